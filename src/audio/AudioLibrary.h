@@ -1,0 +1,83 @@
+#pragma once
+// The audio library: every sound the player makes goes through these calls.
+//
+// Handles are 32-bit integers, 0 means none, and every call on handle 0 is harmless.
+// Byte positions and lengths count the decoded sound as 44 100 Hz, 16-bit stereo
+// (176 400 bytes a second) whatever the file's own rate and channel count.
+// All calls are made from the user-interface thread; the output runs on a thread of its own
+// inside the library.
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace AudioLibrary {
+
+using Handle = std::uint32_t;
+
+constexpr std::uint32_t kBytesPerSecond = 176400;
+
+// Activity states, as the player tests them.
+enum Activity : std::uint32_t { Stopped = 0, Playing = 1, Stalled = 2, Paused = 3 };
+
+// Tag block types for TagReader::ReadEx.
+enum TagType : int { TagID3 = 0, TagID3v2 = 1, TagOgg = 2, TagApe = 6, TagMp4 = 7, TagWma = 8 };
+
+// Parameters of one peaking equaliser band.
+struct ParamEq {
+  float center = 80.0f;     // Hz
+  float bandwidth = 12.0f;  // semitones
+  float gain = 0.0f;        // dB
+};
+
+struct PluginFormat {
+  std::uint32_t ctype = 0;
+  QString name;  // e.g. "FLAC"
+  QString exts;  // e.g. "*.flac" or "*.m4a;*.mp4"
+};
+
+// device -1: the default output (falls back to a silent real-time device when none opens);
+// device 0: no output at all, streams are only decoded (see ChannelRender).
+bool Init(int device, int freq);
+void Free();
+bool IsInitialised();
+
+void SetStreamVolume(int volume);  // 0..10000, linear, applies to every stream
+int StreamVolume();
+
+Handle PluginLoad(const QString& path);  // 0 when refused
+std::vector<PluginFormat> PluginGetInfo(Handle plugin);
+void PluginFreeAll();  // forgets the plug-ins; their code stays mapped until exit
+
+Handle StreamCreateFile(const QString& path);  // 0 when the file does not decode
+bool StreamFree(Handle stream);
+QString StreamFileName(Handle stream);
+
+bool ChannelPlay(Handle stream, bool restart);
+bool ChannelPause(Handle stream);
+std::uint32_t ChannelIsActive(Handle stream);
+
+std::uint64_t ChannelGetPosition(Handle stream);  // what is being heard
+std::uint64_t ChannelGetLength(Handle stream);
+bool ChannelSetPosition(Handle stream, std::uint64_t bytes);
+double ChannelBytes2Seconds(Handle stream, std::uint64_t bytes);
+std::uint64_t ChannelSeconds2Bytes(Handle stream, double seconds);
+
+int ChannelGetChannels(Handle stream);  // the file's own channel count
+float ChannelGetFreq(Handle stream);    // the file's own sample rate in Hz
+std::uint64_t StreamGetFileSize(Handle stream);
+
+// 4096-point FFT of the latest output (mono mix, Hann window): 2048 magnitudes, a full-scale
+// sine on a bin gives about 0.5. Returns false (and zeros) when nothing plays.
+bool ChannelGetFFT4096(Handle stream, float* magnitudes2048);
+
+// Decoding without a device: fills up to `frames` stereo frames of 16-bit output, after the
+// stream's effects and the global volume, and returns the frames written (0 at the end).
+int ChannelRender(Handle stream, std::int16_t* interleaved, int frames);
+
+Handle ChannelSetFX(Handle stream);  // a peaking equaliser band; 0 on failure
+bool ChannelRemoveFX(Handle stream, Handle fx);
+bool FXSetParameters(Handle fx, const ParamEq& params);
+bool FXGetParameters(Handle fx, ParamEq& params);
+
+}  // namespace AudioLibrary

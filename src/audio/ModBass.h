@@ -1,0 +1,43 @@
+#pragma once
+// The player's wrapper of the audio library: the one playing stream, the plug-ins and the
+// file-type lists made from them, byte and second conversions, the global volume, time texts.
+// The audio engine knows nothing of the windows: what PlayFile must tell the rest of the player
+// (equaliser, lyrics, seek bar) goes through the hooks below, which the upper layers install.
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+#include "audio/AudioLibrary.h"
+
+namespace ModBass {
+
+constexpr std::uint32_t BytesPerSecond = 176400;
+
+extern AudioLibrary::Handle CurrentStream;
+extern std::uint32_t SegmentStart;
+extern QString SupportedExtPattern;  // "mp2|mp3|ogg|wav|flac..."
+extern QString OpenFilter;           // description|pattern|description|pattern...
+extern int VolumeMenuIndex;          // 1..11
+
+struct PlayHooks {
+  std::function<void(AudioLibrary::Handle)> applyEqualizer;  // step 3 of PlayFile
+  std::function<void(const QString& lrcPath)> loadLyrics;    // step 4
+  std::function<void(double seconds)> setSeekMax;            // step 5
+};
+PlayHooks& Hooks();
+
+// Loads every *.dll of `pluginFolder` (that folder only, case ignored) and builds the lists.
+void LoadPlugins(const QString& pluginFolder);
+AudioLibrary::Handle OpenStream(const QString& Path);
+void PlayFile(const QString& Path, std::uint32_t StartByte, std::uint32_t EndByte);
+double PositionSeconds(AudioLibrary::Handle Handle);
+double LengthSeconds(AudioLibrary::Handle Handle);
+double BytesToSeconds(AudioLibrary::Handle Handle, std::uint64_t Bytes);
+void SetPositionBytes(AudioLibrary::Handle Handle, std::uint64_t Bytes);
+void SetVolume(int Volume);
+QString ChannelCountText(AudioLibrary::Handle Handle);
+std::int32_t SampleRate(AudioLibrary::Handle Handle);
+QString FormatTime(double Seconds);
+
+}  // namespace ModBass

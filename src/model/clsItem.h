@@ -1,0 +1,59 @@
+#pragma once
+// One playlist entry: an audio file, or one track of a CUE sheet inside an audio file.
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class clsItem {
+ public:
+  QString Title;
+  QString Artist;
+  QString Album;
+  QString Track;
+  QString Year;
+  QString FullTitle;
+  QString Genre;
+  QString Test3;
+  QString Test4;
+  QString Test5;
+  float Time = 0.0f;  // length in bytes of 44 100 Hz 16-bit stereo sound
+  QString CueTime;    // only on the CUE reader's working records; never stored
+  QString File;
+  QString FileType;
+  std::int32_t FileSize = 0;
+  bool Tag = false;
+  bool Http = false;
+  bool Cue = false;
+  std::int32_t Offset = 0;
+  std::int32_t Length = 0;
+  std::int32_t Samples = 0;
+  std::int32_t Tlong1 = 0, Tlong2 = 0, Tlong3 = 0, Tlong4 = 0, Tlong5 = 0;
+  std::int16_t BitRate = 0;
+  std::int16_t Channel = 0;
+  std::int16_t Rating = 0;
+  std::int16_t Tinte1 = 0, Tinte2 = 0, Tinte3 = 0, Tinte4 = 0, Tinte5 = 0;
+
+  // Copies the descriptive fields of `nItem` (not File, CueTime, Tag, Http, Cue, Offset,
+  // Length). The user's Rating is kept: a tag refresh never clears what the user chose.
+  void SongInfo(const clsItem& nItem);
+
+  // The text of the search folding of File, Artist and Album, built on first use and
+  // rebuilt whenever one of those texts changed since.
+  const QString& SearchKey() const;
+
+  // Track normalisation: the text before the first "/" (or "\") when that stands at the
+  // second character or later, padded to the width of `pattern` ("00", "0000") when it
+  // reads as a number.
+  static QString NormaliseTrack(const QString& track, const QString& pattern);
+  // Artist - Album (Year) Track.Title
+  static QString MakeFullTitle(const QString& artist, const QString& album, const QString& year,
+                               const QString& track, const QString& title);
+
+ private:
+  mutable QString m_sKey;
+  mutable QString m_sKeyFile, m_sKeyArtist, m_sKeyAlbum;
+  mutable bool m_bKeyValid = false;
+};
+
+using ItemPtr = std::shared_ptr<clsItem>;

@@ -1,0 +1,37 @@
+#pragma once
+// A profile file (Windows INI format) held as its lines, so that a write changes one value and
+// keeps every other line as it was.
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+class IniFile {
+ public:
+  static constexpr int kMaxValueLength = 256;
+
+  // Reads what it can of damaged text: NUL bytes, a missing "]", no final line end, CR LF or LF.
+  static IniFile Parse(const QByteArray& bytes);
+  static IniFile Load(const QString& path);  // empty when the file is missing
+
+  // Case-insensitive lookup; the first of repeated keys wins. Null when missing.
+  QString Value(const QString& section, const QString& key) const;
+  void SetValue(const QString& section, const QString& key, const QString& value);
+  QByteArray Serialize() const;  // UTF-8, CR LF line ends
+  // Replaces the file as a whole and atomically.
+  bool Save(const QString& path) const;
+
+ private:
+  struct Line {
+    QString text;
+    QString section;  // lower-case name of the section this line opens, or null
+    QString key;      // lower-case key of a key line, or null
+    QString value;
+  };
+  void Index();
+  QList<Line> m_lines;
+  // lower-case section -> lower-case key -> line index
+  QHash<QString, QHash<QString, int>> m_index;
+  QHash<QString, int> m_sectionLastLine;
+};

@@ -1,0 +1,44 @@
+#pragma once
+// Setting.ini and the settings read from it once at start-up.
+
+#include <QString>
+#include <QVariant>
+
+namespace ModSetting {
+
+// The folder that holds the executable, without a trailing separator.
+extern QString ProgramFolder;
+// ProgramFolder + "/Setting.ini".
+extern QString IniPath;
+
+extern int SavedVolume;
+extern int LoopIndex;
+extern int MSN;
+extern int Vis;
+extern int KaraOK;
+extern int IndexEQ;
+extern QString FolderPath;
+// Legacy code page of text without a byte-order mark that is not valid UTF-8 ([Setting] CodePage).
+extern QString CodePage;
+
+// Reads Key of Section from FileName (IniPath when empty); Default when missing. At most 256
+// characters.
+QString IniRead(const QString& Section, const QString& Key, const QString& Default,
+                const QString& FileName = QString());
+// Writes Value as text (whole numbers as plain decimal digits); replaces Setting.ini as a whole
+// and atomically. Returns true on success.
+bool IniWrite(const QString& Section, const QString& Key, const QVariant& Value,
+              const QString& FileName = QString());
+
+// The leading-number parse: blanks skipped, stops at the first character that cannot continue a
+// number, 0 when there is none; rounded to the nearest integer, halves to even.
+double LeadingNumber(const QString& text);
+int LeadingInt(const QString& text);
+
+// Main steps 1 to 4: ProgramFolder from `executablePath`, made the working folder; IniPath; the
+// settings variables.
+void Startup(const QString& executablePath);
+// Reads the settings variables from IniPath.
+void LoadSettings();
+
+}  // namespace ModSetting

@@ -1,0 +1,79 @@
+#include "ItemJson.h"
+
+namespace ItemJson {
+
+namespace {
+
+// One table for both directions, so that the two can never disagree on a field.
+template <typename Visit>
+void ForEachField(clsItem& it, Visit&& v) {
+  v("Title", it.Title);
+  v("Artist", it.Artist);
+  v("Album", it.Album);
+  v("Track", it.Track);
+  v("Year", it.Year);
+  v("FullTitle", it.FullTitle);
+  v("Genre", it.Genre);
+  v("Test3", it.Test3);
+  v("Test4", it.Test4);
+  v("Test5", it.Test5);
+  v("Time", it.Time);
+  v("File", it.File);
+  v("FileType", it.FileType);
+  v("FileSize", it.FileSize);
+  v("Tag", it.Tag);
+  v("Http", it.Http);
+  v("Cue", it.Cue);
+  v("Offset", it.Offset);
+  v("Length", it.Length);
+  v("Samples", it.Samples);
+  v("Tlong1", it.Tlong1);
+  v("Tlong2", it.Tlong2);
+  v("Tlong3", it.Tlong3);
+  v("Tlong4", it.Tlong4);
+  v("Tlong5", it.Tlong5);
+  v("BitRate", it.BitRate);
+  v("Channel", it.Channel);
+  v("Rating", it.Rating);
+  v("Tinte1", it.Tinte1);
+  v("Tinte2", it.Tinte2);
+  v("Tinte3", it.Tinte3);
+  v("Tinte4", it.Tinte4);
+  v("Tinte5", it.Tinte5);
+}
+
+}  // namespace
+
+QJsonObject ToJson(const clsItem& item) {
+  QJsonObject o;
+  ForEachField(const_cast<clsItem&>(item), [&](const char* name, auto& field) {
+    using T = std::decay_t<decltype(field)>;
+    if constexpr (std::is_same_v<T, QString>)
+      o.insert(name, field);
+    else if constexpr (std::is_same_v<T, bool>)
+      o.insert(name, field);
+    else
+      o.insert(name, double(field));
+  });
+  return o;
+}
+
+ItemPtr FromJson(const QJsonObject& object) {
+  auto item = std::make_shared<clsItem>();
+  ForEachField(*item, [&](const char* name, auto& field) {
+    using T = std::decay_t<decltype(field)>;
+    auto value = object.value(name);
+    if (value.isUndefined()) return;
+    if constexpr (std::is_same_v<T, QString>)
+      field = value.toString();
+    else if constexpr (std::is_same_v<T, bool>)
+      field = value.toBool();
+    else if constexpr (std::is_same_v<T, float>)
+      field = float(value.toDouble());
+    else
+      field = T(value.toDouble());
+  });
+  return item;
+}
+
+}  // namespace ItemJson

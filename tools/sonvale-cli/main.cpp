@@ -1,0 +1,84 @@
+// sonvale-cli: the player's own code for scripts, batch work and tests. One JSON document on
+// stdout; a bad input prints one line on stderr and exits 1, wrong usage exits 2.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <map>
+
+#include "CliCommand.h"
+#include "platform/ModSetting.h"
+
+namespace {
+
+std::map<QString, CliCommand>& Commands() {
+  static std::map<QString, CliCommand> commands;
+  return commands;
+}
+
+QStringList g_originalArgs;
+QString g_originalDir;
+
+void PrintHelp(FILE* out) {
+  std::fprintf(out, "usage: sonvale-cli COMMAND [ARGS...]\n\ncommands:\n");
+  for (const auto& [name, cmd] : Commands())
+    std::fprintf(out, "  %s %s\n", qPrintable(name), qPrintable(cmd.usage));
+}
+
+}  // namespace
+
+void RegisterCliCommand(const CliCommand& command) { Commands()[command.name] = command; }
+
+void CliUsageError(const QString& message) { throw CliError(2, message); }
+void CliInputError(const QString& message) { throw CliError(1, message); }
+
+QString CliAbsolutePath(const QString& path) {
+  return QDir::cleanPath(QDir(g_originalDir).absoluteFilePath(path));
+}
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QStringList args = app.arguments().mid(1);
+  g_originalDir = QDir::currentPath();
+  if (args.isEmpty() || args[0] == "--help" || args[0] == "-h") {
+    PrintHelp(args.isEmpty() ? stderr : stdout);
+    return args.isEmpty() ? 2 : 0;
+  }
+
+  const CliCommand* command = nullptr;
+  int used = 0;
+  if (args.size() >= 2) {
+    auto it = Commands().find(args[0] + " " + args[1]);
+    if (it != Commands().end()) command = &it->second, used = 2;
+  }
+  if (!command) {
+    auto it = Commands().find(args[0]);
+    if (it != Commands().end()) command = &it->second, used = 1;
+  }
+  if (!command) {
+    std::fprintf(stderr, "unknown command: %s\n", qPrintable(args[0]));
+    return 2;
+  }
+
+  // The tool works from the program's folder, as the player does; its arguments were made
+  // absolute against the caller's folder by CliAbsolutePath.
+  ModSetting::Startup(QCoreApplication::applicationFilePath());
+
+  try {
+    QJsonValue result = command->run(args.mid(used));
+    QByteArray text = result.isArray() ? QJsonDocument(result.toArray()).toJson(QJsonDocument::Compact)
+                                       : QJsonDocument(result.toObject()).toJson(QJsonDocument::Compact);
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+    std::fputc('\n', stdout);
+    return 0;
+  } catch (const CliError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    if (e.exitCode == 2) std::fprintf(stderr, "usage: sonvale-cli %s %s\n", qPrintable(command->name),
+                                      qPrintable(command->usage));
+    return e.exitCode;
+  }
+}
