@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include "model/IListControl.h"
+#include "model/clsListView.h"
+
+namespace {
+
+// Records what the model asks of its list window.
+class FakeControl : public IListControl {
+ public:
+  void Add(int index) override { log << QString("add %1").arg(index), ++rows; }
+  void Remove(int index) override { log << QString("remove %1").arg(index), --rows; }
+  void RedrawItem(int index) override { log << QString("redraw %1").arg(index); }
+  void SetCount(int count, bool noInvalidateAll) override {
+    log << QString("count %1 %2").arg(count).arg(noInvalidateAll);
+    rows = count;
+  }
+  int GetFocusedItem() const override { return focused; }
+  void SelectOnlyItem(int index) override { log << QString("select %1").arg(index), focused = index; }
+  void UpdateItem(int index) override { log << QString("update %1").arg(index); }
+  void Filtered(bool filter) override { log << QString("filtered %1").arg(filter); }
+
+  QStringList log;
+  int rows = 0;
+  int focused = -1;
+};
+
+ItemPtr Song(const char* title, const char* artist = "", const char* album = "", const char* track = "",
+             float time = 0, const char* file = "") {
+  auto item = std::make_shared<clsItem>();
+  item->Title = title;
+  item->Artist = artist;
+  item->Album = album;
+  item->Track = track;
+  item->Time = time;
+  item->File = file;
+  return item;
+}
+
+QString ViewTitles(const clsListView& v) {
+  QStringList s;
+  for (int i = 0; i < v.ListCount(); ++i) s << v.ArrItem(i)->Title;
+  return s.join(',');
+}
+
+class ListModel : public ::testing::Test {
+ protected:
+  void SetUp() override { list.SetControl(&control); }
+  FakeControl control;
+  clsListView list;
+};
+
+}  // namespace
+
+TEST_F(ListModel, AddAndRemoveKeepTheRowCountEqualToTheView) {
+  list.ArrAdd(Song("a"));
+  list.ArrAdd(Song("b"), 0);
+  EXPECT_EQ(ViewTitles(list), "b,a");
+  list.ArrRemove(1);
+  list.ArrRemove(5);  // out of range: nothing
+  EXPECT_EQ(control.log, (QStringList{"add -1", "add 0", "remove 1"}));
+  EXPECT_EQ(control.rows, list.ListCount());
+}
+
+TEST_F(ListModel, FilterSearchesPathArtistAndAlbumAndKeepsTheFocusedSong) {
+  list.ArrAdd(Song("one", "Jay", "", "", 0, "/music/Fantasy/01.mp3"));
+  list.ArrAdd(Song("two", "ＡＢＣ", "", "", 0, "/music/other/02.mp3"));
+  list.ArrAdd(Song("three", "", "ひみつ", "", 0, "/x/03.mp3"));
+  list.ArrAdd(Song("four", "", "", "", 0, "/music/fantasy/04.mp3"));
+  control.focused = 3;
+  control.log.clear();
+
+  list.P_Filter("FANTASY", true);
+  EXPECT_EQ(ViewTitles(list), "one,four");
+  EXPECT_EQ(control.log, (QStringList{"count 2 1", "select 1", "update 0", "filtered 1"}));
+  list.P_Filter("abc");
+  EXPECT_EQ(ViewTitles(list), "two");
+  list.P_Filter("ヒミツ");
+  EXPECT_EQ(ViewTitles(list), "three");
+  list.P_Filter("nothing");
+  EXPECT_EQ(list.ListCount(), 0);
+  EXPECT_EQ(control.rows, 0);
+
+  control.log.clear();
+  list.P_Filter("");
+  EXPECT_EQ(ViewTitles(list), "one,two,three,four");
+  EXPECT_EQ(control.log, (QStringList{"count 4 1", "select -1", "filtered 0"}));
+}
+
+TEST_F(ListModel, WhileFilteredRemovingReachesTheFullListAndAddingIsRefused) {
+  for (const char* t : {"a1", "b1", "a2"}) list.ArrAdd(Song(t, t));
+  list.P_Filter("a");
+  EXPECT_FALSE(list.ArrAdd(Song("a3", "a3")));
+  list.ArrRemove(0);
+  EXPECT_EQ(ViewTitles(list), "a2");
+  list.P_Filter("");
+  EXPECT_EQ(ViewTitles(list), "b1,a2");
+}
+
+TEST_F(ListModel, PlayingAndFollowingSurviveFilteringByKey) {
+  for (const char* t : {"x", "y", "z"}) list.ArrAdd(Song(t, t));
+  list.PlayingByIndex(2);
+  list.followingByIndex(1);
+  control.log.clear();
+  list.P_Filter("y");
+  EXPECT_EQ(list.IndexOfPlaying(), -1);
+  EXPECT_EQ(list.P_Full_IndexOfPlaying(), 2);
+  EXPECT_EQ(list.PlayingItem(), nullptr);
+  EXPECT_EQ(list.indexOfFollowing(), 0);
+  list.P_Filter("");
+  EXPECT_EQ(list.PlayingItem()->Title, "z");
+
+  control.log.clear();
+  list.PlayingByIndex(99);
+  EXPECT_EQ(list.Playing(), -1);
+  EXPECT_EQ(control.log, QStringList{"redraw 2"});
+  control.log.clear();
+  list.followingByIndex(0);
+  EXPECT_EQ(control.log, (QStringList{"redraw 1", "redraw 0"}));
+}
+
+TEST_F(ListModel, TitleAndArtistSortsAreBinary) {
+  for (const char* t : {"apple", "Zebra", "mango", "Apple"}) list.ArrAdd(Song(t, t));
+  list.QSort1(0, list.ListCount() - 1, true);
+  EXPECT_EQ(ViewTitles(list), "Apple,Zebra,apple,mango");
+  list.QSort2(0, list.ListCount() - 1, false);
+  EXPECT_EQ(ViewTitles(list), "mango,apple,Zebra,Apple");
+}
+
+TEST_F(ListModel, AlbumSortReversesAlbumsButKeepsTracksRising) {
+  list.ArrAdd(Song("A2", "", "a", "2"));
+  list.ArrAdd(Song("B1", "", "B", "1/9"));
+  list.ArrAdd(Song("A1", "", "A", "01"));
+  list.ArrAdd(Song("B2", "", "b", "2"));
+  list.QSort3(0, 3, false);
+  EXPECT_EQ(ViewTitles(list), "B1,B2,A1,A2");
+  list.QSort3(0, 3, true);
+  EXPECT_EQ(ViewTitles(list), "A1,A2,B1,B2");
+}
+
+TEST_F(ListModel, LengthSortAndTinyRanges) {
+  float times[] = {5, 1, 4, 1, 3, 9, 2, 6};
+  for (float t : times) list.ArrAdd(Song(QString::number(t).toUtf8().constData(), "", "", "", t));
+  list.QSort4(0, list.ListCount() - 1, true);
+  EXPECT_EQ(ViewTitles(list), "1,1,2,3,4,5,6,9");
+  list.QSort4(0, list.ListCount() - 1, false);
+  EXPECT_EQ(ViewTitles(list), "9,6,5,4,3,2,1,1");
+
+  clsListView empty;
+  empty.QSort1(0, -1, true);
+  empty.QSort4(0, -1, true);
+  EXPECT_EQ(empty.ListCount(), 0);
+}
+
+TEST_F(ListModel, SortsWhileFilteredChangeOnlyTheView) {
+  for (const char* t : {"c", "b", "a", "d"}) list.ArrAdd(Song(t, "same"));
+  list.P_Filter("same");
+  list.QSort1(0, 3, true);
+  EXPECT_EQ(ViewTitles(list), "a,b,c,d");
+  list.Sort(list.keyByIndex(3), list.keyByIndex(0));
+  EXPECT_EQ(ViewTitles(list), "d,a,b,c");
+  list.P_Filter("");
+  EXPECT_EQ(ViewTitles(list), "c,b,a,d");
+}

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "platform/LegacyText.h"
+#include "platform/ModSetting.h"
+#include "platform/TextFold.h"
+
+TEST(LegacyText, ValidUtf8IsTakenAsItIsAndOtherwiseBig5) {
+  ModSetting::CodePage = "CP950";
+  EXPECT_EQ(LegacyText::Decode(QString("周杰倫").toUtf8()), QString("周杰倫"));
+  // "中文" in Big5
+  EXPECT_EQ(LegacyText::Decode(QByteArray("\xA4\xA4\xA4\xE5")), QString("中文"));
+  EXPECT_EQ(LegacyText::Decode("plain"), QString("plain"));
+}
+
+TEST(LegacyText, UnreadableBytesBecomeReplacementCharactersAndTheRestSurvives) {
+  ModSetting::CodePage = "CP950";
+  QString s = LegacyText::Decode(QByteArray("ab\xFF" "cd"));
+  EXPECT_TRUE(s.startsWith("ab"));
+  EXPECT_TRUE(s.endsWith("cd"));
+}
+
+TEST(LegacyText, ANamedCodePageIsUsed) {
+  ModSetting::CodePage = "CP1252";
+  EXPECT_EQ(LegacyText::Decode(QByteArray("caf\xE9")), QString("café"));
+  ModSetting::CodePage = "CP950";
+}
+
+TEST(TextFold, IgnoresCaseWidthAndKanaTypeButNotAccents) {
+  EXPECT_EQ(TextFold::Fold("ABC"), TextFold::Fold("abc"));
+  EXPECT_EQ(TextFold::Fold("ＡＢＣ"), TextFold::Fold("abc"));     // full width
+  EXPECT_EQ(TextFold::Fold("ｶﾀｶﾅ"), TextFold::Fold("カタカナ"));  // half-width katakana
+  EXPECT_EQ(TextFold::Fold("ひらがな"), TextFold::Fold("ヒラガナ"));
+  EXPECT_NE(TextFold::Fold("café"), TextFold::Fold("cafe"));
+  EXPECT_EQ(TextFold::Fold("CAFÉ"), TextFold::Fold("café"));
+}

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/IniFile.h"
+#include "platform/ModSetting.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  f.open(QIODevice::ReadOnly);
+  return f.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    ModSetting::ProgramFolder = dir.path();
+    ModSetting::IniPath = dir.filePath("Setting.ini");
+  }
+  QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST(LeadingNumber, ParsesLikeTheLanguageAndRoundsHalvesToEven) {
+  struct Case {
+    const char* text;
+    int expected;
+  } cases[] = {
+      {"", 0},         {"abc", 0},     {"  42", 42},     {"42abc", 42},   {"-7", -7},
+      {"+3", 3},       {"2.5", 2},     {"3.5", 4},       {"-2.5", -2},    {"0.5", 0},
+      {"1.5", 2},      {"12000", 12000}, {"1e3", 1000},  {"1e", 1},       {"7 8", 7},
+      {".5", 0},       {"-", 0},       {"99999999999", 2147483647},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ModSetting::LeadingInt(c.text), c.expected) << c.text;
+}
+
+TEST_F(SettingsFile, MissingFileGivesDefaultsAndFirstWriteCreatesIt) {
+  EXPECT_EQ(ModSetting::IniRead("Setting", "SavedVolume", "dflt"), "dflt");
+  ModSetting::LoadSettings();
+  EXPECT_EQ(ModSetting::SavedVolume, 0);
+  EXPECT_EQ(ModSetting::LoopIndex, 0);
+  EXPECT_EQ(ModSetting::CodePage, "CP950");
+
+  EXPECT_TRUE(ModSetting::IniWrite("Setting", "SavedVolume", 7500));
+  EXPECT_EQ(ReadAll(ModSetting::IniPath), "[Setting]\r\nSavedVolume=7500\r\n");
+  EXPECT_EQ(ModSetting::IniRead("setting", "SAVEDVOLUME", ""), "7500");
+}
+
+TEST_F(SettingsFile, WriteReplacesOneValueAndKeepsEveryOtherLine) {
+  WriteAll(ModSetting::IniPath,
+           "; comment\n[Setting]\nLoopIndex=3\nSavedVolume=100\n\n[Windows]\nWidth=9000\n");
+  EXPECT_TRUE(ModSetting::IniWrite("SETTING", "savedvolume", 2.0));
+  EXPECT_TRUE(ModSetting::IniWrite("Windows", "Top", -15));
+  EXPECT_TRUE(ModSetting::IniWrite("Extra", "Name", QString("播放")));
+  EXPECT_EQ(ReadAll(ModSetting::IniPath),
+            "; comment\r\n[Setting]\r\nLoopIndex=3\r\nsavedvolume=2\r\n\r\n[Windows]\r\nWidth=9000\r\n"
+            "Top=-15\r\n\r\n[Extra]\r\nName=" + QString("播放").toUtf8() + "\r\n");
+  ModSetting::LoadSettings();
+  EXPECT_EQ(ModSetting::LoopIndex, 3);
+  EXPECT_EQ(ModSetting::SavedVolume, 2);
+}
+
+TEST_F(SettingsFile, WriteLeavesNoTemporaryFileAndFailsCleanlyInAMissingFolder) {
+  EXPECT_TRUE(ModSetting::IniWrite("Setting", "Vis", 1));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Setting.ini"});
+  EXPECT_FALSE(ModSetting::IniWrite("Setting", "Vis", 1, dir.filePath("no/such/folder/x.ini")));
+}
+
+TEST(IniFile, DamagedTextReadsWhatItCan) {
+  struct Case {
+    QByteArray bytes;
+    const char* section;
+    const char* key;
+    const char* expected;  // null: missing
+  } cases[] = {
+      {QByteArray("[Setting]\r\nVis=1\r\n"), "Setting", "Vis", "1"},
+      {QByteArray("[Setting]\nVis=1"), "Setting", "Vis", "1"},                  // no final line end
+      {QByteArray("[Setting\nVis=1\n"), "Setting", "Vis", "1"},                 // missing ]
+      {QByteArray("[Setting]\nV\0s=1\nVis=2\n", 22), "Setting", "Vis", "2"},     // NUL byte
+      {QByteArray("Vis=1\n[Setting]\n"), "Setting", "Vis", nullptr},            // key before any section
+      {QByteArray("[Setting]\nVis = 5 \nVis=6\n"), "Setting", "Vis", "5"},      // first wins, trimmed
+      {QByteArray("[Setting]\nVis=\n"), "Setting", "Vis", ""},
+      {QByteArray("[A]\nk=1\n[B]\nk=2\n"), "b", "K", "2"},
+  };
+  for (const Case& c : cases) {
+    IniFile ini = IniFile::Parse(c.bytes);
+    QString v = ini.Value(c.section, c.key);
+    if (c.expected)
+      EXPECT_EQ(v, QString(c.expected)) << c.bytes.toStdString();
+    else
+      EXPECT_TRUE(v.isNull()) << c.bytes.toStdString();
+  }
+}
+
+TEST(IniFile, LongValuesAreCutTo256CharactersOnReading) {
+  QByteArray line = "[S]\nK=" + QByteArray(10000, 'x') + "\n";
+  IniFile ini = IniFile::Parse(line);
+  EXPECT_EQ(ini.Value("S", "K").size(), 256);
+}
