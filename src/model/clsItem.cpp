@@ -43,7 +43,7 @@ bool SameText(const QString& cached, const QString& field) {
 
 }  // namespace
 
-const QString& clsItem::SearchKey() const {
+const QByteArray& clsItem::SearchKey() const {
   if (m_bKeyValid && SameText(m_sKeyFile, File) && SameText(m_sKeyArtist, Artist) &&
       SameText(m_sKeyAlbum, Album))
     return m_sKey;
@@ -51,7 +51,7 @@ const QString& clsItem::SearchKey() const {
   m_sKeyArtist = Artist;
   m_sKeyAlbum = Album;
   // NUL between the parts keeps a match from running across two fields.
-  m_sKey = TextFold::Fold(File) + QChar(0) + TextFold::Fold(Artist) + QChar(0) + TextFold::Fold(Album);
+  m_sKey = (TextFold::Fold(File) + QChar(0) + TextFold::Fold(Artist) + QChar(0) + TextFold::Fold(Album)).toUtf8();
   m_sKey.squeeze();
   m_bKeyValid = true;
   return m_sKey;

@@ -1,6 +1,7 @@
 #pragma once
 // One playlist entry: an audio file, or one track of a CUE sheet inside an audio file.
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -38,9 +39,10 @@ class clsItem {
   // Length). The user's Rating is kept: a tag refresh never clears what the user chose.
   void SongInfo(const clsItem& nItem);
 
-  // The text of the search folding of File, Artist and Album, built on first use and
-  // rebuilt whenever one of those texts changed since.
-  const QString& SearchKey() const;
+  // The search folding of File, Artist and Album as UTF-8 (half the size of UTF-16 for the
+  // usual texts, and a byte search on UTF-8 finds whole characters only), built on first use
+  // and rebuilt whenever one of those texts changed since.
+  const QByteArray& SearchKey() const;
 
   // Track normalisation: the text before the first "/" (or "\") when that stands at the
   // second character or later, padded to the width of `pattern` ("00", "0000") when it
@@ -51,7 +53,7 @@ class clsItem {
                                const QString& track, const QString& title);
 
  private:
-  mutable QString m_sKey;
+  mutable QByteArray m_sKey;
   mutable QString m_sKeyFile, m_sKeyArtist, m_sKeyAlbum;
   mutable bool m_bKeyValid = false;
 };

@@ -72,7 +72,7 @@ void clsListView::P_Filter(const QString& search, bool pRefresh) {
   } else {
     auto view = std::make_unique<clsArray>();
     view->CustomKeys();
-    const QString needle = TextFold::Fold(search);
+    const QByteArray needle = TextFold::Fold(search).toUtf8();
     const int n = m_oFull->Count();
     for (int i = 0; i < n; ++i) {
       const ItemPtr& item = m_oFull->Item(i);
