@@ -60,6 +60,7 @@ std::uint32_t ChannelIsActive(Handle stream);
 std::uint64_t ChannelGetPosition(Handle stream);  // what is being heard
 std::uint64_t ChannelGetLength(Handle stream);
 bool ChannelSetPosition(Handle stream, std::uint64_t bytes);
+// The byte unit is the same for every stream, so these also convert for handle 0.
 double ChannelBytes2Seconds(Handle stream, std::uint64_t bytes);
 std::uint64_t ChannelSeconds2Bytes(Handle stream, double seconds);
 
@@ -68,11 +69,13 @@ float ChannelGetFreq(Handle stream);    // the file's own sample rate in Hz
 std::uint64_t StreamGetFileSize(Handle stream);
 
 // 4096-point FFT of the latest output (mono mix, Hann window): 2048 magnitudes, a full-scale
-// sine on a bin gives about 0.5. Returns false (and zeros) when nothing plays.
+// sine on a bin gives about 0.5. Returns false (and zeros) when nothing plays; a paused stream
+// gives the spectrum where it paused.
 bool ChannelGetFFT4096(Handle stream, float* magnitudes2048);
 
 // Decoding without a device: fills up to `frames` stereo frames of 16-bit output, after the
-// stream's effects and the global volume, and returns the frames written (0 at the end).
+// stream's effects and the global volume, and returns the frames written (0 at the end, and for
+// a stream that the output device is playing).
 int ChannelRender(Handle stream, std::int16_t* interleaved, int frames);
 
 Handle ChannelSetFX(Handle stream);  // a peaking equaliser band; 0 on failure

@@ -1,0 +1,189 @@
+// Playlist storage: each figure is measured beside the plain file-system work it must stay close to.
+//   Load  <= 2 x (read the file's bytes + test the 150000 paths for existence)
+//   Save  <= 2 x (one write of the same bytes + flush to disk)
+//   FindFiles over 20000 files in 2000 folders <= 1.3 x a plain recursive listing
+//   Import of a 10000-line M3U <= 50 ms
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "audio/AudioLibrary.h"
+#include "audio/ModBass.h"
+#include "storage/ModDatabase.h"
+#include "storage/ModFileFind.h"
+#include "storage/PlaylistPage.h"
+
+namespace {
+
+void Touch(const QString& path) {
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+}
+
+// 15 playlists of 10000 songs whose files exist, with the tag texts a filled playlist holds.
+struct DatabaseFixture {
+  QTemporaryDir dir;
+  QString dbPath;
+  QStringList paths;
+  std::vector<std::unique_ptr<PlaylistPage>> pages;
+  std::vector<const PlaylistPage*> order;
+  QByteArray bytes;
+
+  DatabaseFixture() {
+    for (int p = 0; p < 15; ++p) {
+      const QString folder = dir.filePath(QString("list%1").arg(p));
+      QDir().mkpath(folder);
+      auto page = std::make_unique<PlaylistPage>();
+      page->Title = QString("Playlist %1").arg(p);
+      for (int i = 0; i < 10000; ++i) {
+        auto it = std::make_shared<clsItem>();
+        it->File = folder + QString("/%1 - Some Artist - A Song Title.mp3").arg(i, 5, 10, QChar('0'));
+        Touch(it->File);
+        paths << it->File;
+        it->Title = "A Song Title";
+        it->Artist = "Some Artist";
+        it->Album = "An Album Name";
+        it->Track = "07";
+        it->Year = "2001";
+        it->FileType = "MP3";
+        it->FullTitle = "Some Artist - An Album Name (2001) 07.A Song Title";
+        it->Genre = "Rock";
+        it->Time = 37044000;
+        it->Tag = true;
+        page->List.ArrAdd(it);
+      }
+      page->List.PlayingByIndex(5);
+      order.push_back(page.get());
+      pages.push_back(std::move(page));
+    }
+    dbPath = dir.filePath("Database.db");
+    ModDatabase::Save(dbPath, order, 0);
+    bytes = ModDatabase::Serialize(order, 0);
+  }
+};
+
+DatabaseFixture& Db() {
+  static DatabaseFixture f;
+  return f;
+}
+
+void BM_DatabaseLoad(benchmark::State& state) {
+  auto& f = Db();
+  for (auto _ : state) {
+    auto c = ModDatabase::Load(f.dbPath);
+    benchmark::DoNotOptimize(c);
+    if (c.Playlists.size() != 15 || c.Playlists[14].Items.size() != 10000) state.SkipWithError("bad load");
+  }
+}
+BENCHMARK(BM_DatabaseLoad)->Unit(benchmark::kMillisecond);
+
+void BM_DatabaseLoadBaseline_ReadAndExists(benchmark::State& state) {
+  auto& f = Db();
+  for (auto _ : state) {
+    QFile file(f.dbPath);
+    file.open(QIODevice::ReadOnly);
+    QByteArray b = file.readAll();
+    benchmark::DoNotOptimize(b);
+    int n = 0;
+    for (const QString& p : f.paths) n += QFileInfo::exists(p);
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_DatabaseLoadBaseline_ReadAndExists)->Unit(benchmark::kMillisecond);
+
+void BM_DatabaseSave(benchmark::State& state) {
+  auto& f = Db();
+  for (auto _ : state) ModDatabase::Save(f.dbPath, f.order, 0);
+}
+BENCHMARK(BM_DatabaseSave)->Unit(benchmark::kMillisecond);
+
+void BM_DatabaseSaveBaseline_WriteAndFlush(benchmark::State& state) {
+  auto& f = Db();
+  const QString plain = f.dir.filePath("plain.db");
+  for (auto _ : state) {
+    QFile file(plain);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(f.bytes);
+    file.flush();
+    ::fsync(file.handle());
+  }
+}
+BENCHMARK(BM_DatabaseSaveBaseline_WriteAndFlush)->Unit(benchmark::kMillisecond);
+
+// 40 artist folders of 50 album folders (2000 folders) of 10 files each: 20000 files.
+struct TreeFixture {
+  QTemporaryDir dir;
+  TreeFixture() {
+    for (int a = 0; a < 40; ++a) {
+      for (int b = 0; b < 50; ++b) {
+        const QString folder = dir.filePath(QString("artist%1/album%2").arg(a).arg(b));
+        QDir().mkpath(folder);
+        for (int i = 0; i < 10; ++i)
+          Touch(folder + QString("/%1 track.%2").arg(i).arg(i % 3 ? "mp3" : "jpg"));
+      }
+    }
+  }
+};
+
+TreeFixture& Tree() {
+  static TreeFixture t;
+  return t;
+}
+
+void BM_FindFiles(benchmark::State& state) {
+  auto& t = Tree();
+  ModBass::LoadPlugins("/nonexistent");
+  const QString pattern = ModFileFind::AudioFilePattern();
+  for (auto _ : state) {
+    auto r = ModFileFind::FindFiles(t.dir.path(), pattern, true);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_FindFiles)->Unit(benchmark::kMillisecond);
+
+void BM_FindFilesBaseline_RecursiveListing(benchmark::State& state) {
+  auto& t = Tree();
+  for (auto _ : state) {
+    QStringList files;
+    QDirIterator it(t.dir.path(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) files << it.next();
+    benchmark::DoNotOptimize(files);
+  }
+}
+BENCHMARK(BM_FindFilesBaseline_RecursiveListing)->Unit(benchmark::kMillisecond);
+
+void BM_ImportM3u10000(benchmark::State& state) {
+  QTemporaryDir dir;
+  QByteArray text = "#EXTM3U\r\n";
+  for (int i = 0; i < 5000; ++i)
+    text += "#EXTINF:215,Artist - Title\r\nMusic\\Album " + QByteArray::number(i) + "\\01 Song.mp3\r\n";
+  const QString list = dir.filePath("list.m3u");
+  QFile f(list);
+  f.open(QIODevice::WriteOnly);
+  f.write(text);
+  f.close();
+  for (auto _ : state) {
+    PlaylistPage page;
+    page.AddPlayList(list);
+    if (page.List.P_Full_Count() != 5000) state.SkipWithError("bad import");
+  }
+}
+BENCHMARK(BM_ImportM3u10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  AudioLibrary::Init(0, 44100);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,26 @@
+// Database.db reader: any bytes load without a crash, and what loads writes back to a file that
+// loads to the same songs.
+#include <cstdint>
+#include <cstdlib>
+
+#include "storage/ModDatabase.h"
+#include "storage/PlaylistPage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+  const ModDatabase::Contents c = ModDatabase::Parse(bytes, {});
+  std::vector<std::unique_ptr<PlaylistPage>> pages;
+  std::vector<const PlaylistPage*> order;
+  for (const auto& pl : c.Playlists) {
+    pages.push_back(std::make_unique<PlaylistPage>());
+    ModDatabase::LoadPlaylist(*pages.back(), pl);
+    order.push_back(pages.back().get());
+  }
+  const ModDatabase::Contents again = ModDatabase::Parse(ModDatabase::Serialize(order, c.Active), {});
+  if (again.Playlists.size() != c.Playlists.size()) std::abort();
+  for (size_t i = 0; i < c.Playlists.size(); ++i) {
+    if (again.Playlists[i].Items.size() != c.Playlists[i].Items.size()) std::abort();
+    if (again.Playlists[i].Playing != c.Playlists[i].Playing) std::abort();
+  }
+  return 0;
+}

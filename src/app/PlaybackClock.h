@@ -1,0 +1,34 @@
+#pragma once
+// The decisions of the main window's ticks, kept apart from the timers so that they can be
+// checked without a clock: when a song has ended and what follows it by play mode, and whether
+// the lyric tick has anything to do.
+
+namespace PlaybackClock {
+
+constexpr int SongIntervalMs = 30;
+// The lyric tick runs at about the screen's refresh: the eye sees nothing finer.
+constexpr int LyricsIntervalMs = 16;
+constexpr int CaptionIntervalMs = 100;
+
+// What the end of a song leads to.
+enum class EndAction {
+  None,         // the mode was never chosen (or is out of range): the ended song stays shown
+  Stop,         // idle display
+  RepeatWhole,  // play the ended stream again without reopening it
+  RepeatCue,    // jump back to the track's first byte
+  Next,         // as the next button
+};
+
+// The seek bar's value for the position (seconds) of a whole file or of a CUE track.
+double SeekValue(bool cue, double positionSeconds, unsigned segmentStartBytes);
+
+// True when the song has ended: a whole file once the library no longer reports it active, a CUE
+// track one tick before its end.
+bool SongEnded(bool cue, bool active, double positionSeconds, unsigned segmentStartBytes, double seekMax);
+
+// By the active page's row count and the play mode.
+EndAction EndOfSong(int listCount, int loopIndex, bool cue);
+
+bool LyricsTickRuns(bool active, bool windowShown, bool cue, bool lrcLoaded);
+
+}  // namespace PlaybackClock

@@ -1,0 +1,327 @@
+#include "audio/AudioLibrary.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+#include "audio/Fft4096.h"
+#include "audio/Mpg123Decoder.h"
+#include "audio/OutputDevice.h"
+#include "audio/PluginHost.h"
+#include "audio/SndfileDecoder.h"
+#include "audio/Stream.h"
+#include "audio/VorbisDecoder.h"
+
+namespace AudioLibrary {
+namespace {
+
+// All stream state lives here, behind one lock taken by the user-interface calls and by the
+// device's callback thread. Decoders are opened and destroyed outside the lock, since opening
+// scans a whole file.
+struct Library {
+  std::mutex mutex;
+  std::map<Handle, std::unique_ptr<Stream>> streams;
+  std::unordered_map<Handle, Handle> fxOwner;  // effect -> stream
+  Handle next = 1;
+  std::atomic<int> volume{10000};
+  bool initialised = false;
+  bool deviceOutput = false;
+  std::vector<float> mix, block;  // the device's
+  std::vector<float> render;      // ChannelRender's
+};
+
+// Never destroyed: a device still open at exit may call back into it while statics go away.
+Library& Lib() {
+  static Library* lib = new Library;
+  return *lib;
+}
+
+// The device is kept outside the lock: closing it waits for a callback that may be waiting for
+// the lock.
+std::mutex g_deviceMutex;
+std::unique_ptr<OutputDevice> g_device;
+
+Stream* Find(Library& lib, Handle h) {
+  auto it = lib.streams.find(h);
+  return it == lib.streams.end() ? nullptr : it->second.get();
+}
+
+Stream::Effect* FindFx(Library& lib, Handle fx) {
+  auto owner = lib.fxOwner.find(fx);
+  if (owner == lib.fxOwner.end()) return nullptr;
+  Stream* s = Find(lib, owner->second);
+  if (!s) return nullptr;
+  for (auto& e : s->effects)
+    if (e.handle == fx) return &e;
+  return nullptr;
+}
+
+inline std::int16_t ToS16(float v) {
+  const float x = std::nearbyint(v * 32768.0f);
+  return std::int16_t(std::clamp(x, -32768.0f, 32767.0f));
+}
+
+bool Ended(const Stream& s, Stream::Clock::time_point now) {
+  return s.AtEnd() && s.HeardFrame(now) >= s.DecodedFrame();
+}
+
+void FillDevice(std::int16_t* out, int frames) {
+  Library& lib = Lib();
+  const auto now = Stream::Clock::now();
+  std::lock_guard lock(lib.mutex);
+  const std::size_t n = std::size_t(frames) * 2;
+  if (lib.mix.size() < n) lib.mix.resize(n);
+  if (lib.block.size() < n) lib.block.resize(n);
+  std::fill_n(lib.mix.begin(), n, 0.0f);
+  const float gain = lib.volume.load() / 10000.0f;
+  for (auto& [h, s] : lib.streams) {
+    if (s->state != Stream::State::Playing || s->AtEnd()) continue;
+    const std::int64_t start = s->DecodedFrame();
+    const int got = s->Pull(lib.block.data(), frames);
+    for (std::size_t i = 0; i < std::size_t(got) * 2; ++i) lib.mix[i] += lib.block[i] * gain;
+    s->NoteDeviceBlock(start, got, now);
+  }
+  for (std::size_t i = 0; i < n; ++i) out[i] = ToS16(lib.mix[i]);
+}
+
+DecoderPtr OpenDecoder(const QString& path) {
+  if (DecoderPtr d = SndfileDecoder::Open(path)) return d;
+  if (DecoderPtr d = VorbisDecoder::Open(path)) return d;
+  if (DecoderPtr d = Mpg123Decoder::Open(path)) return d;
+  return PluginHost::OpenDecoder(path);
+}
+
+}  // namespace
+
+bool Init(int device, int /*freq*/) {
+  std::lock_guard deviceLock(g_deviceMutex);
+  std::unique_ptr<OutputDevice> old = std::move(g_device);
+  old.reset();
+  Library& lib = Lib();
+  std::unique_ptr<OutputDevice> opened;
+  if (device != 0) {
+    opened = OutputDevice::Open(&FillDevice);
+    if (!opened) return false;
+  }
+  {
+    std::lock_guard lock(lib.mutex);
+    lib.initialised = true;
+    lib.deviceOutput = device != 0;
+  }
+  g_device = std::move(opened);
+  return true;
+}
+
+void Free() {
+  {
+    std::lock_guard deviceLock(g_deviceMutex);
+    g_device.reset();
+  }
+  Library& lib = Lib();
+  std::map<Handle, std::unique_ptr<Stream>> gone;
+  {
+    std::lock_guard lock(lib.mutex);
+    gone.swap(lib.streams);
+    lib.fxOwner.clear();
+    lib.initialised = false;
+    lib.deviceOutput = false;
+  }
+}
+
+bool IsInitialised() {
+  std::lock_guard lock(Lib().mutex);
+  return Lib().initialised;
+}
+
+void SetStreamVolume(int volume) { Lib().volume = std::clamp(volume, 0, 10000); }
+int StreamVolume() { return Lib().volume; }
+
+Handle StreamCreateFile(const QString& path) {
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return 0;
+  DecoderPtr decoder = OpenDecoder(path);
+  if (!decoder) return 0;
+  auto stream = std::make_unique<Stream>(std::move(decoder), path);
+  if (!stream->Valid()) return 0;
+  Library& lib = Lib();
+  std::lock_guard lock(lib.mutex);
+  const Handle h = lib.next++;
+  lib.streams.emplace(h, std::move(stream));
+  return h;
+}
+
+bool StreamFree(Handle stream) {
+  Library& lib = Lib();
+  std::unique_ptr<Stream> gone;
+  std::lock_guard lock(lib.mutex);
+  auto it = lib.streams.find(stream);
+  if (it == lib.streams.end()) return false;
+  for (auto& e : it->second->effects) lib.fxOwner.erase(e.handle);
+  gone = std::move(it->second);
+  lib.streams.erase(it);
+  return true;
+}
+
+QString StreamFileName(Handle stream) {
+  std::lock_guard lock(Lib().mutex);
+  const Stream* s = Find(Lib(), stream);
+  return s ? s->Path() : QString();
+}
+
+bool ChannelPlay(Handle stream, bool restart) {
+  Library& lib = Lib();
+  std::lock_guard lock(lib.mutex);
+  Stream* s = Find(lib, stream);
+  if (!s) return false;
+  if (restart || Ended(*s, Stream::Clock::now())) {
+    if (!s->SeekFrame(0)) return false;
+  }
+  s->state = Stream::State::Playing;
+  return true;
+}
+
+bool ChannelPause(Handle stream) {
+  Library& lib = Lib();
+  std::lock_guard lock(lib.mutex);
+  Stream* s = Find(lib, stream);
+  const auto now = Stream::Clock::now();
+  if (!s || s->state != Stream::State::Playing || Ended(*s, now)) return false;
+  // What the device took but has not played yet is decoded again on resume.
+  const std::int64_t heard = s->HeardFrame(now);
+  if (heard != s->DecodedFrame()) s->SeekFrame(heard, true);
+  s->state = Stream::State::Paused;
+  return true;
+}
+
+std::uint32_t ChannelIsActive(Handle stream) {
+  Library& lib = Lib();
+  std::lock_guard lock(lib.mutex);
+  const Stream* s = Find(lib, stream);
+  if (!s || s->state == Stream::State::Stopped || Ended(*s, Stream::Clock::now())) return Stopped;
+  return s->state == Stream::State::Paused ? Paused : Playing;
+}
+
+std::uint64_t ChannelGetPosition(Handle stream) {
+  Library& lib = Lib();
+  std::lock_guard lock(lib.mutex);
+  const Stream* s = Find(lib, stream);
+  return s ? std::uint64_t(s->HeardFrame(Stream::Clock::now())) * 4 : 0;
+}
+
+std::uint64_t ChannelGetLength(Handle stream) {
+  std::lock_guard lock(Lib().mutex);
+  const Stream* s = Find(Lib(), stream);
+  return s ? std::uint64_t(s->LengthFrames()) * 4 : 0;
+}
+
+bool ChannelSetPosition(Handle stream, std::uint64_t bytes) {
+  std::lock_guard lock(Lib().mutex);
+  Stream* s = Find(Lib(), stream);
+  if (!s || bytes / 4 > std::uint64_t(s->LengthFrames())) return false;
+  return s->SeekFrame(std::int64_t(bytes / 4));
+}
+
+// Every stream has the same byte unit, so the conversions need no stream (and give the same
+// answer for handle 0, which cue-sheet arithmetic may pass before a stream exists).
+double ChannelBytes2Seconds(Handle, std::uint64_t bytes) { return double(bytes) / kBytesPerSecond; }
+std::uint64_t ChannelSeconds2Bytes(Handle, double seconds) {
+  if (!(seconds > 0)) return 0;
+  return std::uint64_t(std::llround(seconds * Stream::kOutRate)) * 4;
+}
+
+int ChannelGetChannels(Handle stream) {
+  std::lock_guard lock(Lib().mutex);
+  const Stream* s = Find(Lib(), stream);
+  return s ? s->SourceChannels() : 0;
+}
+
+float ChannelGetFreq(Handle stream) {
+  std::lock_guard lock(Lib().mutex);
+  const Stream* s = Find(Lib(), stream);
+  return s ? float(s->SourceRate()) : 0.0f;
+}
+
+std::uint64_t StreamGetFileSize(Handle stream) {
+  std::lock_guard lock(Lib().mutex);
+  const Stream* s = Find(Lib(), stream);
+  return s ? std::uint64_t(std::max<std::int64_t>(0, s->FileSize())) : 0;
+}
+
+bool ChannelGetFFT4096(Handle stream, float* magnitudes2048) {
+  std::fill_n(magnitudes2048, 2048, 0.0f);
+  float samples[Fft4096::kSize];
+  {
+    Library& lib = Lib();
+    std::lock_guard lock(lib.mutex);
+    const Stream* s = Find(lib, stream);
+    const auto now = Stream::Clock::now();
+    if (!s || !s->HasOutput() || Ended(*s, now)) return false;
+    s->RecentMono(s->HeardFrame(now), samples, Fft4096::kSize);
+  }
+  Fft4096::Instance().Magnitudes(samples, magnitudes2048);
+  return true;
+}
+
+int ChannelRender(Handle stream, std::int16_t* interleaved, int frames) {
+  Library& lib = Lib();
+  constexpr int kBlock = 4096;
+  int done = 0;
+  // One block per lock, so that a long render does not starve the device of other streams.
+  while (done < frames) {
+    std::lock_guard lock(lib.mutex);
+    Stream* s = Find(lib, stream);
+    // A stream that the device is pulling is not rendered a second time.
+    if (!s || (lib.deviceOutput && s->state == Stream::State::Playing)) break;
+    if (lib.render.size() < std::size_t(kBlock) * 2) lib.render.resize(std::size_t(kBlock) * 2);
+    const int got = s->Pull(lib.render.data(), std::min(kBlock, frames - done));
+    if (got == 0) break;
+    const float gain = lib.volume.load() / 10000.0f;
+    std::int16_t* out = interleaved + std::size_t(done) * 2;
+    for (std::size_t i = 0; i < std::size_t(got) * 2; ++i) out[i] = ToS16(lib.render[i] * gain);
+    done += got;
+  }
+  return done;
+}
+
+Handle ChannelSetFX(Handle stream) {
+  Library& lib = Lib();
+  std::lock_guard lock(lib.mutex);
+  Stream* s = Find(lib, stream);
+  if (!s) return 0;
+  const Handle fx = lib.next++;
+  Stream::Effect e{fx, PeakingEq()};
+  e.eq.SetParameters(ParamEq());
+  s->effects.push_back(e);
+  lib.fxOwner.emplace(fx, stream);
+  return fx;
+}
+
+bool ChannelRemoveFX(Handle stream, Handle fx) {
+  Library& lib = Lib();
+  std::lock_guard lock(lib.mutex);
+  auto owner = lib.fxOwner.find(fx);
+  if (owner == lib.fxOwner.end() || owner->second != stream) return false;
+  lib.fxOwner.erase(owner);
+  if (Stream* s = Find(lib, stream))
+    std::erase_if(s->effects, [fx](const Stream::Effect& e) { return e.handle == fx; });
+  return true;
+}
+
+bool FXSetParameters(Handle fx, const ParamEq& params) {
+  std::lock_guard lock(Lib().mutex);
+  Stream::Effect* e = FindFx(Lib(), fx);
+  return e && e->eq.SetParameters(params);
+}
+
+bool FXGetParameters(Handle fx, ParamEq& params) {
+  std::lock_guard lock(Lib().mutex);
+  const Stream::Effect* e = FindFx(Lib(), fx);
+  if (!e) return false;
+  params = e->eq.Parameters();
+  return true;
+}
+
+}  // namespace AudioLibrary

@@ -1,0 +1,28 @@
+#include "audio/Fft4096.h"
+
+#include <cmath>
+#include <numbers>
+
+Fft4096& Fft4096::Instance() {
+  static Fft4096 instance;
+  return instance;
+}
+
+Fft4096::Fft4096()
+    : m_in(static_cast<float*>(fftwf_malloc(sizeof(float) * kSize))),
+      m_out(static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * (kSize / 2 + 1)))) {
+  m_plan.reset(fftwf_plan_dft_r2c_1d(kSize, m_in.get(), m_out.get(), FFTW_ESTIMATE));
+  for (int i = 0; i < kSize; ++i) m_window[i] = float(0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / kSize));
+}
+
+// The periodic Hann window sums to N/2, so a sine of amplitude A on a bin has |X| = A*N/4;
+// scaling by 2/N gives A/2.
+void Fft4096::Magnitudes(const float* samples, float* out) {
+  std::lock_guard lock(m_mutex);
+  float* in = m_in.get();
+  for (int i = 0; i < kSize; ++i) in[i] = samples[i] * m_window[i];
+  fftwf_execute(m_plan.get());
+  const fftwf_complex* x = m_out.get();
+  constexpr float kScale = 2.0f / kSize;
+  for (int k = 0; k < kSize / 2; ++k) out[k] = std::hypot(x[k][0], x[k][1]) * kScale;
+}

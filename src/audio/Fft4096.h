@@ -1,0 +1,29 @@
+#pragma once
+// The 4096-point magnitude spectrum of the visualisation, on one FFTW plan made once.
+
+#include <fftw3.h>
+
+#include <memory>
+#include <mutex>
+
+class Fft4096 {
+ public:
+  static constexpr int kSize = 4096;
+  static Fft4096& Instance();
+  // Hann-windowed magnitudes of kSize mono samples; a full-scale sine on a bin gives about 0.5.
+  void Magnitudes(const float* samples, float* out2048);
+
+ private:
+  Fft4096();
+  struct FloatFree {
+    void operator()(void* p) const { fftwf_free(p); }
+  };
+  struct PlanDestroy {
+    void operator()(fftwf_plan p) const { fftwf_destroy_plan(p); }
+  };
+  std::mutex m_mutex;
+  std::unique_ptr<float, FloatFree> m_in;
+  std::unique_ptr<fftwf_complex, FloatFree> m_out;
+  std::unique_ptr<fftwf_plan_s, PlanDestroy> m_plan;
+  float m_window[kSize];
+};

@@ -1,0 +1,150 @@
+#include "audio/ModBass.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ModSetting.h"
+
+namespace ModBass {
+
+AudioLibrary::Handle CurrentStream = 0;
+std::uint32_t SegmentStart = 0;
+QString SupportedExtPattern;
+QString OpenFilter;
+// No tray entry is checked until a volume first lands on one.
+int VolumeMenuIndex = 0;
+
+PlayHooks& Hooks() {
+  static PlayHooks hooks;
+  return hooks;
+}
+
+namespace {
+
+const QString kAudioPatterns = QStringLiteral("*.mp2;*.mp3;*.ogg;*.wav");
+const QString kListPatterns = QStringLiteral("*.m3u8;*.m3u;*.pls;*.cue");
+
+// The plug-in folder only, not its subfolders, in the order the system lists it.
+QStringList PluginFiles(const QString& folder) {
+  static const QRegularExpression dll(QRegularExpression::anchoredPattern(QStringLiteral(".*\\.dll")),
+                                      QRegularExpression::CaseInsensitiveOption);
+  QStringList found;
+  if (folder.isEmpty()) return found;
+  QDir dir(folder);
+  const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+  for (const QString& name : names)
+    if (dll.match(name).hasMatch()) found << dir.filePath(name);
+  return found;
+}
+
+// Which entry of the tray's volume submenu a volume checks; 0 for the gaps between entries
+// (1001..1099, 2001..2099 ...), which leave the check where it was.
+int MenuIndexFor(int volume) {
+  if (volume <= 0) return 1;
+  if (volume <= 1000) return 2;
+  const int thousands = (volume - 1) / 1000;   // 1..9
+  const int rest = volume - thousands * 1000;  // 1..1000
+  return rest >= 100 ? thousands + 2 : 0;
+}
+
+}  // namespace
+
+void LoadPlugins(const QString& pluginFolder) {
+  QString filterList = QStringLiteral("播放清單 (") + kListPatterns + QStringLiteral(")|") + kListPatterns +
+                       QStringLiteral("|BASS 內建解碼核心 (") + kAudioPatterns + QStringLiteral(")|") +
+                       kAudioPatterns;
+  QString allPatterns = kAudioPatterns;
+
+  for (const QString& file : PluginFiles(pluginFolder)) {
+    AudioLibrary::Handle plugin = AudioLibrary::PluginLoad(file);
+    if (plugin == 0) continue;
+    for (const AudioLibrary::PluginFormat& f : AudioLibrary::PluginGetInfo(plugin)) {
+      filterList +=
+          QStringLiteral("|") + f.name + QStringLiteral(" (") + f.exts + QStringLiteral(")|") + f.exts;
+      allPatterns += QStringLiteral(";") + f.exts;
+    }
+  }
+
+  SupportedExtPattern = QString(allPatterns).replace(QStringLiteral(";*."), QStringLiteral("|")).mid(2);
+  OpenFilter = QStringLiteral("所有已支援檔案 (") + allPatterns + QStringLiteral(")|") + allPatterns +
+               QStringLiteral(";") + kListPatterns + QStringLiteral("|") + filterList;
+}
+
+AudioLibrary::Handle OpenStream(const QString& Path) { return AudioLibrary::StreamCreateFile(Path); }
+
+void PlayFile(const QString& Path, std::uint32_t StartByte, std::uint32_t EndByte) {
+  AudioLibrary::StreamFree(CurrentStream);
+  CurrentStream = 0;
+
+  CurrentStream = OpenStream(Path);
+  if (CurrentStream == 0) return;
+
+  PlayHooks& hooks = Hooks();
+  if (hooks.applyEqualizer) hooks.applyEqualizer(CurrentStream);
+
+  if (hooks.loadLyrics) {
+    // The path without its extension; a dot in a folder name is not an extension.
+    const int slash = Path.lastIndexOf(QLatin1Char('/'));
+    const int dot = Path.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > slash ? Path.left(dot) : Path;
+    hooks.loadLyrics(stem + QStringLiteral(".lrc"));
+  }
+
+  if (EndByte == 0) {
+    SegmentStart = 0;
+    if (hooks.setSeekMax) hooks.setSeekMax(LengthSeconds(CurrentStream));
+  } else {
+    SegmentStart = StartByte;
+    if (hooks.setSeekMax) hooks.setSeekMax((double(EndByte) - double(StartByte)) / double(BytesPerSecond));
+    SetPositionBytes(CurrentStream, StartByte);
+  }
+
+  AudioLibrary::ChannelPlay(CurrentStream, false);
+}
+
+double PositionSeconds(AudioLibrary::Handle Handle) {
+  return AudioLibrary::ChannelBytes2Seconds(Handle, AudioLibrary::ChannelGetPosition(Handle));
+}
+
+double LengthSeconds(AudioLibrary::Handle Handle) {
+  return AudioLibrary::ChannelBytes2Seconds(Handle, AudioLibrary::ChannelGetLength(Handle));
+}
+
+double BytesToSeconds(AudioLibrary::Handle Handle, std::uint64_t Bytes) {
+  return AudioLibrary::ChannelBytes2Seconds(Handle, Bytes);
+}
+
+void SetPositionBytes(AudioLibrary::Handle Handle, std::uint64_t Bytes) {
+  AudioLibrary::ChannelSetPosition(Handle, Bytes);
+}
+
+void SetVolume(int Volume) {
+  const int volume = std::clamp(Volume, 0, 10000);
+  if (int index = MenuIndexFor(volume)) VolumeMenuIndex = index;
+  AudioLibrary::SetStreamVolume(volume);
+  ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("SavedVolume"), volume);
+  ModSetting::SavedVolume = volume;
+}
+
+QString ChannelCountText(AudioLibrary::Handle Handle) {
+  return QString::number(AudioLibrary::ChannelGetChannels(Handle));
+}
+
+std::int32_t SampleRate(AudioLibrary::Handle Handle) {
+  const double hz = std::nearbyint(double(AudioLibrary::ChannelGetFreq(Handle)));  // halves to even
+  return std::isfinite(hz) ? std::int32_t(std::clamp(hz, -2147483648.0, 2147483647.0)) : 0;
+}
+
+QString FormatTime(double Seconds) {
+  // nearbyint rounds halves to even in the default rounding mode. A negative or non-finite time
+  // (a position read before a track's start) shows as 0:00 rather than a text like "0:-05".
+  double rounded = std::isfinite(Seconds) ? std::nearbyint(Seconds) : 0.0;
+  if (rounded < 0) rounded = 0;
+  const auto s = std::int64_t(std::min(rounded, 9.0e15));
+  return QString::number(s / 60) + QLatin1Char(':') +
+         QString::number(s % 60).rightJustified(2, QLatin1Char('0'));
+}
+
+}  // namespace ModBass

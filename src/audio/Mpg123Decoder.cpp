@@ -1,0 +1,181 @@
+#include "audio/Mpg123Decoder.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+struct FrameHeader {
+  int version = 0;  // 1, 2, or 25 for MPEG 2.5
+  int layer = 0;
+  int rate = 0;
+  int length = 0;  // bytes, header included
+};
+
+// Returns false for anything a real encoder never writes: reserved fields, free format,
+// a bad bitrate index or the reserved emphasis.
+bool ParseHeader(const unsigned char* p, FrameHeader& h) {
+  if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return false;
+  const int versionBits = (p[1] >> 3) & 3;
+  const int layerBits = (p[1] >> 1) & 3;
+  const int bitrateIndex = p[2] >> 4;
+  const int rateIndex = (p[2] >> 2) & 3;
+  const int padding = (p[2] >> 1) & 1;
+  if (versionBits == 1 || layerBits == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3 ||
+      (p[3] & 3) == 2)
+    return false;
+  static const int kBitrates[2][3][15] = {
+      {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+      {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+  static const int kRates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
+  h.version = versionBits == 3 ? 1 : (versionBits == 2 ? 2 : 25);
+  h.layer = 4 - layerBits;
+  const int v = h.version == 1 ? 0 : 1;
+  const int bitrate = kBitrates[v][h.layer - 1][bitrateIndex] * 1000;
+  h.rate = kRates[h.version == 1 ? 0 : (h.version == 2 ? 1 : 2)][rateIndex];
+  if (h.layer == 1)
+    h.length = (12 * bitrate / h.rate + padding) * 4;
+  else if (h.layer == 3 && h.version != 1)
+    h.length = 72 * bitrate / h.rate + padding;
+  else
+    h.length = 144 * bitrate / h.rate + padding;
+  return h.length >= 4;
+}
+
+std::size_t Id3v2Size(const unsigned char* p, std::size_t size) {
+  if (size < 10 || std::memcmp(p, "ID3", 3) != 0 || p[3] == 0xFF || p[4] == 0xFF) return 0;
+  if ((p[6] | p[7] | p[8] | p[9]) & 0x80) return 0;
+  std::size_t len = (std::size_t(p[6]) << 21) | (std::size_t(p[7]) << 14) | (std::size_t(p[8]) << 7) | p[9];
+  return 10 + len + ((p[5] & 0x10) ? 10 : 0);
+}
+
+void InitLibraryOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { mpg123_init(); });
+}
+
+}  // namespace
+
+// Random data holds an isolated "valid" header every few kilobytes, so one header proves nothing:
+// four frames in a row, each where the previous one's length says, all of one version, layer and
+// rate, leave about one chance in 10^10 per position. A file too short for four frames passes
+// when its chain of at least two ends exactly at the end of the data.
+bool Mpg123Decoder::LooksLikeMpeg(const unsigned char* data, std::size_t size, std::int64_t fileSize) {
+  std::size_t start = 0;
+  for (int tags = 0; tags < 4; ++tags) {
+    const std::size_t tag = Id3v2Size(data + start, size - start);
+    if (tag == 0) break;
+    start += tag;
+    if (start >= size) return false;
+  }
+  constexpr int kChain = 4;
+  const std::size_t limit = std::min(size, start + 65536);
+  for (std::size_t pos = start; pos + 4 <= limit; ++pos) {
+    FrameHeader first;
+    if (!ParseHeader(data + pos, first)) continue;
+    std::size_t at = pos + first.length;
+    int frames = 1;
+    bool ok = true;
+    while (frames < kChain) {
+      if (at + 4 > size) {
+        ok = at == size && std::int64_t(size) == fileSize && frames >= 2;
+        break;
+      }
+      FrameHeader next;
+      if (!ParseHeader(data + at, next) || next.version != first.version || next.layer != first.layer ||
+          next.rate != first.rate) {
+        // A closing tag may follow the last frames of a short file.
+        ok = frames >= 2 && (std::memcmp(data + at, "TAG", 3) == 0 || std::memcmp(data + at, "APET", 4) == 0);
+        break;
+      }
+      at += next.length;
+      ++frames;
+    }
+    if (ok && frames >= 2) return true;
+  }
+  return false;
+}
+
+void Mpg123Decoder::HandleCloser::operator()(mpg123_handle* h) const {
+  mpg123_close(h);
+  mpg123_delete(h);
+}
+
+DecoderPtr Mpg123Decoder::Open(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  const std::int64_t fileSize = file.size();
+  QByteArray head = file.read(1 << 20);
+  // A large ID3v2 tag (pictures) pushes the first frame past the first megabyte.
+  const std::size_t tag = Id3v2Size(reinterpret_cast<const unsigned char*>(head.constData()), head.size());
+  if (tag + 65536 > std::size_t(head.size()) && head.size() < fileSize) {
+    head += file.read(std::min<std::int64_t>(tag + 131072, 64 << 20) - head.size());
+  }
+  file.close();
+  if (!LooksLikeMpeg(reinterpret_cast<const unsigned char*>(head.constData()), head.size(), fileSize))
+    return nullptr;
+
+  InitLibraryOnce();
+  auto dec = std::unique_ptr<Mpg123Decoder>(new Mpg123Decoder);
+  int err = MPG123_OK;
+  dec->m_handle.reset(mpg123_new(nullptr, &err));
+  mpg123_handle* mh = dec->m_handle.get();
+  if (!mh) return nullptr;
+  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_FORCE_FLOAT, 0);
+  // With fewer pre-decoded frames the bit reservoir of layer III is not refilled after a seek.
+  mpg123_param(mh, MPG123_PREFRAMES, 8, 0);
+  mpg123_format_none(mh);
+  const long* rates = nullptr;
+  std::size_t rateCount = 0;
+  mpg123_rates(&rates, &rateCount);
+  for (std::size_t i = 0; i < rateCount; ++i)
+    mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+  if (mpg123_open(mh, QFile::encodeName(path).constData()) != MPG123_OK) return nullptr;
+  long rate = 0;
+  int channels = 0, encoding = 0;
+  if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels < 1 ||
+      channels > 2 || encoding != MPG123_ENC_FLOAT_32)
+    return nullptr;
+  // Keep this one format for the whole file, so that a later frame in another mode is converted.
+  mpg123_format_none(mh);
+  mpg123_format(mh, rate, channels, MPG123_ENC_FLOAT_32);
+  if (mpg123_scan(mh) != MPG123_OK) return nullptr;
+  const off_t length = mpg123_length(mh);
+  if (length <= 0) return nullptr;
+  dec->m_rate = int(rate);
+  dec->m_channels = channels;
+  dec->m_length = length;
+  dec->m_fileSize = fileSize;
+  float probe[2 * 1152];
+  if (dec->Read(probe, 1152) <= 0 || !dec->Seek(0)) return nullptr;
+  return dec;
+}
+
+int Mpg123Decoder::Read(float* interleaved, int frames) {
+  const std::size_t frameBytes = sizeof(float) * m_channels;
+  std::size_t wanted = frameBytes * frames;
+  unsigned char* out = reinterpret_cast<unsigned char*>(interleaved);
+  std::size_t total = 0;
+  int stalls = 0;
+  while (total < wanted) {
+    std::size_t done = 0;
+    const int ret = mpg123_read(m_handle.get(), out + total, wanted - total, &done);
+    total += done;
+    if (ret == MPG123_NEW_FORMAT || (ret == MPG123_OK && done == 0)) {
+      if (++stalls > 64) break;
+      continue;
+    }
+    if (ret != MPG123_OK) break;  // MPG123_DONE or a damaged stream: end here
+  }
+  return int(total / frameBytes);
+}
+
+bool Mpg123Decoder::Seek(std::int64_t frame) {
+  return mpg123_seek(m_handle.get(), off_t(frame), SEEK_SET) >= 0;
+}

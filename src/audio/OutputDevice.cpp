@@ -1,0 +1,86 @@
+#include "audio/OutputDevice.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// The sound system's own libraries (ALSA above all) print several lines of their own when no
+// card is there; the player says it once, in its own words. Only around the opening attempt.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    m_saved = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (m_saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (m_saved < 0) return;
+    std::fflush(stderr);
+    dup2(m_saved, STDERR_FILENO);
+    close(m_saved);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int m_saved = -1;
+};
+
+}  // namespace
+
+bool OutputDevice::TryOpen() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  m_subsystem = true;
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 2;
+  want.samples = kBlockFrames;
+  want.callback = &OutputDevice::Callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (m_device == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    m_subsystem = false;
+    return false;
+  }
+  SDL_PauseAudioDevice(m_device, 0);
+  return true;
+}
+
+std::unique_ptr<OutputDevice> OutputDevice::Open(Fill fill) {
+  auto dev = std::unique_ptr<OutputDevice>(new OutputDevice(std::move(fill)));
+  bool opened;
+  {
+    QuietStderr quiet;
+    opened = dev->TryOpen();
+  }
+  if (opened) return dev;
+  const std::string reason = SDL_GetError();
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  const bool ok = dev->TryOpen();
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (!ok) return nullptr;
+  static std::atomic<bool> told{false};
+  if (!told.exchange(true))
+    std::fprintf(stderr, "sonvale: no audio device could be opened (%s); playing silently\n", reason.c_str());
+  return dev;
+}
+
+OutputDevice::~OutputDevice() {
+  if (m_device) SDL_CloseAudioDevice(m_device);
+  if (m_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void OutputDevice::Callback(void* self, Uint8* stream, int len) {
+  auto* dev = static_cast<OutputDevice*>(self);
+  dev->m_fill(reinterpret_cast<std::int16_t*>(stream), len / int(2 * sizeof(std::int16_t)));
+}

@@ -1,0 +1,311 @@
+#include "audio/TagFormat.h"
+
+#include <taglib/aifffile.h>
+#include <taglib/apefile.h>
+#include <taglib/apetag.h>
+#include <taglib/asffile.h>
+#include <taglib/fileref.h>
+#include <taglib/flacfile.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mp4file.h>
+#include <taglib/mpcfile.h>
+#include <taglib/mpegfile.h>
+#include <taglib/oggfile.h>
+#include <taglib/tfilestream.h>
+#include <taglib/tpropertymap.h>
+#include <taglib/trueaudiofile.h>
+#include <taglib/wavfile.h>
+#include <taglib/wavpackfile.h>
+#include <taglib/xiphcomment.h>
+
+#include <QFile>
+#include <mutex>
+#include <vector>
+
+#include "audio/AudioLibrary.h"
+#include "platform/LegacyText.h"
+
+namespace TagFormat {
+
+namespace {
+
+// Deeper nesting than this is read as literal text, so that a hostile format cannot exhaust the
+// stack.
+constexpr int kMaxDepth = 64;
+
+QString ToQ(const TagLib::String& s) {
+  // TagLib 1.x keeps UTF-16 code units in its wide string, whatever the size of wchar_t.
+  const std::wstring& w = s.toWString();
+  QString out(qsizetype(w.size()), Qt::Uninitialized);
+  QChar* d = out.data();
+  for (size_t i = 0; i < w.size(); ++i) d[i] = QChar(char16_t(w[i]));
+  return out;
+}
+
+const QString* FieldOf(const Fields& f, QStringView name) {
+  if (name == u"TITL") return &f.title;
+  if (name == u"ARTI") return &f.artist;
+  if (name == u"ALBM") return &f.album;
+  if (name == u"GNRE") return &f.genre;
+  if (name == u"YEAR") return &f.year;
+  if (name == u"CMNT") return &f.comment;
+  if (name == u"TRCK") return &f.track;
+  if (name == u"COMP") return &f.composer;
+  if (name == u"COPY") return &f.copyright;
+  if (name == u"SUBT") return &f.subtitle;
+  if (name == u"AART") return &f.albumArtist;
+  if (name == u"DISC") return &f.disc;
+  return nullptr;
+}
+
+bool IsFunction(QStringView name) {
+  return name == u"IFV1" || name == u"IFV2" || name == u"ICAP" || name == u"IUPC" || name == u"ILWC" ||
+         name == u"ITRM" || name == u"UTF8";
+}
+
+class Evaluator {
+ public:
+  Evaluator(const QString& format, const Fields& fields) : m_s(format), m_f(fields) {}
+
+  QString Run() { return Sequence(0, false); }
+
+ private:
+  // Items up to the end, or inside an argument list up to the next unescaped "," or ")".
+  QString Sequence(int depth, bool inArgs) {
+    QString out;
+    const qsizetype n = m_s.size();
+    while (m_i < n) {
+      const QChar c = m_s[m_i];
+      if (inArgs && (c == u',' || c == u')')) break;
+      if (c != u'%') {
+        out += c;
+        ++m_i;
+        continue;
+      }
+      if (m_i + 1 < n &&
+          (m_s[m_i + 1] == u'%' || m_s[m_i + 1] == u'(' || m_s[m_i + 1] == u')' || m_s[m_i + 1] == u',')) {
+        out += m_s[m_i + 1];
+        m_i += 2;
+        continue;
+      }
+      const QStringView name = QStringView(m_s).mid(m_i + 1, 4);
+      if (name.size() == 4) {
+        if (const QString* field = FieldOf(m_f, name)) {
+          out += *field;
+          m_i += 5;
+          continue;
+        }
+        if (IsFunction(name) && m_i + 5 < n && m_s[m_i + 5] == u'(' && depth < kMaxDepth) {
+          const QString fn = name.toString();
+          m_i += 6;
+          out += Apply(fn, Arguments(depth + 1));
+          continue;
+        }
+      }
+      out += c;
+      ++m_i;
+    }
+    return out;
+  }
+
+  std::vector<QString> Arguments(int depth) {
+    std::vector<QString> args;
+    const qsizetype n = m_s.size();
+    for (;;) {
+      args.push_back(Sequence(depth, true));
+      if (m_i >= n) break;
+      if (m_s[m_i] == u')') {
+        ++m_i;
+        break;
+      }
+      ++m_i;  // ","
+    }
+    return args;
+  }
+
+  static QString Apply(const QString& fn, std::vector<QString> a) {
+    a.resize(std::max<size_t>(a.size(), 3));
+    if (fn == u"IFV1") return a[0].isEmpty() ? QString() : a[1];
+    if (fn == u"IFV2") return a[0].isEmpty() ? a[2] : a[1];
+    if (fn == u"ICAP") return Capitalise(a[0]);
+    if (fn == u"IUPC") return a[0].toUpper();
+    if (fn == u"ILWC") return a[0].toLower();
+    if (fn == u"ITRM") return a[0].trimmed();
+    return a[0];  // UTF8: the result is Unicode text either way
+  }
+
+  const QString& m_s;
+  const Fields& m_f;
+  qsizetype m_i = 0;
+};
+
+Fields FromTag(const TagLib::Tag* tag) {
+  Fields f;
+  if (!tag) return f;
+  const TagLib::PropertyMap map = tag->properties();
+  auto get = [&](const char* key) {
+    auto it = map.find(key);
+    return it == map.end() ? QString() : ToQ(it->second.toString(" "));
+  };
+  f.title = get("TITLE");
+  f.artist = get("ARTIST");
+  f.album = get("ALBUM");
+  f.track = get("TRACKNUMBER");
+  f.year = get("DATE");
+  f.genre = get("GENRE");
+  f.comment = get("COMMENT");
+  f.albumArtist = get("ALBUMARTIST");
+  f.composer = get("COMPOSER");
+  f.copyright = get("COPYRIGHT");
+  f.subtitle = get("SUBTITLE");
+  f.disc = get("DISCNUMBER");
+  return f;
+}
+
+template <class T>
+void Put(std::optional<Fields>& slot, bool present, const T* tag) {
+  if (present && tag) slot = FromTag(tag);
+}
+
+TagLib::String FromQ(const QString& s) {
+  return TagLib::String(s.toUtf8().toStdString(), TagLib::String::UTF8);
+}
+
+QString DecodeUnmarked(const TagLib::ByteVector& data) {
+  QByteArray bytes(data.data(), int(data.size()));
+  const qsizetype nul = bytes.indexOf('\0');
+  if (nul >= 0) bytes.truncate(nul);
+  return LegacyText::Decode(bytes);
+}
+
+class LegacyId3v1Handler : public TagLib::ID3v1::StringHandler {
+ public:
+  TagLib::String parse(const TagLib::ByteVector& data) const override {
+    return FromQ(DecodeUnmarked(data).trimmed());
+  }
+};
+
+class LegacyLatin1Handler : public TagLib::ID3v2::Latin1StringHandler {
+ public:
+  TagLib::String parse(const TagLib::ByteVector& data) const override { return FromQ(DecodeUnmarked(data)); }
+};
+
+}  // namespace
+
+bool Fields::HasText() const {
+  for (const QString* s : {&title, &artist, &album, &track, &year, &genre, &comment, &albumArtist, &composer,
+                           &copyright, &subtitle, &disc})
+    if (!s->isEmpty()) return true;
+  return false;
+}
+
+const std::optional<Fields>* Blocks::ByType(int tagType) const {
+  switch (tagType) {
+    case AudioLibrary::TagID3v2:
+      return &id3v2;
+    case AudioLibrary::TagOgg:
+      return &ogg;
+    case AudioLibrary::TagApe:
+      return &ape;
+    case AudioLibrary::TagMp4:
+      return &mp4;
+    case AudioLibrary::TagWma:
+      return &wma;
+    case AudioLibrary::TagID3:
+      return &id3v1;
+    default:
+      return nullptr;
+  }
+}
+
+QString Evaluate(const QString& format, const Fields& fields) { return Evaluator(format, fields).Run(); }
+
+QString Capitalise(const QString& text) {
+  QString out = text;
+  bool wordStart = true;
+  for (QChar& ch : out) {
+    if (ch.isLetter()) {
+      if (wordStart) ch = ch.toUpper();
+      wordStart = false;
+    } else {
+      // An apostrophe or a digit continues the word: "don't", "2nd".
+      wordStart = !(ch.isDigit() || ch == u'\'' || ch == u'\u2019' || ch.isMark());
+    }
+  }
+  return out;
+}
+
+void InstallLegacyTextHandlers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    static LegacyId3v1Handler v1;
+    static LegacyLatin1Handler v2;
+    TagLib::ID3v1::Tag::setStringHandler(&v1);
+    TagLib::ID3v2::Tag::setLatin1StringHandler(&v2);
+  });
+}
+
+Blocks ReadBlocks(const QString& path) {
+  TagLib::FileStream stream(QFile::encodeName(path).constData(), true);
+  if (!stream.isOpen()) return {};
+  return ReadBlocks(&stream);
+}
+
+Blocks ReadBlocks(TagLib::IOStream* stream) {
+  InstallLegacyTextHandlers();
+  Blocks b;
+  TagLib::FileRef ref(stream, false);
+  TagLib::File* file = ref.file();
+  if (!file || !file->isValid()) return b;
+
+  if (auto* f = dynamic_cast<TagLib::MPEG::File*>(file)) {
+    Put(b.id3v2, f->hasID3v2Tag(), f->ID3v2Tag());
+    Put(b.ape, f->hasAPETag(), f->APETag());
+    Put(b.id3v1, f->hasID3v1Tag(), f->ID3v1Tag());
+  } else if (auto* f = dynamic_cast<TagLib::FLAC::File*>(file)) {
+    Put(b.id3v2, f->hasID3v2Tag(), f->ID3v2Tag());
+    Put(b.ogg, f->hasXiphComment(), f->xiphComment());
+    Put(b.id3v1, f->hasID3v1Tag(), f->ID3v1Tag());
+  } else if (auto* f = dynamic_cast<TagLib::Ogg::File*>(file)) {
+    Put(b.ogg, true, dynamic_cast<TagLib::Ogg::XiphComment*>(f->tag()));
+  } else if (auto* f = dynamic_cast<TagLib::APE::File*>(file)) {
+    Put(b.ape, f->hasAPETag(), f->APETag());
+    Put(b.id3v1, f->hasID3v1Tag(), f->ID3v1Tag());
+  } else if (auto* f = dynamic_cast<TagLib::WavPack::File*>(file)) {
+    Put(b.ape, f->hasAPETag(), f->APETag());
+    Put(b.id3v1, f->hasID3v1Tag(), f->ID3v1Tag());
+  } else if (auto* f = dynamic_cast<TagLib::MPC::File*>(file)) {
+    Put(b.ape, f->hasAPETag(), f->APETag());
+    Put(b.id3v1, f->hasID3v1Tag(), f->ID3v1Tag());
+  } else if (auto* f = dynamic_cast<TagLib::TrueAudio::File*>(file)) {
+    Put(b.id3v2, f->hasID3v2Tag(), f->ID3v2Tag());
+    Put(b.id3v1, f->hasID3v1Tag(), f->ID3v1Tag());
+  } else if (auto* f = dynamic_cast<TagLib::MP4::File*>(file)) {
+    Put(b.mp4, f->hasMP4Tag(), f->tag());
+  } else if (auto* f = dynamic_cast<TagLib::ASF::File*>(file)) {
+    Put(b.wma, true, f->tag());
+  } else if (auto* f = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) {
+    Put(b.id3v2, f->hasID3v2Tag(), f->ID3v2Tag());
+  } else if (auto* f = dynamic_cast<TagLib::RIFF::AIFF::File*>(file)) {
+    Put(b.id3v2, f->hasID3v2Tag(), f->tag());
+  }
+  return b;
+}
+
+QString EvaluateType(const Blocks& blocks, const QString& format, int tagType) {
+  const std::optional<Fields>* block = blocks.ByType(tagType);
+  if (!block || !*block || !(*block)->HasText()) return QString();
+  return Evaluate(format, **block);
+}
+
+QString EvaluateAny(const Blocks& blocks, const QString& format) {
+  for (int type : {AudioLibrary::TagID3v2, AudioLibrary::TagOgg, AudioLibrary::TagApe, AudioLibrary::TagMp4,
+                   AudioLibrary::TagWma, AudioLibrary::TagID3}) {
+    QString text = EvaluateType(blocks, format, type);
+    if (!text.isEmpty()) return text;
+  }
+  return QString();
+}
+
+}  // namespace TagFormat

@@ -1,0 +1,43 @@
+#pragma once
+// Pop-up menus built on demand: one current menu and one current submenu at a time, each built,
+// shown, acted on and destroyed inside one handler. MenuShow waits for the user's choice and
+// hands back the chosen item's identifier, 0 when the menu was dismissed.
+
+#include <functional>
+
+class QMenu;
+class QWidget;
+class QString;
+
+namespace ModMenu {
+
+constexpr int MF_STRING = 0;
+constexpr int MF_GRAYED = 1;
+constexpr int MF_DISABLED = 2;
+constexpr int MF_CHECKED = 8;
+constexpr int MF_POPUP = 0x10;
+constexpr int MF_SEPARATOR = 0x800;
+
+void MenuCreate();
+void MenuAdd(const QString& text, int flags, int itemId);
+void MenuAddSubmenu(const QString& text);
+void MenuAddToSubmenu(const QString& text, int flags, int itemId);
+// The radio mark on the item at position entry - 1 among positions first..last (from 0); an entry
+// outside that range clears every mark of the range.
+void MenuCheckRadio(int first, int last, int entry, int inSubmenu);
+int MenuShow(QWidget* owner);
+void MenuDestroy();
+
+QMenu* CurrentMenu();
+QMenu* CurrentSubmenu();
+
+// Replaces the interactive wait of MenuShow (tests, scripted use): receives the built menu and
+// returns the identifier to act on. An empty function restores the interactive menu.
+using ShowHook = std::function<int(QMenu* menu)>;
+void SetShowHook(ShowHook hook);
+
+// Identifier of an item (0 for separators and submenu items); position from 0 among the menu's
+// actions, separators included.
+int ItemId(QMenu* menu, int position);
+
+}  // namespace ModMenu

@@ -1,0 +1,183 @@
+#include "controls/PictureBox.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QWheelEvent>
+
+#include "controls/ModTheme.h"
+
+QColor BgrColour(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
+std::uint32_t BgrOf(const QColor& colour) {
+  return static_cast<std::uint32_t>(colour.red()) | (static_cast<std::uint32_t>(colour.green()) << 8) |
+         (static_cast<std::uint32_t>(colour.blue()) << 16);
+}
+
+namespace {
+int ButtonBits(Qt::MouseButtons b) {
+  int bits = 0;
+  if (b & Qt::LeftButton) bits |= 1;
+  if (b & Qt::RightButton) bits |= 2;
+  if (b & Qt::MiddleButton) bits |= 4;
+  return bits;
+}
+int ShiftBits(Qt::KeyboardModifiers m) {
+  int bits = 0;
+  if (m & Qt::ShiftModifier) bits |= 1;
+  if (m & Qt::ControlModifier) bits |= 2;
+  if (m & Qt::AltModifier) bits |= 4;
+  return bits;
+}
+}  // namespace
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent), m_font(ModTheme::MakeFont("Tahoma", 13)) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::ClickFocus);
+  QWidget::setFont(m_font);
+  m_dcFont = m_font;
+  m_dcPen = QPen(BgrColour(m_lFore));
+  m_dcBrush = Qt::NoBrush;
+}
+
+PictureBox::~PictureBox() { EndDc(); }
+
+void PictureBox::EnsureImage() {
+  const QSize want(qMax(1, width()), qMax(1, height()));
+  if (m_image.size() == want) return;
+  EndDc();
+  QImage next(want, QImage::Format_RGB32);
+  next.fill(BgrColour(m_lBack));
+  if (!m_image.isNull()) {
+    QPainter p(&next);
+    p.drawImage(0, 0, m_image);
+  }
+  m_image = std::move(next);
+}
+
+QPainter& PictureBox::Dc() {
+  EnsureImage();
+  if (!m_dc.isActive()) {
+    m_dc.begin(&m_image);
+    m_dc.setFont(m_dcFont);
+    m_dc.setPen(m_dcPen);
+    m_dc.setBrush(m_dcBrush);
+  }
+  return m_dc;
+}
+
+void PictureBox::EndDc() {
+  if (!m_dc.isActive()) return;
+  m_dcFont = m_dc.font();
+  m_dcPen = m_dc.pen();
+  m_dcBrush = m_dc.brush();
+  m_dc.end();
+}
+
+const QImage& PictureBox::Image() {
+  EnsureImage();
+  EndDc();
+  return m_image;
+}
+
+void PictureBox::Cls() {
+  EnsureImage();
+  Dc().fillRect(m_image.rect(), BgrColour(m_lBack));
+  update();
+}
+
+void PictureBox::Refresh() { update(); }
+
+void PictureBox::SetBackColor(std::uint32_t bgr) {
+  m_lBack = bgr & 0xFFFFFF;
+  Cls();
+}
+
+void PictureBox::SetForeColor(std::uint32_t bgr) {
+  m_lFore = bgr & 0xFFFFFF;
+  m_dcPen = QPen(BgrColour(m_lFore));
+  if (m_dc.isActive()) m_dc.setPen(m_dcPen);
+}
+
+void PictureBox::SetBoxFont(const QFont& font) {
+  m_font = font;
+  QWidget::setFont(font);
+  m_dcFont = font;
+  if (m_dc.isActive()) m_dc.setFont(font);
+}
+
+void PictureBox::SetFontSize(double points) {
+  QFont f = m_font;
+  if (points > 0) f.setPointSizeF(points);
+  SetBoxFont(f);
+}
+
+void PictureBox::Line(int x1, int y1, int x2, int y2, std::uint32_t bgr) {
+  ModTheme::LineTo(Dc(), x1, y1, x2, y2, BgrColour(bgr));
+  update();
+}
+
+void PictureBox::FillBox(int x1, int y1, int x2, int y2, std::uint32_t bgr) {
+  Dc().fillRect(QRect(QPoint(qMin(x1, x2), qMin(y1, y2)), QPoint(qMax(x1, x2), qMax(y1, y2))),
+                BgrColour(bgr));
+  update();
+}
+
+void PictureBox::TextOut(int x, int y, const QString& text) {
+  QPainter& p = Dc();
+  p.drawText(QPoint(x, y + QFontMetrics(p.font()).ascent()), text);
+  update();
+}
+
+int PictureBox::DrawText(const QString& text, int x, int y, int w, int h, unsigned flags) {
+  const int r = ModTheme::DrawTextW(Dc(), text, QRect(x, y, w, h), flags);
+  update();
+  return r;
+}
+
+QSize PictureBox::TextExtent(const QString& text) const {
+  const QFontMetrics fm(m_font);
+  return QSize(fm.horizontalAdvance(text), fm.height());
+}
+
+void PictureBox::paintEvent(QPaintEvent* event) {
+  EnsureImage();
+  EndDc();
+  QPainter p(this);
+  p.drawImage(event->rect().topLeft(), m_image, event->rect());
+}
+
+void PictureBox::resizeEvent(QResizeEvent*) {
+  EnsureImage();
+  emit Resize();
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* e) {
+  emit MouseDown(ButtonBits(e->button()), ShiftBits(e->modifiers()), e->position().x(), e->position().y());
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent* e) {
+  emit MouseMove(ButtonBits(e->buttons()), ShiftBits(e->modifiers()), e->position().x(), e->position().y());
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
+  emit MouseUp(ButtonBits(e->button()), ShiftBits(e->modifiers()), e->position().x(), e->position().y());
+}
+
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* e) {
+  // The system reports the second press of a double click as a press too.
+  mousePressEvent(e);
+  emit DblClick();
+}
+
+void PictureBox::wheelEvent(QWheelEvent* e) {
+  const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
+  emit Wheel(delta, ShiftBits(e->modifiers()), e->position().x(), e->position().y());
+  e->accept();
+}
+
+void PictureBox::enterEvent(QEnterEvent*) { emit MouseEnter(); }
+void PictureBox::leaveEvent(QEvent*) { emit MouseLeave(); }
+void PictureBox::focusInEvent(QFocusEvent*) { emit GotFocus(); }
+void PictureBox::focusOutEvent(QFocusEvent*) { emit LostFocus(); }

@@ -1,0 +1,42 @@
+#pragma once
+// The tray icon with its tool tip and its left and right presses. On a desktop without a
+// notification area every call does nothing.
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QSystemTrayIcon>
+
+class QWidget;
+
+class clsNotifyIcon : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kTipUnits = 127;
+
+  explicit clsNotifyIcon(QObject* parent = nullptr);
+  ~clsNotifyIcon() override;
+
+  void IconInit(QWidget* Frm);  // the form's icon becomes the tray icon; not shown yet
+  void IconAdd();
+  void IconDelete();
+  void IconTip(const QString& sTip);  // kept to its first 127 UTF-16 units
+  QString Tip() const { return m_sTip; }
+  bool Shown() const;
+  QSystemTrayIcon* Tray() const { return m_tray; }
+
+  static QString CutTip(const QString& sTip);
+
+ signals:
+  void RButtonDown();
+  void LButtonDown();
+
+ private:
+  void OnActivated(QSystemTrayIcon::ActivationReason reason);
+
+  QPointer<QWidget> m_frm;
+  QPointer<QSystemTrayIcon> m_tray;
+  QString m_sTip;
+};

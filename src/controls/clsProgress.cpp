@@ -1,0 +1,275 @@
+#include "controls/clsProgress.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWheelEvent>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "audio/AudioLibrary.h"
+#include "audio/ModBass.h"
+#include "controls/ModTheme.h"
+
+namespace {
+constexpr std::uint32_t kFrame = 0x555555;
+constexpr std::uint32_t kBar = 0x2A2722;  // RGB 34, 39, 42
+
+double Round(double v) { return std::nearbyint(v); }  // the default mode rounds halves to even
+}  // namespace
+
+int clsProgress::BandMaxForDpi(double dpi) {
+  // The column count follows the vertical twips per pixel, a whole number.
+  if (dpi <= 0) return 70;
+  return static_cast<int>(1440.0 / dpi) == 12 ? 80 : 70;
+}
+
+std::uint32_t clsProgress::GradientColour(double t) {
+  double v;
+  if (t < 0.5)
+    v = (85.0 - 34.0) / 0.5 * t + 34.0;
+  else
+    v = (102.0 - 85.0) / 0.5 * (t - 0.5) + 85.0;
+  const auto c = static_cast<std::uint32_t>(std::clamp(Round(v), 0.0, 255.0));
+  return c | (c << 8) | (c << 16);
+}
+
+clsProgress::clsProgress(QObject* parent, double dpi) : QObject(parent) {
+  if (dpi <= 0) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+  }
+  m_lBandMax = BandMaxForDpi(dpi);
+  m_source.shown = [this] {
+    const QWidget* top = m_pic ? m_pic->window() : nullptr;
+    return top && top->isVisible() && !top->isMinimized();
+  };
+  m_source.active = [] { return AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != 0; };
+  m_source.fft = [](float* bins) { AudioLibrary::ChannelGetFFT4096(ModBass::CurrentStream, bins); };
+}
+
+clsProgress::~clsProgress() { Terminate(); }
+
+void clsProgress::SetTargetPictureBox(PictureBox* vData) {
+  if (m_pic == vData) return;
+  if (m_pic) {
+    disconnect(m_pic, nullptr, this, nullptr);
+    if (m_bHooked) clsSub::Shared().HookClear(this, m_pic);
+  }
+  m_bHooked = false;
+  m_pic = vData;
+  if (!m_pic) return;
+  connect(m_pic, &PictureBox::MouseDown, this, &clsProgress::OnMouseDown);
+  connect(m_pic, &PictureBox::MouseMove, this, &clsProgress::OnMouseMove);
+  connect(m_pic, &PictureBox::MouseUp, this, &clsProgress::OnMouseUp);
+  connect(m_pic, &PictureBox::Resize, this, &clsProgress::OnResize);
+}
+
+void clsProgress::Create() {
+  m_lDelta = 5;
+  m_lPageSize = 2;
+  m_dMax = 1;
+  if (m_pic && !m_bHooked) m_bHooked = clsSub::Shared().HookSet(this, m_pic);
+  PaintMe();
+}
+
+void clsProgress::Terminate() {
+  if (m_bHooked && m_pic) clsSub::Shared().HookClear(this, m_pic);
+  m_bHooked = false;
+}
+
+void clsProgress::SetValue(double pos) {
+  m_dValue = std::clamp(pos, 0.0, m_dMax);
+  PaintMe();
+  emit PositionSet(m_dValue, CursorOnPos());
+}
+
+void clsProgress::SetValHit(double pos) {
+  m_dValue = std::clamp(pos, 0.0, m_dMax);
+  PaintMe();
+  emit PositionSetByMouse(m_dValue);
+}
+
+void clsProgress::SetMAX(double Val) {
+  m_dMax = std::max(Val, 1.0);
+  PaintMe();
+}
+
+bool clsProgress::Enabled() const { return m_pic && m_pic->isEnabled(); }
+
+void clsProgress::SetEnabled(bool on) {
+  if (!m_pic) return;
+  m_pic->setEnabled(on);
+  PaintMe();
+  if (on) emit PositionSet(m_dValue, CursorOnPos());
+}
+
+void clsProgress::SetBackColor(std::uint32_t clr) {
+  if (!m_pic) return;
+  m_pic->SetBackColor(clr);
+  PaintMe();
+}
+
+void clsProgress::SetFontSize(double pFontSize) {
+  if (m_pic) m_pic->SetFontSize(pFontSize);
+}
+
+int clsProgress::TextWidth(const QString& str) const { return m_pic ? m_pic->TextWidth(str) : 0; }
+int clsProgress::TextHeight(const QString& str) const { return m_pic ? m_pic->TextHeight(str) : 0; }
+
+void clsProgress::text(const QString& str, int cx, int cy, bool hcenter, std::int64_t Color) {
+  if (!m_pic) return;
+  if (Color != -1) m_pic->SetForeColor(static_cast<std::uint32_t>(Color));
+  int x = cx;
+  if (hcenter) {
+    x = m_pic->ScaleWidth() / 2 - TextWidth(str) / 2;
+    m_iSpectrumX = x - 100;
+  }
+  m_pic->TextOut(x, cy, str);
+}
+
+double clsProgress::CursorOnPos() const {
+  if (!m_pic) return 0;
+  const int w = m_pic->ScaleWidth();
+  const double x = m_pic->mapFromGlobal(QCursor::pos(m_pic->screen())).x();
+  if (x < 0) return 0;
+  if (x > w) return m_dMax;
+  return w == 0 ? 0 : x * m_dMax / w;
+}
+
+void clsProgress::SetFocus() {
+  if (m_pic) m_pic->setFocus(Qt::OtherFocusReason);
+}
+
+void clsProgress::PaintMe() {
+  if (!m_pic) return;
+  PictureBox& pic = *m_pic;
+  pic.Cls();
+  const int w = pic.ScaleWidth(), h = pic.ScaleHeight(), d = m_lDelta;
+  QPainter& dc = pic.Dc();
+  const QColor frame = BgrColour(kFrame);
+  ModTheme::LineTo(dc, 0, d, w, d, frame);
+  ModTheme::LineTo(dc, 0, d, 0, h, frame);
+  ModTheme::LineTo(dc, w - 1, 0, w - 1, h, frame);
+  ModTheme::LineTo(dc, 0, h - 1, w, h - 1, frame);
+  const int barWidth = static_cast<int>(Round((w - 2) * m_dValue / m_dMax));
+  ModTheme::FillRectBlended(dc, 1, d + 1, barWidth, h - d - 2, kBar, m_bDriving ? 210 : 230);
+  if (m_bVis) nvis(dc);
+  pic.update();
+  emit PostRender(pic.isEnabled());
+}
+
+void clsProgress::nvis(QPainter& dc) {
+  if (!m_source.shown || !m_source.active || !m_source.fft) return;
+  if (!m_source.shown() || !m_source.active()) return;
+  m_bins.fill(0.0f);
+  m_source.fft(m_bins.data());
+
+  for (int b = 0; b <= m_lBandMax; ++b) m_BandLevel[b] = std::max(0.0, m_BandLevel[b] - 0.07);
+  for (int i = 0; i <= 512; ++i) m_bins[i] = std::min(m_bins[i], 0.3f) / 0.3f;
+
+  // Each band's sum starts from the band before it, which smooths the columns into a ridge.
+  double s = 0;
+  int j = 1;
+  for (int b = 0; b <= m_lBandMax; ++b) {
+    const int n = b < 3.0 * m_lBandMax / 5.0 ? 4 : 2;
+    for (int k = j; k <= j + n; ++k) s += m_bins[k];
+    j += n + 2;
+    s = s * (1.0 + (1.0 - std::cos((2.0 * M_PI * b + 3.0) / 25.0 + 3.0)) / 2.0) / n;
+    if (s > m_BandLevel[b]) m_BandLevel[b] = s;
+    m_BandLevel[b] = std::min(m_BandLevel[b], 1.0);
+  }
+
+  const double sh = m_pic->ScaleHeight();
+  for (int b = 0; b <= m_lBandMax; ++b) {
+    const int x1 = m_iSpectrumX + 4 * b;
+    const double top = std::max(2.0, Round(sh - sh * m_BandLevel[b]) - 2);
+    if (top <= m_PeakY[b]) {
+      m_PeakY[b] = static_cast<float>(top);
+      m_PeakHold[b] = 15;
+    }
+    const double last = Round(sh - top - 1);
+    for (int y = 1; y <= last; y += 2)
+      dc.fillRect(QRect(x1, static_cast<int>(sh) - y - 1, 3, 1), BgrColour(GradientColour(y / sh)));
+    if (m_PeakY[b] < 0) m_PeakY[b] = static_cast<float>(top);
+    const double p = m_PeakY[b] - 1;
+    dc.fillRect(QRect(x1, static_cast<int>(std::floor(p)), 3, 1), BgrColour(GradientColour(1 - p / sh)));
+    if (--m_PeakHold[b] <= 0) {
+      m_PeakHold[b] = 1;
+      m_PeakY[b] += 1;
+    }
+  }
+}
+
+void clsProgress::OnMouseDown(int, int, double x, double) {
+  m_bDriving = true;
+  emit MouseDown();
+  const int w = m_pic ? m_pic->ScaleWidth() : 0;
+  SetValue(w == 0 ? 0 : x * m_dMax / w);
+  PaintMe();
+  emit PositionSetByMouse(m_dValue);
+}
+
+void clsProgress::OnMouseMove(int button, int, double x, double y) {
+  if (x == m_sLastX && y == m_sLastY) return;
+  m_sLastX = x;
+  m_sLastY = y;
+  const int w = m_pic ? m_pic->ScaleWidth() : 0;
+  const double v = w == 0 ? 0 : x * m_dMax / w;
+  emit MouseMove(v, CursorOnPos(), x);
+  if (button == 1 && m_bDriving) {
+    SetValue(v);
+    PaintMe();
+    emit PositionSetByMouse(m_dValue);
+  }
+}
+
+void clsProgress::OnMouseUp(int, int, double, double) {
+  m_bDriving = false;
+  emit MouseUp();
+  PaintMe();
+}
+
+void clsProgress::OnResize() {
+  PaintMe();
+  emit Resize();
+  emit PositionSet(m_dValue, CursorOnPos());
+}
+
+std::intptr_t clsProgress::WindowProc(bool&, QObject*, QEvent* event, std::intptr_t) {
+  switch (event->type()) {
+    case QEvent::FocusIn:
+      break;  // the box is taking the focus already
+    case QEvent::FocusOut:
+      if (m_bDriving) {
+        m_bDriving = false;
+        emit MouseUp();
+      }
+      if (m_pic) m_pic->update();
+      break;
+    case QEvent::MouseMove:
+      if (!m_bInside) {
+        m_bInside = true;
+        emit MouseInside(true);
+      }
+      break;
+    case QEvent::Wheel: {
+      const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+      if (delta == 0) break;  // a sideways tilt is not this wheel
+      SetValue(delta > 0 ? m_dValue + m_lPageSize : m_dValue - m_lPageSize);
+      emit PositionSetByMouse(m_dValue);
+      break;
+    }
+    case QEvent::Leave:
+      if (m_bInside) {
+        m_bInside = false;
+        emit MouseInside(false);
+      }
+      break;
+    default:
+      break;
+  }
+  return 0;
+}

@@ -1,0 +1,114 @@
+#pragma once
+// A flat horizontal slider drawn on a picture box: a framed track with a bar from the left edge to
+// the value, set by clicking, dragging or the wheel; on the seek bar it can also draw a small
+// animated spectrum of the playing stream, one animation step per repaint.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "controls/PictureBox.h"
+#include "controls/clsSub.h"
+
+class clsProgress : public QObject, public ISubclass {
+  Q_OBJECT
+
+ public:
+  static constexpr int kMaxBands = 81;
+  static constexpr int kBins = 2048;
+
+  // Where the spectrum step takes its input; the default asks the main window and the audio
+  // library about ModBass::CurrentStream.
+  struct SpectrumSource {
+    std::function<bool()> shown;           // the main window is visible and not minimised
+    std::function<bool()> active;          // the stream plays, stalls or is paused
+    std::function<void(float* bins)> fft;  // fills kBins magnitudes
+  };
+
+  // dpi 0: the primary screen's vertical logical dots per inch
+  explicit clsProgress(QObject* parent = nullptr, double dpi = 0);
+  ~clsProgress() override;
+
+  void SetTargetPictureBox(PictureBox* vData);
+  PictureBox* hWnd() const { return m_pic; }
+  void Create();
+  void Terminate();
+
+  double Value() const { return m_dValue; }
+  void SetValue(double pos);
+  void SetValHit(double pos);
+  double MAX() const { return m_dMax; }
+  void SetMAX(double Val);
+  int PageSize() const { return m_lPageSize; }
+  void SetPageSize(int iNew) { m_lPageSize = iNew; }
+  bool Enabled() const;
+  void SetEnabled(bool on);
+  bool EnabledVis() const { return m_bVis; }
+  void SetEnabledVis(bool on) { m_bVis = on; }
+  int ProgressHeightDelta() const { return m_lDelta; }
+  void SetProgressHeightDelta(int New_ProgressHeightDelta) { m_lDelta = New_ProgressHeightDelta; }
+  void SetBackColor(std::uint32_t clr);
+  void SetFontSize(double pFontSize);
+  int TextWidth(const QString& str) const;
+  int TextHeight(const QString& str) const;
+  // Draws str at (cx, cy), or centred across the box (then the spectrum moves 100 pixels left
+  // of it); Color -1 keeps the box's text colour.
+  void text(const QString& str, int cx = 0, int cy = 0, bool hcenter = false, std::int64_t Color = -1);
+  double CursorOnPos() const;
+  bool CursorInside() const { return m_bInside; }
+  bool MouseDriving() const { return m_bDriving; }
+  void SetFocus();
+
+  void PaintMe();
+
+  // spectrum state, for the owner's and the tests' eyes
+  int BandMax() const { return m_lBandMax; }
+  int SpectrumX() const { return m_iSpectrumX; }
+  double BandLevel(int b) const { return m_BandLevel[b]; }
+  float PeakY(int b) const { return m_PeakY[b]; }
+  int PeakHold(int b) const { return m_PeakHold[b]; }
+  void SetSpectrumSource(SpectrumSource source) { m_source = std::move(source); }
+
+  static int BandMaxForDpi(double dpi);
+  static std::uint32_t GradientColour(double t);  // 0x00BBGGRR
+
+  std::intptr_t WindowProc(bool& bHandled, QObject* hWnd, QEvent* event, std::intptr_t dwRefData) override;
+
+ signals:
+  void PositionSet(double pos, double CursorPos);
+  void PositionSetByMouse(double pos);
+  void MouseDown();
+  void MouseMove(double value, double CursorPos, double x);
+  void MouseUp();
+  void Resize();
+  void MouseInside(bool Enter);
+  void PostRender(bool pEnabled);
+
+ private:
+  void OnMouseDown(int button, int shift, double x, double y);
+  void OnMouseMove(int button, int shift, double x, double y);
+  void OnMouseUp(int button, int shift, double x, double y);
+  void OnResize();
+  void nvis(QPainter& dc);
+
+  QPointer<PictureBox> m_pic;
+  double m_dMax = 1;
+  double m_dValue = 0;
+  int m_lPageSize = 2;
+  int m_lDelta = 5;
+  bool m_bDriving = false;
+  bool m_bVis = false;
+  bool m_bInside = false;
+  bool m_bHooked = false;
+  double m_sLastX = -1e9, m_sLastY = -1e9;
+  int m_iSpectrumX = 0;
+  int m_lBandMax = 70;
+  std::array<double, kMaxBands> m_BandLevel{};
+  std::array<float, kMaxBands> m_PeakY{};
+  std::array<int, kMaxBands> m_PeakHold{};
+  std::array<float, kBins> m_bins{};
+  SpectrumSource m_source;
+};

@@ -1,0 +1,232 @@
+#include "info/modLrc.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/ModSetting.h"
+#include "storage/ModTextFile.h"
+
+namespace modLrc {
+
+std::vector<LrcLine> LrcLines;
+int LrcCount = 0;
+int LrcCurrent = 0;
+double LrcLastPos = 0;
+bool LrcLoaded = false;
+double LrcOffset = 0;
+
+namespace {
+
+// T(i), with the entries beyond the end marker infinitely late.
+double T(int i) {
+  if (i < 0) return -std::numeric_limits<double>::infinity();
+  if (i > LrcCount || i >= int(LrcLines.size())) return std::numeric_limits<double>::infinity();
+  return double(LrcLines[size_t(i)].StartTime);
+}
+
+// A decimal number with optional blanks around it and an optional sign; no exponent.
+bool ReadNumber(const QString& text, double& value) {
+  const QString t = text.trimmed();
+  qsizetype i = 0;
+  if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) ++i;
+  int digits = 0;
+  bool dot = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= u'0' && t[i] <= u'9')
+      ++digits;
+    else if (t[i] == u'.' && !dot)
+      dot = true;
+    else
+      return false;
+  }
+  if (digits == 0) return false;
+  bool ok = false;
+  value = t.toDouble(&ok);
+  return ok && std::isfinite(value);
+}
+
+void SpacesTrimmed(QString& s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b] == u' ') ++b;
+  while (e > b && s[e - 1] == u' ') --e;
+  s = s.mid(b, e - b);
+}
+
+}  // namespace
+
+QString LrcPathOf(const QString& songFile) {
+  const qsizetype slash = songFile.lastIndexOf(u'/');
+  const qsizetype dot = songFile.lastIndexOf(u'.');
+  return (dot > slash ? songFile.left(dot) : songFile) + QStringLiteral(".lrc");
+}
+
+void ResetLrc() {
+  LrcLines.clear();
+  LrcLastPos = 0;
+  LrcCount = 0;
+  LrcCurrent = 0;
+}
+
+float LrcTimeOf(const QString& tag) {
+  const QStringList parts = tag.split(u':');
+  const qsizetype m = parts.size() - 1;
+  float total = 0.0f;
+  for (qsizetype i = 0; i <= m; ++i) {
+    double v = 0;
+    if (!ReadNumber(parts[i], v)) continue;
+    total += float(std::pow(60.0, double(m - i)) * v);
+  }
+  // A tag of very many fields overflows; it reads as no time at all.
+  return std::isfinite(total) ? total : 0.0f;
+}
+
+void ParseLrcLine(const QString& line) {
+  QString s = line;
+  s.remove(u'\t');
+  s.remove(QChar(u'\0'));
+  s.remove(u'\r');
+  s.remove(u'\n');
+  const QStringList parts = s.split(u']');
+  const qsizetype n = parts.size() - 1;
+  if (n == 0) return;
+  if (!parts[0].contains(u':')) return;
+  const QString& text = parts[n];
+  for (qsizetype i = 0; i < n; ++i) {
+    QString tag = parts[i];
+    tag.remove(u'[');
+    const float time = LrcTimeOf(tag);
+    if (std::nearbyint(time) == 0.0f && text.isEmpty()) continue;  // halves to even
+    LrcLines.resize(size_t(LrcCount));
+    LrcLines.push_back({text, time});
+    ++LrcCount;
+  }
+}
+
+bool LoadLrcLines(const QStringList& lines) {
+  ResetLrc();
+  LrcOffset = 0;
+  LrcLoaded = false;
+  for (QString line : lines) {
+    SpacesTrimmed(line);
+    if (!line.isEmpty()) ParseLrcLine(line);
+  }
+  if (LrcCount == 0) return false;
+  LrcLines.resize(size_t(LrcCount));
+  std::stable_sort(LrcLines.begin(), LrcLines.end(),
+                   [](const LrcLine& a, const LrcLine& b) { return a.StartTime < b.StartTime; });
+  const LrcLine& last = LrcLines.back();
+  if (!last.LyricText.isEmpty()) {
+    float end;
+    if (LrcCount >= 2)
+      end = 2.0f * last.StartTime - LrcLines[size_t(LrcCount - 2)].StartTime;
+    else
+      end = float(double(last.StartTime) + LoneLineSeconds);
+    LrcLines.push_back({QString(), end});
+  } else {
+    --LrcCount;
+  }
+  // A file of time tags without any text leaves nothing to show: no lyrics, so that the song
+  // area shows the picture and the song text instead of an empty panel.
+  if (LrcCount == 0) {
+    ResetLrc();
+    return false;
+  }
+  LrcLoaded = true;
+  return true;
+}
+
+bool LoadLrc(const QString& lrcPath) {
+  if (!QFileInfo(lrcPath).isFile()) {
+    ResetLrc();
+    LrcOffset = 0;
+    LrcLoaded = false;
+    return false;
+  }
+  return LoadLrcLines(ModTextFile::ReadTextLines(lrcPath));
+}
+
+bool FindLrcLine(double pos, bool& restart) {
+  if (LrcCount == 0) return false;
+  if (pos < LrcLastPos) restart = true;
+  LrcLastPos = pos;
+  if (pos > T(LrcCount)) {
+    LrcCurrent = LrcCount;
+    return true;
+  }
+  if (pos <= T(0)) {
+    LrcCurrent = -1;
+    return true;
+  }
+  if (!restart && pos <= T(LrcCurrent + 1)) return true;
+  for (;;) {
+    for (int i = restart ? 0 : LrcCurrent + 1; i <= LrcCount; ++i) {
+      if (T(i) <= pos && pos < T(i + 1)) {
+        LrcCurrent = i;
+        return true;
+      }
+    }
+    if (restart) {
+      LrcCurrent = LrcCount;
+      return true;
+    }
+    restart = true;
+  }
+}
+
+LrcLayout LayoutLrc(int areaWidth, int areaHeight) {
+  LrcLayout l;
+  l.panelTop = areaHeight;
+  l.panelWidth = areaWidth;
+  l.panelHeight = RowHeight * LrcCount;
+  const int rows = std::min<int>(LrcCount + 1, int(LrcLines.size()));
+  l.rows.reserve(size_t(std::max(rows, 1)));
+  for (int i = 0; i < rows; ++i) l.rows.push_back({RowHeight * i, LrcLines[size_t(i)].LyricText});
+  if (l.rows.empty()) l.rows.push_back({0, QString()});  // row 0 always exists
+  return l;
+}
+
+bool KaraokeOn() { return ModSetting::KaraOK == 1; }
+
+std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
+                                  const std::function<double(const QString&)>& measureWidth) {
+  bool restart = false;
+  if (!FindLrcLine(pos, restart) || LrcCurrent == -1) return std::nullopt;
+  LrcFrame f;
+  const int c = LrcCurrent;
+  f.current = c;
+  f.endMarker = c >= LrcCount;
+  const double d = f.endMarker ? EndMarkerSeconds : T(c + 1) - T(c);
+  const double elapsed = d > 0 ? (pos - T(c)) / d : 0.0;
+  f.panelTop = areaHeight / 2.0 - double(RowHeight) * c - RowHeight * elapsed;
+  f.overlayTop = RowHeight * c;
+  f.text = c < int(LrcLines.size()) ? LrcLines[size_t(c)].LyricText : QString();
+  if (KaraokeOn()) {
+    const double cx = measureWidth ? measureWidth(f.text) : 0.0;
+    // A text wider than the area would start the highlight left of the area's edge.
+    f.overlayWidth = std::max(0.0, elapsed * cx * 1.4 + (areaWidth - cx) / 2.0);
+  } else {
+    f.overlayWidth = areaWidth;
+  }
+  return f;
+}
+
+void RunMenuCommand(int command) {
+  switch (command) {
+    case CmdKaraoke:
+      ModSetting::KaraOK = ModSetting::KaraOK == 1 ? 0 : 1;
+      ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("KaraOK"), ModSetting::KaraOK);
+      break;
+    case CmdLater:
+      LrcOffset -= 0.5;
+      break;
+    case CmdEarlier:
+      LrcOffset += 0.5;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace modLrc

@@ -1,0 +1,82 @@
+#pragma once
+// Time-synchronised lyrics of the playing song: the timeline read from the .lrc file beside it,
+// the current line for a play position, and the geometry of the scrolling panel and of the
+// highlight overlay, as data that the window paints.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace modLrc {
+
+struct LrcLine {
+  QString LyricText;
+  float StartTime = 0.0f;  // seconds from the start of the file
+};
+
+// Entries 0 .. LrcCount - 1 are the shown lines, sorted by time; entry LrcCount is the end
+// marker, whose time ends the last line and whose text is never shown. Counts are 32-bit: a file
+// of any length keeps every line.
+extern std::vector<LrcLine> LrcLines;
+extern int LrcCount;
+extern int LrcCurrent;  // -1 before the first line, LrcCount past the end
+extern double LrcLastPos;
+extern bool LrcLoaded;
+extern double LrcOffset;  // seconds added to the play position; 0 after every load
+
+constexpr int RowHeight = 20;
+// How long the only line of a one-line file lasts, and the duration the end marker scrolls by.
+constexpr double LoneLineSeconds = 10.0;
+constexpr double EndMarkerSeconds = 10.0;
+
+// The song's path with the extension of its last component replaced by ".lrc".
+QString LrcPathOf(const QString& songFile);
+
+// Resets, reads and parses the file; true (and LrcLoaded) when it gave at least one line.
+bool LoadLrc(const QString& lrcPath);
+// The same over lines already read.
+bool LoadLrcLines(const QStringList& lines);
+void ResetLrc();
+// Appends the entries of one line of the file.
+void ParseLrcLine(const QString& line);
+// Seconds of one time tag's text ("01:23.45"); parts that are not numbers count nothing.
+float LrcTimeOf(const QString& tag);
+// Updates LrcCurrent for pos (seconds); false when no lyrics are loaded. The caller passes
+// restart false; it is set when the search had to start over.
+bool FindLrcLine(double pos, bool& restart);
+
+struct LrcRow {
+  int top = 0;
+  QString text;
+};
+// The panel placed just below the visible part of the song area, one row per entry (the end
+// marker's row included, outside the panel's height).
+struct LrcLayout {
+  int panelLeft = 0, panelTop = 0, panelWidth = 0, panelHeight = 0;
+  std::vector<LrcRow> rows;
+};
+LrcLayout LayoutLrc(int areaWidth, int areaHeight);
+
+// What one lyric tick shows: the panel's top and the highlight overlay over the current row.
+struct LrcFrame {
+  int current = 0;
+  double panelTop = 0;
+  int overlayLeft = 0, overlayTop = 0, overlayHeight = RowHeight;
+  double overlayWidth = 0;
+  QString text;
+  bool endMarker = false;  // past the end: nothing is highlighted
+};
+// Nothing when the panel and the overlay stay as they are (no lyrics, or before the first
+// line). `measureWidth` gives the width in pixels of a text in the main window's own font.
+std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
+                                  const std::function<double(const QString&)>& measureWidth);
+
+// The lyric menu: 1 toggles karaoke mode (written to Setting.ini at once), 2 makes the lyrics
+// come half a second later, 3 half a second earlier. Other numbers change nothing.
+enum LrcMenuCommand { CmdKaraoke = 1, CmdLater = 2, CmdEarlier = 3 };
+void RunMenuCommand(int command);
+bool KaraokeOn();
+
+}  // namespace modLrc

@@ -1,0 +1,246 @@
+#include "storage/ModCueSheet.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <cmath>
+#include <limits>
+
+#include "audio/AudioLibrary.h"
+#include "audio/ModBass.h"
+#include "storage/ModFileFind.h"
+#include "storage/ModTextFile.h"
+
+namespace ModCueSheet {
+
+namespace {
+
+bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+std::int32_t ClampToInt32(qint64 v) {
+  if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(v);
+}
+
+// A relative entry of a sheet made on Windows names its folders with "\".
+QString RelativeEntry(const QString& name) {
+  QString n = name;
+  n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return n;
+}
+
+}  // namespace
+
+QStringList SplitCommandLine(const QString& line) {
+  QStringList tokens;
+  const qsizetype n = line.size();
+  qsizetype i = 0;
+  while (true) {
+    while (i < n && IsBlank(line[i])) ++i;
+    if (i >= n) break;
+    QString token;
+    bool inQuote = false;
+    while (i < n) {
+      const QChar c = line[i];
+      if (c == QLatin1Char('\\')) {
+        qsizetype run = 0;
+        while (i < n && line[i] == QLatin1Char('\\')) ++run, ++i;
+        if (i < n && line[i] == QLatin1Char('"')) {
+          token += QString(run / 2, QLatin1Char('\\'));
+          if (run % 2) {
+            token += QLatin1Char('"');
+            ++i;
+          }
+        } else {
+          token += QString(run, QLatin1Char('\\'));
+        }
+        continue;
+      }
+      if (c == QLatin1Char('"')) {
+        if (inQuote && i + 1 < n && line[i + 1] == QLatin1Char('"')) {
+          token += QLatin1Char('"');  // "" inside quotes is one literal quote
+          i += 2;
+          continue;
+        }
+        inQuote = !inQuote;
+        ++i;
+        continue;
+      }
+      if (!inQuote && IsBlank(c)) break;
+      token += c;
+      ++i;
+    }
+    tokens.append(token);
+  }
+  return tokens;
+}
+
+std::int32_t SheetTimeBytes(const QString& cueTime) {
+  const QStringList parts = cueTime.split(QLatin1Char(':'));
+  if (parts.size() != 3) return 0;
+  double v[3];
+  for (int k = 0; k < 3; ++k) {
+    const QString& p = parts[k];
+    if (p.isEmpty() || p.size() > 12) return 0;
+    for (QChar c : p)
+      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return 0;
+    v[k] = p.toDouble();
+  }
+  const double bytes = std::nearbyint((v[0] * 4500.0 + v[1] * 75.0 + v[2]) * kBytesPerFrame);
+  if (!(bytes <= std::numeric_limits<std::int32_t>::max())) return 0;
+  return static_cast<std::int32_t>(bytes);
+}
+
+StreamInfo OpenAudio(const QString& path) {
+  StreamInfo info;
+  if (path.isEmpty()) return info;
+  const AudioLibrary::Handle h = AudioLibrary::StreamCreateFile(path);
+  if (!h) return info;
+  info.opened = true;
+  info.lengthBytes = qint64(AudioLibrary::ChannelGetLength(h));
+  info.fileSize = qint64(AudioLibrary::StreamGetFileSize(h));
+  info.samples = std::int32_t(AudioLibrary::ChannelGetFreq(h));
+  info.channels = std::int16_t(AudioLibrary::ChannelGetChannels(h));
+  const double seconds = double(info.lengthBytes) / AudioLibrary::kBytesPerSecond;
+  if (seconds > 0) {
+    const double kbps = std::nearbyint(double(info.fileSize) / (seconds * 125.0));
+    info.bitRate = kbps > 32767 ? std::int16_t(32767) : std::int16_t(kbps);
+  }
+  AudioLibrary::StreamFree(h);
+  return info;
+}
+
+QString ResolveConverted(const QString& path) {
+  if (path.isEmpty() || QFileInfo::exists(path) || ModBass::SupportedExtPattern.isEmpty()) return path;
+  const QString folder = ModFileFind::FolderOf(path);
+  const QString base = ModFileFind::FileNameOf(path, true);
+  if (folder.isEmpty() || base.isEmpty()) return path;
+  const QString pattern = QRegularExpression::escape(base) + QStringLiteral("\\.(") +
+                          ModBass::SupportedExtPattern + QLatin1Char(')');
+  const ModFileFind::FindResult found = ModFileFind::FindFilesInFolder(folder, pattern);
+  return found.FoundFiles.size() == 1 ? found.FoundFiles.first() : path;
+}
+
+std::vector<clsItem> ReadWorkingRecords(const QStringList& lines, const QString& sheetPath) {
+  std::vector<clsItem> records;
+  clsItem current;
+  current.Track = QStringLiteral("0");
+  const QString folder = ModFileFind::FolderOf(sheetPath);
+  for (const QString& raw : lines) {
+    const QString line = raw.trimmed();
+    if (line.isEmpty()) continue;
+    const QStringList t = SplitCommandLine(line);
+    if (t.isEmpty()) continue;
+    const QString cmd = t[0].toUpper();
+    if (cmd == QLatin1String("REM")) {
+      if (t.size() != 3) continue;
+      if (t[1] == QLatin1String("DATE"))
+        current.Year = t[2];
+      else if (t[1] == QLatin1String("GENRE"))
+        current.Genre = t[2];
+    } else if (cmd == QLatin1String("FILE")) {
+      if (t.size() == 3) current.File = folder + RelativeEntry(t[1]);
+    } else if (cmd == QLatin1String("TRACK")) {
+      if (t.size() != 3) continue;
+      current.Track = t[1];
+      records.push_back(std::move(current));
+      current = clsItem();
+    } else if (cmd == QLatin1String("INDEX")) {
+      if (t.size() != 3) continue;
+      bool ok = false;
+      const double number = t[1].toDouble(&ok);
+      if (ok && number == 1.0) current.CueTime = t[2];
+    } else if (cmd == QLatin1String("PERFORMER")) {
+      if (t.size() == 2) current.Artist = t[1];
+    } else if (cmd == QLatin1String("TITLE")) {
+      if (t.size() == 2) current.Title = t[1];
+    }
+  }
+  records.push_back(std::move(current));
+  return records;
+}
+
+std::vector<ItemPtr> BuildTracks(const std::vector<clsItem>& working, const Opener& open,
+                                 const Resolver& resolve) {
+  std::vector<ItemPtr> tracks;
+  if (working.size() < 2) return tracks;
+  const int n = int(working.size()) - 1;
+  const clsItem& sheet = working[0];
+
+  QHash<QString, QString> resolved;
+  auto fileOf = [&](const QString& named) {
+    if (named.isEmpty() || !resolve) return named;
+    auto it = resolved.find(named);
+    if (it == resolved.end()) it = resolved.insert(named, resolve(named));
+    return it.value();
+  };
+
+  std::vector<std::int32_t> start(size_t(n) + 2, 0);
+  for (int t = 2; t <= n; ++t) start[size_t(t)] = SheetTimeBytes(working[size_t(t)].CueTime);
+
+  const bool oneFile = working[1].File.isEmpty();
+  std::int32_t samples = 0;
+  std::int16_t bitRate = 0, channels = 0;
+  std::int32_t lastEnd = 0;
+  if (oneFile) {
+    const StreamInfo info = open ? open(fileOf(sheet.File)) : StreamInfo();
+    if (info.opened) {
+      lastEnd = ClampToInt32(info.lengthBytes);
+      samples = info.samples;
+      bitRate = info.bitRate;
+      channels = info.channels;
+    }
+  }
+  start[size_t(n) + 1] = lastEnd;
+
+  for (int t = 1; t <= n; ++t) {
+    const clsItem& own = working[size_t(t) - 1];
+    const clsItem& rec = working[size_t(t)];
+    auto item = std::make_shared<clsItem>();
+    const bool hasOwnFile = !own.File.isEmpty();
+    item->File = fileOf(hasOwnFile ? own.File : sheet.File);
+    if (item->File.isEmpty()) continue;
+    item->FileType = ModFileFind::ExtensionOf(item->File).toUpper();
+    const std::int32_t s = start[size_t(t)];
+    const std::int32_t e = start[size_t(t) + 1];
+    if (!oneFile && hasOwnFile) {
+      const StreamInfo info = open ? open(item->File) : StreamInfo();
+      if (info.opened) {
+        item->Time = float(info.lengthBytes);
+        item->FileSize = ClampToInt32(info.fileSize);
+        samples = info.samples;
+        bitRate = info.bitRate;
+        channels = info.channels;
+      }
+    } else {
+      item->Time = float(qint64(e) - qint64(s));
+      item->FileSize = ClampToInt32(qint64(e) - qint64(s));
+    }
+    item->Title = rec.Title;
+    item->Artist = sheet.Artist;
+    item->Album = sheet.Title;
+    item->Track = clsItem::NormaliseTrack(own.Track, QStringLiteral("00"));
+    item->Year = sheet.Year;
+    item->Genre = sheet.Genre;
+    item->FullTitle = clsItem::MakeFullTitle(item->Artist, item->Album, item->Year, item->Track, item->Title);
+    item->Rating = 0;
+    item->Tag = true;
+    item->Cue = true;
+    item->Offset = s;
+    item->Length = e;
+    item->Samples = samples;
+    item->BitRate = bitRate;
+    item->Channel = channels;
+    tracks.push_back(std::move(item));
+  }
+  return tracks;
+}
+
+std::vector<ItemPtr> ReadCueSheet(const QString& path) {
+  if (!QFileInfo(path).isFile()) return {};
+  const std::vector<clsItem> working = ReadWorkingRecords(ModTextFile::ReadTextLines(path), path);
+  return BuildTracks(working, OpenAudio, ResolveConverted);
+}
+
+}  // namespace ModCueSheet

@@ -1,0 +1,253 @@
+#include "storage/ModDatabase.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "storage/PlaylistPage.h"
+
+namespace ModDatabase {
+
+namespace {
+
+class Reader {
+ public:
+  explicit Reader(const QByteArray& b)
+      : m_p(reinterpret_cast<const unsigned char*>(b.constData())), m_size(b.size()) {}
+  qsizetype pos = 0;
+  qsizetype Left() const { return m_size - pos; }
+  std::uint8_t U8() { return m_p[pos++]; }
+  std::int16_t I16() {
+    std::uint16_t v = std::uint16_t(m_p[pos] | (m_p[pos + 1] << 8));
+    pos += 2;
+    return std::int16_t(v);
+  }
+  std::int32_t I32() {
+    std::uint32_t v = std::uint32_t(m_p[pos]) | (std::uint32_t(m_p[pos + 1]) << 8) |
+                      (std::uint32_t(m_p[pos + 2]) << 16) | (std::uint32_t(m_p[pos + 3]) << 24);
+    pos += 4;
+    return std::int32_t(v);
+  }
+  // `bytes` UTF-16LE bytes; an odd last byte is not a whole code unit and is skipped.
+  QString Text(qsizetype bytes) {
+    QString s(bytes / 2, Qt::Uninitialized);
+    char16_t* d = reinterpret_cast<char16_t*>(s.data());
+    for (qsizetype i = 0; i < bytes / 2; ++i) d[i] = char16_t(m_p[pos + 2 * i] | (m_p[pos + 2 * i + 1] << 8));
+    pos += bytes;
+    return s;
+  }
+
+ private:
+  const unsigned char* m_p;
+  qsizetype m_size;
+};
+
+// One record; false ends the block (the end byte, or a damaged or truncated record).
+bool ReadRecord(Reader& r, clsItem& it) {
+  if (r.Left() < 1) return false;
+  const std::uint8_t flags = r.U8();
+  it.Tag = flags & 1;
+  it.Cue = flags & 2;
+  it.Http = flags & 4;
+  if (flags & 8) return false;
+  std::int32_t* longs[] = {nullptr,    &it.Offset, &it.Length, &it.FileSize, &it.Samples,
+                           &it.Tlong1, &it.Tlong2, &it.Tlong3, &it.Tlong4,   &it.Tlong5};
+  for (int i = 0; i < 10; ++i) {
+    if (r.Left() < 4) return false;
+    const std::int32_t v = r.I32();
+    if (i == 0)
+      it.Time = float(v);
+    else
+      *longs[i] = v;
+  }
+  std::int16_t* shorts[] = {&it.BitRate, &it.Channel, &it.Rating, &it.Tinte1,
+                            &it.Tinte2,  &it.Tinte3,  &it.Tinte4, &it.Tinte5};
+  for (std::int16_t* s : shorts) {
+    if (r.Left() < 2) return false;
+    *s = r.I16();
+  }
+  QString* texts[] = {&it.Title,    &it.Artist,    &it.Album, &it.Track, &it.Year,  &it.File,
+                      &it.FileType, &it.FullTitle, &it.Genre, &it.Test3, &it.Test4, &it.Test5};
+  for (QString* t : texts) {
+    if (r.Left() < 2) return false;
+    const std::int16_t len = r.I16();
+    if (len < 0 || len > r.Left()) return false;
+    *t = r.Text(len);
+  }
+  return !it.File.isEmpty();
+}
+
+void PutU16(QByteArray& out, std::uint16_t v) {
+  out.append(char(v & 0xFF));
+  out.append(char(v >> 8));
+}
+
+void PutI32(char* d, std::int32_t v) {
+  const auto u = std::uint32_t(v);
+  d[0] = char(u & 0xFF);
+  d[1] = char((u >> 8) & 0xFF);
+  d[2] = char((u >> 16) & 0xFF);
+  d[3] = char(u >> 24);
+}
+
+void PutI16(char* d, std::int16_t v) {
+  const auto u = std::uint16_t(v);
+  d[0] = char(u & 0xFF);
+  d[1] = char(u >> 8);
+}
+
+// The number of code units written for `s`: at most 16383 (32767 bytes), and never ending on the
+// first half of a surrogate pair, so that a cut text stays readable and whole characters.
+qsizetype StoredUnits(const QString& s) {
+  qsizetype n = s.size();
+  if (n > kMaxTextBytes / 2) {
+    n = kMaxTextBytes / 2;
+    if (s.at(n - 1).isHighSurrogate()) --n;
+  }
+  return n;
+}
+
+char* PutText(char* d, const QString& s) {
+  const qsizetype n = StoredUnits(s);
+  PutI16(d, std::int16_t(n * 2));
+  d += 2;
+  const char16_t* src = reinterpret_cast<const char16_t*>(s.constData());
+  for (qsizetype i = 0; i < n; ++i) {
+    d[2 * i] = char(src[i] & 0xFF);
+    d[2 * i + 1] = char(src[i] >> 8);
+  }
+  return d + 2 * n;
+}
+
+std::int32_t RoundedTime(float t) {
+  const double r = std::nearbyint(double(t));  // halves to even
+  if (!(r >= double(std::numeric_limits<std::int32_t>::min()))) return std::isnan(r) ? 0 : INT32_MIN;
+  if (r > double(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+  return std::int32_t(r);
+}
+
+}  // namespace
+
+Contents Parse(const QByteArray& bytes, const std::function<bool(const QString&)>& exists) {
+  Contents c;
+  if (bytes.size() < 2) return c;
+  Reader r(bytes);
+  const int n = r.U8();
+  c.Active = r.U8();
+  for (int b = 0; b < n && b < kMaxBlocks; ++b) {
+    // A block whose title length is cut off holds nothing that could be read.
+    if (r.Left() < 2) break;
+    Playlist pl;
+    const std::int16_t len = r.I16();
+    if (len >= 0 && len <= r.Left()) pl.Title = r.Text(len);
+    if (r.Left() < 4) {
+      r.pos = bytes.size();
+      c.Playlists.push_back(std::move(pl));
+      continue;
+    }
+    const std::int32_t playing = r.I32();
+    while (true) {
+      auto item = std::make_shared<clsItem>();
+      if (!ReadRecord(r, *item)) break;
+      if (exists && !exists(item->File)) continue;
+      pl.Items.push_back(std::move(item));
+    }
+    pl.Playing = playing >= 0 && playing < std::int64_t(pl.Items.size()) ? playing : -1;
+    c.Playlists.push_back(std::move(pl));
+  }
+  return c;
+}
+
+Contents Load(const QString& path, bool keepMissing) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray bytes = file.readAll();
+  file.close();
+  if (keepMissing) return Parse(bytes, {});
+  return Parse(bytes, [](const QString& f) { return QFileInfo::exists(f); });
+}
+
+void PutItemToFile(QByteArray& out, const clsItem& it) {
+  const QString* texts[] = {&it.Title,    &it.Artist,    &it.Album, &it.Track, &it.Year,  &it.File,
+                            &it.FileType, &it.FullTitle, &it.Genre, &it.Test3, &it.Test4, &it.Test5};
+  qsizetype total = kRecordFixedBytes;
+  for (const QString* t : texts) total += 2 * StoredUnits(*t);
+  const qsizetype start = out.size();
+  out.resize(start + total);
+  char* d = out.data() + start;
+  d[0] = char((it.Http ? 4 : 0) | (it.Cue ? 2 : 0) | (it.Tag ? 1 : 0));
+  const std::int32_t longs[] = {RoundedTime(it.Time),
+                                it.Offset,
+                                it.Length,
+                                it.FileSize,
+                                it.Samples,
+                                it.Tlong1,
+                                it.Tlong2,
+                                it.Tlong3,
+                                it.Tlong4,
+                                it.Tlong5};
+  for (int i = 0; i < 10; ++i) PutI32(d + 1 + 4 * i, longs[i]);
+  const std::int16_t shorts[] = {it.BitRate, it.Channel, it.Rating, it.Tinte1,
+                                 it.Tinte2,  it.Tinte3,  it.Tinte4, it.Tinte5};
+  for (int i = 0; i < 8; ++i) PutI16(d + 41 + 2 * i, shorts[i]);
+  d += 57;
+  for (const QString* t : texts) d = PutText(d, *t);
+}
+
+void SavePlaylist(QByteArray& out, const PlaylistPage& page) {
+  const qsizetype n = StoredUnits(page.Title);
+  PutU16(out, std::uint16_t(n * 2));
+  const char16_t* src = reinterpret_cast<const char16_t*>(page.Title.constData());
+  for (qsizetype i = 0; i < n; ++i) PutU16(out, src[i]);
+  char p[4];
+  PutI32(p, page.List.P_Full_IndexOfPlaying());
+  out.append(p, 4);
+  const int count = page.List.P_Full_Count();
+  for (int i = 0; i < count; ++i)
+    if (const ItemPtr item = page.List.P_Full_Item(i)) PutItemToFile(out, *item);
+  out.append(char(0xFF));
+}
+
+QByteArray Serialize(const std::vector<const PlaylistPage*>& pages, int active) {
+  QByteArray out;
+  const size_t blocks = std::min<size_t>(pages.size(), 255);
+  out.append(char(blocks));
+  out.append(char(active & 0xFF));
+  for (size_t i = 0; i < blocks; ++i) SavePlaylist(out, *pages[i]);
+  return out;
+}
+
+bool Save(const QString& path, const std::vector<const PlaylistPage*>& pages, int active) {
+  const QByteArray bytes = Serialize(pages, active);
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+    file.cancelWriting();
+    return false;
+  }
+  if (!file.commit()) return false;
+  // The rename is only durable once the folder itself reached the disk.
+  const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+  const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  return true;
+}
+
+void LoadPlaylist(PlaylistPage& page, const Playlist& stored) {
+  page.Title = stored.Title;
+  page.PopuLationStart();
+  for (const ItemPtr& item : stored.Items) page.List.ArrAdd(item, -1);
+  if (stored.Playing >= 0 && stored.Playing < page.List.ListCount()) page.List.PlayingByIndex(stored.Playing);
+  page.PopuLationFinish();
+}
+
+}  // namespace ModDatabase

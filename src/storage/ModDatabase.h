@@ -1,0 +1,55 @@
+#pragma once
+// Database.db: every playlist with every song record. Little-endian integers, texts as UTF-16LE
+// with a 16-bit byte-length prefix; no header, version or checksum.
+//
+//   u8 block count, u8 active tab, then per playlist: u16 title length, title, i32 playing
+//   position (full list, -1 none), the records, u8 0xFF.
+//   record: u8 flags (bit 0 Tag, 1 Cue, 2 Http), i32 Time Offset Length FileSize Samples
+//   Tlong1..5, i16 BitRate Channel Rating Tinte1..5, then twelve texts: Title Artist Album Track
+//   Year File FileType FullTitle Genre Test3 Test4 Test5.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "model/clsItem.h"
+
+class PlaylistPage;
+
+namespace ModDatabase {
+
+constexpr int kMaxBlocks = 15;         // the tab strip's limit
+constexpr int kMaxTextBytes = 32767;   // the reader takes a length as a signed 16-bit number
+constexpr int kRecordFixedBytes = 81;  // flags, numbers and the twelve length prefixes
+
+struct Playlist {
+  QString Title;
+  int Playing = -1;  // full-list position after dropped songs, -1 when none or not valid
+  std::vector<ItemPtr> Items;
+};
+
+struct Contents {
+  int Active = 0;  // the stored active tab index
+  std::vector<Playlist> Playlists;
+};
+
+// The start-up load: at most 15 blocks, a damaged record ends its block, songs for which
+// `exists` is false are dropped (none when it is empty), the playing position is kept only when it
+// names a song that stayed.
+Contents Parse(const QByteArray& bytes, const std::function<bool(const QString&)>& exists);
+Contents Load(const QString& path, bool keepMissing = false);
+
+// Appends one song record.
+void PutItemToFile(QByteArray& out, const clsItem& item);
+// Appends one playlist block: title, playing position in the full list, every full-list record.
+void SavePlaylist(QByteArray& out, const PlaylistPage& page);
+QByteArray Serialize(const std::vector<const PlaylistPage*>& pages, int active);
+// Replaces the file atomically (a temporary file beside it, flushed to disk, then renamed), so
+// that a failed or interrupted save leaves the previous file whole. False when nothing was saved.
+bool Save(const QString& path, const std::vector<const PlaylistPage*>& pages, int active);
+
+// Loads the blocks into new pages in tab order (Id = position), as the start-up does.
+void LoadPlaylist(PlaylistPage& page, const Playlist& stored);
+
+}  // namespace ModDatabase

@@ -1,0 +1,49 @@
+#pragma once
+// File search by name pattern in one folder or a whole tree, and the path functions that split and
+// join paths. The separator is "/".
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace ModFileFind {
+
+// What one search found. Every search returns its own results, so a search started while another
+// is letting events through cannot disturb the first one.
+struct FindResult {
+  QStringList FoundFiles;    // full paths, breadth-first
+  QStringList FoundFolders;  // the start folder first, then every sub-folder in the order met
+};
+
+// One search visits at most this many folders.
+constexpr int kMaxFolders = 32767;
+
+// Called before every tenth folder of a recursive search so that the user interface can process
+// its pending events. Nothing by default; the application installs its own.
+void SetEventPump(std::function<void()> pump);
+
+// Breadth-first search in the system's listing order. `pattern` is matched against the whole
+// file name with case ignored; an empty pattern matches every file.
+FindResult FindFiles(const QString& folder, const QString& pattern, bool recursive);
+// Drops one trailing separator, then searches that folder only.
+FindResult FindFilesInFolder(const QString& folder, const QString& pattern);
+
+// Whole-text test of "^" + pattern + "$"; mode 1 ignores letter case. An invalid pattern gives false.
+bool RegexMatch(const QString& text, const QString& pattern, int mode);
+
+QString AddBackslash(const QString& path);  // appends "/" unless there is one; "" gives "/"
+// The path without its last component, with a trailing "/". A text with no separator has no
+// folder and gives "".
+QString FolderOf(const QString& path);
+QString FileNameOf(const QString& path, bool withoutExtension = false);
+QString ExtensionOf(const QString& path);  // after the last "."; the whole text when there is none
+QString CombinePath(const QString& folder, const QString& name);
+bool IsFolder(const QString& path);
+bool FileExists(const QString& path);
+
+// ".*\.(" + the audio library's supported extensions + ")".
+QString AudioFilePattern();
+// ".*\.(m3u|m3u8|pls|cue)"
+QString PlaylistFilePattern();
+
+}  // namespace ModFileFind

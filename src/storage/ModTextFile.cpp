@@ -1,0 +1,43 @@
+#include "storage/ModTextFile.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include "platform/LegacyText.h"
+
+namespace ModTextFile {
+
+QByteArray ReadFileBytes(const QString& path, qint64 count) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return count > 0 ? file.read(count) : file.readAll();
+}
+
+QString DecodeUtf8(const QByteArray& bytes) {
+  if (bytes.startsWith("\xEF\xBB\xBF")) return QString::fromUtf8(bytes.mid(3));
+  return QString::fromUtf8(bytes);
+}
+
+QStringList SplitTextLines(const QByteArray& bytes) {
+  if (bytes.isEmpty()) return {};
+  const auto b0 = static_cast<unsigned char>(bytes[0]);
+  const auto b1 = bytes.size() > 1 ? static_cast<unsigned char>(bytes[1]) : 0;
+  if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
+    QStringDecoder decoder(b0 == 0xFF ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    // A trailing odd byte is not a whole code unit and is dropped.
+    const QByteArray body = bytes.mid(2, (bytes.size() - 2) & ~qsizetype(1));
+    const QString text = decoder.decode(body);
+    return text.split(QStringLiteral("\r\n"));
+  }
+  const QString sep = bytes.contains("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
+  QString text;
+  if (bytes.startsWith("\xEF\xBB\xBF"))
+    text = DecodeUtf8(bytes);
+  else
+    text = LegacyText::Decode(bytes);
+  return text.split(sep);
+}
+
+QStringList ReadTextLines(const QString& path) { return SplitTextLines(ReadFileBytes(path)); }
+
+}  // namespace ModTextFile

@@ -1,0 +1,156 @@
+#include "storage/PlaylistPage.h"
+
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+#include <cmath>
+
+#include "platform/ModSetting.h"
+#include "storage/ModCueSheet.h"
+#include "storage/ModFileFind.h"
+#include "storage/ModPlaylistImport.h"
+#include "storage/ModTextFile.h"
+
+using namespace ModFileFind;
+
+void PlaylistPage::PopuLationStart() {
+  if (OnPopulationStart) OnPopulationStart();
+}
+
+void PlaylistPage::PopuLationFinish() {
+  if (OnPopulationFinish) OnPopulationFinish();
+}
+
+void PlaylistPage::EmptySearch() {
+  if (OnEmptySearch)
+    OnEmptySearch();
+  else if (!List.P_Filtered().isEmpty())
+    List.P_Filter(QString());
+}
+
+void PlaylistPage::AddFile(const QString& path, int before) {
+  auto item = std::make_shared<clsItem>();
+  item->File = path;
+  List.ArrAdd(item, before);
+}
+
+void PlaylistPage::AddMediaFolder(const QString& folder) {
+  if (folder.isEmpty()) return;
+  const FindResult found = FindFiles(folder, AudioFilePattern(), true);
+  if (found.FoundFiles.isEmpty()) return;
+  EmptySearch();
+  PopuLationStart();
+  for (const QString& f : found.FoundFiles) AddFile(f);
+  PopuLationFinish();
+}
+
+void PlaylistPage::AddMediaFiles(const QStringList& chosen) {
+  if (chosen.isEmpty()) return;
+  EmptySearch();
+  PopuLationStart();
+  const QString playlists = PlaylistFilePattern();
+  for (const QString& f : chosen) {
+    if (RegexMatch(f, playlists, 1))
+      AddPlayList(f);
+    else
+      AddFile(f);
+  }
+  PopuLationFinish();
+}
+
+void PlaylistPage::FilesDropped(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  EmptySearch();
+  PopuLationStart();
+  if (RegexMatch(paths.first(), PlaylistFilePattern(), 1)) {
+    AddPlayList(paths.first());
+  } else {
+    const QString audio = AudioFilePattern();
+    for (const QString& p : paths) {
+      if (IsFolder(p)) {
+        const FindResult found = FindFiles(p, audio, true);
+        for (const QString& f : found.FoundFiles) AddFile(f);
+      } else if (RegexMatch(p, audio, 1)) {
+        AddFile(p);
+      }
+    }
+  }
+  PopuLationFinish();
+}
+
+void PlaylistPage::AddPlayList(const QString& nFile) {
+  if (RegexMatch(nFile, QStringLiteral(".*\\.(m3u|m3u8)"), 1)) {
+    AddPlaylistLines(ModTextFile::ReadTextLines(nFile), nFile);
+  } else if (RegexMatch(nFile, QStringLiteral(".*\\.pls"), 1)) {
+    AddPlaylistLines(ModPlaylistImport::ReadPlsEntries(nFile), nFile);
+  } else if (RegexMatch(nFile, QStringLiteral(".*\\.cue"), 1)) {
+    AddCueSheet(nFile);
+  }
+}
+
+void PlaylistPage::AddPlaylistLines(const QStringList& lines, const QString& nFile) {
+  const QString folder = FolderOf(nFile);
+  for (const QString& line : lines) {
+    const ModPlaylistImport::Entry e = ModPlaylistImport::ClassifyLine(line, folder, IsFolder);
+    switch (e.kind) {
+      case ModPlaylistImport::Entry::Skip:
+        break;
+      case ModPlaylistImport::Entry::Folder: {
+        const FindResult found = FindFiles(e.path, AudioFilePattern(), true);
+        for (const QString& f : found.FoundFiles) AddFile(f);
+        break;
+      }
+      case ModPlaylistImport::Entry::File:
+        AddFile(e.path);
+        break;
+    }
+  }
+}
+
+void PlaylistPage::AddCueSheet(const QString& path) {
+  for (const ItemPtr& item : ModCueSheet::ReadCueSheet(path)) List.ArrAdd(item, -1);
+}
+
+QByteArray PlaylistPage::ExportBytes(const clsListView& list, const QString& folder) {
+  QStringList lines;
+  lines.reserve(1 + 2 * list.P_Full_Count());
+  lines.append(QStringLiteral("#EXTM3U"));
+  QSet<QString> seen;
+  for (int i = 0; i < list.P_Full_Count(); ++i) {
+    const ItemPtr item = list.P_Full_Item(i);
+    if (!item || seen.contains(item->File)) continue;
+    const double seconds = std::nearbyint(double(item->Time) / 176400.0);
+    const qint64 whole = std::isfinite(seconds) ? qint64(seconds) : 0;
+    lines.append(QStringLiteral("#EXTINF:") + QString::number(whole) + QLatin1Char(',') + item->FullTitle);
+    lines.append(item->File.startsWith(folder, Qt::CaseSensitive) && !folder.isEmpty()
+                     ? item->File.mid(folder.size())
+                     : item->File);
+    if (item->Cue) seen.insert(item->File);
+  }
+  return QByteArray("\xEF\xBB\xBF") + lines.join(QStringLiteral("\r\n")).toUtf8();
+}
+
+bool PlaylistPage::SaveList(const QString& target, const QString& folder) const {
+  if (List.P_Full_Count() == 0) return false;
+  const QByteArray bytes = ExportBytes(List, folder);
+  QSaveFile file(target);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (file.write(bytes) != bytes.size()) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+void PlaylistPage::ClearFile(PlaylistPage* hidden) {
+  const int rows = List.ListCount();
+  if (rows == 0) return;
+  const bool move = hidden && hidden != this && Id != -1;
+  PopuLationStart();
+  if (move) hidden->PopuLationStart();
+  if (move)
+    for (int i = 0; i < rows; ++i) hidden->List.ArrAdd(List.ArrItem(i), -1);
+  for (int i = rows - 1; i >= 0; --i) List.ArrRemove(i);
+  if (move) hidden->PopuLationFinish();
+  PopuLationFinish();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// What the playlist pages, the tab strip and the play sequencing need from the main window.
+//
+// frmMain implements it and installs itself with SetMainWindow when it is created (and removes
+// itself with SetMainWindow(nullptr) when it goes). Tests install a fake. Every caller tolerates
+// MainWindow() being null: then nothing of the main window's display changes, no message box is
+// shown. Pop-up menus are built with ModMenu directly (its show hook serves tests).
+
+#include <QString>
+
+class clsItem;
+
+class IMainWindow {
+ public:
+  virtual ~IMainWindow() = default;
+
+  // --- a song starts (nPlaySoung, in the order it calls them) ---
+  // Clears the album-art picture and hides it.
+  virtual void HideAlbumArt() = 0;
+  // The started entry's Cue flag, read by the playback clock.
+  virtual void SetPlayingCue(bool cue) = 0;
+  // Looks the album art of a song up and shows it (called when the song has no lyrics).
+  virtual void ShowAlbumArt(const QString& file) = 0;
+  // NowArtist, NowAlbum, NowTitle, NowTrack and NowFullTitle from the started entry.
+  virtual void SetNowPlaying(const clsItem& entry) = 0;
+  // The optional instant-messenger message (only called when MSN is 1).
+  virtual void SendNowPlaying(const QString& fullTitle) = 0;
+  // Starts the playback clock tmrSong and the lyric tick tmrLyrics.
+  virtual void StartPlaybackTimers() = 0;
+  // Seek bar: Enabled true; EnabledVis = spectrum.
+  virtual void EnableSeekBar(bool spectrum) = 0;
+  // Hides the play button cmdPlay(0) and shows the pause button cmdPlay(1).
+  virtual void ShowPauseButton() = 0;
+  virtual void DrawSongInfo() = 0;
+  virtual void SetWindowTitle(const QString& title) = 0;
+  // The tray icon's tip text.
+  virtual void SetIconTip(const QString& tip) = 0;
+
+  // --- services ---
+  // Empties the search box (its change then filters the active page with an empty text).
+  virtual void EmptySearch() = 0;
+  // An information message box owned by the main window, the application title as caption.
+  virtual void ShowInformation(const QString& text) = 0;
+};
+
+IMainWindow* MainWindow();
+void SetMainWindow(IMainWindow* window);
+
+// The application's title text, used in message-box captions, the window title and tray tip.
+QString AppTitleText();

@@ -1,0 +1,235 @@
+#include "windows/clsPlayList.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "controls/ModTheme.h"
+#include "controls/PictureBox.h"
+#include "windows/IMainWindow.h"
+#include "windows/frmPlayList.h"
+
+clsPlayList::clsPlayList(QObject* parent) : QObject(parent) {}
+
+clsPlayList::~clsPlayList() {
+  for (auto& p : m_pages) delete p.data();
+  delete m_hidden.data();
+}
+
+void clsPlayList::Init(QWidget* container, PictureBox* tabs) {
+  m_container = container;
+  m_tabs = tabs;
+  m_hidden = new frmPlayList(this, container);
+  m_hidden->SetId(-1);
+  m_hidden->hide();
+  m_activeId = -2;
+  if (tabs) {
+    tabs->SetBackColor(0x222222);
+    connect(tabs, &PictureBox::MouseDown, this, &clsPlayList::OnMouseDown);
+    connect(tabs, &PictureBox::MouseMove, this, &clsPlayList::OnMouseMove);
+    connect(tabs, &PictureBox::MouseUp, this, &clsPlayList::OnMouseUp);
+    connect(tabs, &PictureBox::DblClick, this, &clsPlayList::OnDblClick);
+    connect(tabs, &PictureBox::MouseLeave, this, [this] { draw(false, -1, false); });
+    connect(tabs, &PictureBox::Resize, this, [this] { draw(false, -1, false); });
+  }
+}
+
+frmPlayList* clsPlayList::GetOne(int ind) const {
+  if (ind == -1) return m_hidden.data();
+  if (ind >= 0 && ind < Count()) return m_pages[ind].data();
+  return nullptr;
+}
+
+std::vector<frmPlayList*> clsPlayList::Tabs() const {
+  std::vector<frmPlayList*> out;
+  for (auto& p : m_pages) out.push_back(p.data());
+  return out;
+}
+
+QString clsPlayList::Name(int ind) const {
+  frmPlayList* p = ind >= 0 ? GetOne(ind) : nullptr;
+  return p ? p->Title() : QString();
+}
+
+void clsPlayList::SetName(int ind, const QString& str) {
+  if (ind < 0 || ind > hBound()) return;
+  m_pages[ind]->SetTitle(str);
+  draw(false, -1, false);
+}
+
+void clsPlayList::ReIndexPages() {
+  for (int i = 0; i < Count(); ++i) m_pages[i]->SetId(i);
+}
+
+bool clsPlayList::Add(int after) {
+  if (Count() >= kMaxPages) {
+    if (IMainWindow* w = MainWindow()) w->ShowInformation(QString::fromUtf8(kLimitText));
+    return false;
+  }
+  if (after == -1) after = hBound();
+  auto* page = new frmPlayList(this, m_container.data());
+  page->hide();
+  int at = m_pages.empty() ? 0 : std::clamp(after + 1, 0, Count());
+  m_pages.insert(m_pages.begin() + at, page);
+  // A page put in before the active one: the same page stays active.
+  if (m_activeId >= 0 && at <= m_activeId && Count() > 1) ++m_activeId;
+  page->SetTitle(QStringLiteral("播放清單"));
+  ReIndexPages();
+  if (m_container) m_container->setFocus();
+  return true;
+}
+
+bool clsPlayList::Create(int after) {
+  const int base = after == -1 ? hBound() : after;
+  if (!Add(after)) return false;
+  Activate(base + 1);
+  return true;
+}
+
+bool clsPlayList::RemovePage(int ind) {
+  if (Count() <= 1 || ind < 0 || ind > hBound()) return false;
+  frmPlayList* page = m_pages[ind].data();
+  m_pages.erase(m_pages.begin() + ind);
+  delete page;
+  ReIndexPages();
+  return true;
+}
+
+void clsPlayList::Delete(int ind) {
+  if (!RemovePage(ind)) return;
+  if (ind >= m_activeId) {
+    ShowPage(m_activeId > hBound() ? hBound() : m_activeId);
+  } else {
+    --m_activeId;
+    ShowPage(m_activeId);
+  }
+}
+
+void clsPlayList::Activate(int ind) {
+  if (ind < 0 || ind > hBound() || ind == m_activeId) return;
+  HidePage(m_activeId);
+  ShowPage(ind);
+}
+
+void clsPlayList::ShowPage(int ind) {
+  frmPlayList* p = ind >= 0 ? GetOne(ind) : nullptr;
+  if (!p) return;
+  MoveSize(p);
+  p->show();
+  p->raise();
+  m_activeId = ind;
+  draw(true, -1, false);
+}
+
+void clsPlayList::HidePage(int ind) {
+  if (frmPlayList* p = ind >= 0 ? GetOne(ind) : nullptr) p->hide();
+}
+
+void clsPlayList::MoveSize(frmPlayList* page) {
+  if (!page || !page->parentWidget()) return;
+  const QWidget* parent = page->parentWidget();
+  page->setGeometry(0, 0, parent->width(), parent->height());
+}
+
+int clsPlayList::TabAt(double x) const {
+  const int n = Count();
+  if (n == 0 || !m_tabs) return -1;
+  const int width = m_tabs->width();
+  if (width < n) return n - 1;  // too narrow to draw: everything hits the last tab
+  const long long scaled = std::llround(x * n);
+  return static_cast<int>(scaled / width);
+}
+
+void clsPlayList::draw(bool pressed, int hotID, bool pointerHot) {
+  if (!m_tabs) return;
+  PictureBox& box = *m_tabs;
+  box.Cls();
+  const int n = Count();
+  const int W = box.ScaleWidth(), H = box.ScaleHeight();
+  if (n == 0 || W < n) {
+    box.Refresh();
+    return;
+  }
+  const int w = W / n;
+  QPainter& dc = box.Dc();
+  for (int i = 0; i < n; ++i) {
+    const int x = i * w;
+    std::uint32_t frame, text;
+    if (i == m_activeId && pressed) {
+      ModTheme::FillRectBlended(dc, x + 2, 1, w - 3, H - 2, 0x222222, 240);
+      frame = 0xFFFFFF, text = 0xFFFFFF;
+    } else if (i == m_activeId) {
+      ModTheme::FillRectBlended(dc, x + 2, 1, w - 3, H - 2, 0x222222, 230);
+      frame = 0x777777, text = 0xDFDFBE;
+    } else if (i == hotID && pointerHot) {
+      ModTheme::FillRectBlended(dc, x + 2, 1, w - 3, H - 2, 0x333333, 255);
+      frame = 0xBBBBBB, text = 0xBBBBBB;
+    } else if (i == hotID) {
+      ModTheme::FillRectBlended(dc, x + 2, 1, w - 3, H - 2, 0x222222, 220);
+      frame = 0xFF9A00, text = 0xFF9A00;
+    } else {
+      ModTheme::FillRectBlended(dc, x, 0, w - 1, H, 0x222222, 255);
+      frame = 0x555555, text = 0x444444;
+    }
+    box.Line(x + 1, 0, x + w - 1, 0, frame);
+    box.Line(x + 1, H - 1, x + w - 1, H - 1, frame);
+    box.Line(x + 1, 0, x + 1, H, frame);
+    box.Line(x + w - 1, 0, x + w - 1, H, frame);
+    const QPen old = dc.pen();
+    dc.setPen(BgrColour(text));
+    ModTheme::DrawTextInBox(dc, m_pages[i]->Title(), x + 3, H / 2 - 12, w - 5, H, 1);
+    dc.setPen(old);
+  }
+  box.Refresh();
+}
+
+void clsPlayList::Sort(int Id, int newID) {
+  if (m_dblFlag) {
+    m_dblFlag = false;
+    return;
+  }
+  if (Id < 0 || Id > hBound() || newID < 0 || newID > hBound() || Id == newID) return;
+  QPointer<frmPlayList> moved = m_pages[Id];
+  m_pages.erase(m_pages.begin() + Id);
+  m_pages.insert(m_pages.begin() + newID, moved);
+  ReIndexPages();
+  // Shown afterwards: the moved page alone.
+  for (int i = 0; i < Count(); ++i)
+    if (i != newID) m_pages[i]->hide();
+  m_activeId = -2;
+  ShowPage(newID);
+}
+
+void clsPlayList::OnMouseDown(int button, int, double x, double) {
+  ClickID = TabAt(x);
+  if (button == 1) {
+    m_dragFlag = true;
+    draw(true, -1, false);
+    if (ClickID >= 0 && ClickID <= hBound() && ClickID != m_activeId) Activate(ClickID);
+  }
+  emit MouseDown(button);
+}
+
+void clsPlayList::OnMouseMove(int button, int, double x, double y) {
+  const int t = TabAt(x);
+  if (!m_dragFlag) {
+    if (m_tabs && x >= 0 && x <= m_tabs->ScaleWidth() && y >= 0 && y <= m_tabs->ScaleHeight())
+      draw(false, t, true);
+    else
+      draw(false, -1, false);
+  }
+  if (button == 1 && t >= 0 && t <= hBound() && t != ClickID) {
+    Sort(ClickID, t);
+    ClickID = t;
+  }
+}
+
+void clsPlayList::OnMouseUp(int button, int, double, double) {
+  emit MouseUp(button);
+  m_dragFlag = false;
+  draw(false, -1, false);
+}
+
+void clsPlayList::OnDblClick() {
+  m_dblFlag = true;
+  emit DblClick();
+}

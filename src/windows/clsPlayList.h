@@ -1,0 +1,71 @@
+#pragma once
+// The tab strip over the playlist pages: one equal-width tab per page, the pages stacked in the
+// playlist area with only the active one shown, a hidden page (index -1) collecting deleted
+// songs, reordering by dragging a tab, and a limit of 15 pages.
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <vector>
+
+class PictureBox;
+class QWidget;
+class frmPlayList;
+
+class clsPlayList : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kMaxPages = 15;
+  static constexpr const char* kLimitText =
+      "已超過程式所允許的播放清單限制，建議您整理一下播放清單";
+
+  explicit clsPlayList(QObject* parent = nullptr);
+  ~clsPlayList() override;
+
+  void Init(QWidget* container, PictureBox* tabs);
+  bool Add(int after = -1);
+  bool Create(int after = -1);
+  void Delete(int ind);
+  void Activate(int ind);
+  frmPlayList* GetOne(int ind) const;
+  frmPlayList* Active() const { return GetOne(m_activeId); }
+  int ActiveID() const { return m_activeId; }
+  int Count() const { return static_cast<int>(m_pages.size()); }
+  int hBound() const { return Count() - 1; }
+  QString Name(int ind) const;
+  void SetName(int ind, const QString& str);
+  std::vector<frmPlayList*> Tabs() const;
+  PictureBox* container() const { return m_tabs; }
+  QWidget* PageArea() const { return m_container; }
+  void MoveSize(frmPlayList* page);
+  void draw(bool pressed, int hotID, bool pointerHot);
+  void Sort(int Id, int newID);
+  // The tab under horizontal position x of the strip.
+  int TabAt(double x) const;
+
+  int ClickID = -1;
+
+ signals:
+  void DblClick();
+  void MouseDown(int Button);
+  void MouseUp(int Button);
+
+ private:
+  void ShowPage(int ind);
+  void HidePage(int ind);
+  bool RemovePage(int ind);
+  void ReIndexPages();
+  void OnMouseDown(int button, int shift, double x, double y);
+  void OnMouseMove(int button, int shift, double x, double y);
+  void OnMouseUp(int button, int shift, double x, double y);
+  void OnDblClick();
+
+  std::vector<QPointer<frmPlayList>> m_pages;
+  QPointer<frmPlayList> m_hidden;
+  QPointer<QWidget> m_container;
+  QPointer<PictureBox> m_tabs;
+  int m_activeId = -2;
+  bool m_dragFlag = false;
+  bool m_dblFlag = false;
+};

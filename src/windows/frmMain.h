@@ -1,0 +1,156 @@
+#pragma once
+// The main window: title strip with the scrolling caption and the window buttons, the song area
+// (text, album art or lyrics), seek and volume bars, the tab strip with the playlist area, the
+// search box and the transport buttons. It owns the three ticks that drive playback.
+
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "app/MainLayout.h"
+#include "windows/IMainWindow.h"
+
+class PictureBox;
+class clsProgress;
+class clsTextEdit;
+class clsNotifyIcon;
+class clsPlayList;
+class frmPlayList;
+class DatabaseAutoSave;
+class QDBusServiceWatcher;
+
+// The lyric panel: rows of 20 pixels drawn when exposed, and the red highlight over the current
+// row, clipped to its own width.
+class LrcPanel;
+
+class frmMain : public QWidget, public IMainWindow {
+  Q_OBJECT
+ public:
+  // Form_Load runs in the constructor; ok() is false when the audio library could not start.
+  explicit frmMain(QWidget* parent = nullptr);
+  ~frmMain() override;
+  bool ok() const { return m_ok; }
+
+  // --- IMainWindow ---
+  void HideAlbumArt() override;
+  void SetPlayingCue(bool cue) override;
+  void ShowAlbumArt(const QString& file) override;
+  void SetNowPlaying(const clsItem& entry) override;
+  void SendNowPlaying(const QString& fullTitle) override;
+  void StartPlaybackTimers() override;
+  void EnableSeekBar(bool spectrum) override;
+  void ShowPauseButton() override;
+  void DrawSongInfo() override;
+  void SetWindowTitle(const QString& title) override;
+  void SetIconTip(const QString& tip) override;
+  bool LyricsLoaded() const override;
+  void EmptySearch() override;
+  void ShowInformation(const QString& text) override;
+  int PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) override;
+
+  // --- display ---
+  void Form_Resize();
+  void ShowIdle();
+  void ToggleWindow();
+  void RestoreWindowPlacement();
+  void SaveWindowPlacement();
+  double TwipsPerPixel() const;
+
+  // --- buttons and menus ---
+  enum class Look { Normal, Hover, Pressed };
+  void DrawButton(int index, Look look);
+  void cmdPlay_Click(int index);
+  void ShowMainMenu();
+  void ShowTrayMenu();
+  void ShowEqualizerMenu();
+  void ShowTabMenu();
+  void SaveTab(int tab);
+  void BeginRename(int tab);
+
+  // --- ticks ---
+  void tmrSong_Timer();
+  void tmrLyrics_Timer();
+
+  // --- for the tests and the shell ---
+  PictureBox* Button(int index) const { return m_cmd[index]; }
+  PictureBox* SongArea() const { return m_picSong; }
+  PictureBox* ImageArea() const { return m_picImage; }
+  PictureBox* TitleStrip() const { return m_picMain; }
+  PictureBox* Tabs() const { return m_picTabs; }
+  PictureBox* PlayListArea() const { return m_picPlayList; }
+  PictureBox* RenameBox() const { return m_picText; }
+  clsProgress* SeekBar() const { return m_sliderH.get(); }
+  clsProgress* VolumeBar() const { return m_sliderVolH.get(); }
+  clsTextEdit* SearchBox() const { return m_txtSearch.get(); }
+  clsTextEdit* RenameEdit() const { return m_txtEdit.get(); }
+  clsNotifyIcon* TrayIcon() const { return m_icon.get(); }
+  clsPlayList* PlayList() const { return m_playList.get(); }
+  QWidget* LyricPanel() const;
+  QWidget* LyricOverlay() const;
+  const MainLayout::Areas& Areas() const { return m_areas; }
+  QTimer& SongTimer() { return m_tmrSong; }
+  QTimer& LyricsTimer() { return m_tmrLyrics; }
+  QTimer& CaptionTimer() { return m_timer1; }
+  DatabaseAutoSave* AutoSave() const { return m_autoSave.get(); }
+  bool Paused() const { return m_paused; }
+  bool PlayingCue() const { return m_playingCue; }
+  int RenameIndex() const { return m_renameIndex; }
+  QString NowFullTitle, NowTitle, NowArtist, NowAlbum, NowTrack;
+  QString LastNowPlayingText;  // the last message built for the messenger (sent nowhere)
+  bool ExitRequested = false;
+
+  // Saves every playlist now, as at exit.
+  bool SaveDatabase();
+  // The shell restarted its tray: the icon returns if the window lives there.
+  void TrayRestarted();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateChildren();
+  void Form_MouseDown(int button);
+  void ButtonMouseDown(int index);
+  void ButtonMouseMove(int index, double x, double y);
+  void ButtonMouseUp(int index, double x, double y);
+  void RedrawSongArea();
+  void LoadLyricsPanel();
+  void LayoutLyrics();
+  void LyricMouse(int button);
+  void Form_Unload();
+  void SetupAutoSave();
+  void WatchTray();
+
+  // the active playlist page
+  frmPlayList* ActivePage() const;
+  int ActiveListCount() const;
+
+  bool m_ok = true;
+  bool m_paused = false;
+  bool m_buttonDown = false;
+  bool m_playingCue = false;
+  bool m_unloaded = false;
+  bool m_sizing = false;
+  int m_renameIndex = -2;
+  QPointer<PictureBox> m_picMain, m_picSong, m_picImage, m_picSliderH, m_picSliderVolH, m_picTabs, m_picPlayList,
+      m_picSearch, m_picBarSize, m_picText;
+  std::array<PictureBox*, 12> m_cmd{};
+  LrcPanel* m_fraLrc = nullptr;
+  std::unique_ptr<clsProgress> m_sliderH, m_sliderVolH;
+  std::unique_ptr<clsTextEdit> m_txtEdit, m_txtSearch;
+  std::unique_ptr<clsNotifyIcon> m_icon;
+  std::unique_ptr<clsPlayList> m_playList;
+  std::unique_ptr<DatabaseAutoSave> m_autoSave;
+  QDBusServiceWatcher* m_trayWatcher = nullptr;
+  QTimer m_tmrSong, m_tmrLyrics, m_timer1;
+  MainLayout::Areas m_areas = MainLayout::DesignAreas();
+  QRect m_normalGeometry;  // the last normal-state geometry, kept for a save from the tray
+};

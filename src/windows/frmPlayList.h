@@ -1,0 +1,99 @@
+#pragma once
+// One playlist page: the sort header, the list of rows drawn in the dark theme, the four row
+// tools, the keys and menu of the list, transfers to other pages, dragging rows, and the play
+// sequencing of the page (what plays next, starting a song).
+
+#include <QWidget>
+#include <vector>
+
+#include "storage/PlaylistPage.h"
+
+class PictureBox;
+class clsListViewControl;
+class clsPlayList;
+struct ListCustomDraw;
+
+class frmPlayList : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `strip` is the tab strip that owns the page (may be null for a page on its own).
+  explicit frmPlayList(clsPlayList* strip, QWidget* parent = nullptr);
+  ~frmPlayList() override;
+
+  PlaylistPage& Core() { return m_core; }
+  const PlaylistPage& Core() const { return m_core; }
+  clsListView& List() { return m_core.List; }
+  clsListViewControl* ListWindow() const { return m_list; }
+  PictureBox* SortHeader() const { return pnl_sort; }
+  PictureBox* Tool(int i) const;  // 0 picNext, 1 picFolder, 2 picWeb, 3 picRating
+  int Id() const { return m_core.Id; }
+  void SetId(int id) { m_core.Id = id; }
+  QString Title() const { return m_core.Title; }
+  void SetTitle(const QString& t) { m_core.Title = t; }
+
+  // play sequencing
+  void nLoopSong(bool goBack = false);
+  void nPlaySoung();
+  void AddItemNext(bool nRemove);
+  void PopuLationStart();
+  void PopuLationFinish();
+  int NextFollowing() const;
+  void SortByColumn(int column);
+  const std::vector<int>& ShuffleOrder() const { return m_shuffle; }
+  void SetShuffleOrder(std::vector<int> order) { m_shuffle = std::move(order); }
+  void PlayRow(int row);  // the double click: playing = row, following computed, started
+
+  // layout, transfers, search
+  int ColumnAtX(int x) const;
+  void Filter(const QString& search, bool pRefresh = false);
+  void SendSelectedTo(frmPlayList* lst = nullptr, bool copy = false);
+  void AddMediaFiles();   // the file picker, then the files added
+  void AddMediaFolder();  // the folder picker, then the folder searched
+  void DrawSortHeader();
+  bool Dragging() const { return m_drag; }
+  int DropTargetTab() const { return m_dropTab; }
+
+  static QString RatingText(int n);
+  static int RatingAtX(double x);
+  static QString UrlEncode(const QString& text);
+  static QString WebSearchText(const clsItem& e);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // list events
+  void clsListView_CustomDraw(ListCustomDraw* cd, int* result);
+  void clsListView_MouseDown(int Button, int x, int y, int Shift);
+  void clsListView_MouseMove(int x, int y, int Shift);
+  void clsListView_MouseUp(int Button, int x, int y, int Shift);
+  void clsListView_Click(int iItem, int Button);
+  void clsListView_DblClick(int iItem, int Button);
+  void clsListView_KeyDown(int KeyCode, int Shift);
+  void clsListView_DragBegin(int iItem, int iSubItem, int Button);
+  void clsListView_LostFocus();
+  void clsListView_MouseInside(bool Enter);
+  void clsListView_FilesDropped(const QStringList& paths, int x, int y);
+  void pnl_sort_MouseUp(int Button, int Shift, double x, double y);
+
+  void SetDragState(bool s);
+  void HideTools();
+  void PlaceTools(int row);
+  void DrawTool(int tool, int hoverX);
+  int ToolRow(int tool) const;
+  void ToolMouseMove(int tool, double x);
+  void ToolMouseDown(int tool, int button, double x);
+  std::uint32_t RowTextColour(int row, bool secondLine) const;
+
+  PlaylistPage m_core;
+  clsPlayList* m_strip;
+  clsListViewControl* m_list;
+  PictureBox* pnl_sort;
+  PictureBox* m_tools[4];
+  int m_toolRow = -1;
+  std::vector<int> m_shuffle;
+  bool m_drag = false;
+  int m_dropTab = -1;
+  float m_laidOutWidth = 0;
+};

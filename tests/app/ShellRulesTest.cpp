@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include "app/DatabaseAutoSave.h"
+#include "app/NowPlaying.h"
+#include "app/PlaybackClock.h"
+#include "app/SaveName.h"
+
+using PlaybackClock::EndAction;
+
+TEST(NowPlaying, TextsOfStartAndStop) {
+  EXPECT_EQ(NowPlaying::MessageText(NowPlaying::SongStarted("T")),
+            QStringLiteral("\\0Music\\01\\0{1}{0}\\0\\0T\\0\\0\\0") + QChar(0));
+  EXPECT_EQ(NowPlaying::MessageText(NowPlaying::Stopped()),
+            QStringLiteral("\\0Music\\00\\0{0} - {1}\\0\\0\\0\\0\\0") + QChar(0));
+  const QByteArray block = NowPlaying::DataBlock(NowPlaying::SongStarted(QStringLiteral("歌")));
+  const QString text = NowPlaying::MessageText(NowPlaying::SongStarted(QStringLiteral("歌")));
+  ASSERT_EQ(block.size(), text.size() * 2);  // cbData: UTF-16 with the final NUL
+  EXPECT_EQ(block.left(4), QByteArray("\\\0"
+                                      "0\0",
+                                      4));
+  EXPECT_EQ(block.right(2), QByteArray(2, '\0'));
+  EXPECT_EQ(NowPlaying::CopyDataId, 1351u);
+}
+
+TEST(PlaybackClock, EndOfSongByMode) {
+  struct Case {
+    int n, loop;
+    bool cue;
+    EndAction want;
+  } cases[] = {
+      {0, 3, false, EndAction::Stop},     {0, 2, true, EndAction::Stop},
+      {5, 1, false, EndAction::Stop},     {5, 2, false, EndAction::RepeatWhole},
+      {5, 2, true, EndAction::RepeatCue}, {5, 3, false, EndAction::Next},
+      {5, 4, true, EndAction::Next},      {5, 0, false, EndAction::None},
+      {5, 7, false, EndAction::None},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PlaybackClock::EndOfSong(c.n, c.loop, c.cue), c.want) << c.n << c.loop;
+}
+
+TEST(PlaybackClock, EndDetection) {
+  // Whole files end when the library stops reporting them active.
+  EXPECT_FALSE(PlaybackClock::SongEnded(false, true, 500, 0, 10));
+  EXPECT_TRUE(PlaybackClock::SongEnded(false, false, 3, 0, 10));
+  // A 200 s CUE track starting at 60 s ends once past 199.97 s into it, whatever the activity.
+  const unsigned start = 60 * 176400;
+  EXPECT_FALSE(PlaybackClock::SongEnded(true, true, 60 + 199.969, start, 200));
+  EXPECT_TRUE(PlaybackClock::SongEnded(true, true, 60 + 199.971, start, 200));
+  EXPECT_DOUBLE_EQ(PlaybackClock::SeekValue(true, 75.5, start), 15.5);
+  EXPECT_DOUBLE_EQ(PlaybackClock::SeekValue(false, 75.5, start), 75.5);
+  EXPECT_TRUE(PlaybackClock::LyricsTickRuns(true, true, false, true));
+  EXPECT_FALSE(PlaybackClock::LyricsTickRuns(true, false, false, true));  // hidden or minimised
+  EXPECT_FALSE(PlaybackClock::LyricsTickRuns(true, true, true, true));    // CUE track
+  EXPECT_FALSE(PlaybackClock::LyricsTickRuns(false, true, false, true));
+}
+
+TEST(SaveName, CleaningAndExtension) {
+  EXPECT_EQ(SaveName::CleanFileName("a/b:c"), "a_b_c");
+  EXPECT_EQ(SaveName::CleanFileName(R"(\/:*?"<>|x.)"), "_________x.");
+  EXPECT_EQ(SaveName::FilterPattern(QStringLiteral("M3U8 (UTF-8)播放清單|*.m3u8"), 1), "*.m3u8");
+  EXPECT_EQ(SaveName::FilterExtension("*.m3u8"), ".m3u8");
+  EXPECT_EQ(SaveName::WithExtension("/x/rock.M3U8", ".m3u8"), "/x/rock.M3U8.m3u8");
+  EXPECT_EQ(SaveName::WithExtension("/x/rock.m3u8", ".m3u8"), "/x/rock.m3u8");
+  EXPECT_EQ(SaveName::WithExtension("/x/rock", ".m3u8"), "/x/rock.m3u8");
+  EXPECT_EQ(SaveName::ReplaceQuestion("/x/rock.M3U8.m3u8"),
+            QStringLiteral("rock.M3U8 檔案已存在，要覆蓋它嗎？"));
+}
+
+TEST(DatabaseAutoSave, WritesOnlyChangedBytesAfterTheQuietTime) {
+  QByteArray current = "A";
+  QList<QByteArray> written;
+  DatabaseAutoSave save([&] { return current; },
+                        [&](const QByteArray& b) {
+                          written << b;
+                          return true;
+                        },
+                        30);
+  save.SetSaved("A");
+  save.Touch();
+  EXPECT_FALSE(save.Flush());  // nothing changed: no write
+  current = "B";
+  save.Touch();
+  QElapsedTimer t;
+  t.start();
+  while (save.Pending() && t.elapsed() < 2000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (t.elapsed() < 20) save.Touch();  // changes keep coming: the wait restarts
+  }
+  ASSERT_EQ(written, QList<QByteArray>{"B"});
+  save.Touch();
+  EXPECT_FALSE(save.Flush());
+  current = "C";
+  save.Touch();
+  EXPECT_TRUE(save.Flush());
+  EXPECT_EQ(written.last(), "C");
+  EXPECT_EQ(save.Writes(), 2);
+}

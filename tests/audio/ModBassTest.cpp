@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "audio/ModBass.h"
+#include "platform/ModSetting.h"
+
+namespace {
+
+const QString kPlugins = QStringLiteral(SV_PLUGIN_DIR);
+const QString kData = QStringLiteral(SV_TEST_DATA "/plugins");
+
+const QString kBuiltInFilter = QStringLiteral(
+    "所有已支援檔案 (*.mp2;*.mp3;*.ogg;*.wav)|*.mp2;*.mp3;*.ogg;*.wav;*.m3u8;*.m3u;*.pls;*.cue|"
+    "播放清單 (*.m3u8;*.m3u;*.pls;*.cue)|*.m3u8;*.m3u;*.pls;*.cue|"
+    "BASS 內建解碼核心 (*.mp2;*.mp3;*.ogg;*.wav)|*.mp2;*.mp3;*.ogg;*.wav");
+
+// Settings written by the engine go to a scratch Setting.ini.
+class ScratchSettings {
+ public:
+  ScratchSettings() : m_saved(ModSetting::IniPath) { ModSetting::IniPath = m_dir.filePath("Setting.ini"); }
+  ~ScratchSettings() { ModSetting::IniPath = m_saved; }
+  ScratchSettings(const ScratchSettings&) = delete;
+  ScratchSettings& operator=(const ScratchSettings&) = delete;
+
+ private:
+  QTemporaryDir m_dir;
+  QString m_saved;
+};
+
+struct Library {
+  Library() { AudioLibrary::Init(0, 44100); }
+  ~Library() {
+    ModBass::Hooks() = {};
+    AudioLibrary::StreamFree(ModBass::CurrentStream);
+    ModBass::CurrentStream = 0;
+    AudioLibrary::Free();
+  }
+};
+
+}  // namespace
+
+TEST(ModBassLists, BuiltInListsWithoutUsablePlugins) {
+  QTemporaryDir empty;
+  for (const QString& folder : {empty.path(), empty.filePath("no-such-folder"), QString()}) {
+    ModBass::LoadPlugins(folder);
+    EXPECT_EQ(ModBass::SupportedExtPattern, "mp2|mp3|ogg|wav");
+    EXPECT_EQ(ModBass::OpenFilter, kBuiltInFilter);
+  }
+}
+
+TEST(ModBassLists, PluginFolderIsMatchedByWholeNameIgnoringCase) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QFile::copy(kPlugins + "/flac.dll", dir.filePath("FLAC.DLL")));
+  // Neither a name that only contains ".dll" nor a plug-in in a subfolder is offered.
+  ASSERT_TRUE(QFile::copy(kPlugins + "/ffmpeg.dll", dir.filePath("readme.dll.txt")));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+  ASSERT_TRUE(QFile::copy(kPlugins + "/ffmpeg.dll", dir.filePath("sub/ffmpeg.dll")));
+  // A broken one is skipped without harming the others.
+  ASSERT_TRUE(QFile::copy(QStringLiteral(SV_TEST_PLUGIN_DIR "/bad_magic.dll"), dir.filePath("bad.dll")));
+
+  ModBass::LoadPlugins(dir.path());
+  EXPECT_EQ(ModBass::SupportedExtPattern, "mp2|mp3|ogg|wav|flac");
+  EXPECT_EQ(ModBass::OpenFilter,
+            "所有已支援檔案 "
+            "(*.mp2;*.mp3;*.ogg;*.wav;*.flac)|*.mp2;*.mp3;*.ogg;*.wav;*.flac;*.m3u8;*.m3u;*.pls;*.cue|"
+            "播放清單 (*.m3u8;*.m3u;*.pls;*.cue)|*.m3u8;*.m3u;*.pls;*.cue|"
+            "BASS 內建解碼核心 (*.mp2;*.mp3;*.ogg;*.wav)|*.mp2;*.mp3;*.ogg;*.wav|"
+            "FLAC (*.flac)|*.flac");
+}
+
+TEST(ModBassLists, ShippedPluginsAddEveryFormatWithItsPatterns) {
+  ModBass::LoadPlugins(kPlugins);
+  // The two plug-ins come in the folder's own order, so check each one's run of the list.
+  const QString flac = "|flac";
+  const QString ff = "|m4a|mp4|m4b|aac|opus|wma|ape|wv|aif|aiff|aifc";
+  const QString p = ModBass::SupportedExtPattern;
+  EXPECT_TRUE(p == "mp2|mp3|ogg|wav" + flac + ff || p == "mp2|mp3|ogg|wav" + ff + flac) << qPrintable(p);
+  EXPECT_TRUE(ModBass::OpenFilter.contains("|FLAC (*.flac)|*.flac"));
+  EXPECT_TRUE(
+      ModBass::OpenFilter.contains("|MPEG-4 Audio (AAC, ALAC) (*.m4a;*.mp4;*.m4b)|*.m4a;*.mp4;*.m4b|AAC "
+                                   "(*.aac)|*.aac|Opus (*.opus)|*.opus|Windows Media Audio (*.wma)|*.wma|"
+                                   "Monkey's Audio (*.ape)|*.ape|WavPack (*.wv)|*.wv|AIFF "
+                                   "(*.aif;*.aiff;*.aifc)|*.aif;*.aiff;*.aifc"));
+}
+
+TEST(ModBass, SetVolumeClampsChecksTheTrayEntryAndStoresTheValue) {
+  ScratchSettings settings;
+  struct Case {
+    int volume, stored, index;
+  };
+  ModBass::VolumeMenuIndex = 7;
+  // Each row starts from the index the row before left.
+  for (const Case& c :
+       {Case{-5, 0, 1}, Case{1050, 1050, 1}, Case{1, 1, 2}, Case{1000, 1000, 2}, Case{1100, 1100, 3},
+        Case{9099, 9099, 3}, Case{9100, 9100, 11}, Case{5000, 5000, 6}, Case{20000, 10000, 11}}) {
+    ModBass::SetVolume(c.volume);
+    EXPECT_EQ(ModBass::VolumeMenuIndex, c.index) << c.volume;
+    EXPECT_EQ(AudioLibrary::StreamVolume(), c.stored) << c.volume;
+    EXPECT_EQ(ModSetting::SavedVolume, c.stored) << c.volume;
+    EXPECT_EQ(ModSetting::IniRead("Setting", "SavedVolume", "unset"), QString::number(c.stored)) << c.volume;
+  }
+}
+
+TEST(ModBass, FormatTimeRoundsHalvesToEven) {
+  struct Case {
+    double seconds;
+    const char* text;
+  };
+  for (const Case& c : {Case{0, "0:00"}, Case{0.5, "0:00"}, Case{1.5, "0:02"}, Case{59.5, "1:00"},
+                        Case{65.4, "1:05"}, Case{3725, "62:05"}, Case{-3, "0:00"}})
+    EXPECT_EQ(ModBass::FormatTime(c.seconds), c.text) << c.seconds;
+}
+
+TEST(ModBass, PlayFileCueTrackStartsAtItsByteAndSetsTheSeekMaximum) {
+  Library lib;
+  ModBass::LoadPlugins(kPlugins);
+  std::vector<QString> calls;
+  double seekMax = -1;
+  ModBass::Hooks().applyEqualizer = [&](AudioLibrary::Handle h) {
+    calls.push_back("eq");
+    EXPECT_EQ(h, ModBass::CurrentStream);
+  };
+  ModBass::Hooks().loadLyrics = [&](const QString& lrc) { calls.push_back(lrc); };
+  ModBass::Hooks().setSeekMax = [&](double s) {
+    calls.push_back("max");
+    seekMax = s;
+  };
+
+  const QString song = kData + "/marker.flac";
+  ModBass::PlayFile(song, 1764000, 3528000);
+  ASSERT_NE(ModBass::CurrentStream, 0u);
+  EXPECT_EQ(calls, (std::vector<QString>{"eq", kData + "/marker.lrc", "max"}));
+  EXPECT_DOUBLE_EQ(seekMax, 10.0);
+  EXPECT_EQ(ModBass::SegmentStart, 1764000u);
+  EXPECT_NE(AudioLibrary::ChannelIsActive(ModBass::CurrentStream), 0u);
+  EXPECT_DOUBLE_EQ(ModBass::PositionSeconds(ModBass::CurrentStream), 10.0);
+  EXPECT_DOUBLE_EQ(ModBass::LengthSeconds(ModBass::CurrentStream), 25.0);
+  // The marker of the fixture starts on the very sample 10 s in.
+  std::int16_t frames[2 * 4];
+  ASSERT_EQ(AudioLibrary::ChannelRender(ModBass::CurrentStream, frames, 4), 4);
+  EXPECT_NEAR(frames[0], 16384, 2);
+  EXPECT_NEAR(frames[1], 16384, 2);
+
+  // A whole file: from its start, the seek maximum is its length.
+  calls.clear();
+  ModBass::PlayFile(song, 0, 0);
+  EXPECT_EQ(ModBass::SegmentStart, 0u);
+  EXPECT_DOUBLE_EQ(seekMax, 25.0);
+  EXPECT_EQ(ModBass::ChannelCountText(ModBass::CurrentStream), "2");
+  EXPECT_EQ(ModBass::SampleRate(ModBass::CurrentStream), 44100);
+
+  // A file that does not decode: the old stream is gone, nothing else is touched.
+  const AudioLibrary::Handle old = ModBass::CurrentStream;
+  calls.clear();
+  seekMax = -1;
+  ModBass::PlayFile(kData + "/noise.mp3", 1764000, 3528000);
+  EXPECT_EQ(ModBass::CurrentStream, 0u);
+  EXPECT_EQ(AudioLibrary::ChannelIsActive(old), 0u);
+  EXPECT_EQ(AudioLibrary::ChannelGetLength(old), 0u);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(seekMax, -1);
+  EXPECT_EQ(ModBass::SegmentStart, 0u);
+}
+
+TEST(ModBass, StreamFactsOfPluginFormats) {
+  Library lib;
+  ModBass::LoadPlugins(kPlugins);
+  struct Case {
+    const char* file;
+    const char* channels;
+    int rate;
+    std::uint64_t bytes;
+  };
+  // Lengths count 44100 Hz stereo sound whatever the file's own rate.
+  for (const Case& c :
+       {Case{"ramp48m.flac", "1", 48000, 4410 * 4}, Case{"sine.m4a", "2", 44100, 22050 * 4}}) {
+    AudioLibrary::Handle h = ModBass::OpenStream(kData + "/" + c.file);
+    ASSERT_NE(h, 0u) << c.file;
+    EXPECT_EQ(ModBass::ChannelCountText(h), c.channels);
+    EXPECT_EQ(ModBass::SampleRate(h), c.rate);
+    EXPECT_EQ(AudioLibrary::ChannelGetLength(h), c.bytes) << c.file;
+    EXPECT_DOUBLE_EQ(ModBass::BytesToSeconds(h, c.bytes), double(c.bytes) / 176400);
+    AudioLibrary::StreamFree(h);
+  }
+}

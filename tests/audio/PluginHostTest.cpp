@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "audio/PluginHost.h"
+
+namespace {
+
+const QString kPlugins = QStringLiteral(SV_PLUGIN_DIR);
+const QString kBad = QStringLiteral(SV_TEST_PLUGIN_DIR);
+const QString kData = QStringLiteral(SV_TEST_DATA "/plugins");
+
+void LoadShipped() {
+  ASSERT_NE(PluginHost::Load(kPlugins + "/flac.dll"), 0u);
+  ASSERT_NE(PluginHost::Load(kPlugins + "/ffmpeg.dll"), 0u);
+}
+
+std::vector<float> ReadAll(IDecoder& d) {
+  std::vector<float> all;
+  std::vector<float> buf(size_t(1000) * size_t(d.Channels()));
+  for (int n; (n = d.Read(buf.data(), 1000)) > 0;)
+    all.insert(all.end(), buf.begin(), buf.begin() + std::ptrdiff_t(n) * d.Channels());
+  return all;
+}
+
+// The ramp fixtures hold the frame number as the 16-bit sample value.
+float RampSample(int frame) { return float(frame) / 32768.0f; }
+
+}  // namespace
+
+TEST(PluginHost, RefusesBrokenPluginsAndStillLoadsGoodOnes) {
+  QTemporaryDir tmp;
+  QFile text(tmp.filePath("text.dll"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("not a shared object");
+  text.close();
+  const QString refused[] = {kBad + "/bad_magic.dll",  kBad + "/bad_version.dll",   kBad + "/no_formats.dll",
+                             kBad + "/no_symbol.dll",  kBad + "/null_call.dll",     kBad + "/empty_name.dll",
+                             tmp.filePath("text.dll"), tmp.filePath("missing.dll"), QString()};
+  ASSERT_TRUE(QFile::exists(kBad + "/null_call.dll")) << "test plug-ins not built";
+  for (const QString& path : refused) {
+    EXPECT_EQ(PluginHost::Load(path), 0u) << qPrintable(path);
+  }
+
+  AudioLibrary::Handle flac = PluginHost::Load(kPlugins + "/flac.dll");
+  ASSERT_NE(flac, 0u);
+  EXPECT_EQ(PluginHost::Load(kPlugins + "/flac.dll"), flac) << "loading twice gives the same plug-in";
+  auto formats = PluginHost::Formats(flac);
+  ASSERT_EQ(formats.size(), 1u);
+  EXPECT_EQ(formats[0].name, "FLAC");
+  EXPECT_EQ(formats[0].exts, "*.flac");
+  EXPECT_TRUE(PluginHost::Formats(0).empty());
+
+  AudioLibrary::Handle ff = PluginHost::Load(kPlugins + "/ffmpeg.dll");
+  ASSERT_NE(ff, 0u);
+  QStringList exts;
+  for (const auto& f : PluginHost::Formats(ff)) exts << f.exts;
+  EXPECT_EQ(exts.join(";"), "*.m4a;*.mp4;*.m4b;*.aac;*.opus;*.wma;*.ape;*.wv;*.aif;*.aiff;*.aifc");
+
+  // Forgetting the plug-ins keeps their code mapped (no unload) but stops offering them.
+  PluginHost::FreeAll();
+  EXPECT_TRUE(PluginHost::Formats(flac).empty());
+  EXPECT_EQ(PluginHost::OpenDecoder(kData + "/ramp.flac"), nullptr);
+  EXPECT_NE(PluginHost::Load(kPlugins + "/flac.dll"), 0u);
+  EXPECT_NE(PluginHost::OpenDecoder(kData + "/ramp.flac"), nullptr);
+}
+
+TEST(PluginHost, LosslessFixturesDecodeWithExactLengthAndSeek) {
+  LoadShipped();
+  struct Case {
+    const char* file;
+    int rate, channels;
+    std::int64_t frames;
+  };
+  for (const Case& c : {Case{"ramp.flac", 44100, 2, 11025}, Case{"ramp48m.flac", 48000, 1, 4800},
+                        Case{"ramp.m4a", 44100, 2, 11025}}) {
+    SCOPED_TRACE(c.file);
+    DecoderPtr d = PluginHost::OpenDecoder(kData + "/" + c.file);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->SampleRate(), c.rate);
+    EXPECT_EQ(d->Channels(), c.channels);
+    EXPECT_EQ(d->LengthFrames(), c.frames);
+    EXPECT_EQ(d->FileSize(), QFileInfo(kData + "/" + c.file).size());
+
+    std::vector<float> all = ReadAll(*d);
+    ASSERT_EQ(std::int64_t(all.size()), c.frames * c.channels);
+    for (std::int64_t i = 0; i < c.frames; i += 997)
+      ASSERT_EQ(all[size_t(i * c.channels)], RampSample(int(i)));
+
+    // Exact to the sample, forwards, backwards, inside the first block and at the very end.
+    for (std::int64_t target : {c.frames / 2 + 7, std::int64_t(3), std::int64_t(4095), c.frames - 1}) {
+      ASSERT_TRUE(d->Seek(target));
+      float frame[2] = {};
+      ASSERT_EQ(d->Read(frame, 1), 1) << target;
+      EXPECT_EQ(frame[0], RampSample(int(target))) << target;
+      if (c.channels == 2) {
+        EXPECT_EQ(frame[1], -RampSample(int(target))) << target;
+      }
+    }
+    EXPECT_TRUE(d->Seek(c.frames));
+    float frame[2];
+    EXPECT_EQ(d->Read(frame, 1), 0);
+  }
+}
+
+TEST(PluginHost, AacLengthMatchesTheDecodedSound) {
+  LoadShipped();
+  DecoderPtr d = PluginHost::OpenDecoder(kData + "/sine.m4a");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->SampleRate(), 44100);
+  EXPECT_EQ(d->Channels(), 2);
+  EXPECT_EQ(d->LengthFrames(), 22050);
+  EXPECT_EQ(std::int64_t(ReadAll(*d).size()), 22050 * 2);
+  ASSERT_TRUE(d->Seek(11025));
+  EXPECT_EQ(std::int64_t(ReadAll(*d).size()), 11025 * 2);
+}
+
+TEST(PluginHost, NonAudioIsRefusedByEveryPlugin) {
+  LoadShipped();
+  QTemporaryDir tmp;
+  QFile empty(tmp.filePath("empty.flac"));
+  ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+  empty.close();
+  QFile truncated(tmp.filePath("cut.m4a"));
+  QFile whole(kData + "/sine.m4a");
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly) && truncated.open(QIODevice::WriteOnly));
+  truncated.write(whole.read(40));
+  truncated.close();
+  for (const QString& path : {kData + "/noise.mp3", tmp.filePath("empty.flac"), tmp.filePath("cut.m4a"),
+                              tmp.filePath("missing.flac")})
+    EXPECT_EQ(PluginHost::OpenDecoder(path), nullptr) << qPrintable(path);
+}

@@ -1,0 +1,84 @@
+// Streams whose decoder comes from a plug-in go through the same conversion, positions and seeks.
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include "AudioTestSupport.h"
+#include "audio/AudioLibrary.h"
+
+using namespace AudioLibrary;
+
+namespace {
+
+QString PluginFixture(const char* name) { return QStringLiteral(SV_TEST_DATA "/plugins/") + name; }
+
+class PluginStream : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Init(0, 44100));
+    for (const char* p : {"/flac.dll", "/ffmpeg.dll"}) {
+      const QString path = QStringLiteral(SV_PLUGIN_DIR) + p;
+      if (!QFileInfo::exists(path)) GTEST_SKIP() << "plug-in not built: " << qPrintable(path);
+      ASSERT_NE(PluginLoad(path), 0u);
+    }
+  }
+  void TearDown() override {
+    PluginFreeAll();
+    Free();
+  }
+};
+
+// The ramps hold the frame number on the left and its negative on the right, so every sample
+// says where it is: lossless 44.1 kHz files must come out exactly, also right after a seek.
+TEST_F(PluginStream, LosslessRampsArePositionExact) {
+  for (const char* name : {"ramp.flac", "ramp.m4a"}) {
+    SCOPED_TRACE(name);
+    const Handle h = StreamCreateFile(PluginFixture(name));
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(ChannelGetLength(h), 11025u * 4);
+    EXPECT_EQ(ChannelGetChannels(h), 2);
+    const auto all = audiotest::RenderAll(h);
+    ASSERT_EQ(all.size(), 11025u * 2);
+    for (int i = 0; i < 11025; i += 997) {
+      EXPECT_EQ(all[2 * i], i);
+      EXPECT_EQ(all[2 * i + 1], -i);
+    }
+    for (int t : {1, 4410, 9999}) {
+      ASSERT_TRUE(ChannelSetPosition(h, std::uint64_t(t) * 4));
+      const auto got = audiotest::Render(h, 8);
+      ASSERT_EQ(got.size(), 16u);
+      EXPECT_EQ(got[0], t);
+      EXPECT_EQ(got[1], -t);
+    }
+    StreamFree(h);
+  }
+}
+
+TEST_F(PluginStream, ResampledPluginStreamHasTheUnitLength) {
+  const Handle h = StreamCreateFile(PluginFixture("ramp48m.flac"));
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(ChannelGetLength(h), 4410u * 4);
+  EXPECT_EQ(ChannelGetFreq(h), 48000.0f);
+  EXPECT_EQ(ChannelGetChannels(h), 1);
+  EXPECT_EQ(audiotest::RenderAll(h).size(), 4410u * 2);
+  StreamFree(h);
+}
+
+// Byte 1 764 000 is the first frame of the marker that starts 10.000 s into the file.
+TEST_F(PluginStream, TenSecondsIsByte1764000) {
+  const Handle h = StreamCreateFile(PluginFixture("marker.flac"));
+  ASSERT_NE(h, 0u);
+  ASSERT_TRUE(ChannelSetPosition(h, 1764000 - 8));
+  const auto got = audiotest::Render(h, 4);
+  ASSERT_EQ(got.size(), 8u);
+  EXPECT_EQ(got[2], 0);  // frame 440 999
+  EXPECT_EQ(got[3], 0);
+  EXPECT_EQ(got[4], 16384);  // frame 441 000
+  EXPECT_EQ(got[5], 16384);
+  EXPECT_EQ(got[6], 16384);
+  EXPECT_EQ(got[7], 16384);
+  StreamFree(h);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "ControlsTestUtil.h"
+#include "controls/clsNotifyIcon.h"
+#include "controls/clsTextEdit.h"
+
+using namespace ctl;
+
+namespace {
+struct EditBox {
+  QWidget top;
+  PictureBox* box = new PictureBox(&top);
+  clsTextEdit edit;
+  std::vector<std::string> log;
+  EditBox() {
+    top.resize(300, 40);
+    box->setGeometry(10, 10, 200, 20);
+    edit.SetTargetPictureBox(box);
+    edit.Create();
+    top.show();
+    QObject::connect(&edit, &clsTextEdit::Changed, [this] { log.push_back("Changed"); });
+    QObject::connect(&edit, &clsTextEdit::EditGotFocus, [this] { log.push_back("Got"); });
+    QObject::connect(&edit, &clsTextEdit::EditLostFocus, [this] { log.push_back("Lost"); });
+    QObject::connect(&edit, &clsTextEdit::KeyDown,
+                     [this](int k, int) { log.push_back("Key " + std::to_string(k)); });
+  }
+  void Key(int qtKey, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+    QApplication::sendEvent(edit.Edit(), &press);
+  }
+};
+}  // namespace
+
+TEST(clsTextEdit, FillsItsBoxAndFollowsResize) {
+  EditBox e;
+  EXPECT_EQ(e.edit.Edit()->geometry(), QRect(0, 0, 200, 20));
+  e.box->resize(120, 18);
+  EXPECT_EQ(e.edit.Edit()->geometry(), QRect(0, 0, 120, 18));
+}
+
+TEST(clsTextEdit, FocusSelectsAllAfterTheFocusChange) {
+  EditBox e;
+  e.edit.SetText("周杰倫");
+  e.edit.Edit()->deselect();
+  e.log.clear();
+  QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+  QApplication::sendEvent(e.edit.Edit(), &in);
+  EXPECT_EQ(e.log, (std::vector<std::string>{"Got"}));
+  QApplication::processEvents();
+  EXPECT_EQ(e.edit.Edit()->selectedText(), "周杰倫");
+  QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+  QApplication::sendEvent(e.edit.Edit(), &out);
+  EXPECT_EQ(e.log.back(), "Lost");
+}
+
+TEST(clsTextEdit, ChangedOncePerChangeAndKeysOnceEach) {
+  EditBox e;
+  e.edit.Edit()->setFocus();
+  QApplication::processEvents();
+  e.log.clear();
+  e.Key(Qt::Key_A, "a");
+  e.Key(Qt::Key_Return);  // the edit box passes Enter on to its parent: still one KeyDown
+  e.Key(Qt::Key_Escape);
+  e.edit.SetText("xyz");
+  e.edit.SetText("xyz");  // no change, no event
+  EXPECT_EQ(e.log, (std::vector<std::string>{"Key 65", "Changed", "Key 13", "Key 27", "Changed"}));
+  EXPECT_EQ(e.edit.text(), "xyz");
+}
+
+TEST(clsNotifyIcon, TipIsCutTo127Utf16Units) {
+  clsNotifyIcon icon;
+  QWidget form;
+  icon.IconInit(&form);
+  struct {
+    QString in;
+    int units;
+  } cases[] = {
+      {QString(200, 'a'), 127},
+      {QString(127, QChar(0x6B4C)), 127},
+      {QString("Sonvale\r\n") + QString(150, QChar(0x6B4C)), 127},
+      {QString(126, 'a') + QString::fromUcs4(U"\U0001F3B5"), 126},  // no half of a surrogate pair
+      {"short", 5},
+  };
+  for (const auto& c : cases) {
+    icon.IconTip(c.in);
+    EXPECT_EQ(icon.Tip().size(), c.units);
+    EXPECT_TRUE(c.in.startsWith(icon.Tip()));
+  }
+}
+
+TEST(clsNotifyIcon, PressesAndNoTrayAreHarmless) {
+  clsNotifyIcon icon;
+  QWidget form;
+  icon.IconInit(&form);
+  std::vector<std::string> log;
+  QObject::connect(&icon, &clsNotifyIcon::LButtonDown, [&] { log.push_back("L"); });
+  QObject::connect(&icon, &clsNotifyIcon::RButtonDown, [&] { log.push_back("R"); });
+  emit icon.Tray()->activated(QSystemTrayIcon::Context);
+  emit icon.Tray()->activated(QSystemTrayIcon::Trigger);
+  emit icon.Tray()->activated(QSystemTrayIcon::MiddleClick);
+  emit icon.Tray()->activated(QSystemTrayIcon::DoubleClick);
+  EXPECT_EQ(log, (std::vector<std::string>{"R", "L"}));
+  icon.IconAdd();  // the offscreen platform has no tray
+  EXPECT_EQ(icon.Shown(), QSystemTrayIcon::isSystemTrayAvailable());
+  icon.IconDelete();
+  EXPECT_FALSE(icon.Shown());
+}

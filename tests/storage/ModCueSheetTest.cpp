@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "StorageTestUtil.h"
+#include "storage/ModCueSheet.h"
+#include "storage/PlaylistPage.h"
+
+using namespace ModCueSheet;
+
+namespace {
+
+// A stand-in for the audio library: every file "decodes" to a length that depends on its name.
+StreamInfo FakeOpen(const QString& path) {
+  StreamInfo s;
+  if (path.endsWith("missing.flac") || path.isEmpty()) return s;
+  s.opened = true;
+  s.lengthBytes = path.endsWith("b.wav") ? 2000000 : 100000000;
+  s.fileSize = 5000;
+  s.samples = 44100;
+  s.bitRate = 1411;
+  s.channels = 2;
+  return s;
+}
+
+std::vector<ItemPtr> Tracks(const QStringList& lines) {
+  return BuildTracks(ReadWorkingRecords(lines, "/cd/sheet.cue"), FakeOpen, {});
+}
+
+}  // namespace
+
+TEST(CueSheet, CommandLineSplitting) {
+  struct Case {
+    const char* line;
+    QStringList tokens;
+  } cases[] = {
+      {"TITLE One", {"TITLE", "One"}},
+      {"TITLE \"Several words here\"", {"TITLE", "Several words here"}},
+      {"  FILE\t\"a b.wav\"   WAVE ", {"FILE", "a b.wav", "WAVE"}},
+      {"FILE C:\\music\\a.wav WAVE", {"FILE", "C:\\music\\a.wav", "WAVE"}},
+      {"TITLE \"say \\\"hi\\\"\"", {"TITLE", "say \"hi\""}},
+      {"TITLE \"a\\\\\" b", {"TITLE", "a\\", "b"}},
+      {"TITLE \"\"", {"TITLE", ""}},
+      {"TITLE \"unterminated quote", {"TITLE", "unterminated quote"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(SplitCommandLine(c.line), c.tokens);
+  }
+}
+
+TEST(CueSheet, OneFileSheet) {
+  const QStringList sheet = {"PERFORMER A",          "TITLE Album",         "REM DATE 1999",
+                             "rem genre Pop",        "FILE cd.flac WAVE",   "  TRACK 01 AUDIO",
+                             "    TITLE One",        "    PERFORMER Other", "    INDEX 01 00:02:00",
+                             "  TRACK 02 AUDIO",     "    TITLE Two",       "    INDEX 00 03:08:00",
+                             "    INDEX 01 03:10:37"};
+  const auto t = Tracks(sheet);
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0]->File, "/cd/cd.flac");
+  EXPECT_EQ(t[0]->FileType, "FLAC");
+  EXPECT_EQ(t[0]->Artist, "A");  // the track's own PERFORMER is not used
+  EXPECT_EQ(t[0]->Album, "Album");
+  EXPECT_EQ(t[0]->Year, "1999");
+  EXPECT_EQ(t[0]->Genre, "");  // sub-keywords are case-sensitive
+  EXPECT_EQ(t[0]->Offset, 0);  // track 1 starts at 0 whatever its INDEX 01 says
+  EXPECT_EQ(t[0]->Length, 33603024);
+  EXPECT_EQ(t[0]->Time, 33603024.0f);
+  EXPECT_EQ(t[0]->Track, "01");
+  EXPECT_EQ(t[1]->Offset, 33603024);
+  EXPECT_EQ(t[1]->Length, 100000000);
+  EXPECT_EQ(t[1]->FileSize, 100000000 - 33603024);
+  EXPECT_EQ(t[1]->FullTitle, "A - Album (1999) 02.Two");
+  for (const auto& it : t) {
+    EXPECT_TRUE(it->Tag && it->Cue);
+    EXPECT_EQ(it->Samples, 44100);
+    EXPECT_EQ(it->BitRate, 1411);
+    EXPECT_EQ(it->Channel, 2);
+  }
+  EXPECT_EQ(
+      Tracks({"REM GENRE Rock", "TITLE \"Two Words\"", "TITLE Two Words", "FILE x.wav WAVE", "TRACK 1 AUDIO"})
+          .at(0)
+          ->Genre,
+      "Rock");
+}
+
+TEST(CueSheet, SeveralFilesSheet) {
+  const auto t = Tracks({"FILE a.wav WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:00", "FILE b.wav WAVE",
+                         "TRACK 02 AUDIO", "INDEX 01 00:00:00", "TRACK 03 AUDIO", "INDEX 01 00:01:00",
+                         "FILE missing.flac WAVE", "TRACK 04 AUDIO", "INDEX 01 00:00:00"});
+  ASSERT_EQ(t.size(), 4u);
+  EXPECT_EQ(t[0]->File, "/cd/a.wav");
+  EXPECT_EQ(t[0]->Length, 0);  // to the file's end
+  EXPECT_EQ(t[0]->Time, 100000000.0f);
+  EXPECT_EQ(t[1]->File, "/cd/b.wav");
+  EXPECT_EQ(t[1]->Time, 2000000.0f);
+  EXPECT_EQ(t[1]->FileSize, 5000);
+  EXPECT_EQ(t[1]->Length, 75 * 2352);
+  // No FILE line of its own: the sheet's first file.
+  EXPECT_EQ(t[2]->File, "/cd/a.wav");
+  EXPECT_EQ(t[2]->Offset, 75 * 2352);
+  EXPECT_EQ(t[3]->File, "/cd/missing.flac");
+  EXPECT_EQ(t[3]->Time, 0.0f);
+  EXPECT_EQ(t[3]->Samples, 44100);  // carried over from the last file that opened
+}
+
+TEST(CueSheet, BadSheets) {
+  EXPECT_TRUE(Tracks({"PERFORMER A", "FILE cd.wav WAVE"}).empty());                 // no TRACK
+  EXPECT_TRUE(Tracks({"TRACK 01 AUDIO", "TITLE x", "INDEX 01 00:00:00"}).empty());  // no FILE at all
+  EXPECT_TRUE(Tracks({"FILE \"cd.wav WAVE", "TRACK 01 AUDIO"}).empty());  // the quote swallows the type
+  const auto huge = Tracks({"FILE cd.wav WAVE", "TRACK 01 AUDIO", "TRACK 02 AUDIO",
+                            "INDEX 01 4294567296:00:00", "TRACK 03 AUDIO", "INDEX 01 1:xx:00"});
+  ASSERT_EQ(huge.size(), 3u);
+  EXPECT_EQ(huge[1]->Offset, 0);
+  EXPECT_EQ(huge[2]->Offset, 0);
+  EXPECT_EQ(SheetTimeBytes("03:10:37"), 33603024);
+  EXPECT_EQ(SheetTimeBytes("03:10"), 0);
+  EXPECT_EQ(SheetTimeBytes("-1:00:00"), 0);
+
+  QStringList many = {"FILE cd.wav WAVE"};
+  for (int i = 1; i <= 1000; ++i)
+    many << QString("TRACK %1 AUDIO").arg(i)
+         << QString("INDEX 01 %1:%2:00").arg((i - 1) / 60).arg((i - 1) % 60);
+  const auto thousand = Tracks(many);
+  ASSERT_EQ(thousand.size(), 1000u);
+  EXPECT_EQ(thousand[999]->Offset, 999 * 75 * 2352);
+  EXPECT_EQ(thousand[998]->Length, thousand[999]->Offset);
+  EXPECT_EQ(thousand[999]->Track, "1000");
+}
+
+TEST(CueSheet, RealFilesAndTheConvertedFileMend) {
+  StorageTest::UseBuiltInFormats();
+  QTemporaryDir dir;
+  ASSERT_TRUE(QFile::copy(StorageTest::Fixture("stereo.wav"), dir.filePath("cd.wav")));
+  // The sheet names cd.flac, which was converted to cd.wav; it is in the legacy code page.
+  const QByteArray sheet =
+      "PERFORMER \"\xBA\x71\"\r\nFILE cd.flac WAVE\r\nTRACK 01 AUDIO\r\nTITLE One\r\n"
+      "INDEX 01 00:00:00\r\nTRACK 02 AUDIO\r\nINDEX 01 00:00:01\r\n";
+  ASSERT_TRUE(StorageTest::WriteFile(dir.filePath("SHEET.CUE"), sheet));
+  PlaylistPage page;
+  page.AddPlayList(dir.filePath("SHEET.CUE"));
+  ASSERT_EQ(page.List.P_Full_Count(), 2);
+  const ItemPtr two = page.List.P_Full_Item(1);
+  EXPECT_EQ(two->File, dir.filePath("cd.wav"));
+  EXPECT_EQ(two->Artist, QStringLiteral("歌"));
+  EXPECT_EQ(two->Offset, 2352);
+  EXPECT_EQ(two->Length, 3528);  // 0.02 s decoded as 44 100 Hz stereo
+  EXPECT_EQ(two->Samples, 44100);
+  EXPECT_EQ(two->Channel, 2);
+
+  // Two candidates: nothing is guessed.
+  ASSERT_TRUE(QFile::copy(StorageTest::Fixture("short.wav"), dir.filePath("cd.mp3")));
+  EXPECT_EQ(ResolveConverted(dir.filePath("cd.flac")), dir.filePath("cd.flac"));
+}

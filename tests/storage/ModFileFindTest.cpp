@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "StorageTestUtil.h"
+#include "storage/ModFileFind.h"
+
+using namespace ModFileFind;
+
+TEST(PathFunctions, SplitAndJoin) {
+  struct Case {
+    QString in, backslash, folder, name, bare, ext;
+  } cases[] = {
+      {"/music/a/song.mp3", "/music/a/song.mp3/", "/music/a/", "song.mp3", "song", "mp3"},
+      {"/song.ogg", "/song.ogg/", "/", "song.ogg", "song", "ogg"},
+      {"/music/", "/music/", "/", "", "", "/music/"},
+      {"README", "README/", "", "README", "README", "README"},
+      {"", "/", "", "", "", ""},
+      {"a.b/c.tar.gz", "a.b/c.tar.gz/", "a.b/", "c.tar.gz", "c.tar", "gz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in.toStdString());
+    EXPECT_EQ(AddBackslash(c.in), c.backslash);
+    EXPECT_EQ(FolderOf(c.in), c.folder);
+    EXPECT_EQ(FileNameOf(c.in), c.name);
+    EXPECT_EQ(FileNameOf(c.in, true), c.bare);
+    EXPECT_EQ(ExtensionOf(c.in), c.ext);
+  }
+  EXPECT_EQ(CombinePath("/music", "a.mp3"), "/music/a.mp3");
+  EXPECT_EQ(CombinePath("/music/", "a.mp3"), "/music/a.mp3");
+  EXPECT_EQ(CombinePath("/music", "/abs/a.mp3"), "/abs/a.mp3");
+}
+
+TEST(RegexMatch, WholeTextAndCase) {
+  struct Case {
+    const char* text;
+    const char* pattern;
+    int mode;
+    bool match;
+  } cases[] = {
+      {"Song.MP3", ".*\\.(mp2|mp3|ogg|wav)", 1, true},
+      {"Song.MP3", ".*\\.(mp2|mp3|ogg|wav)", 0, false},
+      {"song.mp3.txt", ".*\\.(mp3)", 1, false},  // whole text, not a part of it
+      {"xsong.mp3", "song\\.mp3", 1, false},
+      {"anything", "([unclosed", 1, false},  // invalid pattern
+      {"#EXTINF:1,x", "#.*", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(RegexMatch(c.text, c.pattern, c.mode), c.match);
+  }
+}
+
+class FindFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    root = dir.path();
+    for (const char* f : {"top.mp3", "A/a1.mp3", "A/a2.MP3", "B/b1.ogg", "A/AA/deep.wav", "B/BB/deeper.mp3",
+                          "B/notes.txt", "x.mp3/inside.mp3"})
+      ASSERT_TRUE(StorageTest::WriteFile(root + "/" + f, "x"));
+  }
+  QTemporaryDir dir;
+  QString root;
+};
+
+TEST_F(FindFilesTest, BreadthFirstAndWholeNameCaseIgnored) {
+  const FindResult r = FindFiles(root, ".*\\.(mp3|ogg|wav)", true);
+  // Order within one folder is the system's listing order, so compare per level.
+  ASSERT_EQ(r.FoundFiles.size(), 7);
+  EXPECT_EQ(r.FoundFiles[0], root + "/top.mp3");
+  QStringList level1 = r.FoundFiles.mid(1, 4), level2 = r.FoundFiles.mid(5);
+  const QStringList expected1 = {root + "/A/a1.mp3", root + "/A/a2.MP3", root + "/B/b1.ogg",
+                                 root + "/x.mp3/inside.mp3"};
+  const QStringList expected2 = {root + "/A/AA/deep.wav", root + "/B/BB/deeper.mp3"};
+  for (const QString& f : expected1) EXPECT_TRUE(level1.contains(f)) << f.toStdString();
+  for (const QString& f : expected2) EXPECT_TRUE(level2.contains(f)) << f.toStdString();
+  // A folder's files stay together and the folders keep the order in which they were met.
+  EXPECT_EQ(r.FoundFolders[0], root);
+  const int a = r.FoundFolders.indexOf(root + "/A"), b = r.FoundFolders.indexOf(root + "/B");
+  const int first = r.FoundFiles.indexOf(root + "/A/a1.mp3"),
+            bfile = r.FoundFiles.indexOf(root + "/B/b1.ogg");
+  EXPECT_EQ(a < b, first < bfile);
+  EXPECT_FALSE(r.FoundFiles.contains(root + "/x.mp3"));  // a folder is never a match
+  EXPECT_EQ(r.FoundFolders.size(), 6);
+}
+
+TEST_F(FindFilesTest, FlatSearchEmptyPatternAndBadInput) {
+  const FindResult flat = FindFilesInFolder(root + "/A/", "");
+  QStringList files = flat.FoundFiles;
+  files.sort();
+  EXPECT_EQ(files, QStringList({root + "/A/a1.mp3", root + "/A/a2.MP3"}));
+  EXPECT_EQ(FindFilesInFolder(root + "/A", "").FoundFiles.size(), 2);
+  EXPECT_TRUE(FindFiles(root, "([", true).FoundFiles.isEmpty());
+  EXPECT_TRUE(FindFiles(root + "/missing", "", true).FoundFiles.isEmpty());
+}
+
+TEST(FindFiles, EventsEveryTenthFolderAndFolderBound) {
+  QTemporaryDir dir;
+  // A chain of 25 nested folders: folders 10 and 20 of the walk let events through.
+  QString p = dir.path();
+  for (int i = 0; i < 25; ++i) p += "/d";
+  ASSERT_TRUE(QDir().mkpath(p));
+  int calls = 0;
+  SetEventPump([&] { ++calls; });
+  const FindResult r = FindFiles(dir.path(), "", true);
+  SetEventPump({});
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(r.FoundFolders.size(), 26);
+}

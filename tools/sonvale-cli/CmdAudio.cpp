@@ -1,0 +1,164 @@
+// probe and render: a file through the player's own audio code, with no sound device.
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QtEndian>
+#include <cstring>
+#include <vector>
+
+#include "CliCommand.h"
+#include "audio/AudioLibrary.h"
+#include "audio/ModBass.h"
+#include "platform/ModSetting.h"
+#include "playback/ModEqualizer.h"
+
+namespace {
+
+// The library with no output device and the plug-ins beside the executable, as the player
+// loads them; freed when the command ends.
+class DecodingLibrary {
+ public:
+  DecodingLibrary() {
+    if (!AudioLibrary::Init(0, 44100)) CliInputError(QStringLiteral("the audio library does not start"));
+    ModBass::LoadPlugins(ModSetting::ProgramFolder + QStringLiteral("/Plugin"));
+  }
+  ~DecodingLibrary() {
+    AudioLibrary::StreamFree(m_stream);
+    AudioLibrary::Free();
+  }
+  DecodingLibrary(const DecodingLibrary&) = delete;
+  DecodingLibrary& operator=(const DecodingLibrary&) = delete;
+
+  AudioLibrary::Handle Open(const QString& path) {
+    AudioLibrary::StreamFree(m_stream);
+    m_stream = ModBass::OpenStream(path);
+    return m_stream;
+  }
+
+ private:
+  AudioLibrary::Handle m_stream = 0;
+};
+
+QString ReadableFile(const QString& arg) {
+  const QString path = CliAbsolutePath(arg);
+  QFileInfo info(path);
+  if (!info.isFile() || !info.isReadable()) CliInputError(QStringLiteral("cannot read %1").arg(path));
+  return path;
+}
+
+qint64 IntOption(const QString& name, const QString& value, qint64 min, qint64 max) {
+  bool ok = false;
+  const qint64 v = value.toLongLong(&ok);
+  if (!ok || v < min || v > max)
+    CliUsageError(QStringLiteral("%1 needs a whole number from %2 to %3").arg(name).arg(min).arg(max));
+  return v;
+}
+
+QByteArray WavHeader(quint32 dataBytes) {
+  QByteArray h(44, '\0');
+  auto put32 = [&](int at, quint32 v) { qToLittleEndian<quint32>(v, h.data() + at); };
+  auto put16 = [&](int at, quint16 v) { qToLittleEndian<quint16>(v, h.data() + at); };
+  std::memcpy(h.data(), "RIFF", 4);
+  put32(4, 36 + dataBytes);
+  std::memcpy(h.data() + 8, "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);  // PCM
+  put16(22, 2);
+  put32(24, 44100);
+  put32(28, 44100 * 4);
+  put16(32, 4);
+  put16(34, 16);
+  std::memcpy(h.data() + 36, "data", 4);
+  put32(40, dataBytes);
+  return h;
+}
+
+QJsonValue Probe(const QStringList& args) {
+  if (args.size() != 1) CliUsageError(QStringLiteral("probe takes one FILE"));
+  const QString path = ReadableFile(args[0]);
+  DecodingLibrary lib;
+  const AudioLibrary::Handle h = lib.Open(path);
+  if (h == 0) return QJsonObject{{"decodable", false}};
+  const std::uint64_t length = AudioLibrary::ChannelGetLength(h);
+  return QJsonObject{{"decodable", true},
+                     {"length_bytes", qint64(length)},
+                     {"seconds", ModBass::LengthSeconds(h)},
+                     {"freq", ModBass::SampleRate(h)},
+                     {"channels", AudioLibrary::ChannelGetChannels(h)},
+                     {"file_size", qint64(AudioLibrary::StreamGetFileSize(h))}};
+}
+
+QJsonValue Render(const QStringList& args) {
+  QStringList plain;
+  int eq = 0;
+  int volume = 10000;
+  qint64 from = 0, to = 0;
+  for (int i = 0; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a == "--eq" || a == "--volume" || a == "--from" || a == "--to") {
+      if (i + 1 >= args.size()) CliUsageError(a + QStringLiteral(" needs a value"));
+      const QString& v = args[++i];
+      if (a == "--eq")
+        eq = int(IntOption(a, v, 1, ModEqualizer::EntryCount));
+      else if (a == "--volume")
+        volume = int(IntOption(a, v, 0, 10000));
+      else if (a == "--from")
+        from = IntOption(a, v, 0, 0xFFFFFFFFll);
+      else
+        to = IntOption(a, v, 0, 0xFFFFFFFFll);
+    } else if (a.startsWith("--")) {
+      CliUsageError(QStringLiteral("unknown option ") + a);
+    } else {
+      plain << a;
+    }
+  }
+  if (plain.size() != 2) CliUsageError(QStringLiteral("render takes FILE and OUT.wav"));
+  // As for a cue track, an end of 0 means the end of the file.
+  if (to != 0 && to <= from) CliUsageError(QStringLiteral("--to must lie after --from"));
+
+  const QString path = ReadableFile(plain[0]);
+  const QString outPath = CliAbsolutePath(plain[1]);
+  DecodingLibrary lib;
+  const AudioLibrary::Handle h = lib.Open(path);
+  if (h == 0) CliInputError(QStringLiteral("%1 does not decode").arg(path));
+
+  // The same effect and volume code as playback, without storing them as the player's settings.
+  if (eq != 0) ModEqualizer::ApplyEqualizerTo(h, eq);
+  AudioLibrary::SetStreamVolume(volume);
+
+  // Positions count whole frames of 4 bytes.
+  from -= from % 4;
+  std::int64_t framesLeft = to != 0 ? (to - from) / 4 : -1;
+  bool atEnd = false;
+  if (from != 0) atEnd = !AudioLibrary::ChannelSetPosition(h, std::uint64_t(from));
+
+  QFile out(outPath);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    CliInputError(QStringLiteral("cannot write %1").arg(outPath));
+  out.write(WavHeader(0));
+  constexpr int kBlock = 16384;
+  std::vector<std::int16_t> block(std::size_t(kBlock) * 2);
+  std::uint64_t bytes = 0;
+  while (!atEnd && framesLeft != 0) {
+    const int want = framesLeft < 0 ? kBlock : int(std::min<std::int64_t>(kBlock, framesLeft));
+    const int got = AudioLibrary::ChannelRender(h, block.data(), want);
+    if (got <= 0) break;
+    if (framesLeft > 0) framesLeft -= got;
+    if (bytes + std::uint64_t(got) * 4 > 0xFFFFFFFFull - 36) break;  // a WAV's sizes are 32-bit
+    for (int i = 0; i < got * 2; ++i) block[std::size_t(i)] = qToLittleEndian(block[std::size_t(i)]);
+    const qint64 n = qint64(got) * 4;
+    if (out.write(reinterpret_cast<const char*>(block.data()), n) != n)
+      CliInputError(QStringLiteral("cannot write %1").arg(outPath));
+    bytes += std::uint64_t(n);
+  }
+  if (!out.seek(0) || out.write(WavHeader(quint32(bytes))) != 44 || !out.flush())
+    CliInputError(QStringLiteral("cannot write %1").arg(outPath));
+  out.close();
+  return QJsonObject{{"bytes", qint64(bytes)}};
+}
+
+static CliRegistrar probeCommand({"probe", "FILE", Probe});
+static CliRegistrar renderCommand({"render", "FILE OUT.wav [--eq E] [--volume V] [--from BYTE] [--to BYTE]",
+                                   Render});
+
+}  // namespace

@@ -1,0 +1,181 @@
+// sonvale-cli commands over the playlist storage: the database, adding, export and the folder search.
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "CliCommand.h"
+#include "ItemJson.h"
+#include "audio/AudioLibrary.h"
+#include "audio/ModBass.h"
+#include "platform/ModSetting.h"
+#include "storage/ModDatabase.h"
+#include "storage/ModFileFind.h"
+#include "storage/PlaylistPage.h"
+
+namespace {
+
+// The options a command accepts; every other argument is positional.
+struct Args {
+  QStringList positional;
+  QStringList flags;
+  QHash<QString, QString> values;
+};
+
+Args ParseArgs(const QStringList& a, const QStringList& flags, const QStringList& valued) {
+  Args out;
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    if (flags.contains(a[i])) {
+      out.flags << a[i];
+    } else if (valued.contains(a[i])) {
+      if (i + 1 >= a.size()) CliUsageError(a[i] + " needs a value");
+      out.values[a[i]] = a[i + 1];
+      ++i;
+    } else if (a[i].startsWith("--")) {
+      CliUsageError("unknown option " + a[i]);
+    } else {
+      out.positional << a[i];
+    }
+  }
+  return out;
+}
+
+void InitAudio(const QString& pluginFolder) {
+  if (!AudioLibrary::IsInitialised()) AudioLibrary::Init(0, 44100);
+  ModBass::LoadPlugins(pluginFolder.isEmpty() ? ModSetting::ProgramFolder + "/Plugin" : pluginFolder);
+}
+
+QJsonArray ItemsJson(const std::vector<ItemPtr>& items) {
+  QJsonArray out;
+  for (const ItemPtr& it : items) out.append(ItemJson::ToJson(*it));
+  return out;
+}
+
+QJsonArray ItemsJson(const clsListView& list) {
+  QJsonArray out;
+  for (int i = 0; i < list.P_Full_Count(); ++i) out.append(ItemJson::ToJson(*list.P_Full_Item(i)));
+  return out;
+}
+
+QJsonObject DumpJson(const ModDatabase::Contents& c) {
+  QJsonArray playlists;
+  for (const auto& pl : c.Playlists)
+    playlists.append(
+        QJsonObject{{"title", pl.Title}, {"playing", pl.Playing}, {"items", ItemsJson(pl.Items)}});
+  return QJsonObject{{"active", c.Active}, {"playlists", playlists}};
+}
+
+QJsonObject ReadJsonDocument(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) CliInputError("cannot read " + path);
+  QJsonParseError err;
+  const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
+  if (err.error != QJsonParseError::NoError || !doc.isObject())
+    CliInputError(path + ": not a JSON object: " + err.errorString());
+  return doc.object();
+}
+
+// Pages shaped like the dump; `playing` is a full-list position.
+std::vector<std::unique_ptr<PlaylistPage>> PagesFromJson(const QJsonObject& doc) {
+  std::vector<std::unique_ptr<PlaylistPage>> pages;
+  const QJsonArray playlists = doc.value("playlists").toArray();
+  for (const QJsonValue& v : playlists) {
+    const QJsonObject o = v.toObject();
+    auto page = std::make_unique<PlaylistPage>();
+    page->Id = int(pages.size());
+    page->Title = o.value("title").toString();
+    for (const QJsonValue& item : o.value("items").toArray())
+      page->List.ArrAdd(ItemJson::FromJson(item.toObject()));
+    page->List.PlayingByIndex(o.value("playing").toInt(-1));
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
+std::vector<const PlaylistPage*> Pointers(const std::vector<std::unique_ptr<PlaylistPage>>& pages) {
+  std::vector<const PlaylistPage*> out;
+  for (const auto& p : pages) out.push_back(p.get());
+  return out;
+}
+
+std::vector<std::unique_ptr<PlaylistPage>> LoadSource(const QString& path) {
+  if (path.endsWith(".json", Qt::CaseInsensitive)) return PagesFromJson(ReadJsonDocument(path));
+  if (!QFileInfo(path).isFile() || !QFileInfo(path).isReadable()) CliInputError("cannot read " + path);
+  std::vector<std::unique_ptr<PlaylistPage>> pages;
+  for (const auto& stored : ModDatabase::Load(path).Playlists) {
+    auto page = std::make_unique<PlaylistPage>();
+    page->Id = int(pages.size());
+    ModDatabase::LoadPlaylist(*page, stored);
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
+CliRegistrar dbDump({"db dump", "DATABASE [--keep-missing]", [](const QStringList& a) -> QJsonValue {
+                       const Args args = ParseArgs(a, {"--keep-missing"}, {});
+                       if (args.positional.size() != 1) CliUsageError("one DATABASE expected");
+                       const QString path = CliAbsolutePath(args.positional[0]);
+                       QFile f(path);
+                       if (!f.open(QIODevice::ReadOnly)) CliInputError("cannot read " + path);
+                       f.close();
+                       return DumpJson(ModDatabase::Load(path, args.flags.contains("--keep-missing")));
+                     }});
+
+CliRegistrar dbWrite({"db write", "JSON DATABASE", [](const QStringList& a) -> QJsonValue {
+                        const Args args = ParseArgs(a, {}, {});
+                        if (args.positional.size() != 2) CliUsageError("JSON and DATABASE expected");
+                        const QJsonObject doc = ReadJsonDocument(CliAbsolutePath(args.positional[0]));
+                        const auto pages = PagesFromJson(doc);
+                        const QString out = CliAbsolutePath(args.positional[1]);
+                        if (!ModDatabase::Save(out, Pointers(pages), doc.value("active").toInt(0)))
+                          CliInputError("cannot write " + out);
+                        return QJsonObject{{"playlists", int(pages.size())}};
+                      }});
+
+CliRegistrar add({"add", "[--picked] [--plugins DIR] PATH...", [](const QStringList& a) -> QJsonValue {
+                    const Args args = ParseArgs(a, {"--picked"}, {"--plugins"});
+                    if (args.positional.isEmpty()) CliUsageError("at least one PATH expected");
+                    InitAudio(args.values.contains("--plugins") ? CliAbsolutePath(args.values["--plugins"])
+                                                                : QString());
+                    QStringList paths;
+                    for (const QString& p : args.positional) paths << CliAbsolutePath(p);
+                    PlaylistPage page;
+                    if (args.flags.contains("--picked"))
+                      page.AddMediaFiles(paths);
+                    else
+                      page.FilesDropped(paths);
+                    return QJsonObject{{"items", ItemsJson(page.List)}};
+                  }});
+
+CliRegistrar exportList({"export", "SOURCE OUT [--playlist N]", [](const QStringList& a) -> QJsonValue {
+                           const Args args = ParseArgs(a, {}, {"--playlist"});
+                           if (args.positional.size() != 2) CliUsageError("SOURCE and OUT expected");
+                           bool ok = true;
+                           const int n =
+                               args.values.contains("--playlist") ? args.values["--playlist"].toInt(&ok) : 0;
+                           if (!ok) CliUsageError("--playlist needs a number");
+                           const auto pages = LoadSource(CliAbsolutePath(args.positional[0]));
+                           if (n < 0 || n >= int(pages.size()))
+                             CliInputError(QString("no playlist %1 in %2").arg(n).arg(args.positional[0]));
+                           const QString out = CliAbsolutePath(args.positional[1]);
+                           const bool written = pages[size_t(n)]->SaveList(out, ModFileFind::FolderOf(out));
+                           return QJsonObject{{"written", written}};
+                         }});
+
+CliRegistrar scan({"scan", "FOLDER [PATTERN] [--flat]", [](const QStringList& a) -> QJsonValue {
+                     const Args args = ParseArgs(a, {"--flat"}, {});
+                     if (args.positional.isEmpty() || args.positional.size() > 2)
+                       CliUsageError("FOLDER and an optional PATTERN expected");
+                     const QString folder = CliAbsolutePath(args.positional[0]);
+                     const QString pattern = args.positional.value(1);
+                     const ModFileFind::FindResult r = args.flags.contains("--flat")
+                                                           ? ModFileFind::FindFilesInFolder(folder, pattern)
+                                                           : ModFileFind::FindFiles(folder, pattern, true);
+                     return QJsonObject{{"files", QJsonArray::fromStringList(r.FoundFiles)},
+                                        {"folders", QJsonArray::fromStringList(r.FoundFolders)}};
+                   }});
+
+}  // namespace
