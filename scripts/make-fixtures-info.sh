@@ -104,7 +104,7 @@ ff -i "$tmp/sine.wav" -i "$out/pic300x200.png" -map 0:a -map 1:v -c:a aac -b:a 1
   -disposition:v attached_pic -metadata title="m4a title" -metadata artist="m4a artist" \
   -metadata album_artist="m4a various" -metadata track="9/10" -metadata date=2003 "$out/tags.m4a"
 ff -i "$tmp/sine.wav" -c:a wmav2 -b:a 32k -metadata title="wma title" -metadata artist="wma artist" \
-  -metadata album="wma album" -metadata track=11 -metadata date=2005 "$out/tags.wma"
+  -metadata album="wma album" -metadata track=11 -metadata "WM/Year=2005" "$out/tags.wma"
 flac -s -f --picture="$out/pic300x200.png" -T TITLE="flac title" -o "$out/tags.flac" "$tmp/sine.wav"
 
 # Lyrics: two tags on a line, metadata lines, an offset tag, a line without a tag, a bare end tag.

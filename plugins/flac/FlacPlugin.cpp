@@ -130,7 +130,11 @@ int32_t Read(sv_decoder* handle, float* out, int32_t frames) {
         d->eof = true;
         break;
       }
-      if (FLAC__stream_decoder_get_state(d->dec) == FLAC__STREAM_DECODER_END_OF_STREAM &&
+      // process_single also reports success once the decoder has stopped for good (end of
+      // stream, or aborted by a frame that does not fit the stream): only the two decoding
+      // states can still give sound.
+      const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(d->dec);
+      if (state != FLAC__STREAM_DECODER_SEARCH_FOR_FRAME_SYNC && state != FLAC__STREAM_DECODER_READ_FRAME &&
           d->pending.size() == d->pendingPos)
         d->eof = true;
       continue;
@@ -156,8 +160,10 @@ int32_t Seek(sv_decoder* handle, int64_t frame) {
   }
   d->eof = false;
   if (FLAC__stream_decoder_seek_absolute(d->dec, FLAC__uint64(frame))) return 1;
-  // A failed seek leaves the decoder in SEEK_ERROR; flush so that later calls work again.
-  if (FLAC__stream_decoder_get_state(d->dec) == FLAC__STREAM_DECODER_SEEK_ERROR)
+  // A failed seek leaves the decoder in SEEK_ERROR (or ABORTED after a frame that did not fit);
+  // flush so that later calls work again.
+  const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(d->dec);
+  if (state == FLAC__STREAM_DECODER_SEEK_ERROR || state == FLAC__STREAM_DECODER_ABORTED)
     FLAC__stream_decoder_flush(d->dec);
   d->pending.clear();
   d->pendingPos = 0;

@@ -69,6 +69,8 @@ bool Ended(const Stream& s, Stream::Clock::time_point now) {
   return s.AtEnd() && s.HeardFrame(now) >= s.DecodedFrame();
 }
 
+std::atomic<int> g_latency{0};
+
 void FillDevice(std::int16_t* out, int frames) {
   Library& lib = Lib();
   const auto now = Stream::Clock::now();
@@ -83,7 +85,7 @@ void FillDevice(std::int16_t* out, int frames) {
     const std::int64_t start = s->DecodedFrame();
     const int got = s->Pull(lib.block.data(), frames);
     for (std::size_t i = 0; i < std::size_t(got) * 2; ++i) lib.mix[i] += lib.block[i] * gain;
-    s->NoteDeviceBlock(start, got, now);
+    s->NoteDeviceBlock(start, got, now, g_latency.load());
   }
   for (std::size_t i = 0; i < n; ++i) out[i] = ToS16(lib.mix[i]);
 }
@@ -106,6 +108,7 @@ bool Init(int device, int /*freq*/) {
   if (device != 0) {
     opened = OutputDevice::Open(&FillDevice);
     if (!opened) return false;
+    g_latency = opened->LatencyFrames();
   }
   {
     std::lock_guard lock(lib.mutex);

@@ -52,6 +52,8 @@ bool OutputDevice::TryOpen() {
     m_subsystem = false;
     return false;
   }
+  const std::string driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
+  m_latency = driver == "dummy" || driver == "disk" ? 0 : have.samples;
   SDL_PauseAudioDevice(m_device, 0);
   return true;
 }

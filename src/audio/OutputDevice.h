@@ -15,6 +15,8 @@ class OutputDevice {
   // The default device; when none opens, SDL's silent "dummy" driver (said once on stderr).
   static std::unique_ptr<OutputDevice> Open(Fill fill);
   ~OutputDevice();
+  // Frames handed over but not yet heard: one block on a real card, none on the silent drivers.
+  int LatencyFrames() const { return m_latency; }
   OutputDevice(const OutputDevice&) = delete;
   OutputDevice& operator=(const OutputDevice&) = delete;
 
@@ -26,4 +28,5 @@ class OutputDevice {
   Fill m_fill;
   bool m_subsystem = false;
   SDL_AudioDeviceID m_device = 0;
+  int m_latency = 0;
 };

@@ -6,6 +6,7 @@
 
 namespace {
 constexpr int kChunk = 2048;
+constexpr int kMaxChannels = 64;
 // Source frames decoded before a seek target, so that the resampler's filter is filled with
 // real sound when the first wanted sample comes out.
 constexpr std::int64_t kPreroll = 4096;
@@ -17,7 +18,8 @@ constexpr std::int64_t kMaxPad = 4096;
 Stream::Stream(DecoderPtr decoder, QString path) : m_decoder(std::move(decoder)), m_path(std::move(path)) {
   const int rate = m_decoder->SampleRate();
   const int channels = m_decoder->Channels();
-  if (rate <= 0 || channels <= 0) return;
+  // Beyond these no real file goes; the fold to stereo is made for at most kMaxChannels.
+  if (rate < 1000 || rate > 1536000 || channels <= 0 || channels > kMaxChannels) return;
   std::int64_t srcLength = m_decoder->LengthFrames();
   if (srcLength < 0) {
     // Unknown length: count it once, so that positions and the seek bar work.
@@ -55,9 +57,9 @@ int Stream::ReadStereo(float* out, int frames) {
   }
   // More than two channels, in WAVE order (L R C LFE BL BR SL SR ...): centre to both sides at
   // -3 dB, LFE left out, the rest to their side; each side normalised so full scale stays full.
-  float wl[64], wr[64];
+  float wl[kMaxChannels], wr[kMaxChannels];
   float sumL = 0, sumR = 0;
-  for (int c = 0; c < channels && c < 64; ++c) {
+  for (int c = 0; c < channels; ++c) {
     wl[c] = wr[c] = 0;
     if (channels >= 3 && c == 2)
       wl[c] = wr[c] = 0.7071f;
@@ -177,20 +179,23 @@ bool Stream::SeekFrame(std::int64_t frame, bool keepHistory) {
   return true;
 }
 
-void Stream::NoteDeviceBlock(std::int64_t start, int count, Clock::time_point when) {
+void Stream::NoteDeviceBlock(std::int64_t start, int count, Clock::time_point when, int latency) {
+  if (!m_onDevice) m_floor = start;
+  m_latency = latency;
   m_blockStart = start;
   m_blockCount = count;
   m_blockTime = when;
   m_onDevice = true;
 }
 
-// The device plays a block from the moment it takes it; in between, the position moves on
-// with the clock, never past the block.
+// The device starts a block once what it holds has played; in between, the position moves on
+// with the clock, never past the block and never back before the point it restarted from.
 std::int64_t Stream::HeardFrame(Clock::time_point now) const {
   if (!m_onDevice) return m_produced;
   const double elapsed = std::chrono::duration<double>(now - m_blockTime).count();
-  const std::int64_t into = std::clamp<std::int64_t>(std::int64_t(elapsed * kOutRate), 0, m_blockCount);
-  return m_blockStart + into;
+  const std::int64_t into =
+      std::clamp<std::int64_t>(std::int64_t(elapsed * kOutRate), 0, std::int64_t(m_blockCount) + m_latency);
+  return std::max(m_floor, m_blockStart + into - m_latency);
 }
 
 void Stream::RecentMono(std::int64_t frame, float* out, int count) const {

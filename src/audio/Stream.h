@@ -34,8 +34,9 @@ class Stream {
   std::int64_t DecodedFrame() const { return m_produced; }
   bool AtEnd() const { return m_eof; }
 
-  // What is being heard: the device took frames [start, start+count) at `when`.
-  void NoteDeviceBlock(std::int64_t start, int count, Clock::time_point when);
+  // What is being heard: the device took frames [start, start+count) at `when`, and plays them
+  // after the `latency` frames it already holds.
+  void NoteDeviceBlock(std::int64_t start, int count, Clock::time_point when, int latency);
   std::int64_t HeardFrame(Clock::time_point now) const;
 
   enum class State { Stopped, Playing, Paused };
@@ -74,6 +75,8 @@ class Stream {
 
   std::int64_t m_blockStart = 0;
   int m_blockCount = 0;
+  int m_latency = 0;
+  std::int64_t m_floor = 0;  // where the sound restarted: nothing before it is heard again
   Clock::time_point m_blockTime{};
   bool m_onDevice = false;
 

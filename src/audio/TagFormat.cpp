@@ -140,7 +140,9 @@ class Evaluator {
   qsizetype m_i = 0;
 };
 
-Fields FromTag(const TagLib::Tag* tag) {
+// properties() is not virtual in TagLib 1.x: it must be called on the block's own class.
+template <class T>
+Fields FromTag(const T* tag) {
   Fields f;
   if (!tag) return f;
   const TagLib::PropertyMap map = tag->properties();

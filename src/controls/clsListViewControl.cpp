@@ -55,7 +55,7 @@ clsListViewControl::clsListViewControl(QWidget* parent, int rowHeight)
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-  setAcceptDrops(true);
+  AcceptFiles(true);
   m_vbar->setSingleStep(1);
   UpdateScrollRange();
 }

@@ -65,7 +65,10 @@ class clsListViewControl : public QAbstractScrollArea, public IListControl {
   bool KeysBlocked() const { return m_blockKey; }
   int SortOrder() const { return m_sortOrder; }
   void SetSortOrder(int order) { m_sortOrder = order; }
-  void AcceptFiles(bool flag) { setAcceptDrops(flag); }
+  void AcceptFiles(bool flag) {
+    setAcceptDrops(flag);
+    viewport()->setAcceptDrops(flag);
+  }
   void Move(int left, int top, int width = 0, int height = 0);
   int RowHeight() const { return m_rowHeight; }
 

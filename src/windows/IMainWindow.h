@@ -4,10 +4,13 @@
 // frmMain implements it and installs itself with SetMainWindow when it is created (and removes
 // itself with SetMainWindow(nullptr) when it goes). Tests install a fake. Every caller tolerates
 // MainWindow() being null: then nothing of the main window's display changes, no message box is
-// shown. Pop-up menus are built with ModMenu directly (its show hook serves tests).
+// shown.
 
 #include <QString>
+#include <QVector>
+#include <utility>
 
+class QWidget;
 class clsItem;
 
 class IMainWindow {
@@ -35,12 +38,18 @@ class IMainWindow {
   virtual void SetWindowTitle(const QString& title) = 0;
   // The tray icon's tip text.
   virtual void SetIconTip(const QString& tip) = 0;
+  // True when the lyrics of the song just started were loaded (LrcLoaded).
+  virtual bool LyricsLoaded() const = 0;
 
   // --- services ---
   // Empties the search box (its change then filters the active page with an empty text).
   virtual void EmptySearch() = 0;
   // An information message box owned by the main window, the application title as caption.
   virtual void ShowInformation(const QString& text) = 0;
+  // A pop-up menu of (text, identifier) items at the mouse cursor, owned by `owner`; waits for
+  // the choice and returns its identifier, 0 when dismissed. (The pages build theirs with ModMenu
+  // directly, whose show hook serves tests.)
+  virtual int PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) = 0;
 };
 
 IMainWindow* MainWindow();

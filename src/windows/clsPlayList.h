@@ -8,6 +8,8 @@
 #include <QString>
 #include <vector>
 
+#include "controls/PictureBox.h"
+
 class PictureBox;
 class QWidget;
 class frmPlayList;
@@ -17,8 +19,7 @@ class clsPlayList : public QObject {
 
  public:
   static constexpr int kMaxPages = 15;
-  static constexpr const char* kLimitText =
-      "已超過程式所允許的播放清單限制，建議您整理一下播放清單";
+  static constexpr const char* kLimitText = "已超過程式所允許的播放清單限制，建議您整理一下播放清單";
 
   explicit clsPlayList(QObject* parent = nullptr);
   ~clsPlayList() override;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/MainLayout.h"
+#include "controls/PictureBox.h"
 #include "windows/IMainWindow.h"
 
 class PictureBox;
@@ -48,8 +49,8 @@ class frmMain : public QWidget, public IMainWindow {
   void SetIconTip(const QString& tip) override;
   bool LyricsLoaded() const override;
   void EmptySearch() override;
-  void ShowInformation(const QString& text) override;
   int PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) override;
+  void ShowInformation(const QString& text) override;
 
   // --- display ---
   void Form_Resize();
@@ -140,8 +141,8 @@ class frmMain : public QWidget, public IMainWindow {
   bool m_unloaded = false;
   bool m_sizing = false;
   int m_renameIndex = -2;
-  QPointer<PictureBox> m_picMain, m_picSong, m_picImage, m_picSliderH, m_picSliderVolH, m_picTabs, m_picPlayList,
-      m_picSearch, m_picBarSize, m_picText;
+  QPointer<PictureBox> m_picMain, m_picSong, m_picImage, m_picSliderH, m_picSliderVolH, m_picTabs,
+      m_picPlayList, m_picSearch, m_picBarSize, m_picText;
   std::array<PictureBox*, 12> m_cmd{};
   LrcPanel* m_fraLrc = nullptr;
   std::unique_ptr<clsProgress> m_sliderH, m_sliderVolH;

@@ -95,5 +95,6 @@ class frmPlayList : public QWidget {
   std::vector<int> m_shuffle;
   bool m_drag = false;
   int m_dropTab = -1;
+  int m_lineY = -1;  // the insertion line of a drag, -1 none
   float m_laidOutWidth = 0;
 };

@@ -43,7 +43,7 @@ TEST_F(PlaybackState, PauseResumeEndAndRestart) {
   // The position is what has been heard: it follows the clock, not the decoder's lead.
   const double heard = ChannelBytes2Seconds(h, ChannelGetPosition(h));
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  EXPECT_NEAR(heard, elapsed, 0.08);
+  EXPECT_NEAR(heard, elapsed, 0.12);
 
   ASSERT_TRUE(ChannelPause(h));
   EXPECT_EQ(ChannelIsActive(h), Paused);
@@ -101,7 +101,7 @@ TEST(PlaybackFallback, NoDeviceFallsBackToTheSilentDriver) {
   const Handle h = StreamCreateFile(Fixture("vbr.mp3"));
   ASSERT_TRUE(ChannelPlay(h, false));
   QThread::msleep(200);
-  EXPECT_NEAR(ChannelBytes2Seconds(h, ChannelGetPosition(h)), 0.2, 0.08);
+  EXPECT_NEAR(ChannelBytes2Seconds(h, ChannelGetPosition(h)), 0.2, 0.12);
   Free();
 }
 

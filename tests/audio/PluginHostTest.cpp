@@ -134,3 +134,27 @@ TEST(PluginHost, NonAudioIsRefusedByEveryPlugin) {
                               tmp.filePath("missing.flac")})
     EXPECT_EQ(PluginHost::OpenDecoder(path), nullptr) << qPrintable(path);
 }
+
+// A header that claims two channels over mono frames: libFLAC stops the stream, and reading and
+// seeking must then end instead of waiting for sound that never comes.
+TEST(PluginHost, FlacFramesThatBreakTheHeaderEndTheStream) {
+  LoadShipped();
+  QFile src(kData + "/ramp48m.flac");
+  ASSERT_TRUE(src.open(QIODevice::ReadOnly));
+  QByteArray bytes = src.readAll();
+  ASSERT_EQ(bytes.mid(0, 4), "fLaC");
+  ASSERT_EQ((quint8(bytes[20]) >> 1) & 7, 0) << "fixture is mono";
+  bytes[20] = char(quint8(bytes[20]) | 0x02);  // channels - 1 = 1
+  QTemporaryDir tmp;
+  QFile bad(tmp.filePath("liar.flac"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write(bytes);
+  bad.close();
+
+  DecoderPtr d = PluginHost::OpenDecoder(bad.fileName());
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->Channels(), 2);
+  EXPECT_EQ(ReadAll(*d).size(), 0u);
+  d->Seek(100);
+  EXPECT_EQ(ReadAll(*d).size(), 0u);
+}

@@ -1,0 +1,108 @@
+// Song information: details of 1000 small tagged MP3s beside TagLib's own FileRef read of the same
+// files, loading a 3000-line lyrics file, and the per-tick current-line search.
+#include <benchmark/benchmark.h>
+#include <taglib/fileref.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "audio/AudioLibrary.h"
+#include "audio/ModBass.h"
+#include "info/ModSongInfo.h"
+#include "info/modLrc.h"
+
+namespace {
+
+constexpr int kSongs = 1000;
+
+// 1000 copies of a small tagged MP3, each its own file so that nothing is read from a cache.
+const QStringList& Songs() {
+  static QTemporaryDir dir;
+  static QStringList files = [] {
+    QStringList out;
+    for (int i = 0; i < kSongs; ++i) {
+      const QString f = dir.filePath(QString("song%1.mp3").arg(i));
+      QFile::copy(QStringLiteral(SV_TEST_DATA "/info/v23.mp3"), f);
+      out << f;
+    }
+    return out;
+  }();
+  return files;
+}
+
+void BM_SongDetails1000(benchmark::State& state) {
+  AudioLibrary::Init(0, 44100);
+  const QStringList& songs = Songs();
+  for (auto _ : state) {
+    for (const QString& s : songs) {
+      clsItem item;
+      item.File = s;
+      ModSongInfo::LazyRead(item);
+      benchmark::DoNotOptimize(item.Title);
+    }
+  }
+  AudioLibrary::Free();
+}
+BENCHMARK(BM_SongDetails1000)->Unit(benchmark::kMillisecond);
+
+void BM_TagLibFileRef1000(benchmark::State& state) {
+  const QStringList& songs = Songs();
+  for (auto _ : state) {
+    for (const QString& s : songs) {
+      TagLib::FileRef ref(QFile::encodeName(s).constData(), true);
+      benchmark::DoNotOptimize(ref.tag() ? ref.tag()->title().size() : 0);
+      benchmark::DoNotOptimize(ref.audioProperties() ? ref.audioProperties()->lengthInMilliseconds() : 0);
+    }
+  }
+}
+BENCHMARK(BM_TagLibFileRef1000)->Unit(benchmark::kMillisecond);
+
+QString LyricsFile() {
+  static QTemporaryDir dir;
+  const QString path = dir.filePath("long.lrc");
+  if (!QFile::exists(path)) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    for (int i = 0; i < 3000; ++i)
+      f.write(QString("[%1:%2.%3]第 %4 行歌詞 line of the song\r\n")
+                  .arg(i / 60, 2, 10, QChar('0'))
+                  .arg(i % 60, 2, 10, QChar('0'))
+                  .arg(i % 100, 2, 10, QChar('0'))
+                  .arg(i)
+                  .toUtf8());
+  }
+  return path;
+}
+
+void BM_LoadLrc3000(benchmark::State& state) {
+  const QString path = LyricsFile();
+  for (auto _ : state) benchmark::DoNotOptimize(modLrc::LoadLrc(path));
+}
+BENCHMARK(BM_LoadLrc3000)->Unit(benchmark::kMillisecond);
+
+// One tick during playback: the position moves on by a few milliseconds.
+void BM_FindLrcLineTick(benchmark::State& state) {
+  QStringList lines;
+  for (int i = 0; i < int(state.range(0)); ++i) lines << QString("[%1:%2]x").arg(i / 60).arg(i % 60);
+  modLrc::LoadLrcLines(lines);
+  double pos = 0.5;
+  const double end = double(state.range(0));
+  for (auto _ : state) {
+    bool restart = false;
+    benchmark::DoNotOptimize(modLrc::FindLrcLine(pos, restart));
+    pos += 0.005;
+    if (pos > end) pos = 0.5;  // one restart per pass through the song
+  }
+}
+BENCHMARK(BM_FindLrcLineTick)->Arg(100)->Arg(3000)->Arg(100000);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

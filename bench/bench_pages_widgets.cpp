@@ -1,0 +1,93 @@
+// Page painting, paging through a long list, and one search keystroke over 10000 rows.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "controls/clsListViewControl.h"
+#include "windows/frmPlayList.h"
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char arg0[] = "bench";
+  static char* argv[] = {arg0, nullptr};
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication app(argc, argv);
+  return app;
+}
+
+void FillPage(frmPlayList& page, int n) {
+  for (int i = 0; i < n; ++i) {
+    auto e = std::make_shared<clsItem>();
+    e->Title = QStringLiteral("Song title number %1").arg(i);
+    e->Artist = QStringLiteral("Artist %1").arg(i % 97);
+    e->Album = QStringLiteral("Album %1").arg(i % 31);
+    e->File = QStringLiteral("/music/%1/song%2.mp3").arg(i % 31).arg(i);
+    e->FileType = QStringLiteral("MP3");
+    e->Samples = 44100;
+    e->BitRate = 320;
+    e->Channel = 2;
+    e->Time = 176400.0f * 200;
+    e->Tag = true;
+    page.List().ArrAdd(e);
+  }
+}
+
+void Render(frmPlayList& page, QImage& target) {
+  QWidget* vp = page.ListWindow()->viewport();
+  QPainter p(&target);
+  vp->render(&p);
+}
+
+void BM_PaintFullPage(benchmark::State& state) {
+  App();
+  frmPlayList page(nullptr);
+  page.resize(640, 617);  // a 600-pixel list below the header
+  FillPage(page, 100);
+  page.show();
+  QImage target(page.ListWindow()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) Render(page, target);
+}
+BENCHMARK(BM_PaintFullPage)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollByPages(benchmark::State& state) {
+  App();
+  frmPlayList page(nullptr);
+  page.resize(640, 617);
+  FillPage(page, 10000);
+  page.show();
+  QImage target(page.ListWindow()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  QScrollBar* bar = page.ListWindow()->verticalScrollBar();
+  int value = 0;
+  for (auto _ : state) {  // one page step and its repaint per iteration
+    value += bar->pageStep();
+    if (value > bar->maximum()) value = 0;
+    bar->setValue(value);
+    Render(page, target);
+  }
+}
+BENCHMARK(BM_ScrollByPages)->Unit(benchmark::kMillisecond);
+
+void BM_SearchKeystroke(benchmark::State& state) {
+  App();
+  frmPlayList page(nullptr);
+  page.resize(640, 617);
+  FillPage(page, 10000);
+  page.show();
+  QImage target(page.ListWindow()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  bool flip = false;
+  for (auto _ : state) {  // the box's change: filter, then the repaint
+    page.Filter(flip ? QStringLiteral("artist 1") : QStringLiteral("artist 12"), true);
+    Render(page, target);
+    flip = !flip;
+  }
+}
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,52 @@
+#include "windows/ModDialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+
+#include "audio/ModBass.h"
+#include "platform/ModSetting.h"
+#include "storage/ModFileFind.h"
+
+namespace ModDialogs {
+
+namespace {
+void StoreFolder(const QString& folder) {
+  QString f = folder;
+  if (!f.endsWith('/')) f += '/';
+  ModSetting::FolderPath = f;
+  ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("FolderPath"), f);
+}
+}  // namespace
+
+QString DialogFilter(const QString& openFilter) {
+  if (!openFilter.contains('|')) return QString();
+  const QStringList parts = openFilter.split('|');
+  QStringList out;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString pattern = parts[i + 1];
+    pattern.replace(';', ' ');
+    out << QStringLiteral("%1 (%2)").arg(parts[i], pattern);
+  }
+  return out.join(QStringLiteral(";;"));
+}
+
+QStringList ShowOpenDialog(QWidget* owner, const QString& title) {
+  const QString start =
+      ModSetting::IniRead(QStringLiteral("Setting"), QStringLiteral("FolderPath"), QString());
+  const QStringList files =
+      QFileDialog::getOpenFileNames(owner, title, start, DialogFilter(ModBass::OpenFilter));
+  if (files.isEmpty()) return files;
+  StoreFolder(ModFileFind::FolderOf(files.first()));
+  return files;
+}
+
+QString BrowseForFolder(QWidget* owner) {
+  QString start = ModSetting::IniRead(QStringLiteral("Setting"), QStringLiteral("FolderPath"), QString());
+  if (start.isEmpty() || !QDir(start).exists()) start = QDir::homePath();
+  const QString chosen = QFileDialog::getExistingDirectory(owner, QStringLiteral("請選擇資料夾："), start);
+  if (chosen.isEmpty()) return QString();
+  StoreFolder(chosen);
+  return chosen;
+}
+
+}  // namespace ModDialogs

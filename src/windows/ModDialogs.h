@@ -1,0 +1,20 @@
+#pragma once
+// The two pickers of the add commands, on the toolkit's file dialogs. Both open in the folder of
+// the setting FolderPath and write the folder chosen back to it.
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace ModDialogs {
+
+// OpenFilter's "description|pattern|..." as the dialog's filter list, the first one selected.
+QString DialogFilter(const QString& openFilter);
+
+// Several files at once; empty on cancel. FolderPath becomes their folder, with a trailing "/".
+QStringList ShowOpenDialog(QWidget* owner, const QString& title = QString());
+// "請選擇資料夾：", starting at FolderPath (the home folder when unset); empty on cancel.
+QString BrowseForFolder(QWidget* owner);
+
+}  // namespace ModDialogs

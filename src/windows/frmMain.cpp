@@ -1,0 +1,748 @@
+#include "windows/frmMain.h"
+
+#include "controls/PictureBox.h"
+
+#include <malloc.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+#include <cmath>
+
+#include "app/DatabaseAutoSave.h"
+#include "app/NowPlaying.h"
+#include "app/PlaybackClock.h"
+#include "app/SaveName.h"
+#include "audio/AudioLibrary.h"
+#include "audio/ModBass.h"
+#include "controls/ModMenu.h"
+#include "controls/ModTextMove.h"
+#include "controls/ModTheme.h"
+#include "controls/PictureBox.h"
+#include "controls/clsNotifyIcon.h"
+#include "controls/clsProgress.h"
+#include "controls/clsTextEdit.h"
+#include "info/modLrc.h"
+#include "model/clsItem.h"
+#include "platform/ModSetting.h"
+#include "playback/ModEqualizer.h"
+#include "storage/ModDatabase.h"
+#include "storage/ModFileFind.h"
+#include "windows/clsPlayList.h"
+#include "windows/frmMainDialogs.h"
+#include "windows/frmPlayList.h"
+
+namespace {
+
+const QString kFace = QStringLiteral("Tahoma");
+constexpr std::uint32_t kLrcBack = 0x2A2722;  // RGB 34, 39, 42
+
+QFont LyricFont() {
+  QFont f(kFace);
+  f.setPointSizeF(12);
+  f.setBold(true);
+  return f;
+}
+
+QFont ButtonFont() {
+  QFont f(kFace);
+  f.setPointSizeF(8.25);
+  f.setBold(true);
+  return f;
+}
+
+bool StreamActive() { return AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != AudioLibrary::Stopped; }
+
+QRect Px(const QRectF& r) {
+  return QRect(qRound(r.left()), qRound(r.top()), qRound(r.width()), qRound(r.height()));
+}
+
+}  // namespace
+
+// The lyric panel and its highlight. Rows are drawn only where exposed, so a long file costs no
+// memory per row and a tick moves two widgets and repaints one row.
+class LrcOverlay : public QWidget {
+ public:
+  explicit LrcOverlay(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+  QString text;
+  int textWidth = 0;  // the panel's width: the text is centred across it, whatever the clip
+  std::function<void(int button)> pressed;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), BgrColour(kLrcBack));
+    p.setFont(LyricFont());
+    p.setPen(QColor(255, 0, 0));
+    ModTheme::DrawTextInBox(p, text, 0, 0, textWidth, modLrc::RowHeight, TextFlags::Center);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (pressed) pressed(e->button() == Qt::RightButton ? 2 : e->button() == Qt::LeftButton ? 1 : 4);
+  }
+};
+
+class LrcPanel : public QWidget {
+ public:
+  explicit LrcPanel(QWidget* parent) : QWidget(parent), overlay(new LrcOverlay(this)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    overlay->hide();
+  }
+  std::vector<modLrc::LrcRow> rows;
+  LrcOverlay* overlay;
+  std::function<void(int button)> moved;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QPainter p(this);
+    p.fillRect(e->rect(), BgrColour(kLrcBack));
+    p.setFont(LyricFont());
+    p.setPen(QColor(255, 255, 255));
+    const int first = std::max(0, e->rect().top() / modLrc::RowHeight);
+    const int last = std::min<int>(int(rows.size()) - 1, e->rect().bottom() / modLrc::RowHeight);
+    for (int i = first; i <= last; ++i)
+      ModTheme::DrawTextInBox(p, rows[i].text, 0, rows[i].top, width(), modLrc::RowHeight, TextFlags::Center);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (!moved) return;
+    if (e->buttons() & Qt::LeftButton)
+      moved(1);
+    else if (e->buttons() & Qt::RightButton)
+      moved(2);
+  }
+};
+
+frmMain::frmMain(QWidget* parent) : QWidget(parent) {
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setWindowTitle(AppTitleText());
+  // The design size; the placement restore and the minimum size follow.
+  resize(600, 500);
+  SetMainWindow(this);
+
+  // 1, 2: the audio library (it falls back to a silent device, so this fails only when nothing
+  // at all can run) and the plug-ins
+  if (!AudioLibrary::Init(-1, 44100)) {
+    AudioLibrary::Free();
+    m_ok = false;
+    return;
+  }
+  ModBass::LoadPlugins(ModSetting::ProgramFolder + QStringLiteral("/Plugin"));
+  ModEqualizer::Install();
+  ModBass::Hooks().loadLyrics = [this](const QString& path) {
+    modLrc::LoadLrc(path);
+    LoadLyricsPanel();
+  };
+  ModBass::Hooks().setSeekMax = [this](double seconds) { m_sliderH->SetMAX(seconds); };
+
+  CreateChildren();                             // 3..7
+  ModBass::SetVolume(ModSetting::SavedVolume);  // 8
+  WatchTray();                                  // 9
+
+  // 10..12: the playlists
+  const ModDatabase::Contents db =
+      ModDatabase::Load(ModSetting::ProgramFolder + QStringLiteral("/Database.db"));
+  for (const ModDatabase::Playlist& stored : db.Playlists) {
+    if (!m_playList->Add(-1)) break;
+    ModDatabase::LoadPlaylist(m_playList->GetOne(m_playList->hBound())->Core(), stored);
+  }
+  if (m_playList->Count() == 0) m_playList->Create(-1);
+  m_playList->Activate(db.Active >= 0 && db.Active < m_playList->Count() ? db.Active : 0);
+  if (m_playList->ActiveID() < 0) m_playList->Activate(0);
+  m_playList->draw(false, -1, false);
+  if (frmPlayList* page = ActivePage()) page->PopuLationFinish();
+
+  Form_Resize();                                             // 13
+  for (int i = 0; i < 12; ++i) DrawButton(i, Look::Normal);  // 14
+  ModTheme::SetWindowFont(m_picTabs, kFace, 13);             // 15
+  ModTheme::SetWindowFont(m_picSliderH, kFace, 13);
+  modLrc::ResetLrc();                     // 16
+  ModTheme::DrawSizeGrip(*m_picBarSize);  // 18
+  RestoreWindowPlacement();               // 19
+  ModTextMove::ResetCaptions();           // 20
+  ShowIdle();                             // 21
+  SetupAutoSave();
+}
+
+frmMain::~frmMain() {
+  if (m_ok && !m_unloaded) Form_Unload();
+  ModMenu::MenuDestroy();
+  if (MainWindow() == this) SetMainWindow(nullptr);
+  ModBass::Hooks().loadLyrics = nullptr;
+  ModBass::Hooks().setSeekMax = nullptr;
+  qApp->removeEventFilter(this);
+}
+
+void frmMain::CreateChildren() {
+  auto box = [this](QWidget* parent, std::uint32_t back) {
+    auto* p = new PictureBox(parent);
+    p->SetBackColor(back);
+    p->Cls();
+    return p;
+  };
+  m_picMain = box(this, 0x222222);
+  m_picSong = box(this, 0x2A2722);
+  m_picImage = box(m_picSong, 0x000000);
+  m_picImage->setGeometry(4, 5, 120, 120);
+  m_picImage->hide();
+  m_picSliderH = box(this, 0x222222);
+  m_picSliderVolH = box(this, 0x222222);
+  m_picTabs = box(this, 0x222222);
+  m_picPlayList = box(this, 0x2A2722);
+  m_picSearch = box(this, 0x222222);
+  m_picBarSize = box(this, 0x222222);
+  m_picBarSize->resize(10, 17);
+  m_picBarSize->setCursor(Qt::SizeFDiagCursor);
+  m_picText = box(this, 0x222222);
+  m_picText->setGeometry(0, 0, 100, 14);
+  m_picText->hide();
+  for (int i = 0; i < 12; ++i) {
+    auto* b = box(this, 0x222222);
+    b->setMouseTracking(true);
+    b->SetBoxFont(ButtonFont());
+    b->resize(MainLayout::DesignButton(i).size().toSize());
+    connect(b, &PictureBox::MouseDown, this, [this, i](int button, int, double, double) {
+      if (button == 1) ButtonMouseDown(i);
+    });
+    connect(b, &PictureBox::MouseMove, this,
+            [this, i](int, int, double x, double y) { ButtonMouseMove(i, x, y); });
+    connect(b, &PictureBox::MouseUp, this, [this, i](int button, int, double x, double y) {
+      if (button == 1) ButtonMouseUp(i, x, y);
+    });
+    connect(b, &PictureBox::MouseLeave, this, [this, i] {
+      if (!m_buttonDown) DrawButton(i, Look::Normal);
+    });
+    m_cmd[i] = b;
+  }
+  m_cmd[1]->hide();
+
+  m_fraLrc = new LrcPanel(m_picSong);
+  m_fraLrc->hide();
+  m_fraLrc->moved = [this](int button) { LyricMouse(button); };
+  m_fraLrc->overlay->pressed = [this](int button) { LyricMouse(button); };
+
+  // 3: the rename and search boxes
+  m_txtEdit = std::make_unique<clsTextEdit>();
+  m_txtEdit->SetTargetPictureBox(m_picText);
+  m_txtEdit->Create();
+  m_txtSearch = std::make_unique<clsTextEdit>();
+  m_txtSearch->SetTargetPictureBox(m_picSearch);
+  m_txtSearch->Create();
+  connect(m_txtEdit.get(), &clsTextEdit::KeyDown, this, [this](int key, int) {
+    if (key != 13 || m_renameIndex < 0) return;
+    m_playList->SetName(m_renameIndex, m_txtEdit->text());
+    m_playList->draw(false, -1, false);
+    m_picText->hide();
+    if (m_autoSave) m_autoSave->Touch();
+  });
+  connect(m_txtEdit.get(), &clsTextEdit::EditLostFocus, this, [this] {
+    m_picText->hide();
+    m_renameIndex = -2;
+  });
+  connect(m_txtSearch.get(), &clsTextEdit::Changed, this, [this] {
+    if (frmPlayList* page = ActivePage()) page->Filter(m_txtSearch->text(), true);
+  });
+
+  // 4, 5: the volume and seek bars
+  m_sliderVolH = std::make_unique<clsProgress>();
+  m_sliderVolH->SetTargetPictureBox(m_picSliderVolH);
+  m_sliderVolH->Create();
+  m_sliderVolH->SetProgressHeightDelta(0);
+  m_sliderVolH->SetFontSize(7);
+  m_sliderVolH->SetMAX(10000);
+  m_sliderVolH->SetPageSize(200);
+  m_sliderVolH->SetEnabledVis(false);
+  m_sliderVolH->SetValue(ModSetting::SavedVolume);
+  connect(m_sliderVolH.get(), &clsProgress::PositionSet, this,
+          [](double pos, double) { ModBass::SetVolume(int(std::lround(pos))); });
+  connect(m_sliderVolH.get(), &clsProgress::MouseInside, this, [this](bool enter) {
+    if (enter) m_sliderVolH->SetFocus();
+  });
+  m_sliderH = std::make_unique<clsProgress>();
+  m_sliderH->SetTargetPictureBox(m_picSliderH);
+  m_sliderH->Create();
+  m_sliderH->SetProgressHeightDelta(0);
+  m_sliderH->SetMAX(100);
+  m_sliderH->SetPageSize(2);
+  m_sliderH->SetEnabled(false);
+  m_sliderH->SetValue(0);
+  connect(m_sliderH.get(), &clsProgress::PositionSetByMouse, this, [](double pos) {
+    const auto s = ModBass::CurrentStream;
+    ModBass::SetPositionBytes(s,
+                              AudioLibrary::ChannelSeconds2Bytes(s, ModBass::SegmentStart / 176400.0 + pos));
+  });
+  connect(m_sliderH.get(), &clsProgress::PostRender, this, [this](bool enabled) {
+    if (!enabled) return;
+    m_sliderH->text(ModBass::FormatTime(m_sliderH->Value()) + QStringLiteral(" / ") +
+                        ModBass::FormatTime(m_sliderH->MAX()),
+                    0, 1, true, 0x777777);
+  });
+  connect(m_sliderH.get(), &clsProgress::MouseInside, this, [this](bool enter) {
+    if (enter) m_sliderH->SetFocus();
+  });
+
+  // 6: the tab strip over the playlist area
+  m_playList = std::make_unique<clsPlayList>();
+  m_playList->Init(m_picPlayList, m_picTabs);
+  connect(m_playList.get(), &clsPlayList::MouseDown, this, [this](int) {
+    if (frmPlayList* page = ActivePage()) page->PopuLationFinish();
+  });
+  connect(m_playList.get(), &clsPlayList::MouseUp, this, [this](int button) {
+    if (m_autoSave) m_autoSave->Touch();  // a tab may have moved
+    if (button == 2) ShowTabMenu();
+  });
+  connect(m_playList.get(), &clsPlayList::DblClick, this, [this] { BeginRename(m_playList->ClickID); });
+  connect(m_picPlayList, &PictureBox::Resize, this, [this] {
+    if (frmPlayList* page = ActivePage()) m_playList->MoveSize(page);
+  });
+  connect(m_picSong, &PictureBox::Resize, this, [this] { LayoutLyrics(); });
+
+  // 7: the tray icon, not shown yet
+  m_icon = std::make_unique<clsNotifyIcon>();
+  m_icon->IconInit(this);
+  connect(m_icon.get(), &clsNotifyIcon::LButtonDown, this, [this] { ToggleWindow(); });
+  connect(m_icon.get(), &clsNotifyIcon::RButtonDown, this, [this] {
+    raise();
+    activateWindow();
+    ShowTrayMenu();
+  });
+
+  // Window moves from the background and the song area; sizing from the grip.
+  for (PictureBox* p : {m_picMain.data(), m_picSong.data(), m_picImage.data()})
+    connect(p, &PictureBox::MouseDown, this,
+            [this](int button, int, double, double) { Form_MouseDown(button); });
+  connect(m_picMain, &PictureBox::DblClick, this, [this] { cmdPlay_Click(9); });
+  connect(m_picBarSize, &PictureBox::MouseDown, this, [this](int button, int, double, double) {
+    if (button != 1 || !windowHandle() || isMaximized()) return;
+    windowHandle()->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+  });
+
+  // The timers: all off until a song starts or a caption moves.
+  m_tmrSong.setInterval(PlaybackClock::SongIntervalMs);
+  m_tmrSong.setTimerType(Qt::PreciseTimer);
+  m_tmrLyrics.setInterval(PlaybackClock::LyricsIntervalMs);
+  m_tmrLyrics.setTimerType(Qt::PreciseTimer);
+  m_timer1.setInterval(PlaybackClock::CaptionIntervalMs);
+  connect(&m_tmrSong, &QTimer::timeout, this, &frmMain::tmrSong_Timer);
+  connect(&m_tmrLyrics, &QTimer::timeout, this, &frmMain::tmrLyrics_Timer);
+  ModTextMove::Init(m_picMain, &m_timer1);
+  connect(&m_timer1, &QTimer::timeout, this, [] { ModTextMove::CaptionTick(); });
+}
+
+// ---------------------------------------------------------------- layout and display
+
+double frmMain::TwipsPerPixel() const {
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  return MainLayout::TwipsPerPixel(s ? s->logicalDotsPerInch() : 96.0);
+}
+
+void frmMain::Form_Resize() {
+  if (isMinimized() || !m_picMain) return;
+  const double tpp = TwipsPerPixel();
+  const int minW = int(std::lround(MainLayout::MinWidthTwips / tpp));
+  const int minH = int(std::lround(MainLayout::MinHeightTwips / tpp));
+  setMinimumSize(minW, minH);
+  if (!isMaximized() &&
+      (width() * tpp < MainLayout::MinWidthTwips || height() * tpp < MainLayout::MinHeightTwips))
+    resize(std::max(width(), minW), std::max(height(), minH));
+
+  MainLayout::Layout(m_areas, width(), height());
+  const auto& a = m_areas;
+  m_picMain->setGeometry(Px(a.picMain));
+  m_picSong->setGeometry(Px(a.picSong));
+  m_picTabs->setGeometry(Px(a.picTabs));
+  m_picPlayList->setGeometry(Px(a.picPlayList));
+  m_picSliderH->setGeometry(Px(a.picSliderH));
+  m_picSliderVolH->setGeometry(Px(a.picSliderVolH));
+  for (int i = 0; i < 12; ++i) m_cmd[i]->setGeometry(Px(a.cmdPlay[i]));
+  m_picSearch->setGeometry(Px(a.picSearch));
+  m_picBarSize->setGeometry(Px(a.picBarSize));
+  update();
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Form_Resize();
+  if (windowState() == Qt::WindowNoState) m_normalGeometry = geometry();
+  if (m_ok && !m_unloaded) RedrawSongArea();
+}
+
+void frmMain::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) {
+    Form_Resize();
+    DrawButton(9, Look::Normal);
+  }
+}
+
+void frmMain::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), BgrColour(0x222222));
+  p.setPen(BgrColour(0x555555));
+  p.setBrush(Qt::NoBrush);
+  for (const QRectF& r : {m_areas.Shape1, m_areas.Shape2, m_areas.Shape3}) {
+    const QRect px = Px(r);
+    p.drawRect(px.adjusted(0, 0, -1, -1));
+  }
+}
+
+void frmMain::mousePressEvent(QMouseEvent* event) {
+  Form_MouseDown(event->button() == Qt::LeftButton ? 1 : 2);
+}
+
+void frmMain::Form_MouseDown(int button) {
+  if (button != 1 || isMaximized() || !windowHandle()) return;
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+  windowHandle()->startSystemMove();
+}
+
+void frmMain::RedrawSongArea() {
+  if (!StreamActive())
+    ShowIdle();
+  else
+    DrawSongInfo();
+}
+
+void frmMain::DrawSongInfo() {
+  if (modLrc::LrcLoaded || !m_picSong) return;
+  PictureBox& s = *m_picSong;
+  s.SetFontSize(16);
+  s.SetForeColor(0xFFFFFF);
+  s.Cls();
+  const bool pic = !m_picImage->isHidden();
+  const int x1 = pic ? 130 : 7, x2 = pic ? 130 : 5, r = pic ? 130 : 7;
+  const int sw = s.ScaleWidth(), sh = s.ScaleHeight();
+  const unsigned f = TextFlags::Left | TextFlags::VCenter | TextFlags::SingleLine | TextFlags::EndEllipsis;
+  const QString line1 = NowTrack.isEmpty() ? NowTitle : NowTrack + QStringLiteral(".") + NowTitle;
+  s.DrawText(line1, x1, -45, sw - x1, sh, f);
+  s.DrawText(NowAlbum, x2, -8, sw - r, sh, f);
+  s.DrawText(NowArtist, x2, 30, sw - r, sh, f);
+  s.Refresh();
+}
+
+void frmMain::ShowIdle() {
+  HideAlbumArt();  // 1
+  PictureBox& s = *m_picSong;
+  s.Cls();  // 2
+  QFont big = s.BoxFont();
+  big.setFamily(kFace);
+  big.setPointSizeF(50);
+  big.setBold(true);
+  s.SetBoxFont(big);
+  const int sw = s.ScaleWidth(), sh = s.ScaleHeight();
+  const unsigned f = TextFlags::Center | TextFlags::VCenter | TextFlags::SingleLine | TextFlags::EndEllipsis;
+  s.SetForeColor(0x555555);
+  s.DrawText(AppTitleText(), 0, 0, sw, sh, f);
+  s.SetForeColor(0x777777);
+  s.DrawText(AppTitleText(), 1, 4, sw, sh, f);
+  s.Refresh();
+  SetWindowTitle(AppTitleText());  // 3
+  m_icon->IconTip(AppTitleText());
+  modLrc::ResetLrc();  // 4
+  m_fraLrc->rows.clear();
+  m_picMain->Cls();
+  m_picMain->Refresh();
+  ModTextMove::ClearCaptions();
+  m_paused = false;  // 5
+  m_fraLrc->hide();
+  m_cmd[0]->show();
+  m_cmd[1]->hide();
+  m_tmrSong.stop();  // 6
+  m_tmrLyrics.stop();
+  m_sliderH->SetEnabled(false);  // 7
+  m_sliderH->SetEnabledVis(false);
+  m_sliderH->SetValue(0);
+  ModTextMove::NewList();                            // 8
+  AudioLibrary::StreamFree(ModBass::CurrentStream);  // 9
+  ModBass::CurrentStream = 0;
+  NowFullTitle.clear();                                                                           // 10
+  if (ModSetting::MSN == 1) LastNowPlayingText = NowPlaying::MessageText(NowPlaying::Stopped());  // 11
+}
+
+void frmMain::ToggleWindow() {
+  if (isVisible()) {
+    if (windowState() == Qt::WindowNoState) m_normalGeometry = geometry();
+    hide();
+    m_icon->IconAdd();
+    malloc_trim(0);  // give the freed heap back while the player sits in the tray
+  } else {
+    show();
+    raise();
+    activateWindow();
+    m_icon->IconDelete();
+    RedrawSongArea();
+  }
+}
+
+void frmMain::TrayRestarted() {
+  if (!isVisible()) m_icon->IconAdd();
+}
+
+void frmMain::WatchTray() {
+  // The tray of the desktop is a D-Bus service; when it comes back after a restart, a hidden
+  // player must put its icon back or it can no longer be reached.
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return;
+  m_trayWatcher = new QDBusServiceWatcher(QStringLiteral("org.kde.StatusNotifierWatcher"), bus,
+                                          QDBusServiceWatcher::WatchForRegistration, this);
+  connect(m_trayWatcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { TrayRestarted(); });
+}
+
+void frmMain::SetWindowTitle(const QString& title) { setWindowTitle(title); }
+void frmMain::SetIconTip(const QString& tip) { m_icon->IconTip(tip); }
+void frmMain::EmptySearch() { m_txtSearch->SetText(QString()); }
+
+void frmMain::HideAlbumArt() {
+  m_picImage->Cls();
+  m_picImage->hide();
+}
+
+void frmMain::SetPlayingCue(bool cue) { m_playingCue = cue; }
+
+void frmMain::SetNowPlaying(const clsItem& e) {
+  NowArtist = e.Artist;
+  NowAlbum = e.Album;
+  NowTitle = e.Title;
+  NowTrack = e.Track;
+  NowFullTitle = e.FullTitle;
+}
+
+void frmMain::SendNowPlaying(const QString& fullTitle) {
+  // No messenger listens on this system: the message is built and kept, not sent.
+  LastNowPlayingText = NowPlaying::MessageText(NowPlaying::SongStarted(fullTitle));
+}
+
+void frmMain::StartPlaybackTimers() {
+  m_tmrSong.start();
+  m_tmrLyrics.start();
+}
+
+void frmMain::EnableSeekBar(bool spectrum) {
+  m_sliderH->SetEnabled(true);
+  m_sliderH->SetEnabledVis(spectrum);
+}
+
+void frmMain::ShowPauseButton() {
+  m_cmd[0]->hide();
+  m_cmd[1]->show();
+  DrawButton(1, Look::Normal);
+}
+
+// ---------------------------------------------------------------- placement
+
+void frmMain::RestoreWindowPlacement() {
+  const double tpp = TwipsPerPixel();
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QRect screenPx = s ? s->geometry() : QRect(0, 0, 1920, 1080);
+  MainLayout::PlacementIni ini;
+  const QString w = QStringLiteral("Windows");
+  ini.width = ModSetting::IniRead(w, QStringLiteral("Width"), QStringLiteral("3500"));
+  ini.height = ModSetting::IniRead(w, QStringLiteral("Height"), QStringLiteral("3500"));
+  ini.top = ModSetting::IniRead(w, QStringLiteral("Top"), QStringLiteral("100"));
+  ini.left = ModSetting::IniRead(w, QStringLiteral("Left"), QStringLiteral("100"));
+  const QRect g = geometry();
+  const QRectF twips(g.x() * tpp, g.y() * tpp, g.width() * tpp, g.height() * tpp);
+  const QRectF r = MainLayout::RestorePlacement(twips, screenPx.width() * tpp, screenPx.height() * tpp, ini);
+  const QSizeF size = MainLayout::EnforceMinimum(r.size());
+  setGeometry(int(std::lround(r.left() / tpp)), int(std::lround(r.top() / tpp)),
+              int(std::lround(size.width() / tpp)), int(std::lround(size.height() / tpp)));
+  m_normalGeometry = geometry();
+}
+
+void frmMain::SaveWindowPlacement() {
+  if (windowState() != Qt::WindowNoState) return;
+  const double tpp = TwipsPerPixel();
+  const QRect g = isVisible() ? geometry() : m_normalGeometry;
+  const QString w = QStringLiteral("Windows");
+  ModSetting::IniWrite(w, QStringLiteral("Width"), int(std::lround(g.width() * tpp)));
+  ModSetting::IniWrite(w, QStringLiteral("Height"), int(std::lround(g.height() * tpp)));
+  ModSetting::IniWrite(w, QStringLiteral("Top"), int(std::lround(g.y() * tpp)));
+  ModSetting::IniWrite(w, QStringLiteral("Left"), int(std::lround(g.x() * tpp)));
+}
+
+// ---------------------------------------------------------------- closing and saving
+
+bool frmMain::SaveDatabase() {
+  std::vector<const PlaylistPage*> pages;
+  for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
+  return ModDatabase::Save(ModSetting::ProgramFolder + QStringLiteral("/Database.db"), pages,
+                           m_playList->ActiveID());
+}
+
+void frmMain::SetupAutoSave() {
+  auto pages = [this] {
+    std::vector<const PlaylistPage*> out;
+    for (frmPlayList* p : m_playList->Tabs()) out.push_back(&p->Core());
+    return out;
+  };
+  m_autoSave = std::make_unique<DatabaseAutoSave>(
+      [this, pages] { return ModDatabase::Serialize(pages(), m_playList->ActiveID()); },
+      [this](const QByteArray&) { return SaveDatabase(); });
+  // What the file holds now, taken once the window is up so the first paint does not wait.
+  QTimer::singleShot(0, this, [this, pages] {
+    if (m_autoSave) m_autoSave->SetSaved(ModDatabase::Serialize(pages(), m_playList->ActiveID()));
+  });
+  qApp->installEventFilter(this);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  // Every change of a playlist comes from a click, a key or a drop on the playlist area or the
+  // tab strip; the auto-save only needs to hear that something may have changed.
+  const QEvent::Type t = event->type();
+  if (m_autoSave && (t == QEvent::MouseButtonRelease || t == QEvent::KeyRelease || t == QEvent::Drop) &&
+      watched->isWidgetType()) {
+    auto* w = static_cast<QWidget*>(watched);
+    if (w == m_picPlayList || w == m_picTabs || m_picPlayList->isAncestorOf(w) || m_picTabs->isAncestorOf(w))
+      m_autoSave->Touch();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+  if (!ExitRequested) {
+    event->ignore();
+    if (isVisible()) ToggleWindow();
+    return;
+  }
+  Form_Unload();
+  event->accept();
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void frmMain::Form_Unload() {
+  if (m_unloaded || !m_ok) return;
+  m_unloaded = true;
+  m_autoSave.reset();
+  SaveDatabase();
+  if (!StreamActive()) ShowIdle();
+  m_tmrSong.stop();
+  m_tmrLyrics.stop();
+  AudioLibrary::PluginFreeAll();
+  AudioLibrary::Free();
+  ModBass::CurrentStream = 0;
+  SaveWindowPlacement();
+  m_sliderH->Terminate();
+  m_sliderVolH->Terminate();
+  m_icon->IconDelete();
+}
+
+// ---------------------------------------------------------------- ticks
+
+void frmMain::tmrSong_Timer() {
+  const auto stream = ModBass::CurrentStream;
+  const double pos = ModBass::PositionSeconds(stream);
+  m_sliderH->SetValue(PlaybackClock::SeekValue(m_playingCue, pos, ModBass::SegmentStart));
+  if (!PlaybackClock::SongEnded(m_playingCue, StreamActive(), pos, ModBass::SegmentStart, m_sliderH->MAX()))
+    return;
+  switch (PlaybackClock::EndOfSong(ActiveListCount(), ModSetting::LoopIndex, m_playingCue)) {
+    case PlaybackClock::EndAction::Stop:
+      ShowIdle();
+      break;
+    case PlaybackClock::EndAction::RepeatWhole:
+      AudioLibrary::ChannelPlay(stream, false);
+      break;
+    case PlaybackClock::EndAction::RepeatCue:
+      ModBass::SetPositionBytes(stream, ModBass::SegmentStart);
+      break;
+    case PlaybackClock::EndAction::Next:
+      if (frmPlayList* page = ActivePage()) page->nLoopSong(false);
+      break;
+    case PlaybackClock::EndAction::None:
+      break;
+  }
+}
+
+void frmMain::tmrLyrics_Timer() {
+  if (!PlaybackClock::LyricsTickRuns(StreamActive(), isVisible() && !isMinimized(), m_playingCue,
+                                     modLrc::LrcLoaded))
+    return;
+  static const QFontMetricsF metrics([] {
+    QFont f(kFace);
+    f.setPointSizeF(8.25);
+    return f;
+  }());
+  const double pos = ModBass::PositionSeconds(ModBass::CurrentStream) + modLrc::LrcOffset;
+  const auto frame = modLrc::ShowLrcAt(pos, m_picSong->width(), m_picSong->height(),
+                                       [](const QString& t) { return metrics.horizontalAdvance(t); });
+  if (!frame) return;
+  m_fraLrc->move(0, int(std::lround(frame->panelTop)));
+  LrcOverlay* o = m_fraLrc->overlay;
+  const int w = std::max(0, int(std::lround(frame->overlayWidth)));
+  const bool changed = o->text != frame->text || o->x() != frame->overlayLeft ||
+                       o->y() != frame->overlayTop || o->width() != w;
+  if (!changed) return;
+  o->text = frame->text;
+  o->textWidth = m_fraLrc->width();
+  o->setGeometry(frame->overlayLeft, frame->overlayTop, w, frame->overlayHeight);
+  o->setVisible(!frame->endMarker && w > 0);
+  o->update();
+}
+
+void frmMain::LoadLyricsPanel() {
+  if (!modLrc::LrcLoaded) {
+    m_fraLrc->hide();
+    return;
+  }
+  m_picSong->Cls();
+  m_picSong->Refresh();
+  m_fraLrc->show();
+  LayoutLyrics();
+}
+
+void frmMain::LayoutLyrics() {
+  if (!m_fraLrc || !modLrc::LrcLoaded) return;
+  const modLrc::LrcLayout l = modLrc::LayoutLrc(m_picSong->width(), m_picSong->height());
+  m_fraLrc->rows = l.rows;
+  m_fraLrc->setGeometry(l.panelLeft, l.panelTop, l.panelWidth, l.panelHeight);
+  m_fraLrc->overlay->hide();
+  m_fraLrc->update();
+}
+
+QWidget* frmMain::LyricPanel() const { return m_fraLrc; }
+QWidget* frmMain::LyricOverlay() const { return m_fraLrc ? m_fraLrc->overlay : nullptr; }
+
+void frmMain::LyricMouse(int button) {
+  if (!StreamActive() || !modLrc::LrcLoaded) return;
+  if (button != 2) {
+    Form_MouseDown(button);
+    return;
+  }
+  ModMenu::MenuCreate();
+  ModMenu::MenuAdd(QStringLiteral("卡啦 OK 模式"), modLrc::KaraokeOn() ? ModMenu::MF_CHECKED : 0, 1);
+  ModMenu::MenuAdd(QStringLiteral("延遲半秒"), 0, 2);
+  ModMenu::MenuAdd(QStringLiteral("提前半秒"), 0, 3);
+  const int id = ModMenu::MenuShow(this);
+  ModMenu::MenuDestroy();
+  modLrc::RunMenuCommand(id);
+}
+
+// ---------------------------------------------------------------- pages
+
+frmPlayList* frmMain::ActivePage() const { return m_playList ? m_playList->Active() : nullptr; }
+
+int frmMain::ActiveListCount() const {
+  frmPlayList* page = ActivePage();
+  return page ? page->Core().List.ListCount() : 0;
+}
+
+void frmMain::ShowInformation(const QString& text) { frmMainDialogs::Information(this, text); }
+
+bool frmMain::LyricsLoaded() const { return modLrc::LrcLoaded; }
+
+int frmMain::PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) {
+  ModMenu::MenuCreate();
+  for (const auto& [text, id] : items)
+    ModMenu::MenuAdd(text, text.isEmpty() && id == 0 ? ModMenu::MF_SEPARATOR : 0, id);
+  const int id = ModMenu::MenuShow(owner ? owner : this);
+  ModMenu::MenuDestroy();
+  return id;
+}

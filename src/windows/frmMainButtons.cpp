@@ -1,0 +1,344 @@
+// The main window's buttons, menus, tab-strip commands and album art.
+
+#include <QFileInfo>
+#include <QImage>
+#include <QMenu>
+
+#include "app/DatabaseAutoSave.h"
+#include "app/SaveName.h"
+#include "audio/AudioLibrary.h"
+#include "audio/ModBass.h"
+#include "controls/ModMenu.h"
+#include "controls/PictureBox.h"
+#include "controls/clsProgress.h"
+#include "controls/clsTextEdit.h"
+#include "info/modAlbumArt.h"
+#include "platform/ModSetting.h"
+#include "playback/ModEqualizer.h"
+#include "storage/ModFileFind.h"
+#include "windows/clsPlayList.h"
+#include "windows/frmMain.h"
+#include "windows/frmMainDialogs.h"
+#include "windows/frmPlayList.h"
+
+namespace {
+
+const char* const kCaptions[8] = {"播 放", "暫 停", "停 止", "上一首", "下一首", "", "等化器", "選 單"};
+
+QString Caption(int index) {
+  switch (index) {
+    case 5:
+      switch (ModSetting::LoopIndex) {
+        case 1:
+          return QStringLiteral("關閉循環");
+        case 2:
+          return QStringLiteral("單曲播放");
+        case 3:
+          return QStringLiteral("循環播放");
+        case 4:
+          return QStringLiteral("隨機播放");
+        default:
+          return QString();
+      }
+    case 8:
+      return QString(QChar(0x2574));
+    case 10:
+      return QString(QChar(0x2573));
+    case 11:
+      return QString(QChar(0x2193));
+    default:
+      return index < 8 ? QString::fromUtf8(kCaptions[index]) : QString();
+  }
+}
+
+}  // namespace
+
+void frmMain::DrawButton(int index, Look look) {
+  PictureBox* b = m_cmd[index];
+  if (!b) return;
+  static constexpr std::uint32_t text[3] = {0x777777, 0xBBBBBB, 0xFFFFFF};
+  static constexpr std::uint32_t back[3] = {0x222222, 0x333333, 0x444444};
+  static constexpr std::uint32_t frame[3] = {0x555555, 0xBBBBBB, 0xFFFFFF};
+  const int l = int(look);
+  b->SetBackColor(back[l]);
+  b->SetForeColor(text[l]);
+  b->Cls();
+  const int w = b->ScaleWidth(), h = b->ScaleHeight();
+  b->Line(0, 0, w, 0, frame[l]);
+  b->Line(0, h - 1, w, h - 1, frame[l]);
+  b->Line(0, 0, 0, h, frame[l]);
+  b->Line(w - 1, 0, w - 1, h, frame[l]);
+  const unsigned f = TextFlags::Center | TextFlags::VCenter | TextFlags::SingleLine | TextFlags::EndEllipsis;
+  if (index == 9) {
+    if (isMaximized()) {
+      const QString sq(QChar(0x25A1));
+      b->DrawText(sq, 2, -4, w, h, f);
+      b->DrawText(sq, -1, 0, w, h, f);
+    } else {
+      b->DrawText(QString(QChar(0xFFFD)), 1, 0, w, h, f);
+    }
+  } else {
+    b->DrawText(Caption(index), 0, 0, w, h, f);
+  }
+  b->Refresh();
+}
+
+void frmMain::ButtonMouseDown(int index) {
+  DrawButton(index, Look::Pressed);
+  m_buttonDown = true;
+}
+
+void frmMain::ButtonMouseMove(int index, double x, double y) {
+  if (m_buttonDown) return;
+  PictureBox* b = m_cmd[index];
+  if (x > 0 && x < b->width() && y > 0 && y < b->height()) {
+    DrawButton(index, Look::Hover);
+    // Held so that the move which leaves the button still arrives and restores its look.
+    if (QWidget::mouseGrabber() != b && b->isVisible()) b->grabMouse();
+  } else {
+    DrawButton(index, Look::Normal);
+    if (QWidget::mouseGrabber() == b) b->releaseMouse();
+  }
+}
+
+void frmMain::ButtonMouseUp(int index, double x, double y) {
+  m_buttonDown = false;
+  PictureBox* b = m_cmd[index];
+  DrawButton(index, Look::Normal);
+  if (QWidget::mouseGrabber() == b) b->releaseMouse();
+  if (x >= 0 && x < b->width() && y >= 0 && y < b->height()) cmdPlay_Click(index);
+}
+
+void frmMain::cmdPlay_Click(int index) {
+  frmPlayList* page = ActivePage();
+  switch (index) {
+    case 0:
+      if (m_paused) {
+        AudioLibrary::ChannelPlay(ModBass::CurrentStream, false);
+        StartPlaybackTimers();
+        ShowPauseButton();
+      } else if (page) {
+        if (page->Core().List.ListCount() > 0 && page->Core().List.IndexOfPlaying() != -1)
+          page->nPlaySoung();
+        else
+          page->nLoopSong(false);
+      }
+      break;
+    case 1:
+      if (AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != AudioLibrary::Playing &&
+          AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != AudioLibrary::Stalled)
+        break;
+      m_cmd[0]->show();
+      m_cmd[1]->hide();
+      DrawButton(0, Look::Normal);
+      m_tmrSong.stop();
+      m_tmrLyrics.stop();
+      m_paused = true;
+      AudioLibrary::ChannelPause(ModBass::CurrentStream);
+      break;
+    case 2:
+      ShowIdle();
+      break;
+    case 3:
+    case 4:
+      if (page) page->nLoopSong(index == 3);
+      break;
+    case 5:
+      ModSetting::LoopIndex = ModSetting::LoopIndex > 3 ? 1 : ModSetting::LoopIndex + 1;
+      if (page) page->PopuLationFinish();
+      ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("LoopIndex"), ModSetting::LoopIndex);
+      break;
+    case 6:
+      ShowEqualizerMenu();
+      break;
+    case 7:
+      ShowMainMenu();
+      break;
+    case 8:
+      showMinimized();
+      break;
+    case 9:
+      if (windowState() == Qt::WindowNoState)
+        showMaximized();
+      else
+        showNormal();
+      RedrawSongArea();
+      ButtonMouseMove(9, 0, 0);
+      break;
+    case 10:
+      ExitRequested = true;
+      close();
+      break;
+    case 11:
+      ExitRequested = false;
+      close();
+      break;
+    default:
+      break;
+  }
+}
+
+void frmMain::ShowMainMenu() {
+  ModMenu::MenuCreate();
+  ModMenu::MenuAdd(QStringLiteral("加入檔案"), 0, 1);
+  ModMenu::MenuAdd(QStringLiteral("加入資料夾"), 0, 2);
+  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  ModMenu::MenuAdd(QStringLiteral("全部清除"), 0, 3);
+  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  ModMenu::MenuAddSubmenu(QStringLiteral("選項"));
+  ModMenu::MenuAddToSubmenu(QStringLiteral("播放時在 MSN 上顯示音樂名稱"),
+                            ModSetting::MSN == 1 ? ModMenu::MF_CHECKED : 0, 4);
+  ModMenu::MenuAddToSubmenu(QStringLiteral("在進度列上顯示頻譜效果"),
+                            ModSetting::Vis == 1 ? ModMenu::MF_CHECKED : 0, 5);
+  const int id = ModMenu::MenuShow(this);
+  ModMenu::MenuDestroy();
+  frmPlayList* page = ActivePage();
+  switch (id) {
+    case 1:
+      if (page) page->AddMediaFiles();
+      break;
+    case 2:
+      if (page) page->AddMediaFolder();
+      break;
+    case 3:
+      if (page) page->Core().ClearFile(m_playList->GetOne(-1) ? &m_playList->GetOne(-1)->Core() : nullptr);
+      break;
+    case 4:
+      ModSetting::MSN = ModSetting::MSN == 1 ? 0 : 1;
+      ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("MSN"), ModSetting::MSN);
+      break;
+    case 5:
+      ModSetting::Vis = ModSetting::Vis == 1 ? 0 : 1;
+      m_sliderH->SetEnabledVis(ModSetting::Vis != 0);
+      ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("Vis"), ModSetting::Vis);
+      break;
+    default:
+      break;
+  }
+  if (id >= 1 && id <= 3 && m_autoSave) m_autoSave->Touch();
+}
+
+void frmMain::ShowTrayMenu() {
+  ModMenu::MenuCreate();
+  ModMenu::MenuAddSubmenu(QStringLiteral("設定音量"));
+  for (int i = 0; i <= 10; ++i)
+    ModMenu::MenuAddToSubmenu(QString::number(i * 10) + QStringLiteral(" %"), 0, i + 1);
+  ModMenu::MenuCheckRadio(0, 10, ModBass::VolumeMenuIndex, 1);
+  const char* const items[5] = {"停止", "暫停", "播放", "上一首", "下一首"};
+  for (int i = 0; i < 5; ++i) ModMenu::MenuAdd(QString::fromUtf8(items[i]), 0, 12 + i);
+  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  ModMenu::MenuAdd(QStringLiteral("顯示視窗"), 0, 17);
+  ModMenu::MenuAdd(QStringLiteral("結束"), 0, 18);
+  const int id = ModMenu::MenuShow(this);
+  ModMenu::MenuDestroy();
+  if (id >= 1 && id <= 11) {
+    m_sliderVolH->SetValue((id - 1) * 1000);
+    ModBass::SetVolume((id - 1) * 1000);
+    return;
+  }
+  switch (id) {
+    case 12:
+      cmdPlay_Click(2);
+      break;
+    case 13:
+      cmdPlay_Click(1);
+      break;
+    case 14:
+      cmdPlay_Click(0);
+      break;
+    case 15:
+      cmdPlay_Click(3);
+      break;
+    case 16:
+      cmdPlay_Click(4);
+      break;
+    case 17:
+      ToggleWindow();
+      break;
+    case 18:
+      ExitRequested = true;
+      close();
+      break;
+    default:
+      break;
+  }
+}
+
+void frmMain::ShowEqualizerMenu() {
+  ModMenu::MenuCreate();
+  for (const ModEqualizer::Preset& p : ModEqualizer::Presets()) ModMenu::MenuAdd(p.text, 0, p.entry);
+  if (ModSetting::IndexEQ >= 1)
+    ModMenu::MenuCheckRadio(0, ModEqualizer::EntryCount - 1, ModSetting::IndexEQ, 0);
+  const int id = ModMenu::MenuShow(this);
+  ModMenu::MenuDestroy();
+  if (id >= 1 && id <= ModEqualizer::EntryCount) ModEqualizer::ApplyEqualizer(id);
+}
+
+void frmMain::ShowTabMenu() {
+  ModMenu::MenuCreate();
+  ModMenu::MenuAdd(QStringLiteral("新增播放清單"), 0, 1);
+  ModMenu::MenuAdd(QStringLiteral("刪除播放清單"), 0, 2);
+  ModMenu::MenuAdd(QStringLiteral("儲存播放清單"), 0, 3);
+  const int id = ModMenu::MenuShow(this);
+  ModMenu::MenuDestroy();
+  const int tab = m_playList->ClickID;
+  switch (id) {
+    case 1:
+      m_playList->Create(-1);
+      break;
+    case 2:
+      if (frmMainDialogs::Question(this, QStringLiteral("您確定要刪除這個播放清單嗎？")))
+        m_playList->Delete(tab);
+      break;
+    case 3:
+      SaveTab(tab);
+      break;
+    default:
+      break;
+  }
+  if (id == 1 || id == 2) {
+    if (m_autoSave) m_autoSave->Touch();
+  }
+}
+
+void frmMain::SaveTab(int tab) {
+  frmPlayList* page = m_playList->GetOne(tab);
+  if (!page) return;
+  const QString name = m_playList->Name(tab);
+  const QString filter = QStringLiteral("M3U8 (UTF-8)播放清單|*.m3u8");
+  for (;;) {
+    int chosen = 0;
+    QString path = frmMainDialogs::ShowSaveDialog(
+        this, filter, QStringLiteral("儲存 ( ") + name + QStringLiteral(" )"), name, &chosen);
+    if (path.isEmpty()) return;
+    path = SaveName::WithExtension(path, SaveName::FilterExtension(SaveName::FilterPattern(filter, chosen)));
+    if (QFileInfo::exists(path) && !frmMainDialogs::Question(this, SaveName::ReplaceQuestion(path))) continue;
+    page->Core().SaveList(path, ModFileFind::FolderOf(path));
+    return;
+  }
+}
+
+void frmMain::BeginRename(int tab) {
+  if (tab < 0 || tab >= m_playList->Count()) return;
+  m_renameIndex = tab;
+  const double tabWidth = double(m_picTabs->width()) / m_playList->Count();
+  m_picText->setGeometry(int(m_renameIndex * tabWidth + m_picTabs->x() + 5), m_picTabs->y() + 6,
+                         std::max(1, int(tabWidth - 10)), m_picText->height());
+  m_picText->show();
+  m_picText->raise();
+  m_txtEdit->SetText(m_playList->Name(tab));
+  m_txtEdit->SetFocus();
+}
+
+void frmMain::ShowAlbumArt(const QString& file) {
+  QImage area(m_picImage->width(), m_picImage->height(), QImage::Format_RGB32);
+  const modAlbumArt::AlbumArt art = modAlbumArt::ShowAlbumArt(file, area);
+  if (art.source == modAlbumArt::AlbumArt::Source::None) {
+    HideAlbumArt();
+    return;
+  }
+  m_picImage->Cls();
+  m_picImage->Dc().drawImage(0, 0, area);
+  m_picImage->Refresh();
+  m_picImage->show();
+}

@@ -1,0 +1,60 @@
+#include "windows/frmMainDialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+#include "app/SaveName.h"
+#include "platform/ModSetting.h"
+#include "storage/ModFileFind.h"
+#include "windows/IMainWindow.h"
+
+namespace frmMainDialogs {
+
+std::function<bool(const QString&, bool)> MessageHook;
+std::function<QString(const QString&, const QString&, const QString&)> SaveHook;
+
+bool Question(QWidget* owner, const QString& text) {
+  if (MessageHook) return MessageHook(text, true);
+  return QMessageBox::question(owner, AppTitleText(), text, QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
+}
+
+void Information(QWidget* owner, const QString& text) {
+  if (MessageHook) {
+    MessageHook(text, false);
+    return;
+  }
+  QMessageBox::information(owner, AppTitleText(), text);
+}
+
+QString ShowSaveDialog(QWidget* owner, const QString& filter, const QString& title, const QString& name,
+                       int* filterIndex) {
+  const QString cleaned = SaveName::CleanFileName(name);
+  // "text|pattern|..." as the toolkit's "text (pattern);;..."
+  const QStringList parts = filter.split(u'|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+    filters << parts[i] + QStringLiteral(" (") + parts[i + 1] + u')';
+  QString path;
+  int chosen = 1;
+  if (SaveHook) {
+    path = SaveHook(filter, title, cleaned);
+  } else {
+    QString selected = filters.value(0);
+    const QString start = ModSetting::FolderPath.isEmpty()
+                              ? cleaned
+                              : ModFileFind::CombinePath(ModSetting::FolderPath, cleaned);
+    // The replace question is the caller's, with its own text.
+    path = QFileDialog::getSaveFileName(owner, title, start, filters.join(QStringLiteral(";;")), &selected,
+                                        QFileDialog::DontConfirmOverwrite);
+    chosen = std::max<int>(1, int(filters.indexOf(selected)) + 1);
+  }
+  if (filterIndex) *filterIndex = path.isEmpty() ? 0 : chosen;
+  if (path.isEmpty()) return QString();
+  ModSetting::FolderPath = ModFileFind::FolderOf(path);
+  ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("FolderPath"), ModSetting::FolderPath);
+  return path;
+}
+
+}  // namespace frmMainDialogs

@@ -1,0 +1,642 @@
+#include "windows/frmPlayList.h"
+
+#include <QCursor>
+#include <QPainter>
+#include <QResizeEvent>
+#include <cmath>
+
+#include "audio/AudioLibrary.h"
+#include "audio/ModBass.h"
+#include "controls/ModMenu.h"
+#include "controls/ModTextMove.h"
+#include "controls/ModTheme.h"
+#include "controls/PictureBox.h"
+#include "controls/clsListViewControl.h"
+#include "info/ModSongInfo.h"
+#include "info/modLrc.h"
+#include "platform/ModSetting.h"
+#include "playback/ModPlaySequence.h"
+#include "storage/ModFileFind.h"
+#include "windows/IMainWindow.h"
+#include "windows/ModDesktop.h"
+#include "windows/ModDialogs.h"
+#include "windows/clsPlayList.h"
+
+namespace {
+
+constexpr int kSortHeaderHeight = 17;
+constexpr int kToolW[4] = {35, 40, 30, 65};  // picNext, picFolder, picWeb, picRating
+const char* const kToolCaption[3] = {"Next", "Folder", "Web"};
+constexpr int kHoverFrom[3] = {5, 5, 5}, kHoverTo[3] = {30, 35, 25};
+enum { kNext = 0, kFolder = 1, kWeb = 2, kRating = 3 };
+
+bool StreamActive() { return AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != AudioLibrary::Stopped; }
+
+const QFont& Font16() {
+  static const QFont f = ModTheme::MakeFont(QStringLiteral("Tahoma"), 16);
+  return f;
+}
+const QFont& Font13() {
+  static const QFont f = ModTheme::MakeFont(QStringLiteral("Tahoma"), 13);
+  return f;
+}
+
+}  // namespace
+
+frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent), m_strip(strip) {
+  m_core.OnPopulationStart = [this] { m_list->Block(true); };
+  m_core.OnPopulationFinish = [this] {
+    m_list->Block(false);
+    if (ModSetting::LoopIndex == 4) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
+    List().followingByIndex(NextFollowing());
+    AddItemNext(true);
+  };
+  m_core.OnEmptySearch = [this] {
+    if (IMainWindow* w = MainWindow()) w->EmptySearch();
+    if (!List().P_Filtered().isEmpty()) List().P_Filter(QString());
+  };
+
+  pnl_sort = new PictureBox(this);
+  pnl_sort->SetBackColor(0x2A2722);
+  pnl_sort->SetForeColor(0x666666);
+  QFont arial(QStringLiteral("Arial"));
+  arial.setPointSizeF(8.25);
+  pnl_sort->SetBoxFont(arial);
+  pnl_sort->setGeometry(0, 0, width(), kSortHeaderHeight);
+
+  m_list = new clsListViewControl(this, 38);
+  m_list->setGeometry(0, kSortHeaderHeight, width(), std::max(0, height() - kSortHeaderHeight));
+  m_list->SetBackColor(0x2A2722);
+  m_list->ColumnAdd(0, 100, QStringLiteral("標題"));
+  m_list->ColumnAdd(1, 65, QStringLiteral("歌手"));
+  m_list->ColumnAdd(2, 120, QStringLiteral("專輯"));
+  m_list->ColumnAdd(3, 50, QStringLiteral("時間"));
+  List().SetControl(m_list);
+
+  for (int t = 0; t < 4; ++t) {
+    auto* tool = new PictureBox(this);
+    tool->SetBoxFont(Font13());
+    tool->resize(kToolW[t], 16);
+    tool->hide();
+    m_tools[t] = tool;
+    connect(tool, &PictureBox::MouseMove, this,
+            [this, t](int, int, double x, double) { ToolMouseMove(t, x); });
+    connect(tool, &PictureBox::MouseDown, this,
+            [this, t](int button, int, double x, double) { ToolMouseDown(t, button, x); });
+  }
+
+  connect(m_list, &clsListViewControl::CustomDraw, this, &frmPlayList::clsListView_CustomDraw);
+  connect(m_list, &clsListViewControl::MouseDown, this, &frmPlayList::clsListView_MouseDown);
+  connect(m_list, &clsListViewControl::MouseMove, this, &frmPlayList::clsListView_MouseMove);
+  connect(m_list, &clsListViewControl::MouseUp, this, &frmPlayList::clsListView_MouseUp);
+  connect(m_list, &clsListViewControl::Click, this, &frmPlayList::clsListView_Click);
+  connect(m_list, &clsListViewControl::DblClick, this, &frmPlayList::clsListView_DblClick);
+  connect(m_list, &clsListViewControl::KeyDown, this, &frmPlayList::clsListView_KeyDown);
+  connect(m_list, &clsListViewControl::DragBegin, this, &frmPlayList::clsListView_DragBegin);
+  connect(m_list, &clsListViewControl::LostFocus, this, &frmPlayList::clsListView_LostFocus);
+  connect(m_list, &clsListViewControl::MouseInside, this, &frmPlayList::clsListView_MouseInside);
+  connect(m_list, &clsListViewControl::FilesDropped, this, &frmPlayList::clsListView_FilesDropped);
+  connect(m_list, &clsListViewControl::FilteredEvent, this, [this](bool) { PopuLationFinish(); });
+  connect(m_list, &clsListViewControl::PostPaint, this, [this] {
+    if (!m_drag || m_lineY < 0) return;
+    QPainter dc(m_list->viewport());
+    ModTheme::DrawThickLine(dc, 2, m_lineY, m_list->ColumnsWidth() - 3, 0x444444);
+  });
+  connect(pnl_sort, &PictureBox::MouseUp, this, &frmPlayList::pnl_sort_MouseUp);
+  connect(pnl_sort, &PictureBox::Resize, this, &frmPlayList::DrawSortHeader);
+}
+
+frmPlayList::~frmPlayList() { List().SetControl(nullptr); }
+
+PictureBox* frmPlayList::Tool(int i) const { return i >= 0 && i < 4 ? m_tools[i] : nullptr; }
+
+// ---------------------------------------------------------------- play sequencing
+
+int frmPlayList::NextFollowing() const {
+  return ModPlaySequence::NextFollowing(m_core.List.ListCount(), m_core.List.IndexOfPlaying(),
+                                        ModSetting::LoopIndex, m_shuffle);
+}
+
+void frmPlayList::nLoopSong(bool goBack) {
+  const int n = List().ListCount();
+  if (n <= 0) return;
+  int p;
+  if (goBack && ModSetting::LoopIndex != 4) {
+    p = List().IndexOfPlaying();
+    ModPlaySequence::WrapIndex(p, n - 1, true);
+  } else {
+    p = List().indexOfFollowing();
+  }
+  List().PlayingByIndex(p);
+  List().followingByIndex(NextFollowing());
+  nPlaySoung();
+}
+
+void frmPlayList::PlayRow(int row) {
+  List().PlayingByIndex(row);
+  List().followingByIndex(NextFollowing());
+  nPlaySoung();
+}
+
+void frmPlayList::nPlaySoung() {
+  ItemPtr e = List().PlayingItem();
+  if (!e) return;
+  const int index = List().IndexOfPlaying();
+  m_list->RedrawItem(index);
+  m_list->EnsureVisible(index);
+  if (!ModFileFind::FileExists(e->File)) return;  // the previous song plays on
+  IMainWindow* w = MainWindow();
+  if (w) w->HideAlbumArt();
+  ModBass::PlayFile(e->File, static_cast<std::uint32_t>(e->Offset), static_cast<std::uint32_t>(e->Length));
+  if (w) w->SetPlayingCue(e->Cue);
+  if (ModBass::CurrentStream == 0) return;
+  if (!e->Cue) {
+    e->SongInfo(ModSongInfo::ReadSongInfo(ModBass::CurrentStream, e->File));
+    e->Tag = true;
+  }
+  if (w && !modLrc::LrcLoaded) w->ShowAlbumArt(e->File);
+  if (w) w->SetNowPlaying(*e);
+  const QString full = e->FullTitle;
+  ModTextMove::ResetCaptions();
+  ModTextMove::ClearCaptions();
+  ModTextMove::AddCaption(QStringLiteral("播放 > ") + full, -1);
+  AddItemNext(true);
+  if (!w) return;
+  if (ModSetting::MSN == 1) w->SendNowPlaying(full);
+  w->StartPlaybackTimers();
+  w->EnableSeekBar(ModSetting::Vis != 0);
+  w->ShowPauseButton();
+  w->DrawSongInfo();
+  w->SetWindowTitle(full);
+  w->SetIconTip(AppTitleText() + QStringLiteral("\r\n") + full);
+}
+
+void frmPlayList::AddItemNext(bool nRemove) {
+  if (!StreamActive()) return;
+  if (nRemove) ModTextMove::RemoveCaption(1);
+  ItemPtr e = List().ArrItem(List().indexOfFollowing());
+  if (!e) return;
+  if (!e->Cue) {
+    const AudioLibrary::Handle h = ModBass::OpenStream(e->File);
+    if (h != 0) {
+      e->SongInfo(ModSongInfo::ReadSongInfo(h, e->File));
+      e->Tag = true;
+      AudioLibrary::StreamFree(h);
+    }
+  }
+  ModTextMove::AddCaption(QStringLiteral("下一首 > ") + e->FullTitle, -1);
+}
+
+void frmPlayList::PopuLationStart() { m_core.PopuLationStart(); }
+void frmPlayList::PopuLationFinish() { m_core.PopuLationFinish(); }
+
+void frmPlayList::SortByColumn(int column) {
+  bool ascending;
+  if (m_list->SortOrder() == 1) {
+    ascending = true;
+    m_list->SetSortOrder(0);
+  } else {
+    ascending = false;
+    m_list->SetSortOrder(1);
+  }
+  const int last = List().ListCount() - 1;
+  switch (column) {
+    case 0:
+      List().QSort1(0, last, ascending);
+      break;
+    case 1:
+      List().QSort2(0, last, ascending);
+      break;
+    case 2:
+      List().QSort3(0, last, ascending);
+      break;
+    case 3:
+      List().QSort4(0, last, ascending);
+      break;
+  }
+  if (ModSetting::LoopIndex == 4) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
+  List().followingByIndex(NextFollowing());
+  AddItemNext(true);
+  m_list->viewport()->update();
+  m_list->EnsureVisible(List().IndexOfPlaying());
+}
+
+// ---------------------------------------------------------------- layout and header
+
+void frmPlayList::resizeEvent(QResizeEvent*) {
+  m_list->Block(true);
+  m_list->Move(0, pnl_sort->height(), width() + 5, std::max(1, height() - pnl_sort->height()));
+  if (width() != m_laidOutWidth) {
+    const int s = logicalDpiX() == 120 ? 21 : 17;
+    const float u = static_cast<float>(width() - 65 - s - 4) / 7.0f;
+    m_list->SetColumnWidth(0, static_cast<int>(std::nearbyint(2.5f * u)));
+    m_list->SetColumnWidth(1, static_cast<int>(std::nearbyint(2.0f * u)));
+    m_list->SetColumnWidth(2, static_cast<int>(std::nearbyint(2.5f * u)));
+    m_list->SetColumnWidth(3, 72);
+    m_laidOutWidth = static_cast<float>(width());
+  }
+  m_list->Block(false);
+  pnl_sort->setGeometry(0, 0, width(), pnl_sort->height() > 0 ? pnl_sort->height() : kSortHeaderHeight);
+  DrawSortHeader();
+}
+
+void frmPlayList::DrawSortHeader() {
+  PictureBox& h = *pnl_sort;
+  h.Cls();
+  const int SW = h.ScaleWidth(), SH = h.ScaleHeight();
+  int x = 1;
+  for (int i = 0; i < 4; ++i) {
+    const int w = m_list->ColumnWidth(i);
+    if (w <= 0) continue;
+    h.Line(x - 1, 0, x - 1, SH, 0x7F7F7F);
+    h.Line(SW - 1, 0, SW - 1, SH, 0x7F7F7F);
+    h.Line(0, 0, SW, 0, 0x7F7F7F);
+    h.Line(0, SH - 1, SW, SH - 1, 0x7F7F7F);
+    h.DrawText(m_list->ColumnText(i), x + 4, 1, w, SH,
+               (i == 3 ? TextFlags::Center : TextFlags::Left) | TextFlags::VCenter | TextFlags::SingleLine |
+                   TextFlags::EndEllipsis);
+    x += w;
+  }
+  h.Refresh();
+}
+
+int frmPlayList::ColumnAtX(int x) const {
+  int a = 1;
+  for (int i = 0; i < 4; ++i) {
+    a += m_list->ColumnWidth(i);
+    if (x < a) return i;
+  }
+  return 0;
+}
+
+void frmPlayList::pnl_sort_MouseUp(int Button, int, double x, double) {
+  if (Button == 1) SortByColumn(ColumnAtX(static_cast<int>(std::nearbyint(x))));
+}
+
+// ---------------------------------------------------------------- transfers, search, adding
+
+void frmPlayList::Filter(const QString& search, bool pRefresh) { List().P_Filter(search, pRefresh); }
+
+void frmPlayList::SendSelectedTo(frmPlayList* lst, bool copy) {
+  if (m_list->SelCount() == 0) return;
+  if (lst && (lst == this || lst->Id() == Id())) return;
+  if (lst) {
+    lst->PopuLationStart();
+    if (!lst->List().P_Filtered().isEmpty()) lst->Filter(QString(), false);
+  }
+  if (!copy) {
+    PopuLationStart();
+    if (m_list->Selected(List().IndexOfPlaying())) List().SetPlaying(-1);
+  }
+  const std::vector<int> s = m_list->GetSelectedItems();
+  // Entries a full target refuses stay here rather than vanish.
+  std::vector<char> taken(s.size(), 1);
+  if (lst)
+    for (size_t k = 0; k < s.size(); ++k) taken[k] = lst->List().ArrAdd(List().ArrItem(s[k]), -1);
+  if (!copy)
+    for (size_t k = s.size(); k-- > 0;)
+      if (taken[k]) List().ArrRemove(s[k]);
+  if (!copy) PopuLationFinish();
+  if (lst) lst->PopuLationFinish();
+}
+
+void frmPlayList::AddMediaFiles() { m_core.AddMediaFiles(ModDialogs::ShowOpenDialog(this)); }
+
+void frmPlayList::AddMediaFolder() {
+  const QString folder = ModDialogs::BrowseForFolder(this);
+  if (!folder.isEmpty()) m_core.AddMediaFolder(folder);
+}
+
+void frmPlayList::clsListView_FilesDropped(const QStringList& paths, int, int) { m_core.FilesDropped(paths); }
+
+// ---------------------------------------------------------------- rows
+
+std::uint32_t frmPlayList::RowTextColour(int row, bool secondLine) const {
+  if (m_list->Selected(row)) return 0xD68200;
+  if (row == m_core.List.IndexOfPlaying()) return 0x30FF;
+  if (row == m_core.List.indexOfFollowing()) return 0x4A79FF;
+  return secondLine ? 0x666666 : 0xBBBBBB;
+}
+
+QString frmPlayList::RatingText(int n) {
+  static const char* const texts[] = {"。。。。。", "☆。。。。", "☆☆。。。", "☆☆☆。。", "☆☆☆☆。", "☆☆☆☆☆"};
+  return n >= 0 && n <= 5 ? QString::fromUtf8(texts[n]) : QString();
+}
+
+int frmPlayList::RatingAtX(double x) {
+  if (x <= 5) return 0;
+  if (x >= 6 && x <= 14) return 1;
+  if (x >= 15 && x <= 25) return 2;
+  if (x >= 26 && x <= 36) return 3;
+  if (x >= 37 && x <= 50) return 4;
+  if (x >= 51) return 5;
+  return 0;
+}
+
+void frmPlayList::clsListView_CustomDraw(ListCustomDraw* cd, int* result) {
+  if (cd->stage == ListCustomDraw::PrePaint || cd->stage == ListCustomDraw::ItemPrePaint) {
+    *result = ListCustomDraw::NotifyItemDraw;
+    return;
+  }
+  const int i = cd->item, s = cd->subItem;
+  if (!m_list->ItemVisible(i)) return;
+  const QRect bounds = m_list->GetItemRect(i);
+  const int w = cd->rc.width(), h = bounds.height();
+  auto mem = ModTheme::CreateMemoryDC(w, h);
+  if (!mem) return;
+  QPainter& dc = mem->Dc();
+  ModTheme::FillRectBlended(dc, 0, 0, w, h, 0x2A2722, i % 2 == 0 ? 255 : 250);
+  ItemPtr e = List().ArrItem(i);
+  if (e) {
+    if (!e->Tag) ModSongInfo::LazyRead(*e);
+    dc.setFont(Font16());
+    dc.setPen(BgrColour(RowTextColour(i, false)));
+    switch (s) {
+      case 0:
+        ModTheme::DrawTextInBox(dc, QString::number(i + 1) + QStringLiteral(" :: ") + e->Title, 5, -9, w - 5,
+                                h, 0);
+        break;
+      case 1:
+        ModTheme::DrawTextInBox(dc, e->Artist, 5, -9, w - 5, h, 0);
+        break;
+      case 2:
+        ModTheme::DrawTextInBox(dc, e->Album, 5, -9, w - 5, h, 0);
+        break;
+    }
+    dc.setFont(Font13());
+    dc.setPen(BgrColour(RowTextColour(i, true)));
+    switch (s) {
+      case 0:
+        ModTheme::DrawTextInBox(dc, ModSongInfo::DetailsLine(*e), 10, 9, w - 5, h, 0);
+        break;
+      case 1:
+        ModTheme::DrawTextInBox(dc, e->Genre, 5, 9, w, h, 0);
+        break;
+      case 2:
+        ModTheme::DrawTextInBox(dc, e->Year, 5, 9, w, h, 0);
+        break;
+      case 3:
+        ModTheme::DrawTextInBox(dc, ModSongInfo::LengthText(*e), 0, -7, w - 5, h, TextFlags::Right);
+        ModTheme::DrawTextInBox(dc, RatingText(e->Rating), 0, 9, w - 5, h, TextFlags::Right);
+        break;
+    }
+  }
+  mem->Flush();
+  cd->dc->drawImage(bounds.left() + cd->rc.left(), bounds.top(), mem->Image());
+}
+
+// ---------------------------------------------------------------- row tools
+
+void frmPlayList::HideTools() {
+  for (PictureBox* t : m_tools) t->hide();
+  m_toolRow = -1;
+}
+
+void frmPlayList::DrawTool(int t, int hoverX) {
+  PictureBox& box = *m_tools[t];
+  box.Cls();
+  QPainter& dc = box.Dc();
+  if (t == kRating) {
+    ItemPtr e = List().ArrItem(m_toolRow);
+    const int stars = hoverX >= 0 ? RatingAtX(hoverX) : (e ? e->Rating : -1);
+    dc.setPen(BgrColour(RowTextColour(m_toolRow, true)));
+    ModTheme::DrawTextInBox(dc, RatingText(stars), 0, 0, kToolW[kRating], 16, TextFlags::Center);
+  } else {
+    const bool hot = hoverX >= kHoverFrom[t] && hoverX <= kHoverTo[t];
+    dc.setPen(BgrColour(hot ? 0x30FF : 0xFFFFFF));
+    ModTheme::DrawTextInBox(dc, QString::fromLatin1(kToolCaption[t]), 0, 0, box.width(), 16,
+                            TextFlags::Center);
+    const QColor frame = BgrColour(hot ? 0x777777 : 0x555555);
+    const int W = box.width(), H = box.height();
+    ModTheme::LineTo(dc, 0, 0, W, 0, frame);
+    ModTheme::LineTo(dc, 0, H - 1, W, H - 1, frame);
+    ModTheme::LineTo(dc, 0, 0, 0, H, frame);
+    ModTheme::LineTo(dc, W - 1, 0, W - 1, H, frame);
+  }
+  box.Refresh();
+}
+
+void frmPlayList::PlaceTools(int r) {
+  if (r < 0) {
+    HideTools();
+    return;
+  }
+  const QRect b = m_list->GetItemRect(r);
+  const int top = b.top(), bottom = b.top() + b.height(), right = b.left() + b.width();
+  if (!(bottom < m_list->Height() && top - 1 > 0)) {
+    HideTools();
+    return;
+  }
+  m_toolRow = r;
+  const int wr = kToolW[kRating], ww = kToolW[kWeb], wf = kToolW[kFolder], wn = kToolW[kNext];
+  m_tools[kRating]->setGeometry(right - wr - 2, bottom - 1, wr, 16);
+  m_tools[kWeb]->setGeometry(right - wr - ww - 3, bottom - 2, ww, 16);
+  m_tools[kFolder]->setGeometry(right - wr - ww - wf - 4, bottom - 2, wf, 16);
+  m_tools[kNext]->setGeometry(right - wr - ww - wf - wn - 5, bottom - 2, wn, 16);
+  for (int t = 0; t < 4; ++t) {
+    m_tools[t]->SetBackColor(r % 2 == 0 ? 0x2A2722 : 0x2E2B26);
+    m_tools[t]->show();
+    m_tools[t]->raise();
+    DrawTool(t, -1);
+  }
+}
+
+int frmPlayList::ToolRow(int t) const {
+  const QPoint p = m_list->viewport()->mapFrom(this, m_tools[t]->pos());
+  return m_list->HitTest(0, p.y() + 1);
+}
+
+void frmPlayList::ToolMouseMove(int t, double x) {
+  m_toolRow = ToolRow(t);
+  DrawTool(t, static_cast<int>(std::floor(x)));
+}
+
+void frmPlayList::ToolMouseDown(int t, int button, double x) {
+  if (button != 1) return;
+  const int row = ToolRow(t);
+  if (row == -1) return;
+  ItemPtr e = List().ArrItem(row);
+  switch (t) {
+    case kRating:
+      if (e) e->Rating = static_cast<std::int16_t>(RatingAtX(x));
+      m_list->RedrawItem(row);
+      break;
+    case kNext:
+      List().followingByIndex(row);
+      AddItemNext(true);
+      break;
+    case kFolder:
+      if (e && ModFileFind::FileExists(e->File)) ModDesktop::ShowFile(e->File);
+      break;
+    case kWeb: {
+      if (!e) return;
+      ModMenu::MenuCreate();
+      ModMenu::MenuAdd(QStringLiteral("Google"), 0, 1);
+      ModMenu::MenuAdd(QStringLiteral("YouTube"), 0, 2);
+      const int choice = ModMenu::MenuShow(this);
+      ModMenu::MenuDestroy();
+      const QString q = UrlEncode(WebSearchText(*e));
+      if (choice == 1)
+        ModDesktop::OpenUrl(QUrl(QStringLiteral("https://www.google.com/search?q=") + q, QUrl::StrictMode));
+      else if (choice == 2)
+        ModDesktop::OpenUrl(
+            QUrl(QStringLiteral("https://www.youtube.com/results?search_query=") + q, QUrl::StrictMode));
+      break;
+    }
+  }
+}
+
+QString frmPlayList::WebSearchText(const clsItem& e) {
+  QString s = e.Artist;
+  if (!e.Album.isEmpty()) s += QStringLiteral(" [") + e.Album + QStringLiteral("] ");
+  return s + e.Title;
+}
+
+QString frmPlayList::UrlEncode(const QString& text) {
+  static const char hex[] = "0123456789ABCDEF";
+  const QByteArray bytes = text.toUtf8();
+  QString out;
+  out.reserve(bytes.size() * 3);
+  for (unsigned char c : bytes) {
+    out += QLatin1Char('%');
+    out += QLatin1Char(hex[c >> 4]);
+    out += QLatin1Char(hex[c & 15]);
+  }
+  return out;
+}
+
+void frmPlayList::clsListView_MouseInside(bool Enter) {
+  if (Enter) return;
+  for (PictureBox* t : m_tools)
+    if (t->isVisible() && t->rect().contains(t->mapFromGlobal(QCursor::pos()))) return;
+  HideTools();
+}
+
+// ---------------------------------------------------------------- list mouse and keys
+
+void frmPlayList::clsListView_MouseDown(int, int, int, int) { HideTools(); }
+
+void frmPlayList::clsListView_Click(int, int Button) {
+  if (Button != 2) return;
+  ModMenu::MenuCreate();
+  ModMenu::MenuAdd(QStringLiteral("移動至播放"), 0, 1);
+  ModMenu::MenuAdd(QStringLiteral("移動至預約"), 0, 2);
+  const int choice = ModMenu::MenuShow(this);
+  if (choice == 1) m_list->EnsureVisible(List().IndexOfPlaying());
+  if (choice == 2) m_list->EnsureVisible(List().indexOfFollowing());
+  ModMenu::MenuDestroy();
+}
+
+void frmPlayList::clsListView_DblClick(int iItem, int Button) {
+  if (Button != 2) PlayRow(iItem);
+}
+
+void frmPlayList::clsListView_KeyDown(int KeyCode, int Shift) {
+  switch (KeyCode) {
+    case 0x2E:
+      if (Shift == 1 || Id() == -1)
+        SendSelectedTo(nullptr);
+      else if (frmPlayList* hidden = m_strip ? m_strip->GetOne(-1) : nullptr)
+        SendSelectedTo(hidden, false);
+      else
+        SendSelectedTo(nullptr);
+      break;
+    case 0x41:
+      m_list->SetSelectList(true);
+      break;
+    case 0x4E:
+      m_list->SetSelectList(false);
+      break;
+  }
+}
+
+// ---------------------------------------------------------------- dragging rows
+
+void frmPlayList::SetDragState(bool s) {
+  m_drag = s;
+  m_list->BlockKey(s);
+  if (s)
+    setCursor(Qt::SizeAllCursor), m_list->viewport()->setCursor(Qt::SizeAllCursor);
+  else
+    unsetCursor(), m_list->viewport()->unsetCursor();
+}
+
+void frmPlayList::clsListView_DragBegin(int, int, int) {
+  m_dropTab = -1;  // a release before any move reorders within the list
+  m_lineY = -1;
+  SetDragState(true);
+}
+
+void frmPlayList::clsListView_LostFocus() {
+  if (m_drag) {
+    SetDragState(false);
+    m_lineY = -1;
+    m_list->viewport()->update();
+  }
+}
+
+void frmPlayList::clsListView_MouseMove(int x, int y, int) {
+  if (!m_drag) {
+    PlaceTools(y < 0 ? 0 : y > m_list->Bottom() ? -1 : m_list->HitTest(0, y));
+    return;
+  }
+  PictureBox* strip = m_strip ? m_strip->container() : nullptr;
+  if (strip && m_strip->Count() > 0) {
+    const QPoint p = strip->mapFromGlobal(m_list->viewport()->mapToGlobal(QPoint(x, y)));
+    if (strip->rect().contains(p)) {
+      const double per = static_cast<double>(strip->width()) / m_strip->Count();
+      const int divisor = static_cast<int>(std::nearbyint(per));
+      int tab = divisor > 0 ? p.x() / divisor : m_strip->hBound();
+      if (tab > m_strip->hBound()) tab = m_strip->hBound();  // the strip's remainder: last tab
+      m_dropTab = tab;
+      m_strip->draw(false, m_dropTab, false);
+      return;
+    }
+  }
+  if (m_dropTab != -1) {
+    m_dropTab = -1;
+    if (m_strip) m_strip->draw(false, -1, false);
+  }
+  if (y < 0 && m_list->TopItem() > 0)
+    m_list->EnsureVisible(m_list->TopItem() - 1);
+  else if (y > m_list->Bottom() && m_list->BottomItem() < m_list->ListCount())
+    m_list->EnsureVisible(m_list->BottomItem() + 1);
+  const int t = y < 0 ? 0 : y > m_list->Bottom() ? -1 : m_list->HitTest(0, y);
+  const QRect r = m_list->GetItemRect(t);
+  const int b = r.isEmpty() ? 0 : r.top() + r.height();
+  const int line = b != 0 ? b - 1 : -1;
+  if (line != m_lineY) {
+    m_lineY = line;
+    m_list->viewport()->update();
+  }
+}
+
+void frmPlayList::clsListView_MouseUp(int, int, int y, int Shift) {
+  if (!m_drag) return;
+  SetDragState(false);
+  m_lineY = -1;
+  m_list->viewport()->update();
+  if (m_dropTab != -1) {
+    frmPlayList* target = m_strip ? m_strip->GetOne(m_dropTab) : nullptr;
+    if (target) SendSelectedTo(target, (Shift & 2) != 0);
+    if (m_strip) m_strip->draw(false, -1, false);
+    return;
+  }
+  if (m_list->SelCount() == 0) return;
+  int t = y < 0 ? 0 : y > m_list->Bottom() ? -1 : m_list->HitTest(0, y);
+  if (t == -1) t = m_list->ListCount() - 1;
+  if (t < 0 || m_list->Selected(t)) return;
+  std::vector<int> keys;
+  for (int r = m_list->GetNextSelected(-1); r != -1; r = m_list->GetNextSelected(r))
+    keys.push_back(List().keyByIndex(r));
+  if (keys.empty()) return;
+  const bool down = List().indexByKey(keys.front()) < t;
+  int k = List().keyByIndex(t);
+  for (int c : keys) {
+    List().Sort(c, k);
+    if (down) k = c;
+  }
+  m_list->SetRowSelection(-1);
+  for (int c : keys) m_list->SetRowSelection(List().indexByKey(c));
+  m_list->viewport()->update();
+}

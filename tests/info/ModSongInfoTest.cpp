@@ -1,0 +1,139 @@
+// Song details from a stream, and the texts a playlist row builds from them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "audio/AudioLibrary.h"
+#include "audio/ModBass.h"
+#include "info/ModSongInfo.h"
+
+namespace {
+
+const QString kData = QStringLiteral(SV_TEST_DATA "/");
+
+class SongInfoFiles : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(AudioLibrary::Init(0, 44100)); }
+  static void TearDownTestSuite() { AudioLibrary::Free(); }
+  static clsItem Read(const QString& path) {
+    const AudioLibrary::Handle h = ModBass::OpenStream(path);
+    EXPECT_NE(h, 0u) << qPrintable(path);
+    clsItem r = ModSongInfo::ReadSongInfo(h, path);
+    AudioLibrary::StreamFree(h);
+    return r;
+  }
+};
+
+TEST_F(SongInfoFiles, TagFieldsFromTheFirstBlockWithText) {
+  const struct {
+    const char* file;
+    const char* album;
+    const char* artist;
+    const char* title;
+    const char* track;
+    const char* year;
+    const char* genre;
+    const char* fullTitle;
+  } cases[] = {
+      // No album: the album artist, unchanged; the title gets its capitals.
+      {"info/v23.mp3", "Various", "Some Artist", "Hello World", "07", "2004", "Rock",
+       "Some Artist - Various (2004) 07.Hello World"},
+      // Only ID3v1: every typed block gives nothing, the any-block read gives the fields.
+      {"info/v1.mp3", "V1 Album", "V1 Artist", "Only V1", "05", "1999", "Rock",
+       "V1 Artist - V1 Album (1999) 05.Only V1"},
+      {"info/ape.mp3", "Ape Album", "Ape Artist", "Ape Title", "02", "2001", "",
+       "Ape Artist - Ape Album (2001) 02.Ape Title"},
+      // No tag text at all: the file name is the title.
+      {"audio/cbr.mp3", "", "", "cbr", "", "", "", "- cbr"},
+  };
+  for (const auto& c : cases) {
+    const clsItem r = Read(kData + c.file);
+    EXPECT_EQ(r.Album.toStdString(), c.album) << c.file;
+    EXPECT_EQ(r.Artist.toStdString(), c.artist) << c.file;
+    EXPECT_EQ(r.Title.toStdString(), c.title) << c.file;
+    EXPECT_EQ(r.Track.toStdString(), c.track) << c.file;
+    EXPECT_EQ(r.Year.toStdString(), c.year) << c.file;
+    EXPECT_EQ(r.Genre.toStdString(), c.genre) << c.file;
+    EXPECT_EQ(r.FullTitle.toStdString(), c.fullTitle) << c.file;
+    EXPECT_EQ(r.FileType.toStdString(), "MP3") << c.file;
+  }
+}
+
+TEST_F(SongInfoFiles, FormatFieldsFromTheStream) {
+  const clsItem r = Read(kData + "info/v23.mp3");
+  EXPECT_EQ(r.Samples, 44100);
+  EXPECT_EQ(r.Channel, 2);
+  EXPECT_EQ(r.FileSize, 1432);
+  EXPECT_GT(r.Time, 0.0f);
+  EXPECT_EQ(std::fmod(r.Time, 4.0f), 0.0f);  // whole stereo 16-bit frames
+  // About 0.1 s of sound in 1432 bytes: a bit rate near 100 kbps, not 0 and not an overflow.
+  EXPECT_GT(r.BitRate, 50);
+  EXPECT_LT(r.BitRate, 200);
+  EXPECT_EQ(r.Rating, 0);
+  EXPECT_TRUE(r.File.isEmpty());
+  EXPECT_FALSE(r.Tag);
+
+  const clsItem mono = Read(kData + "audio/mono48.mp3");
+  EXPECT_EQ(mono.Samples, 48000);
+  EXPECT_EQ(mono.Channel, 1);
+  EXPECT_TRUE(ModSongInfo::DetailsLine(mono).startsWith("MP3 :: 48KHz , "));
+  EXPECT_TRUE(ModSongInfo::DetailsLine(mono).contains(" , Mono , "));
+}
+
+TEST_F(SongInfoFiles, LazyReadOfAMissingFileTakesTheNameAndIsNotRetried) {
+  clsItem item;
+  item.File = "/no/such/folder/My Song.flac";
+  item.Artist = "kept";
+  item.Cue = true;
+  ModSongInfo::LazyRead(item);
+  EXPECT_EQ(item.Title.toStdString(), "My Song");
+  EXPECT_EQ(item.FileType.toStdString(), "FLAC");
+  EXPECT_EQ(item.Artist.toStdString(), "kept");
+  EXPECT_TRUE(item.Tag);
+  EXPECT_FALSE(item.Cue);
+
+  clsItem found;
+  found.File = kData + "info/v23.mp3";
+  found.Rating = 4;
+  ModSongInfo::LazyRead(found);
+  EXPECT_EQ(found.Title.toStdString(), "Hello World");
+  EXPECT_EQ(found.File, kData + "info/v23.mp3");
+  EXPECT_EQ(found.Rating, 4);
+  EXPECT_TRUE(found.Tag);
+}
+
+TEST(SongInfoTexts, BitRateChannelDetailsAndLength) {
+  const struct {
+    double bytes, seconds;
+    int kbps;
+  } rates[] = {
+      {7885000, 197.125, 320},
+      {1312.5, 1, 10},  // 10.5: halves to even
+      {1437.5, 1, 12},
+      {1000, 0, 0},  // no length
+      {1e12, 1, 0},  // beyond 16 bits
+  };
+  for (const auto& r : rates) EXPECT_EQ(ModSongInfo::BitRateOf(r.bytes, r.seconds), r.kbps) << r.bytes;
+
+  EXPECT_EQ(ModSongInfo::ChannelText(1).toStdString(), "Mono");
+  EXPECT_EQ(ModSongInfo::ChannelText(2).toStdString(), "Stereo");
+  EXPECT_EQ(ModSongInfo::ChannelText(6).toStdString(), "6 Channel");
+  EXPECT_EQ(ModSongInfo::ChannelText(0).toStdString(), "0 Channel");
+
+  clsItem r;
+  r.FileType = "MP3";
+  r.Samples = 44100;
+  r.BitRate = 320;
+  r.Channel = 2;
+  r.FileSize = 7885000;
+  EXPECT_EQ(ModSongInfo::DetailsLine(r).toStdString(), "MP3 :: 44.1KHz , 320 kbps , Stereo , 7.52 MB ");
+  r.Samples = 0;
+  r.FileSize = 0;
+  EXPECT_EQ(ModSongInfo::DetailsLine(r).toStdString(), "MP3 :: 0KHz , 320 kbps , Stereo , 0.00 MB ");
+
+  r.Time = 17640000;
+  EXPECT_EQ(ModSongInfo::LengthText(r).toStdString(), "1:40");
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The lyrics timeline: parsing, the end marker, the current-line search, and the geometry the
+// window paints.
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "info/modLrc.h"
+#include "platform/ModSetting.h"
+
+namespace {
+
+const QString kData = QStringLiteral(SV_TEST_DATA "/info/");
+
+std::vector<std::pair<std::string, float>> Timeline() {
+  std::vector<std::pair<std::string, float>> out;
+  for (const modLrc::LrcLine& l : modLrc::LrcLines) out.emplace_back(l.LyricText.toStdString(), l.StartTime);
+  return out;
+}
+
+using TL = std::vector<std::pair<std::string, float>>;
+
+TEST(LrcTime, TagTextToSeconds) {
+  const struct {
+    const char* tag;
+    float seconds;
+  } cases[] = {
+      {"01:23.45", 83.45f}, {"1:02:03", 3723.0f}, {"ti:Song", 0.0f}, {"offset:+500", 500.0f},
+      {" 1 : 2 ", 62.0f},   {"1e3:00", 0.0f},     {"-1:00", -60.0f}, {"00:0x10", 0.0f},
+      {"1.2.3:00", 0.0f},   {"", 0.0f},
+  };
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(modLrc::LrcTimeOf(c.tag), c.seconds) << c.tag;
+  QString many;
+  for (int i = 0; i < 40; ++i) many += "1:";
+  many += "1";
+  EXPECT_EQ(modLrc::LrcTimeOf(many), 0.0f);  // overflows: no time, never infinity
+}
+
+TEST(LrcLoad, FileGivesSortedLinesAndItsEndMarker) {
+  ASSERT_TRUE(modLrc::LoadLrc(kData + "basic.lrc"));
+  EXPECT_TRUE(modLrc::LrcLoaded);
+  EXPECT_EQ(modLrc::LrcCount, 3);
+  // Metadata, the untagged line and the 0.4 s bare tag add nothing; the final bare tag ends the
+  // last line.
+  EXPECT_EQ(Timeline(), (TL{{"twice", 1}, {"three", 3}, {"twice", 5}, {"", 8}}));
+
+  EXPECT_FALSE(modLrc::LoadLrc(kData + "missing.lrc"));
+  EXPECT_FALSE(modLrc::LrcLoaded);
+  EXPECT_EQ(modLrc::LrcCount, 0);
+}
+
+TEST(LrcLoad, EndMarkerAndKeptEntries) {
+  const struct {
+    QStringList lines;
+    TL expected;
+  } cases[] = {
+      // Equal times keep the file's order.
+      {{"[00:02]a", "[00:01]b", "[00:02]c", "[00:03]"}, {{"b", 1}, {"a", 2}, {"c", 2}, {"", 3}}},
+      // The last line lasts as long as the one before it.
+      {{"[00:01]a", "[00:04]b"}, {{"a", 1}, {"b", 4}, {"", 7}}},
+      // A lone line lasts ten seconds.
+      {{"[00:05]only"}, {{"only", 5}, {"", 15}}},
+      // 0.4 s rounds to 0: dropped without text, kept with it.
+      {{"[00:00.40]x", "  [00:02]y  "}, {{"x", 0.4f}, {"y", 2}, {"", 3.6f}}},
+      {{"[offset:+500]", "[00:01]a"}, {{"a", 1}, {"", 500}}},
+      {{"[00:01]\ta\r", "no bracket", "plain] text"}, {{"a", 1}, {"", 11}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(modLrc::LoadLrcLines(c.lines)) << qPrintable(c.lines.join('|'));
+    EXPECT_EQ(Timeline(), c.expected) << qPrintable(c.lines.join('|'));
+  }
+  // Only bare tags: nothing to show, so no lyrics at all.
+  EXPECT_FALSE(modLrc::LoadLrcLines({"[ti:x]", "[00:05]"}));
+  EXPECT_FALSE(modLrc::LrcLoaded);
+}
+
+TEST(LrcFind, CurrentLineThroughPlaybackAndSeeks) {
+  ASSERT_TRUE(modLrc::LoadLrcLines({"[00:01]a", "[00:03]b", "[00:05]c", "[00:08]"}));
+  const struct {
+    double pos;
+    int current;
+  } steps[] = {
+      {0.5, -1}, {1.0, -1}, {1.5, 0}, {3.0, 0},  // the boundary still belongs to the line
+      {3.1, 1},  {7.9, 2},  {8.0, 2},            // the quick path holds up to the end time itself
+      {9.0, 3},  {2.0, 0},                       // backwards: a full search
+      {0.2, -1}, {6.0, 2},                       // forwards past several lines
+  };
+  for (const auto& s : steps) {
+    bool restart = false;
+    EXPECT_TRUE(modLrc::FindLrcLine(s.pos, restart));
+    EXPECT_EQ(modLrc::LrcCurrent, s.current) << s.pos;
+  }
+  modLrc::ResetLrc();
+  bool restart = false;
+  EXPECT_FALSE(modLrc::FindLrcLine(1.0, restart));
+}
+
+TEST(LrcGeometry, PanelAndOverlayForAPosition) {
+  ASSERT_TRUE(modLrc::LoadLrcLines({"[00:01]a", "[00:03]b", "[00:05]"}));
+  const modLrc::LrcLayout layout = modLrc::LayoutLrc(300, 200);
+  EXPECT_EQ(layout.panelTop, 200);
+  EXPECT_EQ(layout.panelWidth, 300);
+  EXPECT_EQ(layout.panelHeight, 40);
+  ASSERT_EQ(layout.rows.size(), 3u);  // the end marker's row too
+  EXPECT_EQ(layout.rows[1].top, 20);
+  EXPECT_EQ(layout.rows[1].text.toStdString(), "b");
+
+  auto measure = [](const QString& t) { return t == "a" ? 100.0 : 500.0; };
+  ModSetting::KaraOK = 0;
+  EXPECT_FALSE(modLrc::ShowLrcAt(0.5, 300, 200, measure).has_value());  // before the first line
+
+  auto f = modLrc::ShowLrcAt(2.0, 300, 200, measure);
+  ASSERT_TRUE(f.has_value());
+  EXPECT_EQ(f->current, 0);
+  EXPECT_DOUBLE_EQ(f->panelTop, 90.0);  // middle, half a row up
+  EXPECT_EQ(f->overlayTop, 0);
+  EXPECT_DOUBLE_EQ(f->overlayWidth, 300.0);
+
+  ModSetting::KaraOK = 1;
+  f = modLrc::ShowLrcAt(2.0, 300, 200, measure);
+  EXPECT_DOUBLE_EQ(f->overlayWidth, 0.5 * 100 * 1.4 + 100);
+  f = modLrc::ShowLrcAt(3.0, 300, 200, measure);  // still line 0, at its end
+  EXPECT_DOUBLE_EQ(f->overlayWidth, 1.4 * 100 + 100);
+  f = modLrc::ShowLrcAt(3.01, 300, 200, measure);  // line 1 is wider than the area
+  EXPECT_EQ(f->current, 1);
+  EXPECT_EQ(f->overlayTop, 20);
+  EXPECT_DOUBLE_EQ(f->overlayWidth, 0.0);
+
+  f = modLrc::ShowLrcAt(7.0, 300, 200, measure);  // past the end: 2 px a second upwards
+  EXPECT_TRUE(f->endMarker);
+  EXPECT_DOUBLE_EQ(f->panelTop, 100 - 40 - 20 * 0.2);
+  ModSetting::KaraOK = 0;
+}
+
+TEST(LrcMenu, OffsetAccumulatesUntilTheNextLoadAndKaraokeIsWritten) {
+  QTemporaryDir dir;
+  const QString savedIni = ModSetting::IniPath;
+  ModSetting::IniPath = dir.filePath("Setting.ini");
+  ASSERT_TRUE(modLrc::LoadLrcLines({"[00:01]a"}));
+  modLrc::RunMenuCommand(modLrc::CmdEarlier);
+  modLrc::RunMenuCommand(modLrc::CmdEarlier);
+  EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 1.0);
+  modLrc::RunMenuCommand(modLrc::CmdLater);
+  modLrc::RunMenuCommand(0);
+  EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 0.5);
+  modLrc::LoadLrcLines({"[00:01]a"});
+  EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 0.0);
+
+  ModSetting::KaraOK = 0;
+  modLrc::RunMenuCommand(modLrc::CmdKaraoke);
+  EXPECT_TRUE(modLrc::KaraokeOn());
+  EXPECT_EQ(ModSetting::IniRead("Setting", "KaraOK", "").toStdString(), "1");
+  modLrc::RunMenuCommand(modLrc::CmdKaraoke);
+  EXPECT_EQ(ModSetting::IniRead("Setting", "KaraOK", "").toStdString(), "0");
+  ModSetting::IniPath = savedIni;
+}
+
+TEST(LrcBadInput, HugeAndHostileFilesLoadWithoutHarm) {
+  QStringList many;
+  for (int i = 0; i < 100000; ++i) many << QString("[%1:%2]line %3").arg(i / 60).arg(i % 60).arg(i);
+  ASSERT_TRUE(modLrc::LoadLrcLines(many));
+  EXPECT_EQ(modLrc::LrcCount, 100000);  // every line kept, rows far beyond 16 bits
+  EXPECT_EQ(modLrc::LayoutLrc(300, 200).rows.back().top, 20 * 100000);
+  bool restart = false;
+  EXPECT_TRUE(modLrc::FindLrcLine(99998.5, restart));
+  EXPECT_EQ(modLrc::LrcCurrent, 99998);
+
+  QString ten;
+  for (int i = 1; i <= 10; ++i) ten += QString("[00:%1]").arg(i, 2, 10, QChar('0'));
+  ASSERT_TRUE(modLrc::LoadLrcLines({ten + "chorus"}));
+  EXPECT_EQ(modLrc::LrcCount, 10);
+
+  ASSERT_TRUE(modLrc::LoadLrcLines({"[offset:-999999999]", "[00:01]a", "[00:02]b"}));
+  EXPECT_EQ(Timeline(), (TL{{"", -999999999.0f}, {"a", 1}, {"b", 2}, {"", 3}}));
+  restart = false;
+  EXPECT_TRUE(modLrc::FindLrcLine(1.5, restart));
+  EXPECT_EQ(modLrc::LrcCurrent, 1);
+  EXPECT_TRUE(modLrc::ShowLrcAt(1.5, 300, 200, nullptr).has_value());
+}
+
+TEST(LrcPath, ExtensionOfTheLastComponentOnly) {
+  EXPECT_EQ(modLrc::LrcPathOf("/m/a.b.mp3").toStdString(), "/m/a.b.lrc");
+  EXPECT_EQ(modLrc::LrcPathOf("/m/dir.x/song").toStdString(), "/m/dir.x/song.lrc");
+}
+
+}  // namespace

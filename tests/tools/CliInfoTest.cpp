@@ -1,0 +1,70 @@
+// sonvale-cli tags, lrc and art, run as a script would run them.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kInfo = QStringLiteral(SV_TEST_DATA "/info/");
+
+struct CliRun {
+  int exitCode;
+  QJsonObject json;
+};
+
+CliRun Cli(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral(SV_BIN_DIR "/sonvale-cli"), args);
+  EXPECT_TRUE(p.waitForFinished(60000));
+  return {p.exitCode(), QJsonDocument::fromJson(p.readAllStandardOutput()).object()};
+}
+
+TEST(CliInfo, TagsLrcAndArt) {
+  CliRun r = Cli({"tags", kInfo + "v23.mp3"});
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.json["Title"].toString().toStdString(), "Hello World");
+  EXPECT_EQ(r.json["Track"].toString().toStdString(), "07");
+  EXPECT_TRUE(r.json["Tag"].toBool());
+  EXPECT_TRUE(r.json["details"].toString().startsWith("MP3 :: 44.1KHz , "));
+  EXPECT_EQ(r.json["length"].toString().toStdString(), "0:00");
+
+  r = Cli({"tags", kInfo + "gone.ogg"});  // a missing song is what its row shows
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.json["Title"].toString().toStdString(), "gone");
+  EXPECT_EQ(r.json["FileType"].toString().toStdString(), "OGG");
+
+  r = Cli({"lrc", kInfo + "basic.lrc", "--at", "0.5", "2", "9", "4"});
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.json["count"].toInt(), 3);
+  EXPECT_EQ(r.json["lines"].toArray().size(), 4);
+  EXPECT_EQ(r.json["current"].toArray(), (QJsonArray{-1, 0, 3, 1}));
+
+  QTemporaryDir dir;
+  const QString png = dir.filePath("area.png");
+  r = Cli({"art", kInfo + "v23.mp3", "--png", png, "--size", "120", "120"});
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.json["source"].toString().toStdString(), "embedded");
+  EXPECT_EQ(r.json["mime"].toString().toStdString(), "image/png");
+  EXPECT_EQ(r.json["width"].toInt(), 300);
+  EXPECT_EQ(r.json["height"].toInt(), 200);
+  const QImage area(png);
+  ASSERT_EQ(area.size(), QSize(120, 120));
+  EXPECT_EQ(qBlue(area.pixel(60, 10)), 0);  // above the 120 x 80 picture
+  EXPECT_GT(qBlue(area.pixel(60, 60)), 240);
+
+  EXPECT_EQ(Cli({"art", kInfo + "missing.mp3"}).json["source"].toString().toStdString(), "none");
+}
+
+TEST(CliInfo, WrongUsage) {
+  EXPECT_EQ(Cli({"tags"}).exitCode, 2);
+  EXPECT_EQ(Cli({"lrc", kInfo + "basic.lrc", "--at", "soon"}).exitCode, 2);
+  EXPECT_EQ(Cli({"art", kInfo + "v23.mp3", "--size", "0", "5"}).exitCode, 2);
+}
+
+}  // namespace

@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include "controls/PictureBox.h"
+#include "controls/clsFlatScrollBar.h"
+#include "controls/clsListViewControl.h"
+#include "platform/ModSetting.h"
+#include "windows/IMainWindow.h"
+#include "windows/clsPlayList.h"
+#include "windows/frmPlayList.h"
+
+namespace {
+
+struct FakeMain : IMainWindow {
+  QStringList messages;
+  void HideAlbumArt() override {}
+  void SetPlayingCue(bool) override {}
+  void ShowAlbumArt(const QString&) override {}
+  void SetNowPlaying(const clsItem&) override {}
+  void SendNowPlaying(const QString&) override {}
+  void StartPlaybackTimers() override {}
+  void EnableSeekBar(bool) override {}
+  void ShowPauseButton() override {}
+  void DrawSongInfo() override {}
+  void SetWindowTitle(const QString&) override {}
+  void SetIconTip(const QString&) override {}
+  void EmptySearch() override {}
+  void ShowInformation(const QString& t) override { messages << t; }
+  bool LyricsLoaded() const override { return false; }
+  int PopupMenu(QWidget*, const QVector<std::pair<QString, int>>&) override { return 0; }
+};
+
+ItemPtr Song(const QString& title) {
+  auto e = std::make_shared<clsItem>();
+  e->Title = title;
+  e->FullTitle = title;
+  e->File = "/nonexistent/" + title + ".mp3";
+  e->Tag = true;  // details already read: the drawing does not open the file
+  return e;
+}
+
+void Fill(frmPlayList& page, const QStringList& titles) {
+  for (const QString& t : titles) page.List().ArrAdd(Song(t));
+}
+
+QStringList Titles(frmPlayList& page) {
+  QStringList out;
+  for (int i = 0; i < page.List().ListCount(); ++i) out << page.List().ArrItem(i)->Title;
+  return out;
+}
+
+void Mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held,
+           Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), b, held, mods);
+  QApplication::sendEvent(w, &e);
+}
+
+// Row centres in the list's client coordinates.
+QPoint RowPoint(int row) { return QPoint(20, row * 38 + 19); }
+
+class Pages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetMainWindow(&main);
+    ModSetting::LoopIndex = 3;
+  }
+  void TearDown() override { SetMainWindow(nullptr); }
+  FakeMain main;
+};
+
+}  // namespace
+
+TEST_F(Pages, ColumnLayoutAndHeaderHits) {
+  frmPlayList page(nullptr);
+  page.resize(500, 400);
+  page.show();
+  clsListViewControl* l = page.ListWindow();
+  EXPECT_EQ(l->ColumnWidth(0), 148);
+  EXPECT_EQ(l->ColumnWidth(1), 118);
+  EXPECT_EQ(l->ColumnWidth(2), 148);
+  EXPECT_EQ(l->ColumnWidth(3), 72);
+  struct {
+    int x, col;
+  } hits[] = {{10, 0}, {200, 1}, {300, 2}, {450, 3}, {495, 0}};
+  for (auto h : hits) EXPECT_EQ(page.ColumnAtX(h.x), h.col) << h.x;
+  l->SetColumnWidth(0, 10);
+  page.resize(500, 300);  // height only: widths untouched
+  EXPECT_EQ(l->ColumnWidth(0), 10);
+}
+
+TEST_F(Pages, FirstHeaderClickSortsDescendingThenAscending) {
+  frmPlayList page(nullptr);
+  page.resize(500, 400);
+  Fill(page, {"b", "c", "a"});
+  QTest::mouseClick(page.SortHeader(), Qt::LeftButton, {}, QPoint(10, 5));
+  EXPECT_EQ(Titles(page), (QStringList{"c", "b", "a"}));
+  QTest::mouseClick(page.SortHeader(), Qt::LeftButton, {}, QPoint(300, 5));  // another column, reversed
+  EXPECT_EQ(page.ListWindow()->SortOrder(), 0);
+}
+
+TEST_F(Pages, DragReorderTable) {
+  struct Case {
+    std::vector<int> selected;
+    int dropY;
+    QStringList want;
+  } cases[] = {
+      {{0, 1}, 3 * 38 + 19, {"C", "D", "A", "B", "E"}},
+      {{3, 4}, 1 * 38 + 19, {"A", "D", "E", "B", "C"}},
+      {{0}, 10000, {"B", "C", "D", "E", "A"}},
+      {{2}, -5, {"C", "A", "B", "D", "E"}},
+  };
+  for (const auto& c : cases) {
+    frmPlayList page(nullptr);
+    page.resize(500, 400);
+    page.show();
+    Fill(page, {"A", "B", "C", "D", "E"});
+    clsListViewControl* l = page.ListWindow();
+    QWidget* vp = l->viewport();
+    for (int r : c.selected) l->SetRowSelection(r);
+    const QPoint from = RowPoint(c.selected.front());
+    Mouse(vp, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    Mouse(vp, QEvent::MouseMove, from + QPoint(0, 20), Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(page.Dragging());
+    const int y = std::min(c.dropY, l->Bottom() + 5);
+    Mouse(vp, QEvent::MouseMove, QPoint(20, y), Qt::NoButton, Qt::LeftButton);
+    Mouse(vp, QEvent::MouseButtonRelease, QPoint(20, y), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(page.Dragging());
+    EXPECT_EQ(Titles(page), c.want);
+    EXPECT_EQ(l->SelCount(), static_cast<int>(c.selected.size()));  // moved rows stay selected
+  }
+}
+
+TEST_F(Pages, ListEventsWrapClickBelowAndDrop) {
+  frmPlayList page(nullptr);
+  page.resize(500, 400);
+  page.show();
+  Fill(page, {"A", "B", "C"});
+  clsListViewControl* l = page.ListWindow();
+  QSignalSpy clicks(l, &clsListViewControl::Click);
+  l->SelectOnlyItem(0);
+  QTest::keyClick(l, Qt::Key_Up);
+  EXPECT_EQ(l->GetFocusedItem(), 2);
+  EXPECT_EQ(clicks.last().at(0).toInt(), 2);
+  QTest::keyClick(l, Qt::Key_Down);
+  EXPECT_EQ(l->GetFocusedItem(), 0);
+  EXPECT_TRUE(l->Selected(0));
+  EXPECT_EQ(l->SelCount(), 1);
+
+  clicks.clear();
+  QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, QPoint(20, 300));
+  ASSERT_EQ(clicks.size(), 1);
+  EXPECT_EQ(clicks[0].at(0).toInt(), 65535);
+
+  // A double click below the rows plays nothing.
+  page.List().PlayingByIndex(1);
+  QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, QPoint(20, 300));
+  EXPECT_EQ(page.List().IndexOfPlaying(), -1);
+
+  QSignalSpy drops(l, &clsListViewControl::FilesDropped);
+  QMimeData mime;
+  mime.setUrls(
+      {QUrl::fromLocalFile("/a/1.mp3"), QUrl::fromLocalFile("/b/2.mp3"), QUrl::fromLocalFile("/c/3.ogg")});
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(l->viewport(), &enter);
+  QApplication::sendEvent(l->viewport(), &drop);
+  ASSERT_EQ(drops.size(), 1);
+  EXPECT_EQ(drops[0].at(0).toStringList(), (QStringList{"/a/1.mp3", "/b/2.mp3", "/c/3.ogg"}));
+
+  QSignalSpy keys(l, &clsListViewControl::KeyDown);
+  l->BlockKey(true);
+  QTest::keyClick(l, Qt::Key_Down);
+  EXPECT_EQ(keys.size(), 0);
+}
+
+TEST_F(Pages, QueuedRowPlaysNextAndMovesTheSequence) {
+  frmPlayList page(nullptr);
+  for (int i = 0; i < 12; ++i) page.List().ArrAdd(Song(QString::number(i)));
+  page.List().PlayingByIndex(2);
+  page.List().followingByIndex(7);
+  page.nLoopSong();
+  EXPECT_EQ(page.List().IndexOfPlaying(), 7);
+  EXPECT_EQ(page.List().indexOfFollowing(), 8);
+  page.nLoopSong(true);  // previous
+  EXPECT_EQ(page.List().IndexOfPlaying(), 6);
+  page.List().PlayingByIndex(0);
+  page.nLoopSong(true);
+  EXPECT_EQ(page.List().IndexOfPlaying(), 11);
+}
+
+TEST_F(Pages, TabStripLimitDeleteAndHits) {
+  QWidget area;
+  area.resize(400, 300);
+  PictureBox tabs;
+  tabs.resize(303, 24);
+  clsPlayList strip;
+  strip.Init(&area, &tabs);
+  for (int i = 0; i < 15; ++i) ASSERT_TRUE(strip.Add());
+  EXPECT_FALSE(strip.Add());
+  EXPECT_EQ(strip.Count(), 15);
+  ASSERT_EQ(main.messages.size(), 1);
+  EXPECT_EQ(main.messages[0], QString::fromUtf8(clsPlayList::kLimitText));
+  while (strip.Count() > 3) strip.Delete(strip.hBound());
+  // Tabs 101 wide, the 303 - 303 = 0 remainder; hits are proportional.
+  EXPECT_EQ(strip.TabAt(0), 0);
+  EXPECT_EQ(strip.TabAt(100), 0);
+  EXPECT_EQ(strip.TabAt(102), 1);
+  EXPECT_EQ(strip.TabAt(302), 2);
+  strip.Activate(2);
+  frmPlayList* active = strip.Active();
+  strip.Delete(0);  // left of the active tab: the same page stays shown
+  EXPECT_EQ(strip.Active(), active);
+  EXPECT_EQ(strip.ActiveID(), 1);
+  strip.Delete(1);  // the active last tab: the new last one
+  EXPECT_EQ(strip.ActiveID(), 0);
+  strip.Delete(0);  // the only page stays
+  EXPECT_EQ(strip.Count(), 1);
+  EXPECT_EQ(strip.GetOne(-1)->Id(), -1);
+}
+
+TEST_F(Pages, TabDragIsOneMove) {
+  QWidget area;
+  area.resize(400, 300);
+  PictureBox tabs;
+  tabs.resize(400, 24);
+  clsPlayList strip;
+  strip.Init(&area, &tabs);
+  for (int i = 0; i < 4; ++i) strip.Add();
+  std::vector<frmPlayList*> before = strip.Tabs();
+  strip.Activate(0);
+  QTest::mousePress(&tabs, Qt::LeftButton, {}, QPoint(10, 10));
+  Mouse(&tabs, QEvent::MouseMove, QPoint(250, 10), Qt::NoButton, Qt::LeftButton);
+  QTest::mouseRelease(&tabs, Qt::LeftButton, {}, QPoint(250, 10));
+  std::vector<frmPlayList*> after = strip.Tabs();
+  EXPECT_EQ(after, (std::vector<frmPlayList*>{before[1], before[2], before[0], before[3]}));
+  EXPECT_EQ(strip.ActiveID(), 2);
+  EXPECT_EQ(after[2]->Id(), 2);
+}
+
+TEST_F(Pages, DeleteKeysAndDropOnTabWithCtrlCopies) {
+  QWidget area;
+  area.resize(500, 400);
+  PictureBox tabs(&area);
+  tabs.setGeometry(0, 0, 500, 24);
+  QWidget pageArea(&area);
+  pageArea.setGeometry(0, 30, 500, 370);
+  clsPlayList strip;
+  strip.Init(&pageArea, &tabs);
+  strip.Add();
+  strip.Add();
+  strip.Activate(0);
+  area.show();
+  frmPlayList* page = strip.GetOne(0);
+  Fill(*page, {"A", "B", "C", "D"});
+  clsListViewControl* l = page->ListWindow();
+  l->SetRowSelection(0);
+  QTest::keyClick(l, Qt::Key_Delete);
+  EXPECT_EQ(Titles(*page), (QStringList{"B", "C", "D"}));
+  EXPECT_EQ(Titles(*strip.GetOne(-1)), (QStringList{"A"}));
+  l->SetRowSelection(0);
+  QTest::keyClick(l, Qt::Key_Delete, Qt::ShiftModifier);  // removed outright
+  EXPECT_EQ(Titles(*strip.GetOne(-1)), (QStringList{"A"}));
+
+  // drag row "C" onto tab 1 with Ctrl at the release: copied
+  l->SetRowSelection(-1);
+  l->SetRowSelection(0);
+  QWidget* vp = l->viewport();
+  Mouse(vp, QEvent::MouseButtonPress, RowPoint(0), Qt::LeftButton, Qt::LeftButton);
+  Mouse(vp, QEvent::MouseMove, RowPoint(0) + QPoint(0, 20), Qt::NoButton, Qt::LeftButton);
+  const QPoint overTab1 = vp->mapFrom(&area, QPoint(375, 10));
+  Mouse(vp, QEvent::MouseMove, overTab1, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(page->DropTargetTab(), 1);
+  Mouse(vp, QEvent::MouseButtonRelease, overTab1, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+  EXPECT_EQ(Titles(*page), (QStringList{"C", "D"}));
+  EXPECT_EQ(Titles(*strip.GetOne(1)), (QStringList{"C"}));
+  EXPECT_EQ(strip.GetOne(1)->List().ArrItem(0), page->List().ArrItem(0));  // the same record
+}
+
+TEST_F(Pages, RowColoursByState) {
+  frmPlayList page(nullptr);
+  page.resize(500, 400);
+  page.show();
+  Fill(page, {"A", "B", "C", "D"});
+  page.ListWindow()->SetRowSelection(0);
+  page.List().PlayingByIndex(1);
+  page.List().followingByIndex(2);
+  QImage shot = page.ListWindow()->viewport()->grab().toImage();
+  auto has = [&](int row, QColor c) {
+    for (int y = row * 38; y < row * 38 + 38; ++y)
+      for (int x = 0; x < 140; ++x)
+        if (shot.pixelColor(x, y) == c) return true;
+    return false;
+  };
+  EXPECT_TRUE(has(0, QColor(0, 130, 214)));   // selected
+  EXPECT_TRUE(has(1, QColor(255, 48, 0)));    // playing
+  EXPECT_TRUE(has(2, QColor(255, 121, 74)));  // following
+  EXPECT_FALSE(has(3, QColor(255, 48, 0)));
+  EXPECT_EQ(shot.pixelColor(140, 2), QColor(34, 39, 42));   // even row background
+  EXPECT_EQ(shot.pixelColor(140, 40), QColor(38, 43, 46));  // odd row fill
+}
+
+TEST(PageTools, RatingUrlAndSearchText) {
+  struct {
+    double x;
+    int stars;
+  } zones[] = {{3, 0}, {5, 0}, {6, 1}, {20, 2}, {36, 3}, {50, 4}, {55, 5}, {5.5, 0}};
+  for (auto z : zones) EXPECT_EQ(frmPlayList::RatingAtX(z.x), z.stars) << z.x;
+  EXPECT_EQ(frmPlayList::RatingText(3), QString::fromUtf8("☆☆☆。。"));
+  EXPECT_EQ(frmPlayList::RatingText(6), QString());
+  EXPECT_EQ(frmPlayList::UrlEncode("A B"), "%41%20%42");
+  EXPECT_EQ(frmPlayList::UrlEncode(QString::fromUtf8("中")), "%E4%B8%AD");
+  EXPECT_EQ(frmPlayList::UrlEncode(""), "");
+  clsItem e;
+  e.Artist = "Ar";
+  e.Title = "Ti";
+  EXPECT_EQ(frmPlayList::WebSearchText(e), "ArTi");
+  e.Album = "Al";
+  EXPECT_EQ(frmPlayList::WebSearchText(e), "Ar [Al] Ti");
+}
+
+TEST(FlatScrollBar, Geometry) {
+  // 100 rows, 10 a page, a 300-pixel bar with 17-pixel arrows.
+  ScrollBarLayout l = ComputeScrollBarLayout(true, 300, 17, 17, 0, 99, 10, 0);
+  EXPECT_TRUE(l.thumbSpace);
+  EXPECT_EQ(l.trackLength, 266);
+  EXPECT_EQ(l.thumbSize, 27);
+  EXPECT_EQ(l.thumb.top(), 17);
+  l = ComputeScrollBarLayout(true, 300, 17, 17, 0, 99, 10, 90);  // the end
+  EXPECT_EQ(l.thumb.bottom() + 1, 300 - 17);
+  l = ComputeScrollBarLayout(true, 300, 17, 17, 0, 9999, 10, 0);
+  EXPECT_EQ(l.thumbSize, 8);  // never thinner than 8
+  l = ComputeScrollBarLayout(true, 300, 17, 17, 0, 5, 10, 0);
+  EXPECT_EQ(l.thumbSize, 0);  // page larger than the range
+  l = ComputeScrollBarLayout(true, 40, 17, 17, 0, 99, 10, 0);
+  EXPECT_FALSE(l.thumbSpace);
+  EXPECT_TRUE(l.fillerShown);
+  l = ComputeScrollBarLayout(true, 31, 17, 17, 0, 99, 10, 0);  // shorter than two arrows, odd
+  EXPECT_EQ(l.first.height(), 15);
+  EXPECT_EQ(l.second.top(), 16);
+  EXPECT_EQ(l.filler.top(), 15);
+  EXPECT_EQ(l.filler.height(), 1);
+}

@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include "audio/ModBass.h"
+#include "controls/ModMenu.h"
+#include "controls/PictureBox.h"
+#include "controls/clsProgress.h"
+#include "model/clsItem.h"
+#include "platform/ModSetting.h"
+#include "windows/clsPlayList.h"
+#include "windows/frmMain.h"
+#include "windows/frmMainDialogs.h"
+#include "windows/frmPlayList.h"
+
+namespace {
+
+// A program folder of its own for each test: Setting.ini and Database.db start absent.
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    ModSetting::Startup(dir.filePath("sonvale"));
+    ModBass::CurrentStream = 0;
+  }
+  void TearDown() override {
+    ModMenu::SetShowHook({});
+    frmMainDialogs::MessageHook = {};
+    frmMainDialogs::SaveHook = {};
+    QDir::setCurrent(QDir::tempPath());
+  }
+  std::unique_ptr<frmMain> Open() {
+    auto w = std::make_unique<frmMain>();
+    EXPECT_TRUE(w->ok());
+    return w;
+  }
+  static void Quit(std::unique_ptr<frmMain>& w) {
+    w->ExitRequested = true;
+    w->close();
+    w.reset();
+  }
+  QTemporaryDir dir;
+};
+
+QRgb Px(PictureBox* b, int x, int y) { return b->Image().pixel(x, y) & 0xFFFFFF; }
+
+// Leftmost column holding a pixel of exactly this colour, -1 when none.
+int LeftmostColumn(const QImage& img, QRgb rgb) {
+  for (int x = 0; x < img.width(); ++x)
+    for (int y = 0; y < img.height(); ++y)
+      if ((img.pixel(x, y) & 0xFFFFFF) == rgb) return x;
+  return -1;
+}
+
+const QString kSong = QStringLiteral(SV_TEST_DATA "/audio/stereo44.wav");
+
+}  // namespace
+
+TEST_F(MainWindowTest, LayoutAtClientWidth600AndTheMinimum) {
+  auto w = Open();
+  w->resize(600, 500);
+  EXPECT_EQ(w->TitleStrip()->width(), 499);
+  EXPECT_EQ(w->SeekBar()->hWnd()->geometry(), QRect(10, 166, 474, 15));
+  EXPECT_EQ(w->VolumeBar()->hWnd()->x(), 489);
+  EXPECT_DOUBLE_EQ(w->Areas().Shape1.width(), 242.25);
+  EXPECT_EQ(w->PlayListArea()->geometry(), QRect(12, 214, 576, 500 - 248));
+  EXPECT_EQ(w->Button(7)->geometry(), QRect(545, 473, 45, 22));
+  // Below 8500 × 7000 twips the window snaps back to that size.
+  w->resize(200, 150);
+  const double tpp = w->TwipsPerPixel();
+  EXPECT_GE(w->width() * tpp, 8500);
+  EXPECT_GE(w->height() * tpp, 7000);
+  EXPECT_LT((w->width() - 1) * tpp, 8500);
+  Quit(w);
+}
+
+TEST_F(MainWindowTest, FreshStartPlacementAndIdleDisplay) {
+  auto w = Open();
+  const double tpp = w->TwipsPerPixel();
+  // 3500 × 3500 at (100, 100) twips, enlarged to the minimum.
+  EXPECT_NEAR(w->x() * tpp, 100, tpp);
+  EXPECT_NEAR(w->y() * tpp, 100, tpp);
+  EXPECT_NEAR(w->width() * tpp, 8500, tpp);
+  EXPECT_NEAR(w->height() * tpp, 7000, tpp);
+  EXPECT_EQ(w->windowTitle(), "Sonvale");
+  EXPECT_FALSE(w->SeekBar()->Enabled());
+  EXPECT_FALSE(w->SongTimer().isActive());
+  EXPECT_FALSE(w->Button(0)->isHidden());
+  EXPECT_TRUE(w->Button(1)->isHidden());
+  // The title twice: grey 555555, and 777777 over it.
+  const QImage song = w->SongArea()->Image();
+  EXPECT_GE(LeftmostColumn(song, 0x555555), 0);
+  EXPECT_GE(LeftmostColumn(song, 0x777777), 0);
+  EXPECT_EQ(w->PlayList()->Count(), 1);
+  Quit(w);
+}
+
+TEST_F(MainWindowTest, PlacementFromSettingsIsCentredWhenOffScreenAndNotSavedMaximised) {
+  ModSetting::IniWrite("Windows", "Width", 0);
+  ModSetting::IniWrite("Windows", "Height", 9000);
+  ModSetting::IniWrite("Windows", "Top", -50);
+  ModSetting::IniWrite("Windows", "Left", 1500);
+  auto w = Open();
+  const double tpp = w->TwipsPerPixel();
+  EXPECT_NEAR(w->height() * tpp, 9000, tpp);
+  EXPECT_NEAR(w->x() * tpp, 1500, tpp);
+  const QRect screen = w->screen()->geometry();
+  EXPECT_NEAR(w->y(), (screen.height() - w->height()) / 2.0, 1.5);
+  w->show();
+  w->showMaximized();
+  Quit(w);
+  EXPECT_EQ(ModSetting::IniRead("Windows", "Top", ""), "-50");  // maximised: nothing written
+  EXPECT_EQ(ModSetting::IniRead("Windows", "Width", ""), "0");
+}
+
+TEST_F(MainWindowTest, SongTextStartsBesideThePictureOrAtTheLeft) {
+  auto w = Open();
+  clsItem e;
+  e.Title = "Title";
+  e.Track = "03";
+  e.Album = "Album";
+  e.Artist = "Artist";
+  w->SetNowPlaying(e);
+  w->DrawSongInfo();
+  const int bare = LeftmostColumn(w->SongArea()->Image(), 0xFFFFFF);
+  EXPECT_GE(bare, 5);
+  EXPECT_LT(bare, 30);
+  w->ImageArea()->show();
+  w->DrawSongInfo();
+  EXPECT_GE(LeftmostColumn(w->SongArea()->Image(), 0xFFFFFF), 130);
+  w->ShowIdle();
+  EXPECT_TRUE(w->ImageArea()->isHidden());
+  EXPECT_EQ(LeftmostColumn(w->SongArea()->Image(), 0xFFFFFF), -1);
+  Quit(w);
+}
+
+TEST_F(MainWindowTest, ButtonLooksAndThePlayModeCaption) {
+  auto w = Open();
+  struct Case {
+    frmMain::Look look;
+    QRgb frame, back;
+  } cases[] = {{frmMain::Look::Normal, 0x555555, 0x222222},
+               {frmMain::Look::Hover, 0xBBBBBB, 0x333333},
+               {frmMain::Look::Pressed, 0xFFFFFF, 0x444444}};
+  PictureBox* b = w->Button(5);
+  for (const Case& c : cases) {
+    w->DrawButton(5, c.look);
+    EXPECT_EQ(Px(b, 0, 0), c.frame);
+    EXPECT_EQ(Px(b, b->width() - 1, b->height() - 1), c.frame);
+    EXPECT_EQ(Px(b, 2, 2), c.back);
+  }
+  // Fresh settings: no caption; one click sets 關閉循環, drawn at the next redraw.
+  w->DrawButton(5, frmMain::Look::Normal);
+  EXPECT_EQ(LeftmostColumn(b->Image().copy(1, 1, b->width() - 2, b->height() - 2), 0x777777), -1);
+  const int cycle[] = {1, 2, 3, 4, 1};
+  for (int want : cycle) {
+    w->cmdPlay_Click(5);
+    EXPECT_EQ(ModSetting::LoopIndex, want);
+  }
+  EXPECT_EQ(ModSetting::IniRead("Setting", "LoopIndex", ""), "1");
+  w->DrawButton(5, frmMain::Look::Normal);
+  int textPixels = 0;
+  for (int x = 1; x < b->width() - 1; ++x)
+    for (int y = 1; y < b->height() - 1; ++y) textPixels += Px(b, x, y) != 0x222222;
+  EXPECT_GT(textPixels, 20);
+  Quit(w);
+}
+
+TEST_F(MainWindowTest, MenuIdentifiersAndMarks) {
+  auto w = Open();
+  QMenu* shown = nullptr;
+  QStringList texts;
+  QList<int> ids;
+  int answer = 0;
+  ModMenu::SetShowHook([&](QMenu* m) {
+    shown = m;
+    texts.clear();
+    ids.clear();
+    for (int i = 0; i < m->actions().size(); ++i) {
+      texts << m->actions()[i]->text();
+      ids << ModMenu::ItemId(m, i);
+    }
+    return answer;
+  });
+  auto checkedIn = [](QMenu* m) {
+    QList<int> out;
+    for (int i = 0; i < m->actions().size(); ++i)
+      if (m->actions()[i]->isChecked()) out << i;
+    return out;
+  };
+
+  // Tray: volume submenu with its radio mark, then the commands 12..18.
+  ModBass::SetVolume(2000);
+  answer = 6;  // "50 %"
+  w->ShowTrayMenu();
+  EXPECT_EQ(texts.first(), "設定音量");
+  EXPECT_EQ(ids.mid(1), (QList<int>{12, 13, 14, 15, 16, 0, 17, 18}));
+  EXPECT_EQ(ModSetting::SavedVolume, 5000);
+  QList<int> volumeMarks;
+  ModMenu::SetShowHook([&](QMenu* m) {
+    volumeMarks = checkedIn(m->actions()[0]->menu());
+    return 0;
+  });
+  w->ShowTrayMenu();
+  EXPECT_EQ(volumeMarks, QList<int>{5});
+  // A drag to 1050 is no menu entry: the previous mark stays.
+  ModBass::SetVolume(1050);
+  w->ShowTrayMenu();
+  EXPECT_EQ(volumeMarks, QList<int>{5});
+
+  // Equaliser: no mark at 0, then the entry IndexEQ - 1.
+  QList<int> eqMarks;
+  int eqCount = 0;
+  ModMenu::SetShowHook([&](QMenu* m) {
+    eqMarks = checkedIn(m);
+    eqCount = m->actions().size();
+    return 0;
+  });
+  ModSetting::IndexEQ = 0;
+  w->ShowEqualizerMenu();
+  EXPECT_EQ(eqCount, 12);
+  EXPECT_TRUE(eqMarks.isEmpty());
+  ModSetting::IndexEQ = 4;
+  w->ShowEqualizerMenu();
+  EXPECT_EQ(eqMarks, QList<int>{3});
+
+  // Main menu with its options submenu; option 5 toggles the spectrum even while stopped.
+  QList<int> optionMarks;
+  ModMenu::SetShowHook([&](QMenu* m) {
+    ids.clear();
+    for (int i = 0; i < m->actions().size(); ++i) ids << ModMenu::ItemId(m, i);
+    QMenu* sub = m->actions().last()->menu();
+    optionMarks = sub ? checkedIn(sub) : QList<int>{-1};
+    return 5;
+  });
+  ModSetting::MSN = 1;
+  ModSetting::Vis = 0;
+  w->ShowMainMenu();
+  EXPECT_EQ(ids, (QList<int>{1, 2, 0, 3, 0, 0}));
+  EXPECT_EQ(optionMarks, QList<int>{0});
+  EXPECT_EQ(ModSetting::Vis, 1);
+  EXPECT_TRUE(w->SeekBar()->EnabledVis());
+  EXPECT_EQ(ModSetting::IniRead("Setting", "Vis", ""), "1");
+  Quit(w);
+  (void)shown;
+}
+
+TEST_F(MainWindowTest, SaveFlowAddsTheExactExtensionAndAsksBeforeReplacing) {
+  auto w = Open();
+  frmPlayList* page = w->PlayList()->GetOne(0);
+  page->Core().AddFile(kSong);
+  w->PlayList()->SetName(0, "Rock/Pop");
+  w->PlayList()->ClickID = 0;
+  QStringList asked;
+  QStringList titles, names;
+  QStringList answers = {dir.filePath("rock.M3U8"), dir.filePath("rock.M3U8"), ""};
+  frmMainDialogs::SaveHook = [&](const QString& filter, const QString& title, const QString& name) {
+    EXPECT_EQ(filter, QStringLiteral("M3U8 (UTF-8)播放清單|*.m3u8"));
+    titles << title;
+    names << name;
+    return answers.takeFirst();
+  };
+  frmMainDialogs::MessageHook = [&](const QString& text, bool) {
+    asked << text;
+    return false;  // No: back to the dialog
+  };
+  w->SaveTab(0);
+  EXPECT_TRUE(QFile::exists(dir.filePath("rock.M3U8.m3u8")));
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_EQ(titles.value(0), QStringLiteral("儲存 ( Rock/Pop )"));
+  EXPECT_EQ(names.value(0), "Rock_Pop");
+  w->SaveTab(0);  // exists: asked, No, dialog again, dismissed
+  EXPECT_EQ(asked, QStringList{QStringLiteral("rock.M3U8 檔案已存在，要覆蓋它嗎？")});
+  EXPECT_EQ(titles.size(), 3);
+  Quit(w);
+}
+
+TEST_F(MainWindowTest, StartAndExitKeepPlaylistsRatingsAndActiveTab) {
+  auto w = Open();
+  ASSERT_TRUE(w->PlayList()->Create(-1));
+  w->PlayList()->SetName(0, "First");
+  w->PlayList()->SetName(1, "Second");
+  for (int p = 0; p < 2; ++p) {
+    auto& core = w->PlayList()->GetOne(p)->Core();
+    core.AddFile(kSong);
+    core.AddFile(QStringLiteral(SV_TEST_DATA "/audio/cbr.mp3"));
+    core.List.P_Full_Item(1)->Rating = std::int16_t(3 + p);
+  }
+  w->PlayList()->Activate(1);
+  w->hide();  // quitting from the tray saves as well
+  Quit(w);
+  ASSERT_TRUE(QFile::exists(dir.filePath("Database.db")));
+
+  auto again = Open();
+  ASSERT_EQ(again->PlayList()->Count(), 2);
+  EXPECT_EQ(again->PlayList()->ActiveID(), 1);
+  EXPECT_EQ(again->PlayList()->Name(0), "First");
+  EXPECT_EQ(again->PlayList()->Name(1), "Second");
+  for (int p = 0; p < 2; ++p) {
+    auto& list = again->PlayList()->GetOne(p)->Core().List;
+    ASSERT_EQ(list.ListCount(), 2);
+    EXPECT_EQ(list.P_Full_Item(0)->File, kSong);
+    EXPECT_EQ(list.P_Full_Item(1)->Rating, 3 + p);
+  }
+  Quit(again);
+}
+
+TEST_F(MainWindowTest, CloseWithoutExitHidesToTheTray) {
+  auto w = Open();
+  w->show();
+  w->ExitRequested = false;
+  w->close();
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_FALSE(QFile::exists(dir.filePath("Database.db")));  // nothing unloaded
+  w->ToggleWindow();
+  EXPECT_TRUE(w->isVisible());
+  Quit(w);
+  EXPECT_TRUE(QFile::exists(dir.filePath("Database.db")));
+}
