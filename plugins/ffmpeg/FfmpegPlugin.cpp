@@ -108,7 +108,10 @@ struct FfDecoder {
     lav::av_frame_free(&frame);
     lav::av_packet_free(&packet);
     lav::avcodec_free_context(&codec);
+    // The I/O context is our own (custom I/O): closing the input leaves it open.
+    AVIOContext* pb = fmt ? fmt->pb : nullptr;
     lav::avformat_close_input(&fmt);
+    if (pb) lav::avio_closep(&pb);
   }
 };
 
@@ -246,9 +249,7 @@ sv_decoder* Open(const char* path, sv_decoder_info* info) {
   d->fmt->pb = io;
   d->fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
   auto fail = [&]() -> sv_decoder* {
-    AVIOContext* pb = d->fmt ? d->fmt->pb : io;
-    delete d;  // closes the format context, which leaves a custom pb alone
-    lav::avio_closep(&pb);
+    delete d;  // closes the format context and its I/O context
     return nullptr;
   };
   if (lav::avformat_open_input(&d->fmt, "", nullptr, nullptr) < 0) {

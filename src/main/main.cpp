@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-#include "platform/ModSetting.h"
 #include "controls/PictureBox.h"
+#include "platform/ModSetting.h"
 #include "windows/frmMain.h"
 
 int main(int argc, char* argv[]) {

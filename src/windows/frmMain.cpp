@@ -1,7 +1,5 @@
 #include "windows/frmMain.h"
 
-#include "controls/PictureBox.h"
-
 #include <malloc.h>
 
 #include <QApplication>
@@ -183,7 +181,7 @@ frmMain::~frmMain() {
 }
 
 void frmMain::CreateChildren() {
-  auto box = [this](QWidget* parent, std::uint32_t back) {
+  auto box = [](QWidget* parent, std::uint32_t back) {
     auto* p = new PictureBox(parent);
     p->SetBackColor(back);
     p->Cls();

@@ -91,7 +91,8 @@ TEST(TagFormatLanguage, EvaluatesTheLanguageNotOneString) {
       {"%IFV2(%TITL,%IFV2(%ALBM,in,out))", "out"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(TagFormat::Evaluate(c.format, f).toStdString(), c.expected.toStdString()) << qPrintable(c.format);
+    EXPECT_EQ(TagFormat::Evaluate(c.format, f).toStdString(), c.expected.toStdString())
+        << qPrintable(c.format);
 }
 
 TEST(TagFormatLanguage, DeepNestingStaysBounded) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QScreen>
@@ -321,4 +323,55 @@ TEST_F(MainWindowTest, CloseWithoutExitHidesToTheTray) {
   EXPECT_TRUE(w->isVisible());
   Quit(w);
   EXPECT_TRUE(QFile::exists(dir.filePath("Database.db")));
+}
+
+namespace {
+template <class Pred>
+bool WaitFor(Pred done, int ms = 4000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  return done();
+}
+}  // namespace
+
+TEST_F(MainWindowTest, EndOfSongByPlayMode) {
+  struct Case {
+    int loop;
+    bool emptyTab;
+    const char* want;  // "idle", "next", "same"
+  } cases[] = {{1, false, "idle"}, {3, false, "next"}, {2, false, "same"}, {3, true, "idle"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loop);
+    ModSetting::LoopIndex = c.loop;
+    auto w = Open();
+    frmPlayList* page = w->PlayList()->GetOne(0);
+    page->Core().AddFile(kSong);
+    page->Core().AddFile(kSong);
+    page->PopuLationFinish();
+    page->PlayRow(0);
+    const auto first = ModBass::CurrentStream;
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(w->SongTimer().isActive());
+    if (c.emptyTab) w->PlayList()->Create(-1);
+    const std::string want = c.want;
+    if (want == "idle") {
+      EXPECT_TRUE(WaitFor([] { return ModBass::CurrentStream == 0; }));
+      EXPECT_FALSE(w->SongTimer().isActive());
+      EXPECT_EQ(w->windowTitle(), "Sonvale");
+    } else if (want == "next") {
+      EXPECT_TRUE(WaitFor([&] { return page->Core().List.IndexOfPlaying() == 1; }));
+      EXPECT_NE(ModBass::CurrentStream, 0u);
+    } else {
+      // Played again without reopening: the same stream, the same row, active once more.
+      QElapsedTimer t;
+      t.start();
+      while (t.elapsed() < 600) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      EXPECT_EQ(ModBass::CurrentStream, first);
+      EXPECT_EQ(page->Core().List.IndexOfPlaying(), 0);
+      EXPECT_TRUE(w->SongTimer().isActive());
+    }
+    w->ShowIdle();
+    Quit(w);
+  }
 }
