@@ -23,4 +23,10 @@ ff -i "$tmp/mo48.wav" -c:a libmp3lame -b:a 32k "$out/mono48.mp3"
 ff -i "$tmp/st44.wav" -c:a mp2 -b:a 96k "$out/stereo44.mp2"
 oggenc -Q -q 0 -o "$out/stereo44.ogg" "$tmp/st44.wav"
 oggenc -Q -q 0 -o "$out/mono48.ogg" "$tmp/mo48.wav"
+# MPEG-2 layer III without an info frame and with a closing ID3v1 tag: its length comes from its
+# frames alone.
+sox "$tmp/mo48.wav" -r 22050 "$tmp/mo22.wav" trim 0 0.5
+ff -i "$tmp/mo22.wav" -c:a libmp3lame -b:a 24k -write_xing 0 -id3v2_version 0 -map_metadata -1 \
+  "$out/plain22.mp3"
+python3 -c 'import sys; open(sys.argv[1], "ab").write(b"TAG" + b"plain".ljust(125, b"\0"))' "$out/plain22.mp3"
 ls -l "$out"

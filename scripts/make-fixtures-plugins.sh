@@ -6,6 +6,9 @@
 #   sine.m4a     AAC, 44100 Hz stereo, 22050 frames of a 1 kHz sine
 #   marker.flac  44100 Hz stereo, 25 s of silence but for frames 441000..441099 (10 s) at 0.5
 #   noise.mp3    random bytes under an audio name
+#   ramp1k.wv    the first 1000 frames of ramp.flac in WavPack
+#   ramp1k.aiff  the same 1000 frames in AIFF (16-bit big-endian)
+#   sine.opus    Opus, 48000 Hz stereo, 24000 frames of a 1 kHz sine (0.5 s)
 set -euo pipefail
 out="$(cd "$(dirname "$0")/.." && pwd)/tests/data/plugins"
 mkdir -p "$out"
@@ -17,6 +20,9 @@ import struct, sys
 d = sys.argv[1]
 with open(d + "/ramp.raw", "wb") as f:
     for i in range(11025):
+        f.write(struct.pack("<hh", i, -i))
+with open(d + "/ramp1k.raw", "wb") as f:
+    for i in range(1000):
         f.write(struct.pack("<hh", i, -i))
 with open(d + "/ramp48m.raw", "wb") as f:
     for i in range(4800):
@@ -37,5 +43,10 @@ ffmpeg -v error -y -f s16le -ar 44100 -ac 2 -i "$tmp/ramp.raw" -c:a alac -map_me
   -fflags +bitexact "$out/ramp.m4a"
 ffmpeg -v error -y -f lavfi -i "sine=frequency=1000:sample_rate=44100:duration=0.5" -ac 2 \
   -c:a aac -b:a 32k -map_metadata -1 -fflags +bitexact "$out/sine.m4a"
+ffmpeg -v error -y -f s16le -ar 44100 -ac 2 -i "$tmp/ramp1k.raw" -c:a wavpack -map_metadata -1 \
+  -fflags +bitexact "$out/ramp1k.wv"
+sox -t raw -r 44100 -e signed -b 16 -c 2 -L "$tmp/ramp1k.raw" "$out/ramp1k.aiff"
+ffmpeg -v error -y -f lavfi -i "sine=frequency=1000:sample_rate=48000:duration=0.5" -ac 2 \
+  -c:a libopus -b:a 24k -map_metadata -1 -fflags +bitexact "$out/sine.opus"
 head -c 4096 /dev/urandom >"$out/noise.mp3"
 ls -l "$out"

@@ -50,7 +50,7 @@ extern "C" {
 /* One file type the plug-in decodes, as the file-open dialog shows it. */
 typedef struct sv_decoder_format {
   uint32_t type;    /* channel type number, e.g. 0x10900 for FLAC */
-  const char* name; /* NUL-terminated, e.g. "FLAC" */
+  const char* name; /* NUL-terminated UTF-8 (else read in the player's legacy code page), e.g. "FLAC" */
   const char* exts; /* NUL-terminated, ";"-separated patterns, e.g. "*.flac" or "*.m4a;*.mp4" */
 } sv_decoder_format;
 

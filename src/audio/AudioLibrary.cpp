@@ -1,5 +1,6 @@
 #include "audio/AudioLibrary.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <atomic>
@@ -71,6 +72,8 @@ bool Ended(const Stream& s, Stream::Clock::time_point now) {
 
 std::atomic<int> g_latency{0};
 
+constexpr std::int64_t kHeadBytes = 1 << 17;
+
 void FillDevice(std::int16_t* out, int frames) {
   Library& lib = Lib();
   const auto now = Stream::Clock::now();
@@ -90,10 +93,22 @@ void FillDevice(std::int16_t* out, int frames) {
   for (std::size_t i = 0; i < n; ++i) out[i] = ToS16(lib.mix[i]);
 }
 
+// The file's first bytes are read once and shown to each built-in decoder's content test, so
+// that a file is not opened again by every decoder that is not for it.
 DecoderPtr OpenDecoder(const QString& path) {
-  if (DecoderPtr d = SndfileDecoder::Open(path)) return d;
-  if (DecoderPtr d = VorbisDecoder::Open(path)) return d;
-  if (DecoderPtr d = Mpg123Decoder::Open(path)) return d;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  const std::int64_t fileSize = file.size();
+  const QByteArray head = file.read(std::min<std::int64_t>(fileSize, kHeadBytes));
+  file.close();
+  if (head.startsWith("RIFF") || head.startsWith("RF64")) {
+    if (DecoderPtr d = SndfileDecoder::Open(path)) return d;
+  }
+  // libvorbisfile looks for its first page only in the first 64 kB, well inside the head.
+  if (head.indexOf("OggS") >= 0) {
+    if (DecoderPtr d = VorbisDecoder::Open(path)) return d;
+  }
+  if (DecoderPtr d = Mpg123Decoder::Open(path, head, fileSize)) return d;
   return PluginHost::OpenDecoder(path);
 }
 

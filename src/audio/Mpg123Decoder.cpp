@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -55,11 +56,6 @@ std::size_t Id3v2Size(const unsigned char* p, std::size_t size) {
   return 10 + len + ((p[5] & 0x10) ? 10 : 0);
 }
 
-void InitLibraryOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { mpg123_init(); });
-}
-
 }  // namespace
 
 // Random data holds an isolated "valid" header every few kilobytes, so one header proves nothing:
@@ -107,26 +103,155 @@ void Mpg123Decoder::HandleCloser::operator()(mpg123_handle* h) const {
   mpg123_delete(h);
 }
 
+namespace {
+
+// Sequential reads of a file's bytes, from the head the caller already holds and then from the
+// file in large blocks.
+class ByteSource {
+ public:
+  ByteSource(const QString& path, const QByteArray& head) : m_file(path), m_head(head) {}
+
+  // `count` bytes at `pos`, or null past the end of the file or on a read error.
+  const unsigned char* At(std::int64_t pos, int count) {
+    if (pos + count <= m_head.size()) return reinterpret_cast<const unsigned char*>(m_head.constData()) + pos;
+    if (pos < m_winStart || pos + count > m_winStart + m_win.size()) {
+      if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly)) return nullptr;
+      if (!m_file.seek(pos)) return nullptr;
+      m_win = m_file.read(std::max(count, 1 << 18));
+      m_winStart = pos;
+      if (m_win.size() < count) return nullptr;
+    }
+    return reinterpret_cast<const unsigned char*>(m_win.constData()) + (pos - m_winStart);
+  }
+
+ private:
+  QFile m_file;
+  const QByteArray& m_head;
+  QByteArray m_win;
+  std::int64_t m_winStart = 0;
+};
+
+int SamplesPerFrame(const FrameHeader& h) {
+  if (h.layer == 1) return 384;
+  return h.layer == 3 && h.version != 1 ? 576 : 1152;
+}
+
+bool Contains(const unsigned char* p, int size, const char* word) {
+  for (int i = 0; i + 4 <= size; ++i)
+    if (std::memcmp(p + i, word, 4) == 0) return true;
+  return false;
+}
+
+// The frames of a file that is one unbroken chain of frames of one version, layer, rate and
+// channel mode, from right after its only ID3v2 tag (or the start) to the end of the file or to
+// an ID3v1 tag in its last 128 bytes. libmpg123 decodes exactly these frames, the same count
+// that its scan finds; anything else (junk, a cut frame, other tags, a footer) gives -1 and is
+// left to that scan.
+struct Chain {
+  FrameHeader first;
+  bool mono = false;
+  bool infoFrame = false;   // the first frame holds a Xing, Info or VBRI header, not sound
+  std::int64_t frames = 0;  // after the info frame, if any
+};
+
+bool WalkChain(const QString& path, const QByteArray& head, std::int64_t fileSize, Chain& chain) {
+  const auto* p = reinterpret_cast<const unsigned char*>(head.constData());
+  const std::size_t start = Id3v2Size(p, std::size_t(head.size()));
+  if (start > 0 && (p[5] & 0x10)) return false;
+  ByteSource src(path, head);
+  const unsigned char* h = src.At(std::int64_t(start), 4);
+  if (!h || !ParseHeader(h, chain.first)) return false;
+  chain.mono = (h[3] >> 6) == 3;
+  if (const unsigned char* body = src.At(std::int64_t(start), chain.first.length)) {
+    for (const char* word : {"Xing", "Info", "VBRI"})
+      if (Contains(body, chain.first.length, word)) chain.infoFrame = true;
+  } else {
+    return false;
+  }
+  std::int64_t tagAt = -1;
+  if (fileSize - 128 >= std::int64_t(start)) {
+    const unsigned char* t = src.At(fileSize - 128, 3);
+    if (t && std::memcmp(t, "TAG", 3) == 0) tagAt = fileSize - 128;
+  }
+  std::int64_t pos = std::int64_t(start);
+  std::int64_t frames = 0;
+  while (pos != fileSize && pos != tagAt) {
+    const unsigned char* at = src.At(pos, 4);
+    FrameHeader next;
+    if (!at || !ParseHeader(at, next) || next.version != chain.first.version ||
+        next.layer != chain.first.layer || next.rate != chain.first.rate || ((at[3] >> 6) == 3) != chain.mono)
+      return false;
+    pos += next.length;
+    if (pos > fileSize) return false;
+    ++frames;
+  }
+  chain.frames = chain.infoFrame ? frames - 1 : frames;
+  return chain.frames > 0;
+}
+
+}  // namespace
+
 DecoderPtr Mpg123Decoder::Open(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return nullptr;
   const std::int64_t fileSize = file.size();
-  QByteArray head = file.read(1 << 20);
-  // A large ID3v2 tag (pictures) pushes the first frame past the first megabyte.
-  const std::size_t tag = Id3v2Size(reinterpret_cast<const unsigned char*>(head.constData()), head.size());
-  if (tag + 65536 > std::size_t(head.size()) && head.size() < fileSize) {
-    head += file.read(std::min<std::int64_t>(tag + 131072, 64 << 20) - head.size());
-  }
+  const QByteArray head = file.read(std::min<std::int64_t>(fileSize, 1 << 17));
   file.close();
+  return Open(path, head, fileSize);
+}
+
+DecoderPtr Mpg123Decoder::Open(const QString& path, const QByteArray& givenHead, std::int64_t fileSize,
+                               bool quickLength) {
+  // The content test looks 64 kB past the ID3v2 tags (a large tag holds pictures) and follows
+  // a chain of a few frames from there.
+  QByteArray head = givenHead;
+  const std::size_t tag = Id3v2Size(reinterpret_cast<const unsigned char*>(head.constData()), head.size());
+  const std::int64_t needed =
+      std::min<std::int64_t>(fileSize, std::min<std::int64_t>(tag + 131072, 64 << 20));
+  if (head.size() < needed) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(head.size())) return nullptr;
+    head += file.read(needed - head.size());
+  }
   if (!LooksLikeMpeg(reinterpret_cast<const unsigned char*>(head.constData()), head.size(), fileSize))
     return nullptr;
 
-  InitLibraryOnce();
   auto dec = std::unique_ptr<Mpg123Decoder>(new Mpg123Decoder);
-  int err = MPG123_OK;
-  dec->m_handle.reset(mpg123_new(nullptr, &err));
+  dec->m_path = path;
+  dec->m_fileSize = fileSize;
+  Chain chain;
+  const bool whole = quickLength && WalkChain(path, head, fileSize, chain);
+  if (whole && !chain.infoFrame) {
+    // Nothing for the gapless mode to trim: the length is the frames' own samples, and
+    // libmpg123 is not needed until the sound is.
+    dec->m_rate = chain.first.rate;
+    dec->m_channels = chain.mono ? 1 : 2;
+    dec->m_length = chain.frames * SamplesPerFrame(chain.first);
+    return dec;
+  }
+
+  if (!dec->OpenHandle()) return nullptr;
   mpg123_handle* mh = dec->m_handle.get();
-  if (!mh) return nullptr;
+  // An info frame whose frame count matches the frames really there gives libmpg123 the exact
+  // length (with its encoder delay and padding) without reading the whole file; a count that
+  // does not match (a cut or joined file) needs the scan, which also makes the gapless trim safe.
+  if (!(whole && mpg123_framelength(mh) == off_t(chain.frames)) && mpg123_scan(mh) != MPG123_OK)
+    return nullptr;
+  const off_t length = mpg123_length(mh);
+  if (length <= 0) return nullptr;
+  dec->m_length = length;
+  float probe[2 * 1152];
+  if (dec->Read(probe, 1152) <= 0 || !dec->Seek(0)) return nullptr;
+  return dec;
+}
+
+bool Mpg123Decoder::OpenHandle() {
+  static std::once_flag once;
+  std::call_once(once, [] { mpg123_init(); });
+  int err = MPG123_OK;
+  m_handle.reset(mpg123_new(nullptr, &err));
+  mpg123_handle* mh = m_handle.get();
+  if (!mh) return false;
   mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_FORCE_FLOAT, 0);
   // With fewer pre-decoded frames the bit reservoir of layer III is not refilled after a seek.
   mpg123_param(mh, MPG123_PREFRAMES, 8, 0);
@@ -136,28 +261,35 @@ DecoderPtr Mpg123Decoder::Open(const QString& path) {
   mpg123_rates(&rates, &rateCount);
   for (std::size_t i = 0; i < rateCount; ++i)
     mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-  if (mpg123_open(mh, QFile::encodeName(path).constData()) != MPG123_OK) return nullptr;
+  if (mpg123_open(mh, QFile::encodeName(m_path).constData()) != MPG123_OK) return false;
   long rate = 0;
   int channels = 0, encoding = 0;
   if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels < 1 ||
       channels > 2 || encoding != MPG123_ENC_FLOAT_32)
-    return nullptr;
+    return false;
+  // Opened late, the file must still be the one measured.
+  if (m_rate != 0 && (rate != m_rate || channels != m_channels)) return false;
   // Keep this one format for the whole file, so that a later frame in another mode is converted.
   mpg123_format_none(mh);
   mpg123_format(mh, rate, channels, MPG123_ENC_FLOAT_32);
-  if (mpg123_scan(mh) != MPG123_OK) return nullptr;
-  const off_t length = mpg123_length(mh);
-  if (length <= 0) return nullptr;
-  dec->m_rate = int(rate);
-  dec->m_channels = channels;
-  dec->m_length = length;
-  dec->m_fileSize = fileSize;
-  float probe[2 * 1152];
-  if (dec->Read(probe, 1152) <= 0 || !dec->Seek(0)) return nullptr;
-  return dec;
+  m_rate = int(rate);
+  m_channels = channels;
+  return true;
+}
+
+bool Mpg123Decoder::EnsureHandle() {
+  if (m_handle) return true;
+  if (m_handleFailed) return false;
+  if (!OpenHandle()) {
+    m_handle.reset();
+    m_handleFailed = true;
+    return false;
+  }
+  return true;
 }
 
 int Mpg123Decoder::Read(float* interleaved, int frames) {
+  if (!EnsureHandle()) return 0;
   const std::size_t frameBytes = sizeof(float) * m_channels;
   std::size_t wanted = frameBytes * frames;
   unsigned char* out = reinterpret_cast<unsigned char*>(interleaved);
@@ -177,5 +309,6 @@ int Mpg123Decoder::Read(float* interleaved, int frames) {
 }
 
 bool Mpg123Decoder::Seek(std::int64_t frame) {
+  if (!EnsureHandle()) return false;
   return mpg123_seek(m_handle.get(), off_t(frame), SEEK_SET) >= 0;
 }

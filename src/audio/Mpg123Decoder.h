@@ -1,8 +1,9 @@
 #pragma once
-// MPEG audio layers I, II and III through libmpg123, gapless and with an exact (scanned) length.
+// MPEG audio layers I, II and III through libmpg123, gapless and with an exact length.
 
 #include <mpg123.h>
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -12,6 +13,11 @@ class Mpg123Decoder : public IDecoder {
  public:
   // Null unless the file really is MPEG audio: a chain of valid frame headers and a first decode.
   static DecoderPtr Open(const QString& path);
+  // The same on the first bytes of the file, already read by the caller (`head` may be shorter
+  // than what the test needs: the rest is read here). `quickLength` false always counts the
+  // length with libmpg123's own scan (kept for comparing the two).
+  static DecoderPtr Open(const QString& path, const QByteArray& head, std::int64_t fileSize,
+                         bool quickLength = true);
   // The content test on its own, on the first bytes of a file (exposed for tests and fuzzing).
   static bool LooksLikeMpeg(const unsigned char* data, std::size_t size, std::int64_t fileSize);
 
@@ -26,7 +32,14 @@ class Mpg123Decoder : public IDecoder {
   struct HandleCloser {
     void operator()(mpg123_handle* h) const;
   };
+  // Opens libmpg123 on the file with its output fixed to m_rate and m_channels (when known).
+  bool OpenHandle();
+  // libmpg123 is opened at the first decode or seek when the length was known without it.
+  bool EnsureHandle();
+
   std::unique_ptr<mpg123_handle, HandleCloser> m_handle;
+  QString m_path;
+  bool m_handleFailed = false;
   int m_rate = 0;
   int m_channels = 0;
   std::int64_t m_length = 0;

@@ -4,9 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <mutex>
 
+#include "platform/LegacyText.h"
 #include "sonvale/decoder_plugin.h"
 
 namespace PluginHost {
@@ -34,15 +34,9 @@ Registry& Plugins() {
   return registry;
 }
 
-// Plug-in texts are narrow C strings: UTF-8 when valid, else the legacy code page is not worth
-// guessing for a dialog label, so fall back to Latin-1 which never fails.
-QString NarrowText(const char* text) {
-  QByteArray bytes(text);
-  auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString s = decoder(bytes);
-  if (decoder.hasError()) return QString::fromLatin1(bytes);
-  return s;
-}
+// Plug-in texts are narrow C strings: UTF-8 when valid, else the legacy code page that the
+// player reads every other unmarked text in (older plug-ins label their formats in it).
+QString NarrowText(const char* text) { return LegacyText::Decode(QByteArray(text)); }
 
 bool DescriptorValid(const sv_decoder_plugin* d) {
   if (!d) return false;

@@ -37,12 +37,19 @@ Stream::Stream(DecoderPtr decoder, QString path) : m_decoder(std::move(decoder))
     m_inStep = rate / g;
     m_outStep = kOutRate / g;
     m_length = (srcLength * kOutRate + rate / 2) / rate;
-    m_in.resize(std::size_t(kChunk) * 2);
   }
   if (m_length <= 0) return;  // nothing to hear: not a decodable file
-  m_mix.resize(std::size_t(kChunk) * channels);
-  m_scratch.resize(std::size_t(kChunk) * 2);
   m_valid = true;
+}
+
+// Most streams are opened only to be measured: their buffers wait for the first sound.
+void Stream::AllocateBuffers() {
+  if (m_resampler) {
+    m_in.resize(std::size_t(kChunk) * 2);
+    m_scratch.resize(std::size_t(kChunk) * 2);
+  }
+  m_mix.resize(std::size_t(kChunk) * m_decoder->Channels());
+  m_ring.assign(kRing, 0.0f);
 }
 
 int Stream::ReadStereo(float* out, int frames) {
@@ -118,6 +125,7 @@ int Stream::ProduceResampled(float* out, int frames) {
 }
 
 int Stream::Pull(float* out, int frames) {
+  if (m_ring.empty()) AllocateBuffers();
   int done = 0;
   while (done < frames && !m_eof) {
     const std::int64_t left = m_length - m_produced;
@@ -199,6 +207,10 @@ std::int64_t Stream::HeardFrame(Clock::time_point now) const {
 }
 
 void Stream::RecentMono(std::int64_t frame, float* out, int count) const {
+  if (m_ring.empty()) {
+    std::fill_n(out, count, 0.0f);
+    return;
+  }
   frame = std::min(frame, m_ringEnd);
   const std::int64_t oldest = std::max(m_ringBegin, m_ringEnd - kRing);
   for (int i = 0; i < count; ++i) {

@@ -53,6 +53,7 @@ class Stream {
   std::vector<Effect> effects;
 
  private:
+  void AllocateBuffers();
   int ProduceDirect(float* out, int frames);
   int ProduceResampled(float* out, int frames);
   int ReadStereo(float* out, int frames);  // from the decoder, channels folded to stereo
@@ -81,7 +82,7 @@ class Stream {
   bool m_onDevice = false;
 
   static constexpr int kRing = 8192;
-  std::vector<float> m_ring = std::vector<float>(kRing, 0.0f);
+  std::vector<float> m_ring;     // kRing samples once the stream has made sound
   std::int64_t m_ringBegin = 0;  // first output frame kept since the last seek
   std::int64_t m_ringEnd = 0;    // output frame just after the newest kept sample
 };

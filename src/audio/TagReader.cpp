@@ -1,7 +1,5 @@
 #include "audio/TagReader.h"
 
-#include <QDateTime>
-#include <QFileInfo>
 #include <mutex>
 
 #include "audio/TagFormat.h"
@@ -10,13 +8,12 @@ namespace TagReader {
 
 namespace {
 
-// The details of one song ask for up to six texts of the same file in a row: the file is parsed
-// once and its blocks kept until another file (or a changed one) is asked for.
+// The details of one song ask for up to six texts of the same stream in a row: its file is
+// parsed once and the blocks kept until another stream is asked for. Handles are never given
+// twice, so a stream opened again on a changed file is read again.
 struct Cache {
   std::mutex mutex;
-  QString path;
-  qint64 size = -1;
-  QDateTime modified;
+  AudioLibrary::Handle stream = 0;
   TagFormat::Blocks blocks;
 };
 
@@ -26,18 +23,13 @@ Cache& TheCache() {
 }
 
 TagFormat::Blocks BlocksOf(AudioLibrary::Handle stream) {
-  const QString path = AudioLibrary::StreamFileName(stream);
-  if (path.isEmpty()) return {};
-  const QFileInfo info(path);
-  const qint64 size = info.size();
-  const QDateTime modified = info.lastModified();
   Cache& c = TheCache();
   std::lock_guard lock(c.mutex);
-  if (c.path != path || c.size != size || c.modified != modified) {
+  if (c.stream != stream) {
+    const QString path = AudioLibrary::StreamFileName(stream);
+    if (path.isEmpty()) return {};
     c.blocks = TagFormat::ReadBlocks(path);
-    c.path = path;
-    c.size = size;
-    c.modified = modified;
+    c.stream = stream;
   }
   return c.blocks;
 }

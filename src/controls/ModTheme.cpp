@@ -107,7 +107,23 @@ int DrawTextW(QPainter& dc, const QString& text, const QRect& box, unsigned flag
   }
   QString shown = text;
   if ((flags & TextFlags::EndEllipsis) && single) shown = fm.elidedText(text, Qt::ElideRight, box.width());
-  if (!(flags & TextFlags::CalcRect) && !shown.isEmpty()) dc.drawText(box, align, shown);
+  if ((flags & TextFlags::CalcRect) || shown.isEmpty()) return offset + textHeight;
+  if (!single || !(flags & (TextFlags::VCenter | TextFlags::Bottom))) {
+    dc.drawText(box, align, shown);
+  } else {
+    // Qt centres an odd leftover with the extra pixel above the text; the system puts it below
+    // (its offset is truncated), and the height returned must describe what was drawn.
+    const QRect line(box.x(), box.y() + offset, box.width(), textHeight);
+    const bool clip = !(flags & TextFlags::NoClip) && (offset < 0 || offset + textHeight > box.height() ||
+                                                       fm.horizontalAdvance(shown) > box.width());
+    if (clip) {
+      dc.save();
+      dc.setClipRect(box, Qt::IntersectClip);
+    }
+    dc.drawText(line, (align & ~(Qt::AlignVCenter | Qt::AlignBottom)) | Qt::AlignTop | Qt::TextDontClip,
+                shown);
+    if (clip) dc.restore();
+  }
   return offset + textHeight;
 }
 

@@ -127,6 +127,15 @@ std::optional<EmbeddedPicture> FirstPicture(const TagLib::List<TagLib::FLAC::Pic
                          QString::fromStdString(p->mimeType().to8Bit(true))};
 }
 
+// An APE cover item carries only a file name: the type comes from the picture's own bytes.
+QString SniffedMime(const QByteArray& data) {
+  QBuffer buffer;
+  buffer.setData(data);
+  if (!buffer.open(QIODevice::ReadOnly)) return QString();
+  const QByteArray format = QImageReader::imageFormat(&buffer);
+  return format.isEmpty() ? QString() : QStringLiteral("image/") + QString::fromLatin1(format);
+}
+
 std::optional<EmbeddedPicture> ApePicture(TagLib::APE::Tag* tag) {
   if (!tag) return std::nullopt;
   const TagLib::APE::ItemListMap& items = tag->itemListMap();
@@ -138,7 +147,7 @@ std::optional<EmbeddedPicture> ApePicture(TagLib::APE::Tag* tag) {
     if (nul < 0) continue;
     const TagLib::ByteVector data = v.mid(uint(nul + 1));
     QByteArray bytes(data.data(), int(data.size()));
-    return EmbeddedPicture{bytes, QString()};
+    return EmbeddedPicture{bytes, SniffedMime(bytes)};
   }
   return std::nullopt;
 }

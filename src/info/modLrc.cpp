@@ -76,7 +76,9 @@ float LrcTimeOf(const QString& tag) {
   for (qsizetype i = 0; i <= m; ++i) {
     double v = 0;
     if (!ReadNumber(parts[i], v)) continue;
-    total += float(std::pow(60.0, double(m - i)) * v);
+    // The term is added at full precision and only the sum is rounded to 32 bits: rounding the
+    // term first as well shifts some times by one step (01:08.02 would read 68.0200043).
+    total = float(double(total) + std::pow(60.0, double(m - i)) * v);
   }
   // A tag of very many fields overflows; it reads as no time at all.
   return std::isfinite(total) ? total : 0.0f;

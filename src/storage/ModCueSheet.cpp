@@ -17,6 +17,14 @@ namespace {
 
 bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
+// Spaces only: other white space at a line's ends belongs to its last token.
+QString TrimSpaces(const QString& s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b] == QLatin1Char(' ')) ++b;
+  while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
+  return s.mid(b, e - b);
+}
+
 std::int32_t ClampToInt32(qint64 v) {
   if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
   if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
@@ -128,7 +136,7 @@ std::vector<clsItem> ReadWorkingRecords(const QStringList& lines, const QString&
   current.Track = QStringLiteral("0");
   const QString folder = ModFileFind::FolderOf(sheetPath);
   for (const QString& raw : lines) {
-    const QString line = raw.trimmed();
+    const QString line = TrimSpaces(raw);
     if (line.isEmpty()) continue;
     const QStringList t = SplitCommandLine(line);
     if (t.isEmpty()) continue;

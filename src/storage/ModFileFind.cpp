@@ -37,6 +37,7 @@ const QRegularExpression& SharedRegExp(const QString& pattern, int mode) {
   return re;
 }
 
+// `re` null: every file matches; `re` invalid: none does, though the folders are still walked.
 void ScanFolder(const QString& folder, const QRegularExpression* re, FindResult& result) {
   QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
   while (it.hasNext()) {
@@ -45,7 +46,7 @@ void ScanFolder(const QString& folder, const QRegularExpression* re, FindResult&
     const QString name = info.fileName();
     if (info.isDir()) {
       result.FoundFolders.append(CombinePath(folder, name));
-    } else if (!re || re->match(name).hasMatch()) {
+    } else if (!re || (re->isValid() && re->match(name).hasMatch())) {
       result.FoundFiles.append(CombinePath(folder, name));
     }
   }
@@ -61,8 +62,7 @@ FindResult FindFiles(const QString& folder, const QString& pattern, bool recursi
   QRegularExpression re;
   if (!pattern.isEmpty()) {
     re = MakeRegex(pattern, 1);
-    if (!re.isValid()) return result;
-    re.optimize();
+    if (re.isValid()) re.optimize();
   }
   const QRegularExpression* matcher = pattern.isEmpty() ? nullptr : &re;
   ScanFolder(folder, matcher, result);
@@ -95,13 +95,11 @@ QString AddBackslash(const QString& path) {
 }
 
 QString FolderOf(const QString& path) {
-  QString p = path;
-  // A trailing separator belongs to the last component, as in "/music/album/".
-  while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
-  const qsizetype cut = p.lastIndexOf(QLatin1Char('/'));
+  // Everything after the last separator is the file part, so a trailing separator is all that
+  // goes from "/music/album/".
+  const qsizetype cut = path.lastIndexOf(QLatin1Char('/'));
   if (cut < 0) return QString();
-  if (cut == 0) return QStringLiteral("/");
-  return p.left(cut + 1);
+  return path.left(cut + 1);
 }
 
 QString FileNameOf(const QString& path, bool withoutExtension) {

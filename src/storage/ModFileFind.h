@@ -32,8 +32,8 @@ FindResult FindFilesInFolder(const QString& folder, const QString& pattern);
 bool RegexMatch(const QString& text, const QString& pattern, int mode);
 
 QString AddBackslash(const QString& path);  // appends "/" unless there is one; "" gives "/"
-// The path without its last component, with a trailing "/". A text with no separator has no
-// folder and gives "".
+// The path up to and with its last "/" (a trailing "/" is the only thing taken from a path that
+// ends in one). A text with no separator has no folder and gives "".
 QString FolderOf(const QString& path);
 QString FileNameOf(const QString& path, bool withoutExtension = false);
 QString ExtensionOf(const QString& path);  // after the last "."; the whole text when there is none

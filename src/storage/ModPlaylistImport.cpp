@@ -28,9 +28,10 @@ QString WebAddressPattern() {
 QStringList ReadPlsEntries(const QString& path) {
   const QString count =
       ModSetting::IniRead(QStringLiteral("playlist"), QStringLiteral("NumberOfEntries"), QString(), path);
-  const double n = ModSetting::LeadingNumber(count);
-  if (!(n >= 1)) return {};
-  const int entries = n > kMaxPlsEntries ? kMaxPlsEntries : int(n);
+  // Rounded, halves to even, as every count read from an INI file is.
+  const int n = ModSetting::LeadingInt(count);
+  if (n < 1) return {};
+  const int entries = n > kMaxPlsEntries ? kMaxPlsEntries : n;
   QStringList lines;
   lines.reserve(entries);
   for (int k = 1; k <= entries; ++k)
@@ -43,8 +44,13 @@ Entry ClassifyLine(const QString& line, const QString& folder,
                    const std::function<bool(const QString&)>& isFolder) {
   Entry e;
   const QString text = TrimSpaces(line);
-  if (text.isEmpty() || text.startsWith(QLatin1Char('#'))) return e;
-  // Both tests run on every line of a list: compiled once, not once per line.
+  if (text.isEmpty()) return e;
+  // These tests run on every line of a list: compiled once, not once per line. Like every
+  // pattern test they are multi-line, so a line that still holds a bare line feed (a list with
+  // CR LF elsewhere) is a comment when any of its parts is one.
+  static const QRegularExpression comment(QStringLiteral("^#.*$"), QRegularExpression::CaseInsensitiveOption |
+                                                                       QRegularExpression::MultilineOption);
+  if (comment.match(text).hasMatch()) return e;
   static const QRegularExpression web(
       QStringLiteral("^") + WebAddressPattern() + QStringLiteral("$"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);

@@ -146,11 +146,17 @@ void PlaylistPage::ClearFile(PlaylistPage* hidden) {
   const int rows = List.ListCount();
   if (rows == 0) return;
   const bool move = hidden && hidden != this && Id != -1;
+  if (move) {
+    hidden->PopuLationStart();
+    if (!hidden->List.P_Filtered().isEmpty()) hidden->List.P_Filter(QString());
+  }
   PopuLationStart();
-  if (move) hidden->PopuLationStart();
+  // Every row is selected, so the playing row is among them: the song plays on, unmarked here.
+  if (List.IndexOfPlaying() >= 0) List.SetPlaying(-1);
   if (move)
     for (int i = 0; i < rows; ++i) hidden->List.ArrAdd(List.ArrItem(i), -1);
   for (int i = rows - 1; i >= 0; --i) List.ArrRemove(i);
-  if (move) hidden->PopuLationFinish();
+  // The source ends its bulk change first, so the next-song caption names the target's entry.
   PopuLationFinish();
+  if (move) hidden->PopuLationFinish();
 }

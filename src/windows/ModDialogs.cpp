@@ -10,6 +10,9 @@
 namespace ModDialogs {
 
 namespace {
+OpenFilesHook g_filesHook;
+FolderHook g_folderHook;
+
 void StoreFolder(const QString& folder) {
   QString f = folder;
   if (!f.endsWith('/')) f += '/';
@@ -17,6 +20,11 @@ void StoreFolder(const QString& folder) {
   ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("FolderPath"), f);
 }
 }  // namespace
+
+void SetPickerHooks(OpenFilesHook files, FolderHook folder) {
+  g_filesHook = std::move(files);
+  g_folderHook = std::move(folder);
+}
 
 QString DialogFilter(const QString& openFilter) {
   if (!openFilter.contains('|')) return QString();
@@ -33,8 +41,9 @@ QString DialogFilter(const QString& openFilter) {
 QStringList ShowOpenDialog(QWidget* owner, const QString& title) {
   const QString start =
       ModSetting::IniRead(QStringLiteral("Setting"), QStringLiteral("FolderPath"), QString());
+  const QString filter = DialogFilter(ModBass::OpenFilter);
   const QStringList files =
-      QFileDialog::getOpenFileNames(owner, title, start, DialogFilter(ModBass::OpenFilter));
+      g_filesHook ? g_filesHook(start, filter) : QFileDialog::getOpenFileNames(owner, title, start, filter);
   if (files.isEmpty()) return files;
   StoreFolder(ModFileFind::FolderOf(files.first()));
   return files;
@@ -43,7 +52,9 @@ QStringList ShowOpenDialog(QWidget* owner, const QString& title) {
 QString BrowseForFolder(QWidget* owner) {
   QString start = ModSetting::IniRead(QStringLiteral("Setting"), QStringLiteral("FolderPath"), QString());
   if (start.isEmpty() || !QDir(start).exists()) start = QDir::homePath();
-  const QString chosen = QFileDialog::getExistingDirectory(owner, QStringLiteral("請選擇資料夾："), start);
+  const QString chosen =
+      g_folderHook ? g_folderHook(start)
+                   : QFileDialog::getExistingDirectory(owner, QStringLiteral("請選擇資料夾："), start);
   if (chosen.isEmpty()) return QString();
   StoreFolder(chosen);
   return chosen;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -16,5 +17,12 @@ QString DialogFilter(const QString& openFilter);
 QStringList ShowOpenDialog(QWidget* owner, const QString& title = QString());
 // "請選擇資料夾：", starting at FolderPath (the home folder when unset); empty on cancel.
 QString BrowseForFolder(QWidget* owner);
+
+// Stand-ins for the two toolkit dialogs (tests, scripted use), given the start folder and, for
+// files, the filter list; what they return is treated as the user's choice, FolderPath included.
+// An empty function restores the interactive dialog.
+using OpenFilesHook = std::function<QStringList(const QString& start, const QString& filter)>;
+using FolderHook = std::function<QString(const QString& start)>;
+void SetPickerHooks(OpenFilesHook files, FolderHook folder);
 
 }  // namespace ModDialogs

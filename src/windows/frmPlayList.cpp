@@ -113,8 +113,13 @@ PictureBox* frmPlayList::Tool(int i) const { return i >= 0 && i < 4 ? m_tools[i]
 // ---------------------------------------------------------------- play sequencing
 
 int frmPlayList::NextFollowing() const {
-  return ModPlaySequence::NextFollowing(m_core.List.ListCount(), m_core.List.IndexOfPlaying(),
-                                        ModSetting::LoopIndex, m_shuffle);
+  const int n = m_core.List.ListCount();
+  // The order is only drawn while shuffle is on: rows that came or went under another mode (or a
+  // page never filled in shuffle mode) would leave it empty, short or pointing past the end, and
+  // shuffle would then repeat one song, skip rows or stop.
+  if (ModSetting::LoopIndex == 4 && static_cast<int>(m_shuffle.size()) != n)
+    m_shuffle = ModPlaySequence::ShuffledOrder(n);
+  return ModPlaySequence::NextFollowing(n, m_core.List.IndexOfPlaying(), ModSetting::LoopIndex, m_shuffle);
 }
 
 void frmPlayList::nLoopSong(bool goBack) {

@@ -92,7 +92,7 @@ class frmPlayList : public QWidget {
   PictureBox* pnl_sort;
   PictureBox* m_tools[4];
   int m_toolRow = -1;
-  std::vector<int> m_shuffle;
+  mutable std::vector<int> m_shuffle;  // drawn again when it no longer fits the row count
   bool m_drag = false;
   int m_dropTab = -1;
   int m_lineY = -1;  // the insertion line of a drag, -1 none

@@ -154,6 +154,7 @@ TEST(ModBass, PlayFileCueTrackStartsAtItsByteAndSetsTheSeekMaximum) {
   EXPECT_EQ(ModBass::SampleRate(ModBass::CurrentStream), 44100);
 
   // A file that does not decode: the old stream is gone, nothing else is touched.
+  ModBass::PlayFile(song, 1764000, 3528000);
   const AudioLibrary::Handle old = ModBass::CurrentStream;
   calls.clear();
   seekMax = -1;
@@ -163,7 +164,28 @@ TEST(ModBass, PlayFileCueTrackStartsAtItsByteAndSetsTheSeekMaximum) {
   EXPECT_EQ(AudioLibrary::ChannelGetLength(old), 0u);
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(seekMax, -1);
-  EXPECT_EQ(ModBass::SegmentStart, 0u);
+  EXPECT_EQ(ModBass::SegmentStart, 1764000u);
+}
+
+TEST(ModBass, PlayFileLooksForLyricsBesideTheSongWithoutItsExtension) {
+  Library lib;
+  ModBass::LoadPlugins(kPlugins);
+  QTemporaryDir tmp;
+  ASSERT_TRUE(QDir(tmp.path()).mkdir("disc.one"));
+  const QString d = tmp.filePath("disc.one");
+  struct Case {
+    const char* song;
+    const char* lrc;
+  };
+  // Only the last component's last dot starts an extension; a name without one just gains ".lrc".
+  for (const Case& c : {Case{"a.b.flac", "a.b.lrc"}, Case{"song", "song.lrc"}, Case{"x.FLAC", "x.lrc"}}) {
+    ASSERT_TRUE(QFile::copy(kData + "/ramp.flac", d + "/" + c.song));
+    QString seen;
+    ModBass::Hooks().loadLyrics = [&](const QString& lrc) { seen = lrc; };
+    ModBass::PlayFile(d + "/" + c.song, 0, 0);
+    ASSERT_NE(ModBass::CurrentStream, 0u) << c.song;
+    EXPECT_EQ(seen, d + "/" + c.lrc);
+  }
 }
 
 TEST(ModBass, StreamFactsOfPluginFormats) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <vector>
 
 #include "audio/PluginHost.h"
@@ -77,7 +78,8 @@ TEST(PluginHost, LosslessFixturesDecodeWithExactLengthAndSeek) {
     std::int64_t frames;
   };
   for (const Case& c : {Case{"ramp.flac", 44100, 2, 11025}, Case{"ramp48m.flac", 48000, 1, 4800},
-                        Case{"ramp.m4a", 44100, 2, 11025}}) {
+                        Case{"ramp.m4a", 44100, 2, 11025}, Case{"ramp1k.wv", 44100, 2, 1000},
+                        Case{"ramp1k.aiff", 44100, 2, 1000}}) {
     SCOPED_TRACE(c.file);
     DecoderPtr d = PluginHost::OpenDecoder(kData + "/" + c.file);
     ASSERT_NE(d, nullptr);
@@ -92,7 +94,8 @@ TEST(PluginHost, LosslessFixturesDecodeWithExactLengthAndSeek) {
       ASSERT_EQ(all[size_t(i * c.channels)], RampSample(int(i)));
 
     // Exact to the sample, forwards, backwards, inside the first block and at the very end.
-    for (std::int64_t target : {c.frames / 2 + 7, std::int64_t(3), std::int64_t(4095), c.frames - 1}) {
+    const std::int64_t late = std::min<std::int64_t>(4095, c.frames - 2);
+    for (std::int64_t target : {c.frames / 2 + 7, std::int64_t(3), late, c.frames - 1}) {
       ASSERT_TRUE(d->Seek(target));
       float frame[2] = {};
       ASSERT_EQ(d->Read(frame, 1), 1) << target;
@@ -107,16 +110,26 @@ TEST(PluginHost, LosslessFixturesDecodeWithExactLengthAndSeek) {
   }
 }
 
-TEST(PluginHost, AacLengthMatchesTheDecodedSound) {
+// Lossy codecs pad their first and last blocks (AAC priming, Opus pre-skip): the length and the
+// sound handed out are those of the encoded signal alone.
+TEST(PluginHost, LossyLengthMatchesTheDecodedSound) {
   LoadShipped();
-  DecoderPtr d = PluginHost::OpenDecoder(kData + "/sine.m4a");
-  ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->SampleRate(), 44100);
-  EXPECT_EQ(d->Channels(), 2);
-  EXPECT_EQ(d->LengthFrames(), 22050);
-  EXPECT_EQ(std::int64_t(ReadAll(*d).size()), 22050 * 2);
-  ASSERT_TRUE(d->Seek(11025));
-  EXPECT_EQ(std::int64_t(ReadAll(*d).size()), 11025 * 2);
+  struct Case {
+    const char* file;
+    int rate;
+    std::int64_t frames;
+  };
+  for (const Case& c : {Case{"sine.m4a", 44100, 22050}, Case{"sine.opus", 48000, 24000}}) {
+    SCOPED_TRACE(c.file);
+    DecoderPtr d = PluginHost::OpenDecoder(kData + "/" + c.file);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->SampleRate(), c.rate);
+    EXPECT_EQ(d->Channels(), 2);
+    EXPECT_EQ(d->LengthFrames(), c.frames);
+    EXPECT_EQ(std::int64_t(ReadAll(*d).size()), c.frames * 2);
+    ASSERT_TRUE(d->Seek(c.frames / 2));
+    EXPECT_EQ(std::int64_t(ReadAll(*d).size()), c.frames / 2 * 2);
+  }
 }
 
 TEST(PluginHost, NonAudioIsRefusedByEveryPlugin) {

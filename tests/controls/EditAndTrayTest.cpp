@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "ControlsTestUtil.h"
+#include "controls/VirtualKey.h"
 #include "controls/clsNotifyIcon.h"
 #include "controls/clsTextEdit.h"
 
@@ -68,6 +69,33 @@ TEST(clsTextEdit, ChangedOncePerChangeAndKeysOnceEach) {
   e.edit.SetText("xyz");  // no change, no event
   EXPECT_EQ(e.log, (std::vector<std::string>{"Key 65", "Changed", "Key 13", "Key 27", "Changed"}));
   EXPECT_EQ(e.edit.text(), "xyz");
+}
+
+TEST(clsTextEdit, KeyCodesAreTheSystemsKeyNumbers) {
+  // Shifted symbols and lock keys once came out as the numbers of cursor keys (NumLock as Left,
+  // '!' as Page Up), which an owner comparing key codes would act on.
+  struct {
+    int key;
+    Qt::KeyboardModifiers mods;
+    int want;
+  } cases[] = {
+      {Qt::Key_A, Qt::NoModifier, 0x41},           {Qt::Key_A, Qt::ShiftModifier, 0x41},
+      {Qt::Key_7, Qt::NoModifier, 0x37},           {Qt::Key_Return, Qt::NoModifier, 0x0D},
+      {Qt::Key_Enter, Qt::KeypadModifier, 0x0D},   {Qt::Key_Escape, Qt::NoModifier, 0x1B},
+      {Qt::Key_Up, Qt::NoModifier, 0x26},          {Qt::Key_Delete, Qt::NoModifier, 0x2E},
+      {Qt::Key_F2, Qt::NoModifier, 0x71},          {Qt::Key_Space, Qt::NoModifier, 0x20},
+      {Qt::Key_Exclam, Qt::ShiftModifier, '1'},    {Qt::Key_Percent, Qt::ShiftModifier, '5'},
+      {Qt::Key_Ampersand, Qt::ShiftModifier, '7'}, {Qt::Key_ParenLeft, Qt::ShiftModifier, '9'},
+      {Qt::Key_Apostrophe, Qt::NoModifier, 0xDE},  {Qt::Key_Underscore, Qt::ShiftModifier, 0xBD},
+      {Qt::Key_Minus, Qt::NoModifier, 0xBD},       {Qt::Key_5, Qt::KeypadModifier, 0x65},
+      {Qt::Key_NumLock, Qt::NoModifier, 0x90},     {Qt::Key_ScrollLock, Qt::NoModifier, 0x91},
+      {Qt::Key_Meta, Qt::NoModifier, 0x5B},        {Qt::Key_Print, Qt::NoModifier, 0x2C},
+      {Qt::Key_VolumeUp, Qt::NoModifier, 0},       {Qt::Key_Adiaeresis, Qt::NoModifier, 0},
+  };
+  for (const auto& c : cases) {
+    const QKeyEvent e(QEvent::KeyPress, c.key, c.mods);
+    EXPECT_EQ(VirtualKeyOf(&e), c.want) << std::hex << c.key;
+  }
 }
 
 TEST(clsNotifyIcon, TipIsCutTo127Utf16Units) {

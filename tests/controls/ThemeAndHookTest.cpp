@@ -98,6 +98,35 @@ TEST(ModTheme, TextInBoxEllipsisAndChineseGlyphs) {
   EXPECT_TRUE(elided.endsWith(QChar(0x2026)));
 }
 
+TEST(ModTheme, TextInBoxCentresLikeTheSystemWithTheOddPixelBelow) {
+  // The leftover of an odd height goes below the text (the offset is truncated), as the rows of
+  // the lists are laid out; the returned height is that offset plus the text's height.
+  const auto topRow = [](PictureBox& box) {
+    for (int y = 0; y < box.ScaleHeight(); ++y)
+      for (int x = 0; x < box.ScaleWidth(); ++x)
+        if (Pixel(box, x, y) != 0) return y;
+    return -1;
+  };
+  PictureBox ref;
+  ref.resize(40, 40);
+  ref.SetBackColor(0);
+  ref.SetForeColor(0xFFFFFF);
+  ModTheme::SelectNewFont(ref.Dc(), "Tahoma", 13);
+  ModTheme::DrawTextW(ref.Dc(), "H", QRect(0, 0, 40, 40), TextFlags::SingleLine);
+  const int glyphTop = topRow(ref), textH = QFontMetrics(ref.Dc().font()).height();
+  ASSERT_GE(glyphTop, 0);
+  for (int h : {textH + 1, textH + 2, textH + 5, textH + 6, textH - 3}) {
+    PictureBox box;
+    box.resize(40, h);
+    box.SetBackColor(0);
+    box.SetForeColor(0xFFFFFF);
+    ModTheme::SelectNewFont(box.Dc(), "Tahoma", 13);
+    const int offset = (h - textH) / 2;
+    EXPECT_EQ(ModTheme::DrawTextInBox(box.Dc(), "H", 0, 0, 40, h, 0), offset + textH) << h;
+    EXPECT_EQ(topRow(box), std::max(0, glyphTop + offset)) << h;
+  }
+}
+
 namespace {
 struct Recorder : ISubclass {
   std::vector<QEvent::Type> seen;

@@ -1,6 +1,8 @@
 // Album art: the folder search, the ID3v2 picture frame walker, the TagLib fallback and drawing.
 
 #include <gtest/gtest.h>
+#include <taglib/apetag.h>
+#include <taglib/mpegfile.h>
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +56,12 @@ TEST(Id3Picture, FrameWalkerCases) {
   unsynced.replace(B("\xFF\x00", 2), B("\xFF\x00\x00", 3)).replace(B("\xFF\xE0", 2), B("\xFF\x00\xE0", 3));
   const QByteArray dli = SyncSafe(quint32(apic4Dli.size())) + unsynced;
 
+  // 00 00 03 00 read as a length indicator announces 384 bytes: the 2.4 frame is taken with the
+  // indicator only when its bytes, FF 00 read as FF, come to exactly that length.
+  const QByteArray lenLike = B("\0\0\x03\0", 4) + B("\0image/png\0\x03\0", 13);
+  const QByteArray fits = lenLike + QByteArray(369, 'x') + B("\xFF\0y", 3);
+  const QByteArray oneOver = lenLike + QByteArray(371, 'x') + B("\xFF\0", 2);
+
   const FrameCase cases[] = {
       {"2.3, empty Latin-1 description", Tag(3, Frame(3, "APIC", apic0)), true, kPic, "image/png"},
       // 00 00 01 00 is 256 bytes in 2.3 and 128 in 2.4: the walk must land on the APIC after it.
@@ -82,6 +90,10 @@ TEST(Id3Picture, FrameWalkerCases) {
       // The footer flag adds ten bytes to the tag: the frame that runs into them is whole.
       {"2.4 footer", Tag(4, Frame(4, "APIC", apic0), 0x10, -10) + B("\0\0\0\0\0\0\0\0\0\0", 10), true, kPic,
        "image/png"},
+      {"2.4 length indicator that fits", Tag(4, Frame(4, "APIC", fits)), true,
+       QByteArray(369, 'x') + B("\xFFy", 2), "image/png"},
+      {"2.4 length indicator one byte off: plain layout", Tag(4, Frame(4, "APIC", oneOver)), true,
+       oneOver.mid(4), ""},
       {"no tag", QByteArray("RIFF....WAVEfmt ") + apic0, false, {}, {}},
       {"padding only", Tag(3, Frame(3, "TIT2", "x") + QByteArray(300, 0)), false, {}, {}},
       {"frame larger than the tag",
@@ -168,6 +180,24 @@ TEST(AlbumArtFind, TagLibPicturesOfOtherFormatsAndNothingAtAll) {
     ASSERT_EQ(art.source, modAlbumArt::AlbumArt::Source::Embedded) << name;
     EXPECT_EQ(modAlbumArt::PictureSize(art.embedded.data), QSize(300, 200)) << name;
   }
+  // An APE cover item: "name" NUL picture, its type taken from the bytes.
+  const QString ape = dir.filePath("ape.mp3");
+  ASSERT_TRUE(QFile::copy(kData + "info/ape.mp3", ape));
+  QFile png(kData + "info/pic300x200.png");
+  ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+  const QByteArray pngBytes = png.readAll();
+  {
+    TagLib::MPEG::File f(QFile::encodeName(ape).constData());
+    TagLib::ByteVector item("c.png", 6);
+    item.append(TagLib::ByteVector(pngBytes.constData(), uint(pngBytes.size())));
+    f.APETag(true)->setData("COVER ART (FRONT)", item);
+    ASSERT_TRUE(f.save(TagLib::MPEG::File::APE, TagLib::File::StripNone));
+  }
+  const modAlbumArt::AlbumArt apeArt = modAlbumArt::FindAlbumArt(ape);
+  ASSERT_EQ(apeArt.source, modAlbumArt::AlbumArt::Source::Embedded);
+  EXPECT_EQ(apeArt.embedded.data, pngBytes);
+  EXPECT_EQ(apeArt.embedded.mime.toStdString(), "image/png");
+
   QImage area(120, 120, QImage::Format_RGB32);
   area.fill(Qt::white);
   EXPECT_EQ(modAlbumArt::ShowAlbumArt(kData + "audio/cbr.mp3", area).source,

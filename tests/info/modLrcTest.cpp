@@ -30,6 +30,11 @@ TEST(LrcTime, TagTextToSeconds) {
       {"1.2.3:00", 0.0f},   {"", 0.0f},
   };
   for (const auto& c : cases) EXPECT_FLOAT_EQ(modLrc::LrcTimeOf(c.tag), c.seconds) << c.tag;
+  // The sum is rounded to 32 bits once per field, never the field's own term: these times sit
+  // exactly on the float nearest to the decimal value.
+  EXPECT_EQ(modLrc::LrcTimeOf("01:08.02"), 68.02f);
+  EXPECT_EQ(modLrc::LrcTimeOf("01:08.23"), 68.23f);
+  EXPECT_EQ(modLrc::LrcTimeOf("1:01:08.52"), 3668.52f);
   QString many;
   for (int i = 0; i < 40; ++i) many += "1:";
   many += "1";

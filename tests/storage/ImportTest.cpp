@@ -61,6 +61,7 @@ TEST(PlaylistImport, LineRules) {
     const char* path;
   } cases[] = {
       {"#EXTM3U", Entry::Skip, ""},
+      {"a.mp3\n#EXTINF:1,x", Entry::Skip, ""},  // pattern tests are multi-line
       {"   ", Entry::Skip, ""},
       {"http://example.com/stream", Entry::Skip, ""},
       {"www.example.com", Entry::Skip, ""},
@@ -117,8 +118,15 @@ TEST_F(PlaylistFiles, PlsCounts) {
     const char* count;
     QStringList files;
   } cases[] = {
-      {"3", {"/one.mp3", "/three.mp3"}},          {"0", {}}, {"-1", {}}, {"text", {}}, {"", {}},
+      {"3", {"/one.mp3", "/three.mp3"}},
+      {"0", {}},
+      {"-1", {}},
+      {"text", {}},
+      {"", {}},
       {"2147483647", {"/one.mp3", "/three.mp3"}},
+      {"2.6", {"/one.mp3", "/three.mp3"}},  // rounded, not cut: three entries
+      {"0.6", {"/one.mp3"}},
+      {"2.5", {"/one.mp3"}},  // halves to even
   };
   int n = 0;
   for (const Case& c : cases) {

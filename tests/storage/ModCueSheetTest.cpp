@@ -82,6 +82,9 @@ TEST(CueSheet, OneFileSheet) {
           .at(0)
           ->Genre,
       "Rock");
+  // Only spaces are trimmed from a line: a trailing ideographic space stays in the title.
+  EXPECT_EQ(Tracks({"FILE x.wav WAVE", "TRACK 01 AUDIO", QStringLiteral("TITLE \u6b4c\u3000")}).at(0)->Title,
+            QStringLiteral("\u6b4c\u3000"));
 }
 
 TEST(CueSheet, SeveralFilesSheet) {

@@ -13,7 +13,7 @@ TEST(PathFunctions, SplitAndJoin) {
   } cases[] = {
       {"/music/a/song.mp3", "/music/a/song.mp3/", "/music/a/", "song.mp3", "song", "mp3"},
       {"/song.ogg", "/song.ogg/", "/", "song.ogg", "song", "ogg"},
-      {"/music/", "/music/", "/", "", "", "/music/"},
+      {"/music/", "/music/", "/music/", "", "", "/music/"},  // only the trailing "/" is a folder's end
       {"README", "README/", "", "README", "README", "README"},
       {"", "/", "", "", "", ""},
       {"a.b/c.tar.gz", "a.b/c.tar.gz/", "a.b/", "c.tar.gz", "c.tar", "gz"},
@@ -91,7 +91,10 @@ TEST_F(FindFilesTest, FlatSearchEmptyPatternAndBadInput) {
   files.sort();
   EXPECT_EQ(files, QStringList({root + "/A/a1.mp3", root + "/A/a2.MP3"}));
   EXPECT_EQ(FindFilesInFolder(root + "/A", "").FoundFiles.size(), 2);
-  EXPECT_TRUE(FindFiles(root, "([", true).FoundFiles.isEmpty());
+  // An invalid pattern matches no file, but the walk still meets every folder.
+  const FindResult invalid = FindFiles(root, "([", true);
+  EXPECT_TRUE(invalid.FoundFiles.isEmpty());
+  EXPECT_EQ(invalid.FoundFolders.size(), 6);
   EXPECT_TRUE(FindFiles(root + "/missing", "", true).FoundFiles.isEmpty());
 }
 

@@ -170,10 +170,23 @@ TEST_F(Adding, AddingEndsTheSearchFirst) {
 TEST(ClearFile, MovesEveryRowToTheHiddenPage) {
   PlaylistPage page, hidden;
   hidden.Id = -1;
+  QStringList log;
+  page.OnPopulationStart = [&] { log << "page start"; };
+  page.OnPopulationFinish = [&] { log << "page finish"; };
+  hidden.OnPopulationStart = [&] { log << "hidden start"; };
+  hidden.OnPopulationFinish = [&] { log << "hidden finish"; };
   for (const char* f : {"/a", "/b", "/c"}) page.AddFile(f);
+  page.List.PlayingByIndex(1);
   page.ClearFile(&hidden);
   EXPECT_EQ(page.List.P_Full_Count(), 0);
   EXPECT_EQ(Files(hidden), QStringList({"/a", "/b", "/c"}));
+  // The target's bracket encloses the source's, which ends first.
+  EXPECT_EQ(log, QStringList({"hidden start", "page start", "page finish", "hidden finish"}));
+  // The page no longer marks the song: a record added later (which may get the freed key) is
+  // not shown as playing.
+  EXPECT_EQ(page.List.Playing(), -1);
+  page.AddFile("/d");
+  EXPECT_EQ(page.List.IndexOfPlaying(), -1);
   hidden.ClearFile(&hidden);  // the hidden page itself removes them
   EXPECT_EQ(hidden.List.P_Full_Count(), 0);
 }

@@ -58,8 +58,11 @@ TEST(CliProbe, ReportsPluginFormatsInTheCommonByteUnit) {
     double seconds;
     int freq, channels;
   };
-  for (const Case& c : {Case{"ramp.flac", 44100, 0.25, 44100, 2}, Case{"ramp48m.flac", 17640, 0.1, 48000, 1},
-                        Case{"sine.m4a", 88200, 0.5, 44100, 2}, Case{"ramp.m4a", 44100, 0.25, 44100, 2}}) {
+  for (const Case& c :
+       {Case{"ramp.flac", 44100, 0.25, 44100, 2}, Case{"ramp48m.flac", 17640, 0.1, 48000, 1},
+        Case{"sine.m4a", 88200, 0.5, 44100, 2}, Case{"ramp.m4a", 44100, 0.25, 44100, 2},
+        Case{"sine.opus", 88200, 0.5, 48000, 2}, Case{"ramp1k.wv", 4000, 1000 / 44100.0, 44100, 2},
+        Case{"ramp1k.aiff", 4000, 1000 / 44100.0, 44100, 2}}) {
     CliRun r = Cli({"probe", kData + "/" + c.file});
     ASSERT_EQ(r.exitCode, 0) << c.file << r.err.constData();
     EXPECT_EQ(r.json["decodable"], true);

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <set>
 
 #include "controls/PictureBox.h"
 #include "controls/clsFlatScrollBar.h"
@@ -345,4 +346,33 @@ TEST(FlatScrollBar, Geometry) {
   EXPECT_EQ(l.second.top(), 16);
   EXPECT_EQ(l.filler.top(), 15);
   EXPECT_EQ(l.filler.height(), 1);
+}
+
+TEST_F(Pages, ShuffleCoversTheRowsThePageHasNow) {
+  // Rows that came or went while another mode was on, then shuffle switched on: the next song is
+  // another row of the page, never the playing one again nor a row past the end.
+  struct Case {
+    int rowsInShuffleMode, rowsNow;
+  } cases[] = {{0, 6}, {10, 4}, {3, 8}};
+  for (const auto& c : cases) {
+    frmPlayList page(nullptr);
+    ModSetting::LoopIndex = 4;
+    page.PopuLationStart();
+    Fill(page, QStringList(c.rowsInShuffleMode, "x"));
+    page.PopuLationFinish();
+    ModSetting::LoopIndex = 3;
+    page.PopuLationStart();
+    while (page.List().ListCount() > c.rowsNow) page.List().ArrRemove(0);
+    while (page.List().ListCount() < c.rowsNow) page.List().ArrAdd(Song("y"));
+    page.PopuLationFinish();
+    ModSetting::LoopIndex = 4;
+    std::set<int> played;
+    page.PlayRow(0);
+    for (int k = 0; k < c.rowsNow; ++k) {
+      played.insert(page.List().IndexOfPlaying());
+      ASSERT_NE(page.List().indexOfFollowing(), page.List().IndexOfPlaying()) << c.rowsInShuffleMode;
+      page.nLoopSong();
+    }
+    EXPECT_EQ(played.size(), static_cast<size_t>(c.rowsNow)) << c.rowsInShuffleMode;  // each row once a round
+  }
 }

@@ -1,0 +1,89 @@
+// The MPEG length found without libmpg123's scan against the scan itself, on clean files and on
+// files that the quick count must not be trusted with.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <vector>
+
+#include "AudioTestSupport.h"
+#include "audio/Mpg123Decoder.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+DecoderPtr OpenWith(const QString& path, bool quick) {
+  const QByteArray all = ReadAll(path);
+  return Mpg123Decoder::Open(path, all.left(1 << 17), all.size(), quick);
+}
+
+std::int64_t DecodedFrames(IDecoder& d) {
+  std::vector<float> buf(2 * 4096);
+  std::int64_t total = 0;
+  for (int got; (got = d.Read(buf.data(), 4096)) > 0;) total += got;
+  return total;
+}
+
+TEST(Mpg123Length, QuickCountAgreesWithTheScanAndTheDecode) {
+  QTemporaryDir dir;
+  std::vector<QString> files;
+  for (const char* name :
+       {"audio/cbr.mp3", "audio/vbr.mp3", "audio/mono48.mp3", "audio/stereo44.mp2", "audio/plain22.mp3",
+        "info/v23.mp3", "info/v1.mp3", "info/v24.mp3", "info/ape.mp3"})
+    files.push_back(QStringLiteral(SV_TEST_DATA "/") + name);
+  // Cut inside a frame, cut with the closing tag gone, trailing junk, and one frame too many for
+  // an info frame's count (two files joined): each must come out as the scan counts it.
+  const QByteArray cbr = ReadAll(files[0]), plain = ReadAll(files[4]), v23 = ReadAll(files[5]);
+  const QByteArray plainAudio = plain.left(plain.size() - 128);
+  const struct {
+    const char* name;
+    QByteArray data;
+  } variants[] = {
+      {"half-cbr.mp3", cbr.left(cbr.size() / 2)},
+      {"half-plain.mp3", plain.left(plain.size() / 2)},
+      {"no-tag.mp3", plainAudio},
+      {"junk.mp3", v23 + QByteArray("\x01\x02\x03", 3)},
+      {"joined.mp3", cbr + cbr.mid(cbr.indexOf(QByteArray("\xFF\xFB", 2), 1000), 2000)},
+      {"plain-then-tag-then-frames.mp3", plain + plainAudio.left(500)},
+  };
+  for (const auto& v : variants) {
+    const QString path = dir.filePath(v.name);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(v.data);
+    files.push_back(path);
+  }
+  for (const QString& path : files) {
+    SCOPED_TRACE(path.toStdString());
+    DecoderPtr quick = OpenWith(path, true);
+    DecoderPtr scanned = OpenWith(path, false);
+    ASSERT_TRUE(scanned);
+    ASSERT_TRUE(quick);
+    EXPECT_EQ(quick->LengthFrames(), scanned->LengthFrames());
+    EXPECT_EQ(quick->SampleRate(), scanned->SampleRate());
+    EXPECT_EQ(quick->Channels(), scanned->Channels());
+    EXPECT_EQ(DecodedFrames(*quick), scanned->LengthFrames());
+  }
+  // 22 frames of 576 samples, as mpg123 -w writes them; the closing ID3v1 tag adds none.
+  EXPECT_EQ(OpenWith(files[4], true)->LengthFrames(), 12672);
+}
+
+// Opened late, the decoder still seeks to the sample: the same frames as a decode from the start.
+TEST(Mpg123Length, LateOpenedDecoderSeeksExactly) {
+  DecoderPtr whole = OpenWith(QStringLiteral(SV_TEST_DATA "/audio/plain22.mp3"), true);
+  DecoderPtr seeked = OpenWith(QStringLiteral(SV_TEST_DATA "/audio/plain22.mp3"), true);
+  ASSERT_TRUE(whole && seeked);
+  std::vector<float> all(std::size_t(whole->LengthFrames()));
+  ASSERT_EQ(whole->Read(all.data(), int(all.size())), int(all.size()));
+  ASSERT_TRUE(seeked->Seek(5000));
+  std::vector<float> tail(all.size() - 5000);
+  ASSERT_EQ(seeked->Read(tail.data(), int(tail.size())), int(tail.size()));
+  EXPECT_EQ(std::vector<float>(all.begin() + 5000, all.end()), tail);
+}
+
+}  // namespace

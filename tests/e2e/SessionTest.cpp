@@ -1,0 +1,161 @@
+// The player end to end: a CUE image playing its tracks in turn and repeating one, lyrics
+// scrolling with the song, the tray, and a restart that keeps everything the user set.
+
+#include "PlayerSupport.h"
+#include "info/modLrc.h"
+#include "playback/ModEqualizer.h"
+
+using namespace e2e;
+
+namespace {
+
+void ClickModeUntil(frmMain& w, int mode) {
+  for (int i = 0; i < 5 && ModSetting::LoopIndex != mode; ++i) Click(w.Button(5));
+  ASSERT_EQ(ModSetting::LoopIndex, mode);
+}
+
+}  // namespace
+
+TEST_F(Player, CueImagePlaysItsTracksInTurnAndRepeatsOne) {
+  auto w = Start();
+  DropFiles(Rows(*w), {root + "/cue/image.cue"});
+  ASSERT_EQ(Page(*w)->List().ListCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Page(*w)->List().ArrItem(i)->Cue);
+  ClickModeUntil(*w, 3);
+
+  DoubleClick(Rows(*w), RowPoint(*w, 0));
+  ASSERT_TRUE(w->PlayingCue());
+  const auto image = ModBass::CurrentStream;
+  ASSERT_NE(image, 0u);
+  // 0.8 s a track: the next one starts one tick before the end of each.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Playing(*w) == 1; }, 3000));
+  EXPECT_NEAR(ModBass::SegmentStart / 176400.0, 0.8, 0.01);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w->SeekBar()->Value() < 0.5; }, 200));  // track-relative
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Playing(*w) == 2; }, 3000));
+
+  // Single song on the middle track: it starts again at its own beginning, row and stream kept.
+  ClickModeUntil(*w, 2);
+  DoubleClick(Rows(*w), RowPoint(*w, 1));
+  ASSERT_EQ(Playing(*w), 1);
+  const auto stream = ModBass::CurrentStream;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->SeekBar()->Value() > 0.6; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w->SeekBar()->Value() < 0.3; }, 1000));
+  EXPECT_EQ(Playing(*w), 1);
+  EXPECT_EQ(ModBass::CurrentStream, stream);
+  const double pos = ModBass::PositionSeconds(stream);
+  EXPECT_GE(pos, 0.8);
+  EXPECT_LT(pos, 1.3);
+  Exit(w);
+}
+
+TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
+  auto w = Start();
+  DropFiles(Rows(*w), {root + "/lyrics/sung.wav"});
+  DoubleClick(Rows(*w), RowPoint(*w, 0));
+  ASSERT_TRUE(StreamActive());
+  QWidget* panel = w->LyricPanel();
+  QWidget* overlay = w->LyricOverlay();
+  ASSERT_TRUE(panel->isVisible());
+  EXPECT_TRUE(w->ImageArea()->isHidden());  // lyrics take the song area
+
+  // Real ticks: the panel climbs one 20-pixel row per line as the song goes on.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible(); }, 1000));
+  const int startTop = panel->y();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return modLrc::LrcCurrent >= 2; }, 3000));
+  EXPECT_LE(panel->y(), startTop - 20);
+
+  // At chosen positions, paused: the highlight sits on its line's row, one row lower for the
+  // next line, and the panel is one row higher.
+  Click(w->Button(1));
+  ASSERT_TRUE(w->Paused());
+  auto at = [&](double seconds) {
+    ModBass::SetPositionBytes(ModBass::CurrentStream, std::uint32_t(seconds * 176400));
+    w->tmrLyrics_Timer();
+  };
+  at(0.25);
+  const int top0 = panel->y(), row0 = overlay->y();
+  const int plainWidth = overlay->width();
+  at(0.75);
+  EXPECT_EQ(modLrc::LrcCurrent, 1);
+  EXPECT_EQ(overlay->y(), row0 + modLrc::RowHeight);
+  EXPECT_NEAR(panel->y(), top0 - modLrc::RowHeight, 1);
+  EXPECT_GT(plainWidth, 0);
+
+  // Karaoke from the lyric menu (right button on the highlight): the red part grows across the
+  // line as its time passes, and stays within the panel.
+  AnswerMenus(QStringLiteral("卡啦 OK 模式"));
+  Click(overlay, QPoint(2, 5), Qt::RightButton);
+  ASSERT_TRUE(modLrc::KaraokeOn());
+  at(0.55);
+  const int early = overlay->width();
+  at(0.90);
+  const int late = overlay->width();
+  EXPECT_LT(early, late);
+  EXPECT_LE(late, panel->width());
+  AnswerMenus(QStringLiteral("卡啦 OK 模式"));
+  Click(overlay, QPoint(2, 5), Qt::RightButton);
+  EXPECT_FALSE(modLrc::KaraokeOn());
+  Exit(w);
+}
+
+TEST_F(Player, TrayAndRestartKeepEverythingTheUserSet) {
+  const QString m = root + "/music/";
+  int volume = 0, activeTab = -1, eq = 0;
+  {
+    auto w = Start();
+    DropFiles(Rows(*w), {m + "01 alpha.wav", m + "02 beta.wav"});
+    AnswerMenus(QStringLiteral("新增播放清單"));
+    Click(w->Tabs(), TabPoint(*w, 0), Qt::RightButton);
+    ASSERT_EQ(w->PlayList()->Count(), 2);
+    Click(w->Tabs(), TabPoint(*w, 1));
+    DropFiles(Rows(*w), {m + "03 gamma.wav", root + "/lyrics/sung.wav"});
+    QTest::qWait(30);
+    Send(Rows(*w), QEvent::MouseMove, RowPoint(*w, 1), Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(Page(*w)->Tool(3)->isVisible());
+    Click(Page(*w)->Tool(3), QPoint(50, 8));
+    const int stars = Page(*w)->List().ArrItem(1)->Rating;
+    EXPECT_GE(stars, 4);
+
+    // Volume from the bar, mode from its button, a preset from the equaliser menu.
+    PictureBox* bar = w->VolumeBar()->hWnd();
+    Click(bar, QPoint(bar->width() * 3 / 4, bar->height() / 2));
+    volume = ModSetting::SavedVolume;
+    EXPECT_GT(volume, 5000);
+    EXPECT_EQ(ModSetting::IniRead("Setting", "SavedVolume", ""), QString::number(volume));
+    ClickModeUntil(*w, 2);
+    const ModEqualizer::Preset& preset = ModEqualizer::Presets()[4];
+    AnswerMenus(preset.text);
+    Click(w->Button(6));
+    eq = preset.entry;
+    EXPECT_EQ(ModSetting::IndexEQ, eq);
+    activeTab = w->PlayList()->ActiveID();
+    EXPECT_EQ(activeTab, 1);
+
+    // To the tray and back, the window keeps its place.
+    DoubleClick(Rows(*w), RowPoint(*w, 0));
+    const QRect placed = w->geometry();
+    Click(w->Button(11));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(StreamActive());  // still playing in the tray
+    emit w->TrayIcon()->LButtonDown();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->geometry(), placed);
+    Exit(w);
+  }
+  ASSERT_TRUE(QFile::exists(root + "/Database.db"));
+
+  // A new run reads everything back from the program folder.
+  ModSetting::SavedVolume = ModSetting::LoopIndex = ModSetting::IndexEQ = 0;
+  ModSetting::Startup(root + "/sonvale");
+  auto w = Start();
+  ASSERT_EQ(w->PlayList()->Count(), 2);
+  EXPECT_EQ(w->PlayList()->ActiveID(), activeTab);
+  EXPECT_EQ(Files(w->PlayList()->GetOne(0)), (QStringList{"01 alpha.wav", "02 beta.wav"}));
+  EXPECT_EQ(Files(w->PlayList()->GetOne(1)), (QStringList{"03 gamma.wav", "sung.wav"}));
+  EXPECT_GE(w->PlayList()->GetOne(1)->List().ArrItem(1)->Rating, 4);
+  EXPECT_EQ(ModSetting::SavedVolume, volume);
+  EXPECT_EQ(w->VolumeBar()->Value(), volume);
+  EXPECT_EQ(ModSetting::LoopIndex, 2);
+  EXPECT_EQ(ModSetting::IndexEQ, eq);
+  Exit(w);
+}
