@@ -13,7 +13,10 @@ clsNotifyIcon::~clsNotifyIcon() {
 }
 
 QString clsNotifyIcon::CutTip(const QString& sTip) {
+  // The shell reads the tip up to its first zero unit.
   QString tip = sTip.left(kTipUnits);
+  const qsizetype nul = tip.indexOf(QChar(0));
+  if (nul >= 0) tip.truncate(nul);
   // Half a surrogate pair would show as a broken character.
   if (!tip.isEmpty() && tip.back().isHighSurrogate()) tip.chop(1);
   return tip;

@@ -81,19 +81,19 @@ void clsProgress::Terminate() {
 }
 
 void clsProgress::SetValue(double pos) {
-  m_dValue = std::clamp(pos, 0.0, m_dMax);
+  m_dValue = std::isnan(pos) ? 0.0 : std::clamp(pos, 0.0, m_dMax);
   PaintMe();
   emit PositionSet(m_dValue, CursorOnPos());
 }
 
 void clsProgress::SetValHit(double pos) {
-  m_dValue = std::clamp(pos, 0.0, m_dMax);
+  m_dValue = std::isnan(pos) ? 0.0 : std::clamp(pos, 0.0, m_dMax);
   PaintMe();
   emit PositionSetByMouse(m_dValue);
 }
 
 void clsProgress::SetMAX(double Val) {
-  m_dMax = std::max(Val, 1.0);
+  m_dMax = Val >= 1 ? Val : 1.0;  // a NaN range is no range
   PaintMe();
 }
 
@@ -154,7 +154,10 @@ void clsProgress::PaintMe() {
   ModTheme::LineTo(dc, 0, d, 0, h, frame);
   ModTheme::LineTo(dc, w - 1, 0, w - 1, h, frame);
   ModTheme::LineTo(dc, 0, h - 1, w, h - 1, frame);
-  const int barWidth = static_cast<int>(Round((w - 2) * m_dValue / m_dMax));
+  // Value is not re-clamped when the range shrinks, so the bar may be asked to run far past the
+  // box; anything beyond the box is clipped anyway, and an int cannot hold every double.
+  const double bar = Round((w - 2) * m_dValue / m_dMax);
+  const int barWidth = bar > 0 ? static_cast<int>(std::min<double>(bar, w)) : 0;
   ModTheme::FillRectBlended(dc, 1, d + 1, barWidth, h - d - 2, kBar, m_bDriving ? 210 : 230);
   if (m_bVis) nvis(dc);
   pic.update();

@@ -78,7 +78,6 @@ bool clsSub::HookDefault(QObject* hWnd, QEvent* event) {
 }
 
 bool clsSub::eventFilter(QObject* watched, QEvent* event) {
-  // A widget being torn down still sends events (focus, hide) before it is gone.
   // A widget being torn down still sends events (focus, hide) from its base class destructor,
   // when its own class is already gone.
   const QMetaObject* type = watched->metaObject();

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <cmath>
+#include <utility>
 
 #include "app/DatabaseAutoSave.h"
 #include "app/NowPlaying.h"
@@ -383,6 +384,7 @@ void frmMain::changeEvent(QEvent* event) {
 }
 
 void frmMain::paintEvent(QPaintEvent*) {
+  if (m_takeSnapshot) QTimer::singleShot(0, this, std::exchange(m_takeSnapshot, nullptr));
   QPainter p(this);
   p.fillRect(rect(), BgrColour(0x222222));
   p.setPen(BgrColour(0x555555));
@@ -585,10 +587,11 @@ void frmMain::SetupAutoSave() {
   m_autoSave = std::make_unique<DatabaseAutoSave>(
       [this, pages] { return ModDatabase::Serialize(pages(), m_playList->ActiveID()); },
       [this](const QByteArray&) { return SaveDatabase(); });
-  // What the file holds now, taken once the window is up so the first paint does not wait.
-  QTimer::singleShot(0, this, [this, pages] {
+  // What the file holds now, taken after the first paint: a zero timer would run before the
+  // window's first expose and hold the paint back by a whole serialisation of the database.
+  m_takeSnapshot = [this, pages] {
     if (m_autoSave) m_autoSave->SetSaved(ModDatabase::Serialize(pages(), m_playList->ActiveID()));
-  });
+  };
   qApp->installEventFilter(this);
 }
 

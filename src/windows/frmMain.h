@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "app/MainLayout.h"
@@ -153,5 +154,6 @@ class frmMain : public QWidget, public IMainWindow {
   QDBusServiceWatcher* m_trayWatcher = nullptr;
   QTimer m_tmrSong, m_tmrLyrics, m_timer1;
   MainLayout::Areas m_areas = MainLayout::DesignAreas();
+  std::function<void()> m_takeSnapshot;  // the auto-save's first look at the database, once painted
   QRect m_normalGeometry;  // the last normal-state geometry, kept for a save from the tray
 };

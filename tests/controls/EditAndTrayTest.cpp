@@ -111,6 +111,7 @@ TEST(clsNotifyIcon, TipIsCutTo127Utf16Units) {
       {QString("Sonvale\r\n") + QString(150, QChar(0x6B4C)), 127},
       {QString(126, 'a') + QString::fromUcs4(U"\U0001F3B5"), 126},  // no half of a surrogate pair
       {"short", 5},
+      {QString("Sonvale") + QChar(0) + "hidden", 7},  // the shell stops at the first zero
   };
   for (const auto& c : cases) {
     icon.IconTip(c.in);

@@ -56,6 +56,15 @@ TEST(clsProgress, ValueAndMaxClampAndDefaults) {
   }
   s.bar.SetMAX(10);  // not re-clamped
   EXPECT_EQ(s.bar.Value(), 100);
+  // Nonsense numbers keep the range and the value usable, and the bar is still drawable.
+  s.bar.SetMAX(std::nan(""));
+  EXPECT_EQ(s.bar.MAX(), 1);
+  s.bar.SetValue(std::nan(""));
+  EXPECT_EQ(s.bar.Value(), 0);
+  s.bar.SetMAX(1e300);
+  s.bar.SetValue(1e300);
+  s.bar.SetMAX(1);  // a bar of 1e302 pixels asked for: drawn to the box's edge
+  EXPECT_EQ(Pixel(*s.box, 150, 10), Rgb(56, 60, 63));
 }
 
 TEST(clsProgress, BarWidthFollowsValueAndShadeFollowsDrag) {
@@ -237,4 +246,22 @@ TEST(clsProgress, PeakHoldsFifteenRepaintsThenSinksOnePixelEach) {
             BgrColour(clsProgress::GradientColour(1 - 3.0 / 40)).rgb() & 0xFFFFFF);
   EXPECT_EQ(Pixel(*s.box, 4 * 5 + 3, 3), Rgb(34, 34, 34));
   EXPECT_EQ(Pixel(*s.box, 4 * 5 + 2, 4), Rgb(34, 34, 34));
+}
+
+TEST(clsProgress, SpectrumColumnIsEveryOtherRowInTheGradient) {
+  Slider s(400, 40);
+  s.bar.SetProgressHeightDelta(0);
+  FixedSpectrum fft;
+  fft.bins.fill(1.0f);  // every band at 1: top 2, dashes for y = 1, 3 ... 37
+  s.bar.SetSpectrumSource(fft.Source());
+  s.bar.SetEnabledVis(true);
+  s.bar.PaintMe();
+  const QRgb back = Rgb(34, 34, 34);
+  const auto shade = [](int y) { return BgrColour(clsProgress::GradientColour(y / 40.0)).rgb() & 0xFFFFFF; };
+  for (int y = 1; y <= 38; ++y) {
+    const int row = 40 - y - 1;
+    const QRgb want = y % 2 == 1 && y <= 37 ? shade(y) : back;
+    for (int x = 20; x < 23; ++x) EXPECT_EQ(Pixel(*s.box, x, row), want) << "y " << y << " x " << x;
+    EXPECT_EQ(Pixel(*s.box, 23, row), back) << y;  // 3 pixels wide, pitch 4
+  }
 }
