@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "CliAudioSession.h"
 #include "CliCommand.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
@@ -13,31 +14,6 @@
 #include "playback/ModEqualizer.h"
 
 namespace {
-
-// The library with no output device and the plug-ins beside the executable, as the player
-// loads them; freed when the command ends.
-class DecodingLibrary {
- public:
-  DecodingLibrary() {
-    if (!AudioLibrary::Init(0, 44100)) CliInputError(QStringLiteral("the audio library does not start"));
-    ModBass::LoadPlugins(ModSetting::ProgramFolder + QStringLiteral("/Plugin"));
-  }
-  ~DecodingLibrary() {
-    AudioLibrary::StreamFree(m_stream);
-    AudioLibrary::Free();
-  }
-  DecodingLibrary(const DecodingLibrary&) = delete;
-  DecodingLibrary& operator=(const DecodingLibrary&) = delete;
-
-  AudioLibrary::Handle Open(const QString& path) {
-    AudioLibrary::StreamFree(m_stream);
-    m_stream = ModBass::OpenStream(path);
-    return m_stream;
-  }
-
- private:
-  AudioLibrary::Handle m_stream = 0;
-};
 
 QString ReadableFile(const QString& arg) {
   const QString path = CliAbsolutePath(arg);
@@ -76,7 +52,7 @@ QByteArray WavHeader(quint32 dataBytes) {
 QJsonValue Probe(const QStringList& args) {
   if (args.size() != 1) CliUsageError(QStringLiteral("probe takes one FILE"));
   const QString path = ReadableFile(args[0]);
-  DecodingLibrary lib;
+  CliAudioSession lib;
   const AudioLibrary::Handle h = lib.Open(path);
   if (h == 0) return QJsonObject{{"decodable", false}};
   const std::uint64_t length = AudioLibrary::ChannelGetLength(h);
@@ -118,7 +94,7 @@ QJsonValue Render(const QStringList& args) {
 
   const QString path = ReadableFile(plain[0]);
   const QString outPath = CliAbsolutePath(plain[1]);
-  DecodingLibrary lib;
+  CliAudioSession lib;
   const AudioLibrary::Handle h = lib.Open(path);
   if (h == 0) CliInputError(QStringLiteral("%1 does not decode").arg(path));
 

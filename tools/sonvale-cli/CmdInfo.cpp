@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "CliAudioSession.h"
 #include "CliCommand.h"
 #include "ItemJson.h"
 #include "audio/AudioLibrary.h"
@@ -17,18 +18,6 @@
 
 namespace {
 
-// The library with no output device and the plug-ins beside the executable; freed at the end.
-class AudioSession {
- public:
-  AudioSession() {
-    if (!AudioLibrary::Init(0, 44100)) CliInputError(QStringLiteral("the audio library does not start"));
-    ModBass::LoadPlugins(ModSetting::ProgramFolder + QStringLiteral("/Plugin"));
-  }
-  ~AudioSession() { AudioLibrary::Free(); }
-  AudioSession(const AudioSession&) = delete;
-  AudioSession& operator=(const AudioSession&) = delete;
-};
-
 int ReadInt(const QString& text, const char* what) {
   bool ok = false;
   const int v = text.toInt(&ok);
@@ -38,7 +27,7 @@ int ReadInt(const QString& text, const char* what) {
 
 QJsonValue Tags(const QStringList& args) {
   if (args.size() != 1) CliUsageError(QStringLiteral("tags takes one FILE"));
-  AudioSession session;
+  CliAudioSession session;
   clsItem item;
   item.File = CliAbsolutePath(args[0]);
   ModSongInfo::LazyRead(item);
