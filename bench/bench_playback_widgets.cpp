@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 #include "audio/ModBass.h"
@@ -55,7 +56,9 @@ void BM_PlayWithLyricsAndSpectrum(benchmark::State& state) {
     QElapsedTimer t;
     t.start();
     const double cpu0 = CpuSeconds();
-    while (t.elapsed() < seconds * 1000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
     share = (CpuSeconds() - cpu0) / (t.nsecsElapsed() / 1e9);
     state.SetIterationTime(t.nsecsElapsed() / 1e9);
   }

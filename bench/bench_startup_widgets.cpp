@@ -5,13 +5,13 @@
 // Run offscreen: QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy bench_startup_widgets
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <malloc.h>
 #include <memory>
 
 #include "audio/ModBass.h"
@@ -29,8 +29,9 @@ QApplication& App() {
   static int argc = 1;
   static char name[] = "bench_startup_widgets";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: the windows' statics outlive main().
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // A program folder with Database.db; the songs cycle over kFiles real files.

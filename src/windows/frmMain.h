@@ -155,5 +155,5 @@ class frmMain : public QWidget, public IMainWindow {
   QTimer m_tmrSong, m_tmrLyrics, m_timer1;
   MainLayout::Areas m_areas = MainLayout::DesignAreas();
   std::function<void()> m_takeSnapshot;  // the auto-save's first look at the database, once painted
-  QRect m_normalGeometry;  // the last normal-state geometry, kept for a save from the tray
+  QRect m_normalGeometry;                // the last normal-state geometry, kept for a save from the tray
 };

@@ -172,7 +172,8 @@ class Player : public ::testing::Test {
   }
   static QStringList Files(frmPlayList* page) {
     QStringList out;
-    for (int i = 0; i < page->List().ListCount(); ++i) out << QFileInfo(page->List().ArrItem(i)->File).fileName();
+    for (int i = 0; i < page->List().ListCount(); ++i)
+      out << QFileInfo(page->List().ArrItem(i)->File).fileName();
     return out;
   }
   static int Playing(frmMain& w) { return Page(w)->List().IndexOfPlaying(); }

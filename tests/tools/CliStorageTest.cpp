@@ -105,6 +105,30 @@ TEST_F(CliStorage, WriteDumpExportRoundTrip) {
   EXPECT_EQ(Cli({"db", "write", "Database.db", "x.db"}, root).code, 1);  // not JSON
 }
 
+TEST_F(CliStorage, PluginFolderAndPlaylistChoice) {
+  // Only the plug-ins make .flac a song: the default folder is the one beside the executable.
+  QFile(root + "/x.flac").open(QIODevice::WriteOnly);
+  QDir().mkpath(root + "/noplugins");
+  EXPECT_EQ(FilesOf(Cli({"add", "x.flac"}, root).json["items"].toArray()), QStringList({root + "/x.flac"}));
+  EXPECT_TRUE(Cli({"add", "--plugins", "noplugins", "x.flac"}, root).json["items"].toArray().isEmpty());
+
+  const QJsonObject doc{
+      {"playlists", QJsonArray{QJsonObject{{"items", QJsonArray{QJsonObject{{"File", "/a/one"}}}}},
+                               QJsonObject{{"items", QJsonArray{QJsonObject{{"File", "/a/two"}}}}}}}};
+  QFile f(root + "/two.json");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QJsonDocument(doc).toJson());
+  f.close();
+  const CliRun e = Cli({"export", "two.json", "no/such/list.m3u8", "--playlist", "1"}, root);
+  ASSERT_EQ(e.code, 0) << e.err.toStdString();
+  EXPECT_FALSE(e.json["written"].toBool());  // the folder is missing: nothing written, no failure
+  ASSERT_TRUE(Cli({"export", "two.json", "list.m3u8", "--playlist", "1"}, root).json["written"].toBool());
+  QFile out(root + "/list.m3u8");
+  ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+  EXPECT_EQ(out.readAll(), "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:0,\r\n/a/two");
+  EXPECT_EQ(Cli({"export", "two.json", "list.m3u8", "--playlist", "x"}, root).code, 2);
+}
+
 TEST_F(CliStorage, Scan) {
   const CliRun r = Cli({"scan", "m", ".*\\.WAV"}, root);
   ASSERT_EQ(r.code, 0);
