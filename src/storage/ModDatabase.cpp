@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -42,6 +43,18 @@ class Reader {
     pos += bytes;
     return s;
   }
+  // The same text as `previous` shares its buffer: songs of one album stand together, so their
+  // artist, album, year, type and genre are read once per run instead of once per song.
+  QString TextLike(qsizetype bytes, const QString& previous) {
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+      if (bytes > 0 && bytes % 2 == 0 && previous.size() == bytes / 2 &&
+          std::memcmp(m_p + pos, previous.utf16(), size_t(bytes)) == 0) {
+        pos += bytes;
+        return previous;
+      }
+    }
+    return Text(bytes);
+  }
 
  private:
   const unsigned char* m_p;
@@ -49,7 +62,7 @@ class Reader {
 };
 
 // One record; false ends the block (the end byte, or a damaged or truncated record).
-bool ReadRecord(Reader& r, clsItem& it) {
+bool ReadRecord(Reader& r, clsItem& it, const clsItem* previous) {
   if (r.Left() < 1) return false;
   const std::uint8_t flags = r.U8();
   it.Tag = flags & 1;
@@ -72,13 +85,15 @@ bool ReadRecord(Reader& r, clsItem& it) {
     if (r.Left() < 2) return false;
     *s = r.I16();
   }
-  QString* texts[] = {&it.Title,    &it.Artist,    &it.Album, &it.Track, &it.Year,  &it.File,
-                      &it.FileType, &it.FullTitle, &it.Genre, &it.Test3, &it.Test4, &it.Test5};
-  for (QString* t : texts) {
+  QString clsItem::*texts[] = {&clsItem::Title,    &clsItem::Artist,    &clsItem::Album, &clsItem::Track,
+                               &clsItem::Year,     &clsItem::File,      &clsItem::FileType,
+                               &clsItem::FullTitle, &clsItem::Genre,    &clsItem::Test3,
+                               &clsItem::Test4,    &clsItem::Test5};
+  for (QString clsItem::*t : texts) {
     if (r.Left() < 2) return false;
     const std::int16_t len = r.I16();
     if (len < 0 || len > r.Left()) return false;
-    *t = r.Text(len);
+    it.*t = previous ? r.TextLike(len, previous->*t) : r.Text(len);
   }
   return !it.File.isEmpty();
 }
@@ -152,9 +167,11 @@ Contents Parse(const QByteArray& bytes, const std::function<bool(const QString&)
       continue;
     }
     const std::int32_t playing = r.I32();
+    ItemPtr previous;
     while (true) {
       auto item = std::make_shared<clsItem>();
-      if (!ReadRecord(r, *item)) break;
+      if (!ReadRecord(r, *item, previous.get())) break;
+      previous = item;
       if (exists && !exists(item->File)) continue;
       pl.Items.push_back(std::move(item));
     }
