@@ -13,6 +13,7 @@
 
 #include "controls/ModTheme.h"
 #include "controls/PictureBox.h"
+#include "controls/VirtualKey.h"
 #include "controls/clsFlatScrollBar.h"
 
 namespace {
@@ -45,12 +46,12 @@ clsListViewControl::clsListViewControl(QWidget* parent, int rowHeight)
   };
   m_vbar->SetOnPaint(paint);
   m_hbar->SetOnPaint(paint);
-  auto* corner = new QWidget(this);
-  corner->setAutoFillBackground(true);
-  QPalette pal = corner->palette();
+  // The square between the two bars is the area's own background. A corner widget would make the
+  // toolkit keep that square below a lone vertical bar too, cutting the bar short of the list.
+  QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor(34, 34, 34));
-  corner->setPalette(pal);
-  setCornerWidget(corner);
+  setPalette(pal);
+  setAutoFillBackground(true);
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
@@ -240,8 +241,8 @@ void clsListViewControl::SelectRange(int a, int b) {
 bool clsListViewControl::Selected(int item) const { return item >= 0 && item < m_count && m_sel[item]; }
 
 void clsListViewControl::SetSelected(int item, bool state) {
-  if (item == -1) {
-    if (state) SetSelectList(true);
+  if (item == -1) {  // every row, the focus left where it is
+    SetSelectList(state);
     return;
   }
   SetSel(item, state);
@@ -457,51 +458,6 @@ int clsListViewControl::ShiftBits(Qt::KeyboardModifiers m) {
   return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
 }
 
-int clsListViewControl::VirtualKey(int k) {
-  if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9)) return k;
-  if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return 0x70 + (k - Qt::Key_F1);
-  switch (k) {
-    case Qt::Key_Backspace:
-      return 0x08;
-    case Qt::Key_Tab:
-      return 0x09;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return 0x0D;
-    case Qt::Key_Shift:
-      return 0x10;
-    case Qt::Key_Control:
-      return 0x11;
-    case Qt::Key_Alt:
-      return 0x12;
-    case Qt::Key_Escape:
-      return 0x1B;
-    case Qt::Key_Space:
-      return 0x20;
-    case Qt::Key_PageUp:
-      return 0x21;
-    case Qt::Key_PageDown:
-      return 0x22;
-    case Qt::Key_End:
-      return 0x23;
-    case Qt::Key_Home:
-      return 0x24;
-    case Qt::Key_Left:
-      return 0x25;
-    case Qt::Key_Up:
-      return 0x26;
-    case Qt::Key_Right:
-      return 0x27;
-    case Qt::Key_Down:
-      return 0x28;
-    case Qt::Key_Insert:
-      return 0x2D;
-    case Qt::Key_Delete:
-      return 0x2E;
-  }
-  return 0;
-}
-
 void clsListViewControl::MoveFocusByKey(int target, Qt::KeyboardModifiers mods) {
   if (m_count == 0) return;
   target = std::clamp(target, 0, m_count - 1);
@@ -522,8 +478,8 @@ void clsListViewControl::keyPressEvent(QKeyEvent* e) {
     e->accept();
     return;
   }
-  const int vk = VirtualKey(e->key());
-  emit KeyDown(vk, ShiftBits(e->modifiers()));
+  const int vk = VirtualKeyOf(e);
+  emit KeyDown(vk, ShiftStateOf(e));
   if (vk == 0x26 && m_focus == 0) {
     SelectOnlyItem(m_count - 1);
     return;
@@ -570,7 +526,7 @@ void clsListViewControl::keyPressEvent(QKeyEvent* e) {
 
 void clsListViewControl::keyReleaseEvent(QKeyEvent* e) {
   if (e->isAutoRepeat()) return;
-  emit KeyUp(VirtualKey(e->key()), ShiftBits(e->modifiers()));
+  emit KeyUp(VirtualKeyOf(e), ShiftStateOf(e));
 }
 
 void clsListViewControl::focusOutEvent(QFocusEvent* e) {

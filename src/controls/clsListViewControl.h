@@ -93,8 +93,7 @@ class clsListViewControl : public QAbstractScrollArea, public IListControl {
   int GetItemHeight(int index) const { return GetItemRect(index).height(); }
   bool ItemVisible(int index) const;
 
-  // The system's virtual-key code and shift bits of a key event.
-  static int VirtualKey(int qtKey);
+  // The shift bits of a mouse event (Shift 1, Ctrl 2, Alt 4); keys go through VirtualKey.h.
   static int ShiftBits(Qt::KeyboardModifiers modifiers);
 
  signals:

@@ -13,9 +13,7 @@ namespace {
 OpenFilesHook g_filesHook;
 FolderHook g_folderHook;
 
-void StoreFolder(const QString& folder) {
-  QString f = folder;
-  if (!f.endsWith('/')) f += '/';
+void StoreFolder(const QString& f) {
   ModSetting::FolderPath = f;
   ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("FolderPath"), f);
 }
@@ -45,7 +43,9 @@ QStringList ShowOpenDialog(QWidget* owner, const QString& title) {
   const QStringList files =
       g_filesHook ? g_filesHook(start, filter) : QFileDialog::getOpenFileNames(owner, title, start, filter);
   if (files.isEmpty()) return files;
-  StoreFolder(ModFileFind::FolderOf(files.first()));
+  QString folder = ModFileFind::FolderOf(files.first());
+  if (!folder.endsWith('/')) folder += '/';
+  StoreFolder(folder);
   return files;
 }
 

@@ -15,7 +15,8 @@ QString DialogFilter(const QString& openFilter);
 
 // Several files at once; empty on cancel. FolderPath becomes their folder, with a trailing "/".
 QStringList ShowOpenDialog(QWidget* owner, const QString& title = QString());
-// "請選擇資料夾：", starting at FolderPath (the home folder when unset); empty on cancel.
+// "請選擇資料夾：", starting at FolderPath (the home folder when unset); empty on cancel. The
+// folder chosen is stored in FolderPath as the dialog gives it.
 QString BrowseForFolder(QWidget* owner);
 
 // Stand-ins for the two toolkit dialogs (tests, scripted use), given the start folder and, for

@@ -106,7 +106,14 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
   connect(pnl_sort, &PictureBox::Resize, this, &frmPlayList::DrawSortHeader);
 }
 
-frmPlayList::~frmPlayList() { List().SetControl(nullptr); }
+frmPlayList::~frmPlayList() {
+  // The children outlive this part of the page (the base class deletes them), and a list losing
+  // the focus as it goes would still call into a page whose members are already gone.
+  m_list->disconnect(this);
+  pnl_sort->disconnect(this);
+  for (PictureBox* t : m_tools) t->disconnect(this);
+  List().SetControl(nullptr);
+}
 
 PictureBox* frmPlayList::Tool(int i) const { return i >= 0 && i < 4 ? m_tools[i] : nullptr; }
 
@@ -289,23 +296,27 @@ void frmPlayList::SendSelectedTo(frmPlayList* lst, bool copy) {
     lst->PopuLationStart();
     if (!lst->List().P_Filtered().isEmpty()) lst->Filter(QString(), false);
   }
-  if (!copy) {
-    PopuLationStart();
-    if (m_list->Selected(List().IndexOfPlaying())) List().SetPlaying(-1);
-  }
+  const int playing = List().IndexOfPlaying();
+  if (!copy) PopuLationStart();
   const std::vector<int> s = m_list->GetSelectedItems();
-  // Entries a full target refuses stay here rather than vanish.
+  // Entries a full target refuses stay here rather than vanish, and so does the playing mark of
+  // one of them.
   std::vector<char> taken(s.size(), 1);
   if (lst)
     for (size_t k = 0; k < s.size(); ++k) taken[k] = lst->List().ArrAdd(List().ArrItem(s[k]), -1);
-  if (!copy)
+  if (!copy) {
+    for (size_t k = 0; k < s.size(); ++k)
+      if (s[k] == playing && taken[k]) List().SetPlaying(-1);  // it plays on, no longer marked here
     for (size_t k = s.size(); k-- > 0;)
       if (taken[k]) List().ArrRemove(s[k]);
+  }
   if (!copy) PopuLationFinish();
   if (lst) lst->PopuLationFinish();
 }
 
-void frmPlayList::AddMediaFiles() { m_core.AddMediaFiles(ModDialogs::ShowOpenDialog(this)); }
+void frmPlayList::AddMediaFiles() {
+  m_core.AddMediaFiles(ModDialogs::ShowOpenDialog(this, QStringLiteral("加入檔案 ...")));
+}
 
 void frmPlayList::AddMediaFolder() {
   const QString folder = ModDialogs::BrowseForFolder(this);

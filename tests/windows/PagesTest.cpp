@@ -1,18 +1,27 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <set>
 
+#include "audio/AudioLibrary.h"
+#include "audio/ModBass.h"
+#include "controls/ModMenu.h"
 #include "controls/PictureBox.h"
 #include "controls/clsFlatScrollBar.h"
 #include "controls/clsListViewControl.h"
 #include "platform/ModSetting.h"
 #include "windows/IMainWindow.h"
+#include "windows/ModDesktop.h"
+#include "windows/ModDialogs.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmPlayList.h"
 
@@ -375,4 +384,314 @@ TEST_F(Pages, ShuffleCoversTheRowsThePageHasNow) {
     }
     EXPECT_EQ(played.size(), static_cast<size_t>(c.rowsNow)) << c.rowsInShuffleMode;  // each row once a round
   }
+}
+
+TEST_F(Pages, TabLooksRemainderAndDoubleClickedDrag) {
+  QWidget area;
+  area.resize(400, 300);
+  PictureBox tabs;
+  tabs.resize(300, 24);
+  clsPlayList strip;
+  strip.Init(&area, &tabs);
+  for (int i = 0; i < 3; ++i) strip.Add();
+  for (int i = 0; i < 3; ++i) strip.SetName(i, QString());  // no caption over the pixels read
+  strip.Activate(0);
+  struct Case {
+    bool pressed;
+    int hot;
+    bool pointerHot;
+    int tab;
+    QColor fill, frame;
+  } looks[] = {
+      {true, -1, false, 0, QColor(47, 47, 47), QColor(255, 255, 255)},
+      {false, -1, false, 0, QColor(56, 56, 56), QColor(119, 119, 119)},
+      {false, 1, true, 1, QColor(51, 51, 51), QColor(187, 187, 187)},
+      {false, 1, false, 1, QColor(64, 64, 64), QColor(0, 154, 255)},
+      {false, 0, true, 0, QColor(56, 56, 56), QColor(119, 119, 119)},  // active wins over hot
+      {false, -1, false, 2, QColor(34, 34, 34), QColor(85, 85, 85)},
+  };
+  for (const Case& c : looks) {
+    strip.draw(c.pressed, c.hot, c.pointerHot);
+    const QImage img = tabs.Image();
+    const int x = c.tab * 100;
+    EXPECT_EQ(img.pixelColor(x + 50, 12), c.fill) << c.pressed << c.hot << c.pointerHot;
+    EXPECT_EQ(img.pixelColor(x + 1, 12), c.frame) << c.pressed << c.hot << c.pointerHot;
+  }
+
+  // 100 columns for 3 tabs: tabs 33 wide, the last column undrawn but hitting the last tab.
+  tabs.resize(100, 24);
+  strip.Activate(2);
+  strip.draw(false, -1, false);
+  EXPECT_EQ(tabs.Image().pixelColor(98, 12), QColor(119, 119, 119));
+  EXPECT_EQ(tabs.Image().pixelColor(99, 12), QColor(34, 34, 34));
+  EXPECT_EQ(strip.TabAt(99), 2);
+  tabs.resize(2, 24);  // narrower than the tab count: nothing drawn, the last tab hit
+  strip.draw(true, -1, false);
+  EXPECT_EQ(tabs.Image().pixelColor(0, 12), QColor(34, 34, 34));
+  EXPECT_EQ(strip.TabAt(0), 2);
+
+  // After a double click the first tab change of a drag does not reorder; the next one does, and
+  // only the moved page is shown.
+  tabs.resize(300, 24);
+  strip.Activate(0);
+  const std::vector<frmPlayList*> before = strip.Tabs();
+  QTest::mousePress(&tabs, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseRelease(&tabs, Qt::LeftButton, {}, QPoint(10, 10));
+  Mouse(&tabs, QEvent::MouseButtonDblClick, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+  Mouse(&tabs, QEvent::MouseMove, QPoint(150, 10), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(strip.Tabs(), before);
+  EXPECT_EQ(strip.ClickID, 1);
+  Mouse(&tabs, QEvent::MouseMove, QPoint(250, 10), Qt::NoButton, Qt::LeftButton);
+  QTest::mouseRelease(&tabs, Qt::LeftButton, {}, QPoint(250, 10));
+  EXPECT_EQ(strip.Tabs(), (std::vector<frmPlayList*>{before[0], before[2], before[1]}));
+  EXPECT_EQ(strip.Active(), before[1]);
+  int shown = 0;
+  for (frmPlayList* p : strip.Tabs()) shown += p->isHidden() ? 0 : 1;
+  EXPECT_EQ(shown, 1);
+  EXPECT_TRUE(strip.GetOne(-1)->isHidden());
+}
+
+TEST_F(Pages, ScrollBarPartsInTheDarkTheme) {
+  frmPlayList page(nullptr);
+  page.resize(500, 400);
+  page.show();
+  Fill(page, QStringList(100, "x"));
+  QApplication::processEvents();  // the scroll area lays its bars out
+  QScrollBar* bar = page.ListWindow()->verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  ASSERT_EQ(bar->height(), 383);  // the full height: no horizontal bar, so no corner below
+  // A 383-pixel bar: arrows 17, thumb 10/100 of the 349-pixel track from 17 to 52.
+  QImage img = bar->grab().toImage();
+  EXPECT_EQ(img.pixelColor(0, 0), QColor(0, 0, 0));      // arrow outline
+  EXPECT_EQ(img.pixelColor(5, 5), QColor(55, 55, 55));   // arrow
+  EXPECT_EQ(img.pixelColor(14, 5), QColor(34, 34, 34));  // the 5-pixel strip beside it
+  EXPECT_EQ(img.pixelColor(5, 30), QColor(55, 55, 55));  // thumb
+  EXPECT_EQ(img.pixelColor(14, 30), QColor(34, 34, 34));
+  EXPECT_EQ(img.pixelColor(5, 200), QColor(34, 34, 34));  // track after the thumb
+  EXPECT_EQ(img.pixelColor(5, 378), QColor(55, 55, 55));  // second arrow, at the list's bottom
+  QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(5, 30));
+  EXPECT_EQ(bar->grab().toImage().pixelColor(5, 30), QColor(45, 45, 45));  // thumb held
+  QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(5, 30));
+  EXPECT_EQ(bar->grab().toImage().pixelColor(5, 30), QColor(55, 55, 55));
+  // Columns wider than the list: both bars, and the corner between them in the track colour.
+  clsListViewControl* l = page.ListWindow();
+  l->SetColumnWidth(0, 1000);
+  QApplication::processEvents();
+  ASSERT_TRUE(l->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(bar->height(), 383 - 17);
+  EXPECT_EQ(l->grab().toImage().pixelColor(l->width() - 5, l->height() - 5), QColor(34, 34, 34));
+}
+
+TEST_F(Pages, RowToolsPlacesAndClicks) {
+  frmPlayList page(nullptr);
+  page.resize(500, 400);
+  page.show();
+  Fill(page, QStringList{"A", "B", "C"} + QStringList(20, "x"));
+  QApplication::processEvents();
+  page.List().ArrItem(1)->Artist = "A&B";
+  page.List().ArrItem(1)->Title = QString::fromUtf8("中 #");
+  clsListViewControl* l = page.ListWindow();
+  QWidget* vp = l->viewport();
+  const int right = l->ColumnsWidth();  // row 1: bottom 76 in the list
+  Mouse(vp, QEvent::MouseMove, RowPoint(1), Qt::NoButton, Qt::NoButton);
+  const QRect want[4] = {{right - 175, 74, 35, 16},
+                         {right - 139, 74, 40, 16},
+                         {right - 98, 74, 30, 16},
+                         {right - 67, 75, 65, 16}};
+  for (int t = 0; t < 4; ++t) {
+    EXPECT_FALSE(page.Tool(t)->isHidden()) << t;
+    EXPECT_EQ(page.Tool(t)->geometry(), want[t]) << t;
+  }
+  ASSERT_EQ(l->Bottom(), 383);  // no horizontal bar: the columns fit
+  // Hover zone of picNext (5..30): the frame lights up.
+  Mouse(page.Tool(0), QEvent::MouseMove, QPoint(15, 8), Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(page.Tool(0)->Image().pixelColor(0, 8), QColor(119, 119, 119));
+  Mouse(page.Tool(0), QEvent::MouseMove, QPoint(2, 8), Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(page.Tool(0)->Image().pixelColor(0, 8), QColor(85, 85, 85));
+
+  QTest::mousePress(page.Tool(3), Qt::LeftButton, {}, QPoint(20, 8));
+  EXPECT_EQ(page.List().ArrItem(1)->Rating, 2);
+  QTest::mousePress(page.Tool(0), Qt::LeftButton, {}, QPoint(10, 8));
+  EXPECT_EQ(page.List().indexOfFollowing(), 1);
+
+  QStringList opened;
+  ModDesktop::SetHook([&](const QString& a) { opened << a; });
+  int choice = 1;
+  ModMenu::SetShowHook([&](QMenu*) { return choice; });
+  QTest::mousePress(page.Tool(2), Qt::LeftButton, {}, QPoint(10, 8));
+  choice = 2;
+  QTest::mousePress(page.Tool(2), Qt::LeftButton, {}, QPoint(10, 8));
+  choice = 0;
+  QTest::mousePress(page.Tool(2), Qt::LeftButton, {}, QPoint(10, 8));
+  QTest::mousePress(page.Tool(1), Qt::LeftButton, {}, QPoint(10, 8));  // no such file: nothing
+  QTemporaryDir dir;
+  const QString file = dir.filePath("it's \"quoted\".mp3");
+  QFile(file).open(QIODevice::WriteOnly);
+  page.List().ArrItem(1)->File = file;
+  QTest::mousePress(page.Tool(1), Qt::LeftButton, {}, QPoint(10, 8));
+  ModMenu::SetShowHook({});
+  ModDesktop::SetHook({});
+  // The toolkit writes percent-encoded letters and digits as they stand (the same address); what
+  // would change the query stays encoded.
+  EXPECT_EQ(opened.join('\n').toStdString(),
+            QStringList({"https://www.google.com/search?q=A%26B%E4%B8%AD%20%23",
+                         "https://www.youtube.com/results?search_query=A%26B%E4%B8%AD%20%23",
+                         "show:" + QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)})
+                .join('\n')
+                .toStdString());
+
+  // The first row (top at the list's top) and a row cut off by the bottom get no tools.
+  Mouse(vp, QEvent::MouseMove, RowPoint(0), Qt::NoButton, Qt::NoButton);
+  EXPECT_TRUE(page.Tool(0)->isHidden());
+  Mouse(vp, QEvent::MouseMove, RowPoint(1), Qt::NoButton, Qt::NoButton);
+  Mouse(vp, QEvent::MouseMove, RowPoint(9), Qt::NoButton, Qt::NoButton);  // bottom 380 of 383
+  EXPECT_FALSE(page.Tool(3)->isHidden());
+  Mouse(vp, QEvent::MouseMove, QPoint(20, l->Bottom() - 1), Qt::NoButton, Qt::NoButton);
+  EXPECT_TRUE(page.Tool(3)->isHidden());
+}
+
+TEST_F(Pages, TransfersKeepThePlayingMarkOnlyWhereTheSongStays) {
+  frmPlayList from(nullptr), to(nullptr), full(nullptr);
+  to.SetId(1);
+  full.SetId(2);
+  Fill(from, {"A", "B", "C"});
+  full.PopuLationStart();
+  for (int i = 0; i < 10000; ++i) full.List().ArrAdd(Song("f"));
+  full.PopuLationFinish();
+  from.List().PlayingByIndex(1);
+  // A full target takes nothing: the rows and the playing mark stay.
+  from.ListWindow()->SetSelectList(true);
+  from.SendSelectedTo(&full);
+  EXPECT_EQ(Titles(from), (QStringList{"A", "B", "C"}));
+  EXPECT_EQ(from.List().IndexOfPlaying(), 1);
+  // A move of the playing song: it leaves this page's mark; a copy keeps it.
+  from.ListWindow()->SetSelectList(false);
+  from.ListWindow()->SetRowSelection(1);
+  from.SendSelectedTo(&to, true);
+  EXPECT_EQ(from.List().IndexOfPlaying(), 1);
+  from.SendSelectedTo(&to);
+  EXPECT_EQ(Titles(from), (QStringList{"A", "C"}));
+  EXPECT_EQ(Titles(to), (QStringList{"B", "B"}));
+  EXPECT_EQ(from.List().IndexOfPlaying(), -1);
+  from.SendSelectedTo(&from);  // nothing selected any more, and never to itself
+  EXPECT_EQ(Titles(from), (QStringList{"A", "C"}));
+
+  // Selecting row -1 means every row, both ways.
+  from.ListWindow()->SetSelected(-1, true);
+  EXPECT_EQ(from.ListWindow()->SelCount(), 2);
+  from.ListWindow()->SetSelected(-1, false);
+  EXPECT_EQ(from.ListWindow()->SelCount(), 0);
+}
+
+TEST_F(Pages, PickersStartAtFolderPathAndStoreTheFolder) {
+  QTemporaryDir dir;
+  const QString savedFolder = ModSetting::ProgramFolder, savedIni = ModSetting::IniPath;
+  const QString savedFilter = ModBass::OpenFilter;
+  ModSetting::ProgramFolder = dir.path();
+  ModSetting::IniPath = dir.filePath("Setting.ini");
+  ModBass::OpenFilter = "All|*.mp3;*.ogg|MP3|*.mp3";
+  QString start, filter;
+  QStringList files{"/music/a/1.mp3", "/music/a/2.mp3"};
+  QString folder;
+  ModDialogs::SetPickerHooks(
+      [&](const QString& s, const QString& f) {
+        start = s, filter = f;
+        return files;
+      },
+      [&](const QString& s) {
+        start = s;
+        return folder;
+      });
+
+  EXPECT_EQ(ModDialogs::ShowOpenDialog(nullptr), files);
+  EXPECT_EQ(start, "");  // no FolderPath yet
+  EXPECT_EQ(filter, "All (*.mp3 *.ogg);;MP3 (*.mp3)");
+  EXPECT_EQ(ModSetting::IniRead("Setting", "FolderPath", ""), "/music/a/");
+  ModDialogs::ShowOpenDialog(nullptr);
+  EXPECT_EQ(start, "/music/a/");
+  files.clear();  // cancelled: the folder stays
+  EXPECT_TRUE(ModDialogs::ShowOpenDialog(nullptr).isEmpty());
+  EXPECT_EQ(ModSetting::IniRead("Setting", "FolderPath", ""), "/music/a/");
+
+  ModSetting::IniWrite("Setting", "FolderPath", "");
+  folder = "";
+  EXPECT_EQ(ModDialogs::BrowseForFolder(nullptr), "");
+  EXPECT_EQ(start, QDir::homePath());
+  folder = dir.path();
+  EXPECT_EQ(ModDialogs::BrowseForFolder(nullptr), dir.path());
+  EXPECT_EQ(ModSetting::IniRead("Setting", "FolderPath", ""), dir.path());
+  ModDialogs::BrowseForFolder(nullptr);
+  EXPECT_EQ(start, dir.path());
+
+  ModDialogs::SetPickerHooks({}, {});
+  ModSetting::ProgramFolder = savedFolder;
+  ModSetting::IniPath = savedIni;
+  ModBass::OpenFilter = savedFilter;
+}
+
+namespace {
+// Records what a song start asks of the main window, in order.
+struct RecordingMain : FakeMain {
+  QStringList calls;
+  void HideAlbumArt() override { calls << "HideAlbumArt"; }
+  void SetPlayingCue(bool) override { calls << "SetPlayingCue"; }
+  void ShowAlbumArt(const QString&) override { calls << "ShowAlbumArt"; }
+  void SetNowPlaying(const clsItem& e) override { calls << "SetNowPlaying " + e.FullTitle; }
+  void SendNowPlaying(const QString&) override { calls << "SendNowPlaying"; }
+  void StartPlaybackTimers() override { calls << "StartPlaybackTimers"; }
+  void EnableSeekBar(bool spectrum) override { calls << QString("EnableSeekBar %1").arg(spectrum); }
+  void ShowPauseButton() override { calls << "ShowPauseButton"; }
+  void DrawSongInfo() override { calls << "DrawSongInfo"; }
+  void SetWindowTitle(const QString& t) override { calls << "SetWindowTitle " + t; }
+  void SetIconTip(const QString& t) override { calls << "SetIconTip " + t; }
+};
+}  // namespace
+
+TEST(PagePlay, StartStepsAndTheFailureRules) {
+  ASSERT_TRUE(AudioLibrary::Init(0, 44100));
+  RecordingMain main;
+  SetMainWindow(&main);
+  ModSetting::LoopIndex = 3;
+  ModSetting::MSN = 0;
+  ModSetting::Vis = 0;
+  QTemporaryDir dir;
+  const QString broken = dir.filePath("broken.mp3");
+  {
+    QFile f(broken);
+    f.open(QIODevice::WriteOnly);
+    f.write("not a sound at all, only text");
+  }
+  frmPlayList page(nullptr);
+  ItemPtr good = Song("good"), missing = Song("missing"), bad = Song("bad");
+  good->File = SV_TEST_DATA "/audio/stereo44.wav";
+  bad->File = broken;
+  page.List().ArrAdd(good);
+  page.List().ArrAdd(missing);
+  page.List().ArrAdd(bad);
+
+  page.PlayRow(0);
+  const AudioLibrary::Handle playing = ModBass::CurrentStream;
+  ASSERT_NE(playing, 0u);
+  const QString full = good->FullTitle;  // read afresh from the file
+  EXPECT_EQ(main.calls,
+            (QStringList{"HideAlbumArt", "SetPlayingCue", "ShowAlbumArt", "SetNowPlaying " + full,
+                         "StartPlaybackTimers", "EnableSeekBar 0", "ShowPauseButton", "DrawSongInfo",
+                         "SetWindowTitle " + full, "SetIconTip " + AppTitleText() + "\r\n" + full}));
+  EXPECT_EQ(page.List().indexOfFollowing(), 1);
+
+  // A missing file: marked as playing, but the song before plays on and nothing else changes.
+  main.calls.clear();
+  page.nLoopSong();
+  EXPECT_EQ(page.List().IndexOfPlaying(), 1);
+  EXPECT_EQ(page.List().indexOfFollowing(), 2);
+  EXPECT_EQ(ModBass::CurrentStream, playing);
+  EXPECT_TRUE(main.calls.isEmpty());
+
+  // A file that does not decode: the old stream is gone, the picture hidden, and no more.
+  page.nLoopSong();
+  EXPECT_EQ(main.calls, (QStringList{"HideAlbumArt", "SetPlayingCue"}));
+  EXPECT_EQ(ModBass::CurrentStream, 0u);
+
+  SetMainWindow(nullptr);
+  AudioLibrary::Free();
 }
