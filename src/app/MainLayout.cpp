@@ -2,6 +2,7 @@
 
 #include <QSizeF>
 #include <QString>
+#include <cmath>
 
 #include "platform/ModSetting.h"
 
@@ -65,6 +66,11 @@ QRectF RestorePlacement(const QRectF& current, double screenW, double screenH, c
   if (left < 0 || left > screenW - 1000) left = (screenW - r.width()) / 2;
   r.moveTo(left, top);
   return r;
+}
+
+int MinimumPixels(double twips, double twipsPerPixel) {
+  // The small allowance keeps 8500 / 10 at 850 despite rounding in the division.
+  return int(std::ceil(twips / twipsPerPixel - 1e-9));
 }
 
 QSizeF EnforceMinimum(const QSizeF& s) {

@@ -38,6 +38,9 @@ void Layout(Areas& a, double w, double h);
 
 // Twips per pixel for a screen of `dpi` dots per inch.
 inline double TwipsPerPixel(double dpi) { return 1440.0 / (dpi > 0 ? dpi : 96.0); }
+// The fewest whole pixels that are not less than `twips`: a window of the minimum size must not
+// come out a fraction of a pixel narrower than it at a DPI where the twips do not divide evenly.
+int MinimumPixels(double twips, double twipsPerPixel);
 
 // The placement read from Setting.ini, applied to a window whose design geometry (twips) is
 // `current`, on a screen of screenW × screenH twips. Returns the new geometry in twips.

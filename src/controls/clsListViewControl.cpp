@@ -91,7 +91,7 @@ void clsListViewControl::Add(int index) {
   ++m_count;
   if (m_focus >= index) ++m_focus;
   if (m_anchor >= index) ++m_anchor;
-  UpdateScrollRange();
+  RowCountChanged();
   if (!m_block) viewport()->update();
 }
 
@@ -105,7 +105,7 @@ void clsListViewControl::Remove(int index) {
   else if (m_focus > index)
     --m_focus;
   if (m_anchor >= m_count) m_anchor = m_count - 1;
-  UpdateScrollRange();
+  RowCountChanged();
   if (!m_block) viewport()->update();
 }
 
@@ -179,7 +179,17 @@ void clsListViewControl::SetBackColor(std::uint32_t bgr) {
 
 // ---- view ----
 
+void clsListViewControl::RowCountChanged() {
+  // A bulk change (a playlist of 10000 songs loading) adds its rows while the list is blocked:
+  // the scroll bars then follow once, when the block ends, instead of once per row.
+  if (m_block)
+    m_rangeDirty = true;
+  else
+    UpdateScrollRange();
+}
+
 void clsListViewControl::UpdateScrollRange() {
+  m_rangeDirty = false;
   const int page = ItemCountPage();
   m_vbar->setPageStep(std::max(1, page));
   m_vbar->setRange(0, std::max(0, m_count - std::max(1, page)));
@@ -191,6 +201,7 @@ void clsListViewControl::UpdateScrollRange() {
 }
 
 void clsListViewControl::EnsureVisible(int index) {
+  if (m_rangeDirty) UpdateScrollRange();
   if (index < 0 || index >= m_count) return;
   const int top = TopItem();
   const int page = std::max(1, ItemCountPage());
@@ -202,6 +213,7 @@ void clsListViewControl::EnsureVisible(int index) {
 
 void clsListViewControl::Block(bool state) {
   m_block = state;
+  if (!state && m_rangeDirty) UpdateScrollRange();
   viewport()->setUpdatesEnabled(!state);
   if (!state) viewport()->update();
 }

@@ -132,6 +132,7 @@ class clsListViewControl : public QAbstractScrollArea, public IListControl {
 
  private:
   void UpdateScrollRange();
+  void RowCountChanged();
   void SetSel(int item, bool state);
   void ClearSelection();
   void SelectRange(int a, int b);
@@ -148,6 +149,7 @@ class clsListViewControl : public QAbstractScrollArea, public IListControl {
   QStringList m_texts;
   std::uint32_t m_back = 0x2A2722;
   bool m_block = false;
+  bool m_rangeDirty = false;  // rows changed while blocked
   bool m_blockKey = false;
   bool m_bInside = false;
   int m_sortOrder = 0;

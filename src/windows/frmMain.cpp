@@ -347,11 +347,10 @@ double frmMain::TwipsPerPixel() const {
 void frmMain::Form_Resize() {
   if (isMinimized() || !m_picMain) return;
   const double tpp = TwipsPerPixel();
-  const int minW = int(std::lround(MainLayout::MinWidthTwips / tpp));
-  const int minH = int(std::lround(MainLayout::MinHeightTwips / tpp));
+  const int minW = MainLayout::MinimumPixels(MainLayout::MinWidthTwips, tpp);
+  const int minH = MainLayout::MinimumPixels(MainLayout::MinHeightTwips, tpp);
   setMinimumSize(minW, minH);
-  if (!isMaximized() &&
-      (width() * tpp < MainLayout::MinWidthTwips || height() * tpp < MainLayout::MinHeightTwips))
+  if (!isMaximized() && (width() < minW || height() < minH))
     resize(std::max(width(), minW), std::max(height(), minH));
 
   MainLayout::Layout(m_areas, width(), height());
@@ -484,7 +483,11 @@ void frmMain::ToggleWindow() {
 }
 
 void frmMain::TrayRestarted() {
-  if (!isVisible()) m_icon->IconAdd();
+  if (isVisible()) return;
+  // The toolkit still counts the icon as shown after the old tray went away, so showing it again
+  // alone would not register it with the new one.
+  m_icon->IconDelete();
+  m_icon->IconAdd();
 }
 
 void frmMain::WatchTray() {
@@ -554,7 +557,10 @@ void frmMain::RestoreWindowPlacement() {
   const QRectF r = MainLayout::RestorePlacement(twips, screenPx.width() * tpp, screenPx.height() * tpp, ini);
   const QSizeF size = MainLayout::EnforceMinimum(r.size());
   setGeometry(int(std::lround(r.left() / tpp)), int(std::lround(r.top() / tpp)),
-              int(std::lround(size.width() / tpp)), int(std::lround(size.height() / tpp)));
+              std::max(int(std::lround(size.width() / tpp)),
+                       MainLayout::MinimumPixels(MainLayout::MinWidthTwips, tpp)),
+              std::max(int(std::lround(size.height() / tpp)),
+                       MainLayout::MinimumPixels(MainLayout::MinHeightTwips, tpp)));
   m_normalGeometry = geometry();
 }
 
@@ -678,13 +684,17 @@ void frmMain::tmrLyrics_Timer() {
   m_fraLrc->move(0, int(std::lround(frame->panelTop)));
   LrcOverlay* o = m_fraLrc->overlay;
   const int w = std::max(0, int(std::lround(frame->overlayWidth)));
+  const bool shown = !frame->endMarker && w > 0;
+  // A new layout hides the highlight; the tick after it must show it again even when the line
+  // and its place are the same as before.
   const bool changed = o->text != frame->text || o->x() != frame->overlayLeft ||
-                       o->y() != frame->overlayTop || o->width() != w;
+                       o->y() != frame->overlayTop || o->width() != w || o->isHidden() == shown ||
+                       o->textWidth != m_fraLrc->width();
   if (!changed) return;
   o->text = frame->text;
   o->textWidth = m_fraLrc->width();
   o->setGeometry(frame->overlayLeft, frame->overlayTop, w, frame->overlayHeight);
-  o->setVisible(!frame->endMarker && w > 0);
+  o->setVisible(shown);
   o->update();
 }
 

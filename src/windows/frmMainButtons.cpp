@@ -125,9 +125,7 @@ void frmMain::cmdPlay_Click(int index) {
       }
       break;
     case 1:
-      if (AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != AudioLibrary::Playing &&
-          AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != AudioLibrary::Stalled)
-        break;
+      if (AudioLibrary::ChannelIsActive(ModBass::CurrentStream) == AudioLibrary::Stopped) break;
       m_cmd[0]->show();
       m_cmd[1]->hide();
       DrawButton(0, Look::Normal);
@@ -232,8 +230,8 @@ void frmMain::ShowTrayMenu() {
   const int id = ModMenu::MenuShow(this);
   ModMenu::MenuDestroy();
   if (id >= 1 && id <= 11) {
+    // The slider reports its new position, and the volume follows from that report.
     m_sliderVolH->SetValue((id - 1) * 1000);
-    ModBass::SetVolume((id - 1) * 1000);
     return;
   }
   switch (id) {

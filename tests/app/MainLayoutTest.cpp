@@ -87,3 +87,15 @@ TEST(MainLayout, RestorePlacement) {
   EXPECT_DOUBLE_EQ(TwipsPerPixel(96), 15);
   EXPECT_DOUBLE_EQ(TwipsPerPixel(144), 10);
 }
+
+TEST(MainLayout, MinimumInWholePixelsIsNeverBelowTheTwips) {
+  struct Case {
+    double dpi;
+    int width, height;
+  } cases[] = {{96, 567, 467}, {120, 709, 584}, {144, 850, 700}, {192, 1134, 934}};
+  for (const Case& c : cases) {
+    const double tpp = TwipsPerPixel(c.dpi);
+    EXPECT_EQ(MinimumPixels(MinWidthTwips, tpp), c.width) << c.dpi;
+    EXPECT_EQ(MinimumPixels(MinHeightTwips, tpp), c.height) << c.dpi;
+  }
+}

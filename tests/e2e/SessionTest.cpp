@@ -2,6 +2,8 @@
 // scrolling with the song, the tray, and a restart that keeps everything the user set.
 
 #include "PlayerSupport.h"
+#include <QWindow>
+
 #include "info/modLrc.h"
 #include "playback/ModEqualizer.h"
 
@@ -95,6 +97,28 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
   AnswerMenus(QStringLiteral("卡啦 OK 模式"));
   Click(overlay, QPoint(2, 5), Qt::RightButton);
   EXPECT_FALSE(modLrc::KaraokeOn());
+
+  // The right button held over another row opens the lyric menu too, routed as the window
+  // system routes a press and the moves that follow it.
+  ASSERT_GT(overlay->y(), 0);
+  QWindow* win = w->windowHandle();
+  const QPoint onRow0 = panel->mapTo(w.get(), QPoint(5, modLrc::RowHeight / 2));
+  ASSERT_EQ(w->childAt(onRow0), panel);
+  const double offset = modLrc::LrcOffset;
+  AnswerMenus(QStringLiteral("提前半秒"));
+  QTest::mousePress(win, Qt::RightButton, {}, onRow0);
+  QTest::mouseMove(win, onRow0 + QPoint(3, 0));
+  QTest::mouseRelease(win, Qt::RightButton, {}, onRow0 + QPoint(3, 0));
+  EXPECT_DOUBLE_EQ(modLrc::LrcOffset, offset + 0.5);
+  ModMenu::SetShowHook({});
+
+  // A new layout of the panel (the song area resized) puts the highlight back at the next tick,
+  // even when that tick shows the same line at the same place.
+  at(0.75);
+  ASSERT_TRUE(overlay->isVisible());
+  emit w->SongArea()->Resize();
+  at(0.75);
+  EXPECT_TRUE(overlay->isVisible());
   Exit(w);
 }
 

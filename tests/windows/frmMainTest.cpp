@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
+#include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "controls/ModMenu.h"
 #include "controls/PictureBox.h"
@@ -340,7 +341,7 @@ TEST_F(MainWindowTest, EndOfSongByPlayMode) {
     int loop;
     bool emptyTab;
     const char* want;  // "idle", "next", "same"
-  } cases[] = {{1, false, "idle"}, {3, false, "next"}, {2, false, "same"}, {3, true, "idle"}};
+  } cases[] = {{1, false, "idle"}, {3, false, "next"}, {2, false, "same"}, {3, true, "idle"}, {0, false, "stays"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.loop);
     ModSetting::LoopIndex = c.loop;
@@ -370,6 +371,15 @@ TEST_F(MainWindowTest, EndOfSongByPlayMode) {
       EXPECT_EQ(ModBass::CurrentStream, first);
       EXPECT_EQ(page->Core().List.IndexOfPlaying(), 0);
       EXPECT_TRUE(w->SongTimer().isActive());
+      if (want == "same") {
+        // Each end restarts it: it keeps coming back to playing.
+        EXPECT_TRUE(WaitFor([&] { return AudioLibrary::ChannelIsActive(first) == AudioLibrary::Playing; }, 300));
+      } else {
+        // Never chosen a mode: the ended song stays shown, the seek bar at its end.
+        EXPECT_EQ(AudioLibrary::ChannelIsActive(first), AudioLibrary::Stopped);
+        EXPECT_NE(w->windowTitle(), "Sonvale");
+        EXPECT_NEAR(w->SeekBar()->Value(), w->SeekBar()->MAX(), 0.05);
+      }
     }
     w->ShowIdle();
     Quit(w);
