@@ -131,9 +131,22 @@ TEST_F(Player, FirstStartAddFolderPlayStepQueueRateSearchSort) {
   Click(w->Button(0));
   EXPECT_EQ(ModBass::CurrentStream, stream);
   EXPECT_EQ(AudioLibrary::ChannelIsActive(stream), AudioLibrary::Playing);
+  // Paused stays set until Stop: the tray's play, while playing, resumes again, no new song.
+  ASSERT_TRUE(w->Paused());
+  AnswerMenus(QStringLiteral("播放"));
+  emit w->TrayIcon()->RButtonDown();
+  ModMenu::SetShowHook({});
+  EXPECT_EQ(ModBass::CurrentStream, stream);
+  const int played = Playing(*w);
   Click(w->Button(2));
   EXPECT_EQ(ModBass::CurrentStream, 0u);
   EXPECT_EQ(w->windowTitle(), "Sonvale");
+  EXPECT_FALSE(w->Paused());
+  // Play after Stop starts the last-played entry again, not the one after it.
+  Click(w->Button(0));
+  EXPECT_TRUE(StreamActive());
+  EXPECT_EQ(Playing(*w), played);
+  EXPECT_LT(ModBass::PositionSeconds(ModBass::CurrentStream), 0.5);
   Exit(w);
 }
 

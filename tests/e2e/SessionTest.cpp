@@ -1,9 +1,10 @@
 // The player end to end: a CUE image playing its tracks in turn and repeating one, lyrics
 // scrolling with the song, the tray, and a restart that keeps everything the user set.
 
-#include "PlayerSupport.h"
+#include <QFontMetricsF>
 #include <QWindow>
 
+#include "PlayerSupport.h"
 #include "info/modLrc.h"
 #include "playback/ModEqualizer.h"
 
@@ -37,6 +38,13 @@ TEST_F(Player, CueImagePlaysItsTracksInTurnAndRepeatsOne) {
 
   // Single song on the middle track: it starts again at its own beginning, row and stream kept.
   ClickModeUntil(*w, 2);
+  // A click on the seek bar jumps inside the playing track, not inside the whole image.
+  DoubleClick(Rows(*w), RowPoint(*w, 1));
+  ASSERT_EQ(Playing(*w), 1);
+  PictureBox* seek = w->SeekBar()->hWnd();
+  const double trackStart = ModBass::SegmentStart / 176400.0;
+  Click(seek, QPoint(seek->width() / 2, seek->height() / 2));
+  EXPECT_NEAR(ModBass::PositionSeconds(ModBass::CurrentStream) - trackStart, w->SeekBar()->MAX() / 2, 0.1);
   DoubleClick(Rows(*w), RowPoint(*w, 1));
   ASSERT_EQ(Playing(*w), 1);
   const auto stream = ModBass::CurrentStream;
@@ -82,12 +90,33 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
   EXPECT_EQ(overlay->y(), row0 + modLrc::RowHeight);
   EXPECT_NEAR(panel->y(), top0 - modLrc::RowHeight, 1);
   EXPECT_GT(plainWidth, 0);
+  EXPECT_EQ(plainWidth, panel->width());  // karaoke off: the whole row
+  // White rows and the red highlight, both on RGB 34, 39, 42.
+  auto colours = [](QWidget* wgt) {
+    QSet<QRgb> out;
+    const QImage img = wgt->grab().toImage();
+    for (int y = 0; y < std::min(img.height(), 2 * modLrc::RowHeight); ++y)
+      for (int x = 0; x < img.width(); ++x) out.insert(img.pixel(x, y) & 0xFFFFFF);
+    return out;
+  };
+  const QSet<QRgb> rows = colours(panel), lit = colours(overlay);
+  EXPECT_TRUE(rows.contains(0x22272A) && rows.contains(0xFFFFFF));
+  EXPECT_TRUE(lit.contains(0x22272A) && lit.contains(0xFF0000));
+  EXPECT_FALSE(lit.contains(0xFFFFFF));
 
   // Karaoke from the lyric menu (right button on the highlight): the red part grows across the
   // line as its time passes, and stays within the panel.
   AnswerMenus(QStringLiteral("卡啦 OK 模式"));
   Click(overlay, QPoint(2, 5), Qt::RightButton);
   ASSERT_TRUE(modLrc::KaraokeOn());
+  // At the start of a line the red part ends at the left edge of the centred text, as wide as
+  // the window's own 8.25-point font measures it (not the row's larger bold one).
+  at(0.5);
+  ASSERT_EQ(modLrc::LrcCurrent, 1);
+  QFont small(QStringLiteral("Tahoma"));
+  small.setPointSizeF(8.25);
+  const double cx = QFontMetricsF(small).horizontalAdvance(QStringLiteral("second line"));
+  EXPECT_NEAR(overlay->width(), (panel->width() - cx) / 2, 2.0);
   at(0.55);
   const int early = overlay->width();
   at(0.90);

@@ -1,19 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "controls/ModMenu.h"
 #include "controls/PictureBox.h"
 #include "controls/clsProgress.h"
+#include "controls/clsTextEdit.h"
 #include "model/clsItem.h"
 #include "platform/ModSetting.h"
 #include "windows/clsPlayList.h"
@@ -341,10 +348,12 @@ TEST_F(MainWindowTest, EndOfSongByPlayMode) {
     int loop;
     bool emptyTab;
     const char* want;  // "idle", "next", "same"
-  } cases[] = {{1, false, "idle"}, {3, false, "next"}, {2, false, "same"}, {3, true, "idle"}, {0, false, "stays"}};
+  } cases[] = {
+      {1, false, "idle"}, {3, false, "next"}, {2, false, "same"}, {3, true, "idle"}, {0, false, "stays"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.loop);
     ModSetting::LoopIndex = c.loop;
+    QFile::remove(dir.filePath("Database.db"));  // each case starts with one empty tab
     auto w = Open();
     frmPlayList* page = w->PlayList()->GetOne(0);
     page->Core().AddFile(kSong);
@@ -373,15 +382,109 @@ TEST_F(MainWindowTest, EndOfSongByPlayMode) {
       EXPECT_TRUE(w->SongTimer().isActive());
       if (want == "same") {
         // Each end restarts it: it keeps coming back to playing.
-        EXPECT_TRUE(WaitFor([&] { return AudioLibrary::ChannelIsActive(first) == AudioLibrary::Playing; }, 300));
+        EXPECT_TRUE(
+            WaitFor([&] { return AudioLibrary::ChannelIsActive(first) == AudioLibrary::Playing; }, 300));
       } else {
         // Never chosen a mode: the ended song stays shown, the seek bar at its end.
         EXPECT_EQ(AudioLibrary::ChannelIsActive(first), AudioLibrary::Stopped);
         EXPECT_NE(w->windowTitle(), "Sonvale");
-        EXPECT_NEAR(w->SeekBar()->Value(), w->SeekBar()->MAX(), 0.05);
+        EXPECT_NEAR(w->SeekBar()->Value(), 0.1, 0.02);  // the fixture's length
       }
     }
     w->ShowIdle();
     Quit(w);
   }
+}
+
+TEST_F(MainWindowTest, TabMenuNewDeleteWithItsQuestionAndRenameToEmpty) {
+  auto w = Open();
+  w->show();
+  QStringList texts;
+  QList<int> ids;
+  int answer = 1;
+  ModMenu::SetShowHook([&](QMenu* m) {
+    texts.clear();
+    ids.clear();
+    for (int i = 0; i < m->actions().size(); ++i) {
+      texts << m->actions()[i]->text();
+      ids << ModMenu::ItemId(m, i);
+    }
+    return answer;
+  });
+  w->ShowTabMenu();
+  EXPECT_EQ(texts, (QStringList{"新增播放清單", "刪除播放清單", "儲存播放清單"}));
+  EXPECT_EQ(ids, (QList<int>{1, 2, 3}));
+  ASSERT_EQ(w->PlayList()->Count(), 2);
+
+  // Delete asks first, in a real message box captioned with the program's title; No keeps the
+  // tab, Yes deletes the one last pressed.
+  answer = 2;
+  w->PlayList()->SetName(1, "Second");
+  w->PlayList()->ClickID = 1;
+  QStringList seen;
+  QMessageBox::StandardButton reply = QMessageBox::No;
+  QTimer poll;
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    seen << box->windowTitle() + "|" + box->text();
+    box->button(reply)->click();
+  });
+  poll.start();
+  w->ShowTabMenu();
+  EXPECT_EQ(w->PlayList()->Count(), 2);
+  reply = QMessageBox::Yes;
+  w->ShowTabMenu();
+  poll.stop();
+  ASSERT_EQ(w->PlayList()->Count(), 1);
+  EXPECT_NE(w->PlayList()->Name(0), "Second");
+  EXPECT_EQ(seen, QStringList(2, QStringLiteral("Sonvale|您確定要刪除這個播放清單嗎？")));
+
+  // Enter applies any text, also an empty one.
+  w->BeginRename(0);
+  ASSERT_EQ(w->RenameIndex(), 0);
+  QLineEdit* edit = w->RenameEdit()->Edit();
+  edit->clear();
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(w->PlayList()->Name(0), QString());
+  EXPECT_TRUE(w->RenameBox()->isHidden());
+  Quit(w);
+}
+
+TEST_F(MainWindowTest, MaximiseButtonSwapsItsGlyphAndRedrawsTheSongArea) {
+  auto w = Open();
+  w->show();
+  PictureBox* b = w->Button(9);
+  const QImage normal = b->Image();
+  w->cmdPlay_Click(9);
+  ASSERT_TRUE(w->isMaximized());
+  EXPECT_NE(b->Image(), normal);               // two squares in place of the single glyph
+  EXPECT_EQ(Px(b, 2, 2), 0x222222u);           // drawn in its normal look
+  const QImage song = w->SongArea()->Image();  // the idle title at the new width
+  EXPECT_EQ(song.width(), w->SongArea()->width());
+  EXPECT_GE(LeftmostColumn(song, 0x777777), 0);
+  w->cmdPlay_Click(9);
+  EXPECT_FALSE(w->isMaximized());
+  EXPECT_EQ(b->Image(), normal);
+  Quit(w);
+}
+
+TEST_F(MainWindowTest, AlbumArtAreaShowsOnlyAFoundPicture) {
+  auto w = Open();
+  QDir().mkpath(dir.filePath("art"));
+  QImage red(40, 20, QImage::Format_RGB32);
+  red.fill(QColor(255, 0, 0));
+  ASSERT_TRUE(red.save(dir.filePath("art/Cover.png")));
+  ASSERT_TRUE(QFile::copy(kSong, dir.filePath("art/song.wav")));
+  w->ShowAlbumArt(dir.filePath("art/song.wav"));
+  PictureBox* art = w->ImageArea();
+  EXPECT_FALSE(art->isHidden());
+  EXPECT_EQ(art->geometry(), QRect(4, 5, 120, 120));
+  EXPECT_EQ(Px(art, 60, 110), 0xFF0000u);  // stretched to the whole square
+  // A song without a picture in its folder or its tag: the area is cleared and hidden.
+  w->ShowAlbumArt(kSong);
+  EXPECT_TRUE(art->isHidden());
+  EXPECT_EQ(Px(art, 60, 60), 0x000000u);
+  Quit(w);
 }
