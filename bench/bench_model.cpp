@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/clsListView.h"
+#include "storage/ModDatabase.h"
 
 namespace {
 
@@ -110,6 +111,48 @@ void BM_MemoryPerRecord(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MemoryPerRecord)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same figure for a collection as it is stored: albums of ten songs, whose artist, album,
+// year and type repeat from song to song, read back through the start-up loader.
+void BM_MemoryPerLoadedRecord(benchmark::State& state) {
+  std::mt19937 rng(11);
+  QByteArray bytes;
+  bytes.append(char(15)).append(char(0));
+  for (int l = 0; l < 15; ++l) {
+    bytes.append(char(0)).append(char(0));  // empty title
+    bytes.append(4, char(0xFF));             // no playing song
+    clsItem album;
+    for (int i = 0; i < 10000; ++i) {
+      if (i % 10 == 0) album = *TypicalRecord(rng);
+      clsItem song = *TypicalRecord(rng);
+      song.Artist = album.Artist;
+      song.Album = album.Album;
+      song.Year = album.Year;
+      song.FileType = album.FileType;
+      song.Track = QString::number(i % 10 + 1).rightJustified(2, u'0');
+      ModDatabase::PutItemToFile(bytes, song);
+    }
+    bytes.append(char(0xFF));
+  }
+  for (auto _ : state) {
+    malloc_trim(0);
+    size_t before = mallinfo2().uordblks;
+    {
+      ModDatabase::Contents contents = ModDatabase::Parse(bytes, nullptr);
+      std::vector<std::unique_ptr<clsListView>> lists;
+      for (const auto& pl : contents.Playlists) {
+        lists.push_back(std::make_unique<clsListView>());
+        for (const auto& item : pl.Items) lists.back()->ArrAdd(item);
+        lists.back()->P_Filter("x");
+        lists.back()->P_Filter("");
+      }
+      contents.Playlists.clear();
+      size_t after = mallinfo2().uordblks;
+      state.counters["bytes_per_record"] = double(after - before) / 150000.0;
+    }
+  }
+}
+BENCHMARK(BM_MemoryPerLoadedRecord)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
