@@ -1,6 +1,8 @@
 #include "model/clsItem.h"
 
 #include <cmath>
+#include <cstring>
+#include <new>
 
 #include "platform/TextFold.h"
 
@@ -35,27 +37,34 @@ void clsItem::SongInfo(const clsItem& nItem) {
 
 namespace {
 
-// The cached copy shares the field's buffer, which it keeps alive, so the same buffer means the
-// same text and a reassigned field always shows a different one.
-bool SameText(const QString& cached, const QString& field) {
-  return cached.constData() == field.constData() && cached.size() == field.size();
+bool SameText(const QString& kept, const QString& field) {
+  return kept.constData() == field.constData() && kept.size() == field.size();
 }
 
 }  // namespace
 
-const QByteArray& clsItem::SearchKey() const {
-  if (m_bKeyValid && SameText(m_sKeyFile, File) && SameText(m_sKeyArtist, Artist) &&
-      SameText(m_sKeyAlbum, Album))
-    return m_sKey;
-  m_sKeyFile = File;
-  m_sKeyArtist = Artist;
-  m_sKeyAlbum = Album;
-  // NUL between the parts keeps a match from running across two fields.
-  m_sKey = (TextFold::Fold(File) + QChar(0) + TextFold::Fold(Artist) + QChar(0) + TextFold::Fold(Album)).toUtf8();
-  m_sKey.squeeze();
-  m_bKeyValid = true;
-  return m_sKey;
+void clsItem::FoldedKey::Free::operator()(Block* b) const {
+  b->~Block();
+  ::operator delete(static_cast<void*>(b));
 }
+
+QByteArrayView clsItem::FoldedKey::Get(const clsItem& item) const {
+  Block* b = m_block.get();
+  if (b && SameText(b->file, item.File) && SameText(b->artist, item.Artist) && SameText(b->album, item.Album))
+    return QByteArrayView(b->Bytes(), b->size);
+  // NUL between the parts keeps a match from running across two fields.
+  const QByteArray key = (TextFold::Fold(item.File) + QChar(0) + TextFold::Fold(item.Artist) + QChar(0) +
+                          TextFold::Fold(item.Album))
+                             .toUtf8();
+  m_block.reset();  // the old texts go before the new block is made
+  void* memory = ::operator new(sizeof(Block) + size_t(key.size()) + 1);
+  b = new (memory) Block{item.File, item.Artist, item.Album, key.size()};
+  std::memcpy(const_cast<char*>(b->Bytes()), key.constData(), size_t(key.size()) + 1);
+  m_block.reset(b);
+  return QByteArrayView(b->Bytes(), b->size);
+}
+
+QByteArrayView clsItem::SearchKeyView() const { return m_oKey.Get(*this); }
 
 QString clsItem::NormaliseTrack(const QString& track, const QString& pattern) {
   QString kept = track;
@@ -80,5 +89,7 @@ QString clsItem::MakeFullTitle(const QString& artist, const QString& album, cons
   QString albumPart = album.isEmpty() ? yearPart : album + u' ' + yearPart;
   QString artistPart = artist.isEmpty() ? albumPart : artist + QStringLiteral(" - ") + albumPart;
   QString titlePart = (!track.isEmpty() && !title.isEmpty()) ? track + u'.' + title : track + title;
-  return artistPart + titlePart;
+  QString full = artistPart + titlePart;
+  full.squeeze();  // built by appends: without this a record keeps about as much again unused
+  return full;
 }

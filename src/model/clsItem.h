@@ -2,6 +2,7 @@
 // One playlist entry: an audio file, or one track of a CUE sheet inside an audio file.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -40,9 +41,10 @@ class clsItem {
   void SongInfo(const clsItem& nItem);
 
   // The search folding of File, Artist and Album as UTF-8 (half the size of UTF-16 for the
-  // usual texts, and a byte search on UTF-8 finds whole characters only), built on first use
-  // and rebuilt whenever one of those texts changed since.
-  const QByteArray& SearchKey() const;
+  // usual texts, and a byte search on UTF-8 finds whole characters only), NUL between the
+  // parts, built on first use and rebuilt whenever one of those texts changed since.
+  // The view stays valid until the record is searched again after a change, assigned or destroyed.
+  QByteArrayView SearchKeyView() const;
 
   // Track normalisation: the text before the first "/" (or "\") when that stands at the
   // second character or later, padded to the width of `pattern` ("00", "0000") when it
@@ -53,9 +55,34 @@ class clsItem {
                                const QString& track, const QString& title);
 
  private:
-  mutable QByteArray m_sKey;
-  mutable QString m_sKeyFile, m_sKeyArtist, m_sKeyAlbum;
-  mutable bool m_bKeyValid = false;
+  // The folded bytes and the texts they were made from share one heap block, so a record that
+  // has been searched pays one pointer in itself and one allocation. The kept texts share the
+  // fields' buffers: the same buffer means the same text, and a reassigned or changed field
+  // always shows a different one. A copy of a record starts without a key and folds again.
+  class FoldedKey {
+   public:
+    FoldedKey() = default;
+    FoldedKey(const FoldedKey&) {}
+    FoldedKey(FoldedKey&&) noexcept = default;
+    FoldedKey& operator=(const FoldedKey&) {
+      m_block.reset();
+      return *this;
+    }
+    FoldedKey& operator=(FoldedKey&&) noexcept = default;
+    QByteArrayView Get(const clsItem& item) const;
+
+   private:
+    struct Block {
+      QString file, artist, album;
+      qsizetype size = 0;
+      const char* Bytes() const { return reinterpret_cast<const char*>(this + 1); }
+    };
+    struct Free {
+      void operator()(Block* b) const;
+    };
+    mutable std::unique_ptr<Block, Free> m_block;
+  };
+  FoldedKey m_oKey;
 };
 
 using ItemPtr = std::shared_ptr<clsItem>;

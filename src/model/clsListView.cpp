@@ -72,11 +72,18 @@ void clsListView::P_Filter(const QString& search, bool pRefresh) {
   } else {
     auto view = std::make_unique<clsArray>();
     view->CustomKeys();
-    const QByteArray needle = TextFold::Fold(search).toUtf8();
+    const QString folded = TextFold::Fold(search);
+    const QByteArray needle = folded.toUtf8();
+    // The key's NUL separators would let such a needle match across two fields.
+    const bool perField = folded.contains(QChar(0));
     const int n = m_oFull->Count();
     for (int i = 0; i < n; ++i) {
-      const ItemPtr& item = m_oFull->Item(i);
-      if (item->SearchKey().contains(needle)) view->Add(item, -1, m_oFull->keyByIndex(i));
+      const ItemPtr item = m_oFull->Item(i);
+      const bool match = perField ? (TextFold::Fold(item->File).contains(folded) ||
+                                     TextFold::Fold(item->Artist).contains(folded) ||
+                                     TextFold::Fold(item->Album).contains(folded))
+                                  : item->SearchKeyView().indexOf(needle) >= 0;
+      if (match) view->Add(item, -1, m_oFull->keyByIndex(i));
     }
     m_oViewOwner = std::move(view);
     m_oView = m_oViewOwner.get();
@@ -139,7 +146,8 @@ AlbumKeys MakeAlbumKeys(const clsArray& a, int F, int L) {
   }
   std::vector<int> order(albums.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
-  std::sort(order.begin(), order.end(), [&](int x, int y) { return collator.compare(albums[x], albums[y]) < 0; });
+  std::sort(order.begin(), order.end(),
+            [&](int x, int y) { return collator.compare(albums[x], albums[y]) < 0; });
   // Albums that the collation holds equal share one rank.
   std::vector<int> rank(albums.size());
   int r = 0;

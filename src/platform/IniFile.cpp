@@ -86,7 +86,15 @@ QString IniFile::Value(const QString& section, const QString& key) const {
   return v.left(kMaxValueLength);
 }
 
-void IniFile::SetValue(const QString& section, const QString& key, const QString& value) {
+void IniFile::SetValue(const QString& section, const QString& key, const QString& rawValue) {
+  // A line break would end the value early and turn the rest into lines of their own, even a
+  // section header or another key: keep what a reader would see, the text before it.
+  QString value = rawValue;
+  for (qsizetype i = 0; i < value.size(); ++i)
+    if (value[i] == u'\r' || value[i] == u'\n') {
+      value.truncate(i);
+      break;
+    }
   QString s = section.trimmed().toLower();
   QString k = key.trimmed().toLower();
   Line line;

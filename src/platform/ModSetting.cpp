@@ -77,8 +77,12 @@ QString IniRead(const QString& Section, const QString& Key, const QString& Defau
 bool IniWrite(const QString& Section, const QString& Key, const QVariant& Value, const QString& FileName) {
   const QString path = FileName.isEmpty() ? IniPath : FileName;
   if (path.isEmpty()) return false;
+  // A file that is there but cannot be read would be replaced by this one key alone.
+  QFileInfo info(path);
+  if (info.exists() && !info.isReadable()) return false;
   IniFile ini = LoadCached(path);
-  ini.SetValue(Section, Key, ValueText(Value));
+  QString text = ValueText(Value);
+  ini.SetValue(Section, Key, text);
   bool ok = ini.Save(path);
   Cache().path.clear();
   return ok;

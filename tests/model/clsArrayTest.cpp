@@ -83,8 +83,8 @@ TEST(clsArray, CustomKeysAreTheCallersAndNeverReused) {
   EXPECT_TRUE(a.Add(r, -1, 7));
   EXPECT_EQ(a.itemByKey(7), r);
   EXPECT_FALSE(a.Add(Named("x"), -1, -1));
-  EXPECT_FALSE(a.Add(Named("x"), -1, 7));       // taken
-  EXPECT_FALSE(a.Add(Named("x"), -1, 10000));   // outside the table
+  EXPECT_FALSE(a.Add(Named("x"), -1, 7));      // taken
+  EXPECT_FALSE(a.Add(Named("x"), -1, 10000));  // outside the table
   a.Remove(0);
   EXPECT_FALSE(a.Add(Named("x"), -1, -1));
   EXPECT_TRUE(a.Add(Named("x"), -1, 7));

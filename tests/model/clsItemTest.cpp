@@ -22,9 +22,9 @@ TEST(clsItem, TrackNormalisation) {
   struct Case {
     const char *in, *pattern, *expected;
   } cases[] = {
-      {"3", "00", "03"},     {"3/12", "00", "03"}, {"12", "00", "12"},   {"123", "00", "123"},
-      {"7/12", "00", "07"},  {"/7", "00", "/7"},   {"A1", "00", "A1"},   {"", "00", ""},
-      {"3\\9", "00", "03"},  {"2.5", "00", "03"},  {"5", "0000", "0005"}, {"12/x", "0000", "0012"},
+      {"3", "00", "03"},    {"3/12", "00", "03"}, {"12", "00", "12"},    {"123", "00", "123"},
+      {"7/12", "00", "07"}, {"/7", "00", "/7"},   {"A1", "00", "A1"},    {"", "00", ""},
+      {"3\\9", "00", "03"}, {"2.5", "00", "03"},  {"5", "0000", "0005"}, {"12/x", "0000", "0012"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(clsItem::NormaliseTrack(c.in, c.pattern), QString(c.expected)) << c.in;
@@ -37,25 +37,69 @@ TEST(clsItem, SongInfoCopiesTheDescriptionAndKeepsPlaceFlagsAndRating) {
   EXPECT_FALSE(fresh.Tag || fresh.Http || fresh.Cue);
 
   clsItem src;
-  src.Title = "t"; src.Artist = "a"; src.Album = "b"; src.Track = "01"; src.Year = "2000";
-  src.FullTitle = "full"; src.Genre = "g"; src.Test3 = "3"; src.Test4 = "4"; src.Test5 = "5";
-  src.Time = 176400; src.File = "/src.mp3"; src.FileType = "MP3"; src.FileSize = 99;
-  src.Tag = true; src.Http = true; src.Cue = true; src.Offset = 5; src.Length = 6;
-  src.Samples = 44100; src.Tlong1 = 1; src.Tlong5 = 5; src.BitRate = 320; src.Channel = 2;
-  src.Rating = 0; src.Tinte1 = 1; src.Tinte5 = 5; src.CueTime = "01:00:00";
+  src.Title = "t";
+  src.Artist = "a";
+  src.Album = "b";
+  src.Track = "01";
+  src.Year = "2000";
+  src.FullTitle = "full";
+  src.Genre = "g";
+  src.Test3 = "3";
+  src.Test4 = "4";
+  src.Test5 = "5";
+  src.Time = 176400;
+  src.File = "/src.mp3";
+  src.FileType = "MP3";
+  src.FileSize = 99;
+  src.Tag = true;
+  src.Http = true;
+  src.Cue = true;
+  src.Offset = 5;
+  src.Length = 6;
+  src.Samples = 44100;
+  src.Tlong1 = 1;
+  src.Tlong5 = 5;
+  src.BitRate = 320;
+  src.Channel = 2;
+  src.Rating = 0;
+  src.Tinte1 = 1;
+  src.Tinte5 = 5;
+  src.CueTime = "01:00:00";
 
   clsItem dst;
-  dst.File = "/dst.mp3"; dst.Rating = 4; dst.Offset = 10; dst.Length = 20; dst.CueTime = "keep";
+  dst.File = "/dst.mp3";
+  dst.Rating = 4;
+  dst.Offset = 10;
+  dst.Length = 20;
+  dst.CueTime = "keep";
   dst.SongInfo(src);
-  EXPECT_EQ(dst.Title, "t"); EXPECT_EQ(dst.Artist, "a"); EXPECT_EQ(dst.Album, "b");
-  EXPECT_EQ(dst.Track, "01"); EXPECT_EQ(dst.Year, "2000"); EXPECT_EQ(dst.FullTitle, "full");
-  EXPECT_EQ(dst.Genre, "g"); EXPECT_EQ(dst.Test3, "3"); EXPECT_EQ(dst.Test5, "5");
-  EXPECT_EQ(dst.Time, 176400); EXPECT_EQ(dst.FileType, "MP3"); EXPECT_EQ(dst.FileSize, 99);
-  EXPECT_EQ(dst.Samples, 44100); EXPECT_EQ(dst.Tlong1, 1); EXPECT_EQ(dst.Tlong5, 5);
-  EXPECT_EQ(dst.BitRate, 320); EXPECT_EQ(dst.Channel, 2); EXPECT_EQ(dst.Tinte1, 1); EXPECT_EQ(dst.Tinte5, 5);
+  EXPECT_EQ(dst.Title, "t");
+  EXPECT_EQ(dst.Artist, "a");
+  EXPECT_EQ(dst.Album, "b");
+  EXPECT_EQ(dst.Track, "01");
+  EXPECT_EQ(dst.Year, "2000");
+  EXPECT_EQ(dst.FullTitle, "full");
+  EXPECT_EQ(dst.Genre, "g");
+  EXPECT_EQ(dst.Test3, "3");
+  EXPECT_EQ(dst.Test5, "5");
+  EXPECT_EQ(dst.Time, 176400);
+  EXPECT_EQ(dst.FileType, "MP3");
+  EXPECT_EQ(dst.FileSize, 99);
+  EXPECT_EQ(dst.Samples, 44100);
+  EXPECT_EQ(dst.Tlong1, 1);
+  EXPECT_EQ(dst.Tlong5, 5);
+  EXPECT_EQ(dst.BitRate, 320);
+  EXPECT_EQ(dst.Channel, 2);
+  EXPECT_EQ(dst.Tinte1, 1);
+  EXPECT_EQ(dst.Tinte5, 5);
   // Left as they were:
-  EXPECT_EQ(dst.File, "/dst.mp3"); EXPECT_EQ(dst.CueTime, "keep"); EXPECT_EQ(dst.Offset, 10);
-  EXPECT_EQ(dst.Length, 20); EXPECT_FALSE(dst.Tag); EXPECT_FALSE(dst.Http); EXPECT_FALSE(dst.Cue);
+  EXPECT_EQ(dst.File, "/dst.mp3");
+  EXPECT_EQ(dst.CueTime, "keep");
+  EXPECT_EQ(dst.Offset, 10);
+  EXPECT_EQ(dst.Length, 20);
+  EXPECT_FALSE(dst.Tag);
+  EXPECT_FALSE(dst.Http);
+  EXPECT_FALSE(dst.Cue);
   EXPECT_EQ(dst.Rating, 4);
 }
 
@@ -63,12 +107,27 @@ TEST(clsItem, SearchKeyFollowsChangedTexts) {
   clsItem item;
   item.File = "/Music/ABC.mp3";
   item.Artist = "Band";
-  EXPECT_TRUE(item.SearchKey().contains("abc"));
-  EXPECT_FALSE(item.SearchKey().contains("other"));
+  EXPECT_TRUE(item.SearchKeyView().contains("abc"));
+  EXPECT_FALSE(item.SearchKeyView().contains("other"));
   item.Artist = "Other";
-  EXPECT_TRUE(item.SearchKey().contains("other"));
+  EXPECT_TRUE(item.SearchKeyView().contains("other"));
   item.Album = "ＺＺ";
-  EXPECT_TRUE(item.SearchKey().contains("zz"));
+  EXPECT_TRUE(item.SearchKeyView().contains("zz"));
   // A match never runs across two fields.
-  EXPECT_FALSE(item.SearchKey().contains("mp3other"));
+  EXPECT_FALSE(item.SearchKeyView().contains("mp3other"));
+
+  // Changed in place, through SongInfo, or on a copy: each key follows its own record.
+  item.Album.append(u'Q');
+  EXPECT_TRUE(item.SearchKeyView().contains("zzq"));
+  clsItem copy = item;
+  copy.Artist = "Third";
+  EXPECT_TRUE(copy.SearchKeyView().contains("third"));
+  EXPECT_TRUE(copy.SearchKeyView().contains("zzq"));
+  EXPECT_FALSE(item.SearchKeyView().contains("third"));
+  clsItem tags;
+  tags.Artist = "Fourth";
+  item.SongInfo(tags);
+  EXPECT_TRUE(item.SearchKeyView().contains("fourth"));
+  EXPECT_FALSE(item.SearchKeyView().contains("zzq"));
+  EXPECT_TRUE(item.SearchKeyView().contains("abc.mp3"));
 }

@@ -89,6 +89,24 @@ TEST_F(ListModel, FilterSearchesPathArtistAndAlbumAndKeepsTheFocusedSong) {
   EXPECT_EQ(control.log, (QStringList{"count 4 1", "select -1", "filtered 0"}));
 }
 
+TEST_F(ListModel, ASearchMatchesWithinOneFieldOnly) {
+  list.ArrAdd(Song("one", "Band", "Live", "", 0, "/m/x.mp3"));
+  struct Case {
+    QString search;
+    int matches;
+  } cases[] = {
+      {"x.mp3", 1},
+      {"band", 1},
+      {QString("x.mp3") + QChar(0) + "band", 0},  // would span File and Artist
+      {QString("mp3") + QChar(0), 0},
+      {"one", 0},  // the title is not searched
+  };
+  for (const Case& c : cases) {
+    list.P_Filter(c.search);
+    EXPECT_EQ(list.ListCount(), c.matches) << c.search.toStdString();
+  }
+}
+
 TEST_F(ListModel, WhileFilteredRemovingReachesTheFullListAndAddingIsRefused) {
   for (const char* t : {"a1", "b1", "a2"}) list.ArrAdd(Song(t, t));
   list.P_Filter("a");

@@ -14,7 +14,9 @@ TEST(LegacyText, ValidUtf8IsTakenAsItIsAndOtherwiseBig5) {
 
 TEST(LegacyText, UnreadableBytesBecomeReplacementCharactersAndTheRestSurvives) {
   ModSetting::CodePage = "CP950";
-  QString s = LegacyText::Decode(QByteArray("ab\xFF" "cd"));
+  QString s =
+      LegacyText::Decode(QByteArray("ab\xFF"
+                                    "cd"));
   EXPECT_TRUE(s.startsWith("ab"));
   EXPECT_TRUE(s.endsWith("cd"));
 }

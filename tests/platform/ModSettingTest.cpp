@@ -38,10 +38,9 @@ TEST(LeadingNumber, ParsesLikeTheLanguageAndRoundsHalvesToEven) {
     const char* text;
     int expected;
   } cases[] = {
-      {"", 0},         {"abc", 0},     {"  42", 42},     {"42abc", 42},   {"-7", -7},
-      {"+3", 3},       {"2.5", 2},     {"3.5", 4},       {"-2.5", -2},    {"0.5", 0},
-      {"1.5", 2},      {"12000", 12000}, {"1e3", 1000},  {"1e", 1},       {"7 8", 7},
-      {".5", 0},       {"-", 0},       {"99999999999", 2147483647},
+      {"", 0},       {"abc", 0}, {"  42", 42}, {"42abc", 42}, {"-7", -7}, {"+3", 3},
+      {"2.5", 2},    {"3.5", 4}, {"-2.5", -2}, {"0.5", 0},    {"1.5", 2}, {"12000", 12000},
+      {"1e3", 1000}, {"1e", 1},  {"7 8", 7},   {".5", 0},     {"-", 0},   {"99999999999", 2147483647},
   };
   for (const Case& c : cases) EXPECT_EQ(ModSetting::LeadingInt(c.text), c.expected) << c.text;
 }
@@ -66,7 +65,8 @@ TEST_F(SettingsFile, WriteReplacesOneValueAndKeepsEveryOtherLine) {
   EXPECT_TRUE(ModSetting::IniWrite("Extra", "Name", QString("播放")));
   EXPECT_EQ(ReadAll(ModSetting::IniPath),
             "; comment\r\n[Setting]\r\nLoopIndex=3\r\nsavedvolume=2\r\n\r\n[Windows]\r\nWidth=9000\r\n"
-            "Top=-15\r\n\r\n[Extra]\r\nName=" + QString("播放").toUtf8() + "\r\n");
+            "Top=-15\r\n\r\n[Extra]\r\nName=" +
+                QString("播放").toUtf8() + "\r\n");
   ModSetting::LoadSettings();
   EXPECT_EQ(ModSetting::LoopIndex, 3);
   EXPECT_EQ(ModSetting::SavedVolume, 2);
@@ -78,6 +78,15 @@ TEST_F(SettingsFile, WriteLeavesNoTemporaryFileAndFailsCleanlyInAMissingFolder) 
   EXPECT_FALSE(ModSetting::IniWrite("Setting", "Vis", 1, dir.filePath("no/such/folder/x.ini")));
 }
 
+TEST_F(SettingsFile, ALineBreakInAValueNeverBecomesALineOfItsOwn) {
+  // A folder name may hold a line break; written raw it would add a key of its own.
+  EXPECT_TRUE(
+      ModSetting::IniWrite("Setting", "FolderPath", QString("/music\r\n[Setting]\nSavedVolume=9999")));
+  EXPECT_EQ(ModSetting::IniRead("Setting", "FolderPath", "x"), "/music");
+  EXPECT_EQ(ModSetting::IniRead("Setting", "SavedVolume", "missing"), "missing");
+  EXPECT_EQ(ReadAll(ModSetting::IniPath), "[Setting]\r\nFolderPath=/music\r\n");
+}
+
 TEST(IniFile, DamagedTextReadsWhatItCan) {
   struct Case {
     QByteArray bytes;
@@ -86,11 +95,11 @@ TEST(IniFile, DamagedTextReadsWhatItCan) {
     const char* expected;  // null: missing
   } cases[] = {
       {QByteArray("[Setting]\r\nVis=1\r\n"), "Setting", "Vis", "1"},
-      {QByteArray("[Setting]\nVis=1"), "Setting", "Vis", "1"},                  // no final line end
-      {QByteArray("[Setting\nVis=1\n"), "Setting", "Vis", "1"},                 // missing ]
-      {QByteArray("[Setting]\nV\0s=1\nVis=2\n", 22), "Setting", "Vis", "2"},     // NUL byte
-      {QByteArray("Vis=1\n[Setting]\n"), "Setting", "Vis", nullptr},            // key before any section
-      {QByteArray("[Setting]\nVis = 5 \nVis=6\n"), "Setting", "Vis", "5"},      // first wins, trimmed
+      {QByteArray("[Setting]\nVis=1"), "Setting", "Vis", "1"},                // no final line end
+      {QByteArray("[Setting\nVis=1\n"), "Setting", "Vis", "1"},               // missing ]
+      {QByteArray("[Setting]\nV\0s=1\nVis=2\n", 22), "Setting", "Vis", "2"},  // NUL byte
+      {QByteArray("Vis=1\n[Setting]\n"), "Setting", "Vis", nullptr},          // key before any section
+      {QByteArray("[Setting]\nVis = 5 \nVis=6\n"), "Setting", "Vis", "5"},    // first wins, trimmed
       {QByteArray("[Setting]\nVis=\n"), "Setting", "Vis", ""},
       {QByteArray("[A]\nk=1\n[B]\nk=2\n"), "b", "K", "2"},
   };
