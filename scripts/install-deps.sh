@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-wqy-microhei fontconfig
   xvfb xauth
   mpg123 vorbis-tools sox flac ffmpeg
+  qt6-translations-l10n
 )
 
 missing=()

@@ -36,6 +36,9 @@ class QuietStderr {
 }  // namespace
 
 bool OutputDevice::TryOpen() {
+  // SDL would otherwise take SIGINT and SIGTERM for a quit event nobody reads, and the player
+  // could no longer be ended by them.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   m_subsystem = true;
   SDL_AudioSpec want{};

@@ -138,6 +138,11 @@ void clsListViewControl::SelectOnlyItem(int index) {
     m_focus = index;
     m_anchor = index;
     EnsureVisible(index);
+  } else {
+    // No row chosen: a focus left behind would be clamped into the next row count and picked up
+    // as the row to keep by the next search.
+    m_focus = -1;
+    m_anchor = -1;
   }
   viewport()->update();
   emit Click(index, 1);

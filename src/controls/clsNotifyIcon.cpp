@@ -39,8 +39,15 @@ void clsNotifyIcon::IconInit(QWidget* Frm) {
 
 bool clsNotifyIcon::Shown() const { return m_tray && m_tray->isVisible(); }
 
-void clsNotifyIcon::IconAdd() {
-  if (m_tray && QSystemTrayIcon::isSystemTrayAvailable()) m_tray->show();
+std::function<bool()> clsNotifyIcon::AvailableHook;
+
+bool clsNotifyIcon::Available() {
+  return AvailableHook ? AvailableHook() : QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+bool clsNotifyIcon::IconAdd() {
+  if (m_tray && Available()) m_tray->show();
+  return Shown();
 }
 
 void clsNotifyIcon::IconDelete() {

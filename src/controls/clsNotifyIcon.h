@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
+#include <functional>
 
 class QWidget;
 
@@ -20,7 +21,9 @@ class clsNotifyIcon : public QObject {
   ~clsNotifyIcon() override;
 
   void IconInit(QWidget* Frm);  // the form's icon becomes the tray icon; not shown yet
-  void IconAdd();
+  // Shows the icon; false when the desktop has no notification area to show it in, so the
+  // caller must not hide its window there.
+  bool IconAdd();
   void IconDelete();
   void IconTip(const QString& sTip);  // kept to its first 127 UTF-16 units
   QString Tip() const { return m_sTip; }
@@ -28,6 +31,9 @@ class clsNotifyIcon : public QObject {
   QSystemTrayIcon* Tray() const { return m_tray; }
 
   static QString CutTip(const QString& sTip);
+  // Whether the desktop has a notification area; AvailableHook, when set, answers instead.
+  static bool Available();
+  static std::function<bool()> AvailableHook;
 
  signals:
   void RButtonDown();

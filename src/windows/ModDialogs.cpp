@@ -1,7 +1,10 @@
 #include "windows/ModDialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "audio/ModBass.h"
 #include "platform/ModSetting.h"
@@ -18,6 +21,20 @@ void StoreFolder(const QString& f) {
   ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("FolderPath"), f);
 }
 }  // namespace
+
+bool LoadToolkitTranslation() {
+  // Lives as long as the application, which only keeps a pointer to it.
+  static QTranslator* translator = nullptr;
+  if (translator) return true;
+  auto* t = new QTranslator(QCoreApplication::instance());
+  if (!t->load(QStringLiteral("qtbase_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+      !QCoreApplication::installTranslator(t)) {
+    delete t;
+    return false;
+  }
+  translator = t;
+  return true;
+}
 
 void SetPickerHooks(OpenFilesHook files, FolderHook folder) {
   g_filesHook = std::move(files);

@@ -19,6 +19,10 @@ QStringList ShowOpenDialog(QWidget* owner, const QString& title = QString());
 // folder chosen is stored in FolderPath as the dialog gives it.
 QString BrowseForFolder(QWidget* owner);
 
+// The toolkit's own texts (dialog buttons, file picker labels) in Traditional Chinese, from the
+// system's Qt translations; false, and everything left in English, when they are not installed.
+bool LoadToolkitTranslation();
+
 // Stand-ins for the two toolkit dialogs (tests, scripted use), given the start folder and, for
 // files, the filter list; what they return is treated as the user's choice, FolderPath included.
 // An empty function restores the interactive dialog.

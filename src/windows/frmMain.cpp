@@ -321,7 +321,7 @@ void frmMain::CreateChildren() {
             [this](int button, int, double, double) { Form_MouseDown(button); });
   connect(m_picMain, &PictureBox::DblClick, this, [this] { cmdPlay_Click(9); });
   connect(m_picBarSize, &PictureBox::MouseDown, this, [this](int button, int, double, double) {
-    if (button != 1 || !windowHandle() || isMaximized()) return;
+    if (button != 1 || !windowHandle() || Maximised()) return;
     windowHandle()->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
   });
 
@@ -344,13 +344,25 @@ double frmMain::TwipsPerPixel() const {
   return MainLayout::TwipsPerPixel(s ? s->logicalDotsPerInch() : 96.0);
 }
 
+bool frmMain::Maximised() const {
+  // The state asked for is not the state the window is in: without a window manager a request to
+  // maximise changes nothing on the screen, so only a window that covers its work area counts.
+  if (!isMaximized() || isMinimized()) return false;
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!s) return true;
+  const QSize area = s->availableGeometry().size();
+  const QSize frame = frameGeometry().size();
+  constexpr int slack = 8;  // a window manager may keep a few pixels of its own
+  return frame.width() + slack >= area.width() && frame.height() + slack >= area.height();
+}
+
 void frmMain::Form_Resize() {
   if (isMinimized() || !m_picMain) return;
   const double tpp = TwipsPerPixel();
   const int minW = MainLayout::MinimumPixels(MainLayout::MinWidthTwips, tpp);
   const int minH = MainLayout::MinimumPixels(MainLayout::MinHeightTwips, tpp);
   setMinimumSize(minW, minH);
-  if (!isMaximized() && (width() < minW || height() < minH))
+  if (!Maximised() && (width() < minW || height() < minH))
     resize(std::max(width(), minW), std::max(height(), minH));
 
   MainLayout::Layout(m_areas, width(), height());
@@ -371,6 +383,8 @@ void frmMain::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   Form_Resize();
   if (windowState() == Qt::WindowNoState) m_normalGeometry = geometry();
+  // A window manager that carries out a maximise (or undoes one) reports it by the new size.
+  if (m_maximisedGlyph != Maximised()) DrawButton(9, Look::Normal);
   if (m_ok && !m_unloaded) RedrawSongArea();
 }
 
@@ -399,7 +413,7 @@ void frmMain::mousePressEvent(QMouseEvent* event) {
 }
 
 void frmMain::Form_MouseDown(int button) {
-  if (button != 1 || isMaximized() || !windowHandle()) return;
+  if (button != 1 || Maximised() || !windowHandle()) return;
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
   windowHandle()->startSystemMove();
 }
@@ -470,8 +484,13 @@ void frmMain::ShowIdle() {
 void frmMain::ToggleWindow() {
   if (isVisible()) {
     if (windowState() == Qt::WindowNoState) m_normalGeometry = geometry();
+    // Without a notification area a hidden window could never be brought back.
+    if (!m_icon->IconAdd()) {
+      if (!isMinimized()) m_minimisedForTray = windowState() == Qt::WindowNoState;
+      showMinimized();
+      return;
+    }
     hide();
-    m_icon->IconAdd();
     malloc_trim(0);  // give the freed heap back while the player sits in the tray
   } else {
     show();
@@ -565,9 +584,11 @@ void frmMain::RestoreWindowPlacement() {
 }
 
 void frmMain::SaveWindowPlacement() {
-  if (windowState() != Qt::WindowNoState) return;
+  // Minimised in place of the tray counts as being in the tray: the place it had then is kept.
+  const bool standIn = m_minimisedForTray && isMinimized();
+  if (windowState() != Qt::WindowNoState && !standIn) return;
   const double tpp = TwipsPerPixel();
-  const QRect g = isVisible() ? geometry() : m_normalGeometry;
+  const QRect g = isVisible() && !standIn ? geometry() : m_normalGeometry;
   const QString w = QStringLiteral("Windows");
   ModSetting::IniWrite(w, QStringLiteral("Width"), int(std::lround(g.width() * tpp)));
   ModSetting::IniWrite(w, QStringLiteral("Height"), int(std::lround(g.height() * tpp)));

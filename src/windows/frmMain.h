@@ -60,6 +60,7 @@ class frmMain : public QWidget, public IMainWindow {
   void RestoreWindowPlacement();
   void SaveWindowPlacement();
   double TwipsPerPixel() const;
+  bool Maximised() const;  // maximised on the screen, not merely asked to be
 
   // --- buttons and menus ---
   enum class Look { Normal, Hover, Pressed };
@@ -141,6 +142,8 @@ class frmMain : public QWidget, public IMainWindow {
   bool m_playingCue = false;
   bool m_unloaded = false;
   bool m_sizing = false;
+  bool m_minimisedForTray = false;  // minimised by the tray command on a desktop without a tray
+  bool m_maximisedGlyph = false;    // button 9 shows the restore glyph
   int m_renameIndex = -2;
   QPointer<PictureBox> m_picMain, m_picSong, m_picImage, m_picSliderH, m_picSliderVolH, m_picTabs,
       m_picPlayList, m_picSearch, m_picBarSize, m_picText;

@@ -70,7 +70,8 @@ void frmMain::DrawButton(int index, Look look) {
   b->Line(w - 1, 0, w - 1, h, frame[l]);
   const unsigned f = TextFlags::Center | TextFlags::VCenter | TextFlags::SingleLine | TextFlags::EndEllipsis;
   if (index == 9) {
-    if (isMaximized()) {
+    m_maximisedGlyph = Maximised();
+    if (m_maximisedGlyph) {
       const QString sq(QChar(0x25A1));
       b->DrawText(sq, 2, -4, w, h, f);
       b->DrawText(sq, -1, 0, w, h, f);

@@ -143,6 +143,7 @@ class Player : public ::testing::Test {
     ModMenu::SetShowHook({});
     frmMainDialogs::MessageHook = {};
     frmMainDialogs::SaveHook = {};
+    clsNotifyIcon::AvailableHook = {};
     QDir::setCurrent(QDir::tempPath());
   }
 

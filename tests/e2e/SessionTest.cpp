@@ -185,6 +185,7 @@ TEST_F(Player, TrayAndRestartKeepEverythingTheUserSet) {
     EXPECT_EQ(activeTab, 1);
 
     // To the tray and back, the window keeps its place.
+    clsNotifyIcon::AvailableHook = [] { return true; };
     DoubleClick(Rows(*w), RowPoint(*w, 0));
     const QRect placed = w->geometry();
     Click(w->Button(11));

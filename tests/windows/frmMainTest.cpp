@@ -19,6 +19,7 @@
 #include "audio/ModBass.h"
 #include "controls/ModMenu.h"
 #include "controls/PictureBox.h"
+#include "controls/clsNotifyIcon.h"
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
 #include "model/clsItem.h"
@@ -42,6 +43,7 @@ class MainWindowTest : public ::testing::Test {
     ModMenu::SetShowHook({});
     frmMainDialogs::MessageHook = {};
     frmMainDialogs::SaveHook = {};
+    clsNotifyIcon::AvailableHook = {};
     QDir::setCurrent(QDir::tempPath());
   }
   std::unique_ptr<frmMain> Open() {
@@ -321,6 +323,7 @@ TEST_F(MainWindowTest, StartAndExitKeepPlaylistsRatingsAndActiveTab) {
 }
 
 TEST_F(MainWindowTest, CloseWithoutExitHidesToTheTray) {
+  clsNotifyIcon::AvailableHook = [] { return true; };
   auto w = Open();
   w->show();
   w->ExitRequested = false;
@@ -331,6 +334,31 @@ TEST_F(MainWindowTest, CloseWithoutExitHidesToTheTray) {
   EXPECT_TRUE(w->isVisible());
   Quit(w);
   EXPECT_TRUE(QFile::exists(dir.filePath("Database.db")));
+}
+
+// Hidden with no notification area there would be no way back: the window is minimised instead,
+// and the place it had is still what the exit saves.
+TEST_F(MainWindowTest, WithoutATrayTheTrayCommandsMinimiseAndThePlacementIsStillSaved) {
+  clsNotifyIcon::AvailableHook = [] { return false; };
+  auto w = Open();
+  w->show();
+  w->setGeometry(40, 50, 700, 600);
+  const double tpp = w->TwipsPerPixel();
+  const QRect placed = w->geometry();
+  w->ExitRequested = false;
+  w->close();
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(w->isMinimized());
+  EXPECT_FALSE(w->TrayIcon()->Shown());
+  EXPECT_FALSE(QFile::exists(dir.filePath("Database.db")));  // nothing unloaded
+  w->ToggleWindow();                                         // the tray menu's command, twice over
+  EXPECT_TRUE(w->isVisible());
+  w->cmdPlay_Click(11);
+  EXPECT_TRUE(w->isVisible());
+  Quit(w);
+  EXPECT_TRUE(QFile::exists(dir.filePath("Database.db")));
+  EXPECT_EQ(ModSetting::IniRead("Windows", "Width", ""), QString::number(std::lround(placed.width() * tpp)));
+  EXPECT_EQ(ModSetting::IniRead("Windows", "Top", ""), QString::number(std::lround(placed.y() * tpp)));
 }
 
 namespace {
@@ -459,6 +487,10 @@ TEST_F(MainWindowTest, MaximiseButtonSwapsItsGlyphAndRedrawsTheSongArea) {
   const QImage normal = b->Image();
   w->cmdPlay_Click(9);
   ASSERT_TRUE(w->isMaximized());
+  // The offscreen platform does not carry a maximise out; do what a window manager would.
+  w->setGeometry(w->screen()->availableGeometry());
+  w->setWindowState(Qt::WindowMaximized);
+  ASSERT_TRUE(w->Maximised());
   EXPECT_NE(b->Image(), normal);               // two squares in place of the single glyph
   EXPECT_EQ(Px(b, 2, 2), 0x222222u);           // drawn in its normal look
   const QImage song = w->SongArea()->Image();  // the idle title at the new width
@@ -466,6 +498,29 @@ TEST_F(MainWindowTest, MaximiseButtonSwapsItsGlyphAndRedrawsTheSongArea) {
   EXPECT_GE(LeftmostColumn(song, 0x777777), 0);
   w->cmdPlay_Click(9);
   EXPECT_FALSE(w->isMaximized());
+  EXPECT_EQ(b->Image(), normal);
+  Quit(w);
+}
+
+// Without a window manager the request to maximise leaves the window where it is: the button
+// keeps its maximise glyph and the minimum size still holds.
+TEST_F(MainWindowTest, AMaximiseThatDidNotHappenKeepsTheGlyphAndTheMinimumSize) {
+  auto w = Open();
+  w->show();
+  PictureBox* b = w->Button(9);
+  const QImage normal = b->Image();
+  w->cmdPlay_Click(9);
+  ASSERT_TRUE(w->isMaximized());
+  EXPECT_FALSE(w->Maximised());  // the offscreen platform, like a bare X server, left it as it was
+  EXPECT_EQ(b->Image(), normal);
+  // Sized from outside to less than the minimum while still asked to be maximised.
+  w->setMinimumSize(0, 0);
+  w->setGeometry(20, 20, 300, 200);
+  w->setWindowState(Qt::WindowMaximized);
+  ASSERT_TRUE(w->isMaximized());
+  const double tpp = w->TwipsPerPixel();
+  EXPECT_GE(w->width(), MainLayout::MinimumPixels(MainLayout::MinWidthTwips, tpp));
+  EXPECT_GE(w->height(), MainLayout::MinimumPixels(MainLayout::MinHeightTwips, tpp));
   EXPECT_EQ(b->Image(), normal);
   Quit(w);
 }
