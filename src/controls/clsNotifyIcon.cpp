@@ -46,8 +46,9 @@ bool clsNotifyIcon::Available() {
 }
 
 bool clsNotifyIcon::IconAdd() {
-  if (m_tray && Available()) m_tray->show();
-  return Shown();
+  if (!m_tray || !Available()) return false;
+  m_tray->show();
+  return true;
 }
 
 void clsNotifyIcon::IconDelete() {
