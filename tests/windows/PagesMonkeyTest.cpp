@@ -27,6 +27,7 @@
 #include "controls/PictureBox.h"
 #include "controls/clsListViewControl.h"
 #include "platform/ModSetting.h"
+#include "FakeMainWindow.h"
 #include "windows/IMainWindow.h"
 #include "windows/ModDesktop.h"
 #include "windows/ModDialogs.h"
@@ -46,24 +47,7 @@
 
 namespace {
 
-struct QuietMain : IMainWindow {
-  int messages = 0;
-  void HideAlbumArt() override {}
-  void SetPlayingCue(bool) override {}
-  void ShowAlbumArt(const QString&) override {}
-  void SetNowPlaying(const clsItem&) override {}
-  void SendNowPlaying(const QString&) override {}
-  void StartPlaybackTimers() override {}
-  void EnableSeekBar(bool) override {}
-  void ShowPauseButton() override {}
-  void DrawSongInfo() override {}
-  void SetWindowTitle(const QString&) override {}
-  void SetIconTip(const QString&) override {}
-  void EmptySearch() override {}
-  void ShowInformation(const QString&) override { ++messages; }
-  bool LyricsLoaded() const override { return false; }
-  int PopupMenu(QWidget*, const QVector<std::pair<QString, int>>&) override { return 0; }
-};
+using QuietMain = FakeMainWindow;
 
 // What a crash report shows besides the sanitizer's stack.
 unsigned g_seed = 0;

@@ -22,29 +22,13 @@
 #include "windows/IMainWindow.h"
 #include "windows/ModDesktop.h"
 #include "windows/ModDialogs.h"
+#include "FakeMainWindow.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmPlayList.h"
 
 namespace {
 
-struct FakeMain : IMainWindow {
-  QStringList messages;
-  void HideAlbumArt() override {}
-  void SetPlayingCue(bool) override {}
-  void ShowAlbumArt(const QString&) override {}
-  void SetNowPlaying(const clsItem&) override {}
-  void SendNowPlaying(const QString&) override {}
-  void StartPlaybackTimers() override {}
-  void EnableSeekBar(bool) override {}
-  void ShowPauseButton() override {}
-  void DrawSongInfo() override {}
-  void SetWindowTitle(const QString&) override {}
-  void SetIconTip(const QString&) override {}
-  void EmptySearch() override {}
-  void ShowInformation(const QString& t) override { messages << t; }
-  bool LyricsLoaded() const override { return false; }
-  int PopupMenu(QWidget*, const QVector<std::pair<QString, int>>&) override { return 0; }
-};
+using FakeMain = FakeMainWindow;
 
 ItemPtr Song(const QString& title) {
   auto e = std::make_shared<clsItem>();

@@ -1,0 +1,25 @@
+#pragma once
+// A main window that the playlist pages can call without one: it keeps only the messages shown.
+
+#include <QStringList>
+
+#include "windows/IMainWindow.h"
+
+struct FakeMainWindow : IMainWindow {
+  QStringList messages;
+  void HideAlbumArt() override {}
+  void SetPlayingCue(bool) override {}
+  void ShowAlbumArt(const QString&) override {}
+  void SetNowPlaying(const clsItem&) override {}
+  void SendNowPlaying(const QString&) override {}
+  void StartPlaybackTimers() override {}
+  void EnableSeekBar(bool) override {}
+  void ShowPauseButton() override {}
+  void DrawSongInfo() override {}
+  void SetWindowTitle(const QString&) override {}
+  void SetIconTip(const QString&) override {}
+  void EmptySearch() override {}
+  void ShowInformation(const QString& t) override { messages << t; }
+  bool LyricsLoaded() const override { return false; }
+  int PopupMenu(QWidget*, const QVector<std::pair<QString, int>>&) override { return 0; }
+};
