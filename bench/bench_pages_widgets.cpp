@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -63,12 +64,17 @@ void BM_ScrollByPages(benchmark::State& state) {
   QImage target(page.ListWindow()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
   QScrollBar* bar = page.ListWindow()->verticalScrollBar();
   int value = 0;
+  double worstMs = 0;  // the figure that matters is the slowest paint, not the mean
   for (auto _ : state) {  // one page step and its repaint per iteration
+    QElapsedTimer step;
+    step.start();
     value += bar->pageStep();
     if (value > bar->maximum()) value = 0;
     bar->setValue(value);
     Render(page, target);
+    worstMs = std::max(worstMs, step.nsecsElapsed() / 1e6);
   }
+  state.counters["worst_step_ms"] = worstMs;
 }
 BENCHMARK(BM_ScrollByPages)->Unit(benchmark::kMillisecond);
 
