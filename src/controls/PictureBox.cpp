@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 
 #include "controls/ModTheme.h"
+#include "controls/VirtualKey.h"
 
 QColor BgrColour(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
@@ -13,23 +14,6 @@ std::uint32_t BgrOf(const QColor& colour) {
   return static_cast<std::uint32_t>(colour.red()) | (static_cast<std::uint32_t>(colour.green()) << 8) |
          (static_cast<std::uint32_t>(colour.blue()) << 16);
 }
-
-namespace {
-int ButtonBits(Qt::MouseButtons b) {
-  int bits = 0;
-  if (b & Qt::LeftButton) bits |= 1;
-  if (b & Qt::RightButton) bits |= 2;
-  if (b & Qt::MiddleButton) bits |= 4;
-  return bits;
-}
-int ShiftBits(Qt::KeyboardModifiers m) {
-  int bits = 0;
-  if (m & Qt::ShiftModifier) bits |= 1;
-  if (m & Qt::ControlModifier) bits |= 2;
-  if (m & Qt::AltModifier) bits |= 4;
-  return bits;
-}
-}  // namespace
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent), m_font(ModTheme::MakeFont("Tahoma", 13)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -154,15 +138,17 @@ void PictureBox::resizeEvent(QResizeEvent*) {
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* e) {
-  emit MouseDown(ButtonBits(e->button()), ShiftBits(e->modifiers()), e->position().x(), e->position().y());
+  emit MouseDown(MouseButtonBits(e->button()), ShiftBits(e->modifiers()), e->position().x(),
+                 e->position().y());
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent* e) {
-  emit MouseMove(ButtonBits(e->buttons()), ShiftBits(e->modifiers()), e->position().x(), e->position().y());
+  emit MouseMove(MouseButtonBits(e->buttons()), ShiftBits(e->modifiers()), e->position().x(),
+                 e->position().y());
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
-  emit MouseUp(ButtonBits(e->button()), ShiftBits(e->modifiers()), e->position().x(), e->position().y());
+  emit MouseUp(MouseButtonBits(e->button()), ShiftBits(e->modifiers()), e->position().x(), e->position().y());
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* e) {

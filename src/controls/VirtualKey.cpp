@@ -159,8 +159,13 @@ int VirtualKeyOf(const QKeyEvent* event) {
   }
 }
 
-int ShiftStateOf(const QKeyEvent* event) {
-  const Qt::KeyboardModifiers m = event->modifiers();
+int ShiftStateOf(const QKeyEvent* event) { return ShiftBits(event->modifiers()); }
+
+int ShiftBits(Qt::KeyboardModifiers m) {
   return ((m & Qt::ShiftModifier) ? 1 : 0) | ((m & Qt::ControlModifier) ? 2 : 0) |
          ((m & Qt::AltModifier) ? 4 : 0);
+}
+
+int MouseButtonBits(Qt::MouseButtons b) {
+  return ((b & Qt::LeftButton) ? 1 : 0) | ((b & Qt::RightButton) ? 2 : 0) | ((b & Qt::MiddleButton) ? 4 : 0);
 }

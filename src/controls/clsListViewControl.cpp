@@ -18,19 +18,6 @@
 
 namespace {
 
-int MouseButtonNumber(Qt::MouseButton b) {
-  switch (b) {
-    case Qt::LeftButton:
-      return 1;
-    case Qt::RightButton:
-      return 2;
-    case Qt::MiddleButton:
-      return 4;
-    default:
-      return 0;
-  }
-}
-
 int Unsigned16(int row) { return row & 0xFFFF; }
 
 }  // namespace
@@ -379,7 +366,7 @@ bool clsListViewControl::viewportEvent(QEvent* event) {
 }
 
 void clsListViewControl::mousePressEvent(QMouseEvent* e) {
-  const int button = MouseButtonNumber(e->button());
+  const int button = MouseButtonBits(e->button());
   const QPoint p = e->position().toPoint();
   const int shift = ShiftBits(e->modifiers());
   if (button == 1) setFocus(Qt::MouseFocusReason);
@@ -436,7 +423,7 @@ void clsListViewControl::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void clsListViewControl::mouseReleaseEvent(QMouseEvent* e) {
-  const int button = MouseButtonNumber(e->button());
+  const int button = MouseButtonBits(e->button());
   const QPoint p = e->position().toPoint();
   if (button) emit MouseUp(button, p.x(), p.y(), ShiftBits(e->modifiers()));
   if (button != m_pressButton) return;
@@ -456,7 +443,7 @@ void clsListViewControl::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void clsListViewControl::mouseDoubleClickEvent(QMouseEvent* e) {
-  const int button = MouseButtonNumber(e->button());
+  const int button = MouseButtonBits(e->button());
   if (button != 1 && button != 2) return;
   const QPoint p = e->position().toPoint();
   const int row = HitTest(p.x(), p.y());
@@ -470,10 +457,6 @@ void clsListViewControl::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 // ---- keys ----
-
-int clsListViewControl::ShiftBits(Qt::KeyboardModifiers m) {
-  return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
 
 void clsListViewControl::MoveFocusByKey(int target, Qt::KeyboardModifiers mods) {
   if (m_count == 0) return;

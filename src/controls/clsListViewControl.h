@@ -94,7 +94,6 @@ class clsListViewControl : public QAbstractScrollArea, public IListControl {
   bool ItemVisible(int index) const;
 
   // The shift bits of a mouse event (Shift 1, Ctrl 2, Alt 4); keys go through VirtualKey.h.
-  static int ShiftBits(Qt::KeyboardModifiers modifiers);
 
  signals:
   void Click(int iItem, int Button);
