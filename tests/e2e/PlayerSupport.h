@@ -36,6 +36,7 @@
 #include "windows/frmMain.h"
 #include "windows/frmMainDialogs.h"
 #include "windows/frmPlayList.h"
+#include "windows/ProgramFolderTest.h"
 
 namespace e2e {
 
@@ -127,24 +128,16 @@ inline void AnswerFolderDialog(const QString& folder) {
   poll->start();
 }
 
-class Player : public ::testing::Test {
+class Player : public ProgramFolderTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    root = dir.path();
+    ProgramFolderTest::SetUp();
     QDir().mkpath(root + "/Plugin");
     for (const QString& dll : QDir(SV_PLUGIN_DIR).entryList({"*.dll"}, QDir::Files))
       QFile::link(QString(SV_PLUGIN_DIR) + "/" + dll, root + "/Plugin/" + dll);
     CopyTree(QStringLiteral(SV_TEST_DATA "/e2e"), root);
+    // The settings are read again now that the fixture's Setting.ini is there.
     ModSetting::Startup(root + "/sonvale");
-    ModBass::CurrentStream = 0;
-  }
-  void TearDown() override {
-    ModMenu::SetShowHook({});
-    frmMainDialogs::MessageHook = {};
-    frmMainDialogs::SaveHook = {};
-    clsNotifyIcon::AvailableHook = {};
-    QDir::setCurrent(QDir::tempPath());
   }
 
   std::unique_ptr<frmMain> Start() {
@@ -194,9 +187,6 @@ class Player : public ::testing::Test {
     Click(w.Button(7));
     ModMenu::SetShowHook({});
   }
-
-  QTemporaryDir dir;
-  QString root;
 };
 
 }  // namespace e2e

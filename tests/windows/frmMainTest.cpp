@@ -28,24 +28,12 @@
 #include "windows/frmMain.h"
 #include "windows/frmMainDialogs.h"
 #include "windows/frmPlayList.h"
+#include "windows/ProgramFolderTest.h"
 
 namespace {
 
-// A program folder of its own for each test: Setting.ini and Database.db start absent.
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ProgramFolderTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    ModSetting::Startup(dir.filePath("sonvale"));
-    ModBass::CurrentStream = 0;
-  }
-  void TearDown() override {
-    ModMenu::SetShowHook({});
-    frmMainDialogs::MessageHook = {};
-    frmMainDialogs::SaveHook = {};
-    clsNotifyIcon::AvailableHook = {};
-    QDir::setCurrent(QDir::tempPath());
-  }
   std::unique_ptr<frmMain> Open() {
     auto w = std::make_unique<frmMain>();
     EXPECT_TRUE(w->ok());
@@ -56,7 +44,6 @@ class MainWindowTest : public ::testing::Test {
     w->close();
     w.reset();
   }
-  QTemporaryDir dir;
 };
 
 QRgb Px(PictureBox* b, int x, int y) { return b->Image().pixel(x, y) & 0xFFFFFF; }
