@@ -7,7 +7,9 @@ double SeekValue(bool cue, double positionSeconds, unsigned segmentStartBytes) {
 }
 
 bool SongEnded(bool cue, bool active, double positionSeconds, unsigned segmentStartBytes, double seekMax) {
-  if (!cue) return !active;
+  // The last track of an image ends with the file itself, which may stop before the clock has
+  // seen it within one tick of the track's end: a stream that is over has ended its track too.
+  if (!cue || !active) return !active;
   return positionSeconds > segmentStartBytes / 176400.0 + seekMax - SongIntervalMs / 1000.0;
 }
 

@@ -679,6 +679,8 @@ void frmMain::tmrSong_Timer() {
       AudioLibrary::ChannelPlay(stream, false);
       break;
     case PlaybackClock::EndAction::RepeatCue:
+      // The last track's stream has ended with the file: it must play again before the jump.
+      if (!StreamActive()) AudioLibrary::ChannelPlay(stream, false);
       ModBass::SetPositionBytes(stream, ModBass::SegmentStart);
       break;
     case PlaybackClock::EndAction::Next:

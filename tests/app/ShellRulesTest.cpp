@@ -45,10 +45,12 @@ TEST(PlaybackClock, EndDetection) {
   // Whole files end when the library stops reporting them active.
   EXPECT_FALSE(PlaybackClock::SongEnded(false, true, 500, 0, 10));
   EXPECT_TRUE(PlaybackClock::SongEnded(false, false, 3, 0, 10));
-  // A 200 s CUE track starting at 60 s ends once past 199.97 s into it, whatever the activity.
+  // A 200 s CUE track starting at 60 s ends once past 199.97 s into it.
   const unsigned start = 60 * 176400;
   EXPECT_FALSE(PlaybackClock::SongEnded(true, true, 60 + 199.969, start, 200));
   EXPECT_TRUE(PlaybackClock::SongEnded(true, true, 60 + 199.971, start, 200));
+  // The last track of an image: the file may end before the clock sees its last tick.
+  EXPECT_TRUE(PlaybackClock::SongEnded(true, false, 60 + 199.8, start, 200));
   EXPECT_DOUBLE_EQ(PlaybackClock::SeekValue(true, 75.5, start), 15.5);
   EXPECT_DOUBLE_EQ(PlaybackClock::SeekValue(false, 75.5, start), 75.5);
   EXPECT_TRUE(PlaybackClock::LyricsTickRuns(true, true, false, true));

@@ -35,6 +35,8 @@ TEST_F(Player, CueImagePlaysItsTracksInTurnAndRepeatsOne) {
   EXPECT_NEAR(ModBass::SegmentStart / 176400.0, 0.8, 0.01);
   EXPECT_TRUE(QTest::qWaitFor([&] { return w->SeekBar()->Value() < 0.5; }, 200));  // track-relative
   EXPECT_TRUE(QTest::qWaitFor([&] { return Playing(*w) == 2; }, 3000));
+  // The last track ends with the image itself; loop-all goes round to the first.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Playing(*w) == 0; }, 3000));
 
   // Single song on the middle track: it starts again at its own beginning, row and stream kept.
   ClickModeUntil(*w, 2);
