@@ -83,6 +83,10 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
             [this, t](int, int, double x, double) { ToolMouseMove(t, x); });
     connect(tool, &PictureBox::MouseDown, this,
             [this, t](int button, int, double x, double) { ToolMouseDown(t, button, x); });
+    // A tool that the pointer leaves straight for its neighbour gets no further move to cool it.
+    connect(tool, &PictureBox::MouseLeave, this, [this, t] {
+      if (m_toolRow >= 0) DrawTool(t, -1);
+    });
   }
 
   connect(m_list, &clsListViewControl::CustomDraw, this, &frmPlayList::clsListView_CustomDraw);

@@ -487,7 +487,15 @@ TEST_F(Pages, RowToolsPlacesAndClicks) {
     EXPECT_EQ(page.Tool(t)->geometry(), want[t]) << t;
   }
   ASSERT_EQ(l->Bottom(), 383);  // no horizontal bar: the columns fit
-  // Hover zone of picNext (5..30): the frame lights up.
+  // Hover zone of picNext (5..30): the frame lights up, and goes out when the pointer leaves the
+  // tool, also straight for its neighbour.
+  QEnterEvent enter(QPointF(15, 8), QPointF(15, 8), page.Tool(0)->mapToGlobal(QPointF(15, 8)));
+  QApplication::sendEvent(page.Tool(0), &enter);
+  Mouse(page.Tool(0), QEvent::MouseMove, QPoint(15, 8), Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(page.Tool(0)->Image().pixelColor(0, 8), QColor(119, 119, 119));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(page.Tool(0), &leave);
+  EXPECT_EQ(page.Tool(0)->Image().pixelColor(0, 8), QColor(85, 85, 85));
   Mouse(page.Tool(0), QEvent::MouseMove, QPoint(15, 8), Qt::NoButton, Qt::NoButton);
   EXPECT_EQ(page.Tool(0)->Image().pixelColor(0, 8), QColor(119, 119, 119));
   Mouse(page.Tool(0), QEvent::MouseMove, QPoint(2, 8), Qt::NoButton, Qt::NoButton);
