@@ -12,7 +12,8 @@
 namespace {
 
 QString RandomText(std::mt19937& rng, int length) {
-  static const char16_t alphabet[] = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789周杰倫的歌";
+  static const char16_t alphabet[] =
+      u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789周杰倫的歌";
   std::uniform_int_distribution<int> pick(0, int(std::size(alphabet)) - 2);
   QString s(length, Qt::Uninitialized);
   for (int i = 0; i < length; ++i) s[i] = QChar(alphabet[pick(rng)]);
@@ -61,10 +62,18 @@ void BM_QSort(benchmark::State& state) {
   for (auto _ : state) {
     const int last = list.ListCount() - 1;
     switch (Which) {
-      case 1: list.QSort1(0, last, ascending); break;
-      case 2: list.QSort2(0, last, ascending); break;
-      case 3: list.QSort3(0, last, ascending); break;
-      default: list.QSort4(0, last, ascending); break;
+      case 1:
+        list.QSort1(0, last, ascending);
+        break;
+      case 2:
+        list.QSort2(0, last, ascending);
+        break;
+      case 3:
+        list.QSort3(0, last, ascending);
+        break;
+      default:
+        list.QSort4(0, last, ascending);
+        break;
     }
     ascending = !ascending;
   }
@@ -120,7 +129,7 @@ void BM_MemoryPerLoadedRecord(benchmark::State& state) {
   bytes.append(char(15)).append(char(0));
   for (int l = 0; l < 15; ++l) {
     bytes.append(char(0)).append(char(0));  // empty title
-    bytes.append(4, char(0xFF));             // no playing song
+    bytes.append(4, char(0xFF));            // no playing song
     clsItem album;
     for (int i = 0; i < 10000; ++i) {
       if (i % 10 == 0) album = *TypicalRecord(rng);

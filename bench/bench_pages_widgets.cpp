@@ -64,7 +64,7 @@ void BM_ScrollByPages(benchmark::State& state) {
   QImage target(page.ListWindow()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
   QScrollBar* bar = page.ListWindow()->verticalScrollBar();
   int value = 0;
-  double worstMs = 0;  // the figure that matters is the slowest paint, not the mean
+  double worstMs = 0;     // the figure that matters is the slowest paint, not the mean
   for (auto _ : state) {  // one page step and its repaint per iteration
     QElapsedTimer step;
     step.start();

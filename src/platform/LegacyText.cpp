@@ -1,8 +1,9 @@
 #include "platform/LegacyText.h"
 
+#include <iconv.h>
+
 #include <QStringDecoder>
 #include <cerrno>
-#include <iconv.h>
 #include <memory>
 
 #include "platform/ModSetting.h"

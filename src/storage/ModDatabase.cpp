@@ -85,10 +85,9 @@ bool ReadRecord(Reader& r, clsItem& it, const clsItem* previous) {
     if (r.Left() < 2) return false;
     *s = r.I16();
   }
-  QString clsItem::*texts[] = {&clsItem::Title,    &clsItem::Artist,    &clsItem::Album, &clsItem::Track,
-                               &clsItem::Year,     &clsItem::File,      &clsItem::FileType,
-                               &clsItem::FullTitle, &clsItem::Genre,    &clsItem::Test3,
-                               &clsItem::Test4,    &clsItem::Test5};
+  QString clsItem::*texts[] = {&clsItem::Title, &clsItem::Artist, &clsItem::Album,    &clsItem::Track,
+                               &clsItem::Year,  &clsItem::File,   &clsItem::FileType, &clsItem::FullTitle,
+                               &clsItem::Genre, &clsItem::Test3,  &clsItem::Test4,    &clsItem::Test5};
   for (QString clsItem::*t : texts) {
     if (r.Left() < 2) return false;
     const std::int16_t len = r.I16();

@@ -23,11 +23,11 @@
 #include <set>
 #include <string>
 
+#include "FakeMainWindow.h"
 #include "controls/ModMenu.h"
 #include "controls/PictureBox.h"
 #include "controls/clsListViewControl.h"
 #include "platform/ModSetting.h"
-#include "FakeMainWindow.h"
 #include "windows/IMainWindow.h"
 #include "windows/ModDesktop.h"
 #include "windows/ModDialogs.h"

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <set>
 
+#include "FakeMainWindow.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "controls/ModMenu.h"
@@ -22,7 +23,6 @@
 #include "windows/IMainWindow.h"
 #include "windows/ModDesktop.h"
 #include "windows/ModDialogs.h"
-#include "FakeMainWindow.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmPlayList.h"
 

@@ -24,11 +24,11 @@
 #include "controls/clsTextEdit.h"
 #include "model/clsItem.h"
 #include "platform/ModSetting.h"
+#include "windows/ProgramFolderTest.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
 #include "windows/frmMainDialogs.h"
 #include "windows/frmPlayList.h"
-#include "windows/ProgramFolderTest.h"
 
 namespace {
 

@@ -77,8 +77,9 @@ int main(int argc, char** argv) {
     return 0;
   } catch (const CliError& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    if (e.exitCode == 2) std::fprintf(stderr, "usage: sonvale-cli %s %s\n", qPrintable(command->name),
-                                      qPrintable(command->usage));
+    if (e.exitCode == 2)
+      std::fprintf(stderr, "usage: sonvale-cli %s %s\n", qPrintable(command->name),
+                   qPrintable(command->usage));
     return e.exitCode;
   }
 }
