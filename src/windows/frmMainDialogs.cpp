@@ -41,14 +41,18 @@ QString ShowSaveDialog(QWidget* owner, const QString& filter, const QString& tit
   if (SaveHook) {
     path = SaveHook(filter, title, cleaned);
   } else {
-    QString selected = filters.value(0);
-    const QString start = ModSetting::FolderPath.isEmpty()
-                              ? cleaned
-                              : ModFileFind::CombinePath(ModSetting::FolderPath, cleaned);
+    QFileDialog dlg(owner, title, ModSetting::FolderPath);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
     // The replace question is the caller's, with its own text.
-    path = QFileDialog::getSaveFileName(owner, title, start, filters.join(QStringLiteral(";;")), &selected,
-                                        QFileDialog::DontConfirmOverwrite);
-    chosen = std::max<int>(1, int(filters.indexOf(selected)) + 1);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite);
+    dlg.setNameFilters(filters);
+    dlg.selectNameFilter(filters.value(0));
+    // Picking a filter swaps the extension of the name already in the box, which would turn a
+    // playlist called "Vol.2" into "Vol.m3u8"; the proposed name goes in after the filter.
+    dlg.selectFile(cleaned);
+    if (dlg.exec() == QDialog::Accepted) path = dlg.selectedFiles().value(0);
+    chosen = std::max<int>(1, int(filters.indexOf(dlg.selectedNameFilter())) + 1);
   }
   if (filterIndex) *filterIndex = path.isEmpty() ? 0 : chosen;
   if (path.isEmpty()) return QString();
