@@ -29,26 +29,6 @@ inline std::vector<std::int16_t> Render(AudioLibrary::Handle h, int frames) {
   return out;
 }
 
-// A float WAV of one sine (every channel the same), or of a linear sweep from hz to hzEnd.
-inline bool WriteSine(const QString& path, int rate, int channels, double hz, double amplitude, int frames,
-                      double hzEnd = -1) {
-  if (hzEnd < 0) hzEnd = hz;
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = channels;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* f = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
-  if (!f) return false;
-  std::vector<float> data(std::size_t(frames) * channels);
-  for (int i = 0; i < frames; ++i)
-    for (int c = 0; c < channels; ++c)
-      data[std::size_t(i) * channels + c] = float(
-          amplitude * std::sin(2 * std::numbers::pi * (hz + (hzEnd - hz) * i / (2.0 * frames)) * i / rate));
-  const bool ok = sf_writef_float(f, data.data(), frames) == frames;
-  sf_close(f);
-  return ok;
-}
-
 // A float WAV whose sample (frame, channel) is `value(frame, channel)`.
 template <typename F>
 bool WriteWav(const QString& path, int rate, int channels, int frames, F value) {
@@ -64,6 +44,15 @@ bool WriteWav(const QString& path, int rate, int channels, int frames, F value) 
   const bool ok = sf_writef_float(f, data.data(), frames) == frames;
   sf_close(f);
   return ok;
+}
+
+// A float WAV of one sine (every channel the same), or of a linear sweep from hz to hzEnd.
+inline bool WriteSine(const QString& path, int rate, int channels, double hz, double amplitude, int frames,
+                      double hzEnd = -1) {
+  if (hzEnd < 0) hzEnd = hz;
+  return WriteWav(path, rate, channels, frames, [&](int i, int) {
+    return amplitude * std::sin(2 * std::numbers::pi * (hz + (hzEnd - hz) * i / (2.0 * frames)) * i / rate);
+  });
 }
 
 // RMS of the left channel from frame `from` on.
