@@ -85,11 +85,18 @@ QString clsItem::NormaliseTrack(const QString& track, const QString& pattern) {
 
 QString clsItem::MakeFullTitle(const QString& artist, const QString& album, const QString& year,
                                const QString& track, const QString& title) {
-  QString yearPart = year.isEmpty() ? QStringLiteral("- ") : u'(' + year + QStringLiteral(") ");
-  QString albumPart = album.isEmpty() ? yearPart : album + u' ' + yearPart;
-  QString artistPart = artist.isEmpty() ? albumPart : artist + QStringLiteral(" - ") + albumPart;
-  QString titlePart = (!track.isEmpty() && !title.isEmpty()) ? track + u'.' + title : track + title;
-  QString full = artistPart + titlePart;
+  // Each separator stands between two parts that are both there, so a song with few tags reads
+  // "07" or "A - T" and not "- 07" or "A - - T".
+  auto join = [](const QString& left, QLatin1String sep, const QString& right) -> QString {
+    if (left.isEmpty()) return right;
+    if (right.isEmpty()) return left;
+    return left + sep + right;
+  };
+  const QString yearText = year.isEmpty() ? QString() : u'(' + year + u')';
+  const QString head = join(artist, QLatin1String(" - "), join(album, QLatin1String(" "), yearText));
+  const QString titlePart = join(track, QLatin1String("."), title);
+  // After a year a space is enough; without one the dash keeps the album apart from the title.
+  QString full = join(head, QLatin1String(year.isEmpty() ? " - " : " "), titlePart);
   full.squeeze();  // built by appends: without this a record keeps about as much again unused
   return full;
 }

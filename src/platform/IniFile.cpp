@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include "platform/LegacyText.h"
 
@@ -13,13 +14,26 @@ QString SectionName(const QString& trimmed) {
   return (close < 0 ? trimmed.mid(1) : trimmed.mid(1, close - 1)).trimmed();
 }
 
-}  // namespace
-
-IniFile IniFile::Parse(const QByteArray& raw) {
+// A file that starts with a UTF-16 mark is read as UTF-16 of that byte order, as the platform's
+// profile functions do; NUL characters are read as spaces in every encoding.
+QString DecodeProfileText(const QByteArray& raw) {
+  const bool le = raw.startsWith("\xFF\xFE"), be = raw.startsWith("\xFE\xFF");
+  if (le || be) {
+    QStringDecoder decode(le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    QString text = decode(QByteArrayView(raw).sliced(2));
+    text.replace(QChar(u'\0'), QChar(u' '));
+    return text;
+  }
   QByteArray bytes = raw;
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
   bytes.replace('\0', ' ');
-  QString text = LegacyText::Decode(bytes);
+  return LegacyText::Decode(bytes);
+}
+
+}  // namespace
+
+IniFile IniFile::Parse(const QByteArray& raw) {
+  const QString text = DecodeProfileText(raw);
 
   IniFile ini;
   QString section;
@@ -84,6 +98,19 @@ QString IniFile::Value(const QString& section, const QString& key) const {
   QString v = m_lines[*k].value;
   if (v.isNull()) v = QLatin1String("");
   return v.left(kMaxValueLength);
+}
+
+QList<QPair<QString, QString>> IniFile::Entries(const QString& section) const {
+  QList<QPair<QString, QString>> out;
+  const QString s = section.trimmed().toLower();
+  auto keys = m_index.constFind(s);
+  if (keys == m_index.constEnd()) return out;
+  for (int i = 0; i < m_lines.size(); ++i) {
+    const Line& l = m_lines[i];
+    if (l.key.isNull() || l.section != s || keys->value(l.key, -1) != i) continue;
+    out.append({l.key, l.value.isNull() ? QLatin1String("") : l.value.left(kMaxValueLength)});
+  }
+  return out;
 }
 
 void IniFile::SetValue(const QString& section, const QString& key, const QString& rawValue) {

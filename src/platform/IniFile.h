@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -12,11 +14,15 @@ class IniFile {
   static constexpr int kMaxValueLength = 256;
 
   // Reads what it can of damaged text: NUL bytes, a missing "]", no final line end, CR LF or LF.
+  // UTF-16 with its mark (either byte order), UTF-8, or the legacy code page.
   static IniFile Parse(const QByteArray& bytes);
   static IniFile Load(const QString& path);  // empty when the file is missing
 
   // Case-insensitive lookup; the first of repeated keys wins. Null when missing.
   QString Value(const QString& section, const QString& key) const;
+  // Every key of a section (of all its parts, when it appears more than once) in file order, as
+  // lower-case key and value; repeated keys appear once, with the value Value() gives.
+  QList<QPair<QString, QString>> Entries(const QString& section) const;
   void SetValue(const QString& section, const QString& key, const QString& value);
   QByteArray Serialize() const;  // UTF-8, CR LF line ends
   // Replaces the file as a whole and atomically.

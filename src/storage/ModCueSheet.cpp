@@ -226,7 +226,8 @@ std::vector<ItemPtr> BuildTracks(const std::vector<clsItem>& working, const Open
       item->FileSize = ClampToInt32(qint64(e) - qint64(s));
     }
     item->Title = rec.Title;
-    item->Artist = sheet.Artist;
+    // A compilation names each track's performer; the sheet's is the default.
+    item->Artist = rec.Artist.isEmpty() ? sheet.Artist : rec.Artist;
     item->Album = sheet.Title;
     item->Track = clsItem::NormaliseTrack(own.Track, QStringLiteral("00"));
     item->Year = sheet.Year;

@@ -3,6 +3,9 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+#include <vector>
 
 #include "audio/ModBass.h"
 
@@ -37,17 +40,67 @@ const QRegularExpression& SharedRegExp(const QString& pattern, int mode) {
   return re;
 }
 
+// The order the player's home platform listed a folder in: names compared with case ignored
+// (each code unit in upper case, as that file system collates them), ties broken by code unit.
+// Digits are plain characters, so "10" comes before "9".
+struct ListedEntry {
+  QString name;
+  QString key;  // `name` in upper case, code unit by code unit
+  bool folder;
+  bool link;
+};
+
+QString CollationKey(const QString& name) {
+  QString key = name;
+  for (QChar& c : key)
+    if (!c.isSurrogate()) c = c.toUpper();
+  return key;
+}
+
+bool ListedBefore(const ListedEntry& a, const ListedEntry& b) {
+  const int byCase = a.key.compare(b.key);
+  return byCase != 0 ? byCase < 0 : a.name < b.name;
+}
+
+// The real folder behind a path, so that a link back up the tree is not walked again.
+QString RealFolder(const QString& path) {
+  const QString real = QFileInfo(path).canonicalFilePath();
+  return real.isEmpty() ? path : real;
+}
+
+// The walk's queue: every folder as the caller will see it and as the real folder behind it.
+struct Queue {
+  QStringList& folders;
+  QStringList real;
+  QSet<QString> queued;  // real folders already in the queue
+};
+
 // `re` null: every file matches; `re` invalid: none does, though the folders are still walked.
-void ScanFolder(const QString& folder, const QRegularExpression* re, FindResult& result) {
+// A sub-folder whose real folder is queued already (a link back up the tree) is not queued again.
+void ScanFolder(int index, const QRegularExpression* re, FindResult& result, Queue& queue) {
+  // Copies: queueing appends to the lists and may move their elements.
+  const QString folder = queue.folders.at(index), realFolder = queue.real.at(index);
+  std::vector<ListedEntry> entries;
   QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
   while (it.hasNext()) {
     it.next();
     const QFileInfo info = it.fileInfo();
     const QString name = info.fileName();
-    if (info.isDir()) {
-      result.FoundFolders.append(CombinePath(folder, name));
-    } else if (!re || (re->isValid() && re->match(name).hasMatch())) {
-      result.FoundFiles.append(CombinePath(folder, name));
+    entries.push_back({name, CollationKey(name), info.isDir(), info.isSymLink()});
+  }
+  std::sort(entries.begin(), entries.end(), ListedBefore);
+  for (const ListedEntry& e : entries) {
+    const QString path = CombinePath(folder, e.name);
+    if (e.folder) {
+      // Below a real folder only a link can lead somewhere else: the others need no look-up.
+      const QString real = e.link ? RealFolder(path) : CombinePath(realFolder, e.name);
+      if (!queue.queued.contains(real)) {
+        queue.queued.insert(real);
+        queue.folders.append(path);
+        queue.real.append(real);
+      }
+    } else if (!re || (re->isValid() && re->match(e.name).hasMatch())) {
+      result.FoundFiles.append(path);
     }
   }
 }
@@ -65,14 +118,14 @@ FindResult FindFiles(const QString& folder, const QString& pattern, bool recursi
     if (re.isValid()) re.optimize();
   }
   const QRegularExpression* matcher = pattern.isEmpty() ? nullptr : &re;
-  ScanFolder(folder, matcher, result);
+  Queue queue{result.FoundFolders, {RealFolder(folder)}, {}};
+  queue.queued.insert(queue.real.first());
+  ScanFolder(0, matcher, result, queue);
   if (!recursive) return result;
   // n counts folders from 1 as the start folder; the list grows while it is walked.
   for (int n = 2; n <= result.FoundFolders.size() && n <= kMaxFolders; ++n) {
     if (n % 10 == 0 && EventPump()) EventPump()();
-    // A copy: scanning appends to the list and may move its elements.
-    const QString folder = result.FoundFolders.at(n - 1);
-    ScanFolder(folder, matcher, result);
+    ScanFolder(n - 1, matcher, result, queue);
   }
   return result;
 }

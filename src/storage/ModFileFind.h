@@ -11,8 +11,10 @@ namespace ModFileFind {
 // What one search found. Every search returns its own results, so a search started while another
 // is letting events through cannot disturb the first one.
 struct FindResult {
-  QStringList FoundFiles;    // full paths, breadth-first
-  QStringList FoundFolders;  // the start folder first, then every sub-folder in the order met
+  QStringList FoundFiles;  // full paths, breadth-first
+  // The start folder first, then every sub-folder in the order met; a folder reached again (a
+  // link back up the tree, or a second link to it) is listed and walked only the first time.
+  QStringList FoundFolders;
 };
 
 // One search visits at most this many folders.
@@ -22,8 +24,9 @@ constexpr int kMaxFolders = 32767;
 // its pending events. Nothing by default; the application installs its own.
 void SetEventPump(std::function<void()> pump);
 
-// Breadth-first search in the system's listing order. `pattern` is matched against the whole
-// file name with case ignored; an empty pattern matches every file.
+// Breadth-first search. Each folder's entries, files and folders alike, are taken in name order:
+// case ignored, then by code unit, digits not treated as numbers. `pattern` is matched against
+// the whole file name with case ignored; an empty pattern matches every file.
 FindResult FindFiles(const QString& folder, const QString& pattern, bool recursive);
 // Drops one trailing separator, then searches that folder only.
 FindResult FindFilesInFolder(const QString& folder, const QString& pattern);

@@ -1,8 +1,10 @@
 #include "storage/ModPlaylistImport.h"
 
 #include <QDir>
+#include <QMap>
 #include <QRegularExpression>
 
+#include "platform/IniFile.h"
 #include "platform/ModSetting.h"
 #include "storage/ModFileFind.h"
 
@@ -26,22 +28,30 @@ QString WebAddressPattern() {
 }
 
 QStringList ReadPlsEntries(const QString& path) {
-  const QString count =
-      ModSetting::IniRead(QStringLiteral("playlist"), QStringLiteral("NumberOfEntries"), QString(), path);
+  const IniFile ini = IniFile::Load(path);
+  const QString section = QStringLiteral("playlist");
   // Rounded, halves to even, as every count read from an INI file is.
-  const int n = ModSetting::LeadingInt(count);
+  const int n = ModSetting::LeadingInt(ini.Value(section, QStringLiteral("NumberOfEntries")));
   if (n < 1) return {};
-  const int entries = n > kMaxPlsEntries ? kMaxPlsEntries : n;
-  QStringList lines;
-  lines.reserve(entries);
-  for (int k = 1; k <= entries; ++k)
-    lines.append(ModSetting::IniRead(QStringLiteral("playlist"), QStringLiteral("File") + QString::number(k),
-                                     QString(), path));
-  return lines;
+  // One pass over the keys the file holds: a count far above them (2147483647 in a three-line
+  // file) costs nothing. "File" + the number as written by a decimal formatter, so "File01" is
+  // not File1; keys outside 1 ... n are not entries.
+  QMap<int, QString> byNumber;
+  for (const auto& [key, value] : ini.Entries(section)) {
+    if (!key.startsWith(QLatin1String("file")) || key.size() < 5 || key.size() > 14) continue;
+    const QStringView digits = QStringView(key).mid(4);
+    if (digits.front() == u'0') continue;
+    bool ok = false;
+    const qint64 k = digits.toLongLong(&ok);
+    if (!ok || k < 1 || k > n || digits.size() != QString::number(k).size()) continue;
+    byNumber.insert(int(k), value);
+  }
+  return byNumber.values();
 }
 
 Entry ClassifyLine(const QString& line, const QString& folder,
-                   const std::function<bool(const QString&)>& isFolder) {
+                   const std::function<bool(const QString&)>& isFolder,
+                   const std::function<bool(const QString&)>& exists) {
   Entry e;
   const QString text = TrimSpaces(line);
   if (text.isEmpty()) return e;
@@ -57,20 +67,28 @@ Entry ClassifyLine(const QString& line, const QString& folder,
   static const QRegularExpression driveForm(
       QStringLiteral("^[a-zA-Z]:\\\\.*$"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-  if (web.match(text).hasMatch()) return e;
   const bool absolute = text.startsWith(QLatin1Char('/'));
   const bool drive = driveForm.match(text).hasMatch();
   QString relative = text;
   if (!absolute && !drive) relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  const QString besideList = folder + relative;
+  // "bonus.ogg" has the shape of a host name; when it stands beside the list it is a song.
+  if (web.match(text).hasMatch() && (absolute || drive || !exists || !exists(besideList))) return e;
   // A folder line is taken as it stands, so a relative one is relative to the working folder
-  // (the program's folder); its songs are added with full paths.
+  // (the program's folder); its songs are added with full paths. Failing that, a folder beside
+  // the list is searched rather than added as if it were a song.
   if (isFolder && isFolder(relative)) {
     e.kind = Entry::Folder;
     e.path = absolute ? relative : QDir::current().absoluteFilePath(relative);
     return e;
   }
+  if (!absolute && !drive && isFolder && isFolder(besideList)) {
+    e.kind = Entry::Folder;
+    e.path = besideList;
+    return e;
+  }
   e.kind = Entry::File;
-  e.path = absolute || drive ? text : folder + relative;
+  e.path = absolute || drive ? text : besideList;
   return e;
 }
 

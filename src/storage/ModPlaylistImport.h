@@ -7,15 +7,11 @@
 
 namespace ModPlaylistImport {
 
-// Counts above this are taken as this many entries: a damaged count such as 2147483647 would
-// otherwise make the import look up two thousand million keys that cannot all be there.
-constexpr int kMaxPlsEntries = 100000;
-
 // The "web address" test: stream and web entries are not imported.
 QString WebAddressPattern();
 
-// Values of File1 ... FileN of section "playlist", N from NumberOfEntries; missing keys give
-// empty lines. Nothing when the count is not at least 1.
+// Values of those of File1 ... FileN of section "playlist" that the file holds, in number order,
+// N from NumberOfEntries. Nothing when the count is not at least 1.
 QStringList ReadPlsEntries(const QString& path);
 
 struct Entry {
@@ -25,7 +21,10 @@ struct Entry {
 // One line of a list read from a file in `folder` (with its trailing "/"): comments, empty
 // lines and web addresses are skipped; a folder is searched; an absolute path ("/..." or the
 // drive form "C:\...") is taken unchanged; anything else is joined to `folder`, "\" read as "/".
+// A line that names an existing path (`exists`) relative to `folder` is never a web address, and
+// a folder there is searched when the line is no folder relative to the working folder.
 Entry ClassifyLine(const QString& line, const QString& folder,
-                   const std::function<bool(const QString&)>& isFolder);
+                   const std::function<bool(const QString&)>& isFolder,
+                   const std::function<bool(const QString&)>& exists = {});
 
 }  // namespace ModPlaylistImport

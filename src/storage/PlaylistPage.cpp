@@ -3,15 +3,34 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ModSetting.h"
+#include "storage/FolderSongs.h"
 #include "storage/ModCueSheet.h"
 #include "storage/ModFileFind.h"
 #include "storage/ModPlaylistImport.h"
 #include "storage/ModTextFile.h"
 
 using namespace ModFileFind;
+
+namespace {
+
+bool IsLineBreak(QChar c) { return c == u'\n' || c == u'\r'; }
+
+bool HasLineBreak(const QString& text) { return std::any_of(text.begin(), text.end(), IsLineBreak); }
+
+QString OneLine(const QString& text) {
+  if (!HasLineBreak(text)) return text;
+  QString out = text;
+  out.replace(QLatin1String("\r\n"), QLatin1String(" "));
+  for (QChar& c : out)
+    if (IsLineBreak(c)) c = u' ';
+  return out;
+}
+
+}  // namespace
 
 void PlaylistPage::PopuLationStart() {
   if (OnPopulationStart) OnPopulationStart();
@@ -36,12 +55,16 @@ void PlaylistPage::AddFile(const QString& path, int before) {
 
 void PlaylistPage::AddMediaFolder(const QString& folder) {
   if (folder.isEmpty()) return;
-  const FindResult found = FindFiles(folder, AudioFilePattern(), true);
-  if (found.FoundFiles.isEmpty()) return;
+  const std::vector<ItemPtr> songs = FolderSongs::Collect(folder);
+  if (songs.empty()) return;
   EmptySearch();
   PopuLationStart();
-  for (const QString& f : found.FoundFiles) AddFile(f);
+  for (const ItemPtr& song : songs) List.ArrAdd(song, -1);
   PopuLationFinish();
+}
+
+void PlaylistPage::AddFolderSongs(const QString& folder) {
+  for (const ItemPtr& song : FolderSongs::Collect(folder)) List.ArrAdd(song, -1);
 }
 
 void PlaylistPage::AddMediaFiles(const QStringList& chosen) {
@@ -68,8 +91,7 @@ void PlaylistPage::FilesDropped(const QStringList& paths) {
     const QString audio = AudioFilePattern();
     for (const QString& p : paths) {
       if (IsFolder(p)) {
-        const FindResult found = FindFiles(p, audio, true);
-        for (const QString& f : found.FoundFiles) AddFile(f);
+        AddFolderSongs(p);
       } else if (RegexMatch(p, audio, 1)) {
         AddFile(p);
       }
@@ -91,15 +113,13 @@ void PlaylistPage::AddPlayList(const QString& nFile) {
 void PlaylistPage::AddPlaylistLines(const QStringList& lines, const QString& nFile) {
   const QString folder = FolderOf(nFile);
   for (const QString& line : lines) {
-    const ModPlaylistImport::Entry e = ModPlaylistImport::ClassifyLine(line, folder, IsFolder);
+    const ModPlaylistImport::Entry e = ModPlaylistImport::ClassifyLine(line, folder, IsFolder, FileExists);
     switch (e.kind) {
       case ModPlaylistImport::Entry::Skip:
         break;
-      case ModPlaylistImport::Entry::Folder: {
-        const FindResult found = FindFiles(e.path, AudioFilePattern(), true);
-        for (const QString& f : found.FoundFiles) AddFile(f);
+      case ModPlaylistImport::Entry::Folder:
+        AddFolderSongs(e.path);
         break;
-      }
       case ModPlaylistImport::Entry::File:
         AddFile(e.path);
         break;
@@ -119,9 +139,13 @@ QByteArray PlaylistPage::ExportBytes(const clsListView& list, const QString& fol
   for (int i = 0; i < list.P_Full_Count(); ++i) {
     const ItemPtr item = list.P_Full_Item(i);
     if (!item || seen.contains(item->File)) continue;
+    // The list is one entry a line: a path with a line break in it cannot be written, and a
+    // title's line break would turn the rest of the title into an entry of its own.
+    if (HasLineBreak(item->File)) continue;
     const double seconds = std::nearbyint(double(item->Time) / 176400.0);
     const qint64 whole = std::isfinite(seconds) ? qint64(seconds) : 0;
-    lines.append(QStringLiteral("#EXTINF:") + QString::number(whole) + QLatin1Char(',') + item->FullTitle);
+    lines.append(QStringLiteral("#EXTINF:") + QString::number(whole) + QLatin1Char(',') +
+                 OneLine(item->FullTitle));
     lines.append(item->File.startsWith(folder, Qt::CaseSensitive) && !folder.isEmpty()
                      ? item->File.mid(folder.size())
                      : item->File);

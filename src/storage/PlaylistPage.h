@@ -27,8 +27,11 @@ class PlaylistPage {
 
   // Appends (or inserts before `before`) a new record that holds only the path.
   void AddFile(const QString& path, int before = -1);
-  // The folder command after its picker: every supported song below `folder`, breadth-first.
+  // The folder command after its picker: every supported song below `folder`, breadth-first, a
+  // folder's cue sheets giving their tracks in place of the files they describe.
   void AddMediaFolder(const QString& folder);
+  // The same songs appended inside the caller's bulk-change bracket.
+  void AddFolderSongs(const QString& folder);
   // The file command after its picker: playlist files are imported, everything else added.
   void AddMediaFiles(const QStringList& chosen);
   // Dropped paths: a playlist file first imports that file alone; otherwise folders are searched

@@ -45,7 +45,7 @@ TEST_F(SongInfoFiles, TagFieldsFromTheFirstBlockWithText) {
       {"info/ape.mp3", "Ape Album", "Ape Artist", "Ape Title", "02", "2001", "",
        "Ape Artist - Ape Album (2001) 02.Ape Title"},
       // No tag text at all: the file name is the title.
-      {"audio/cbr.mp3", "", "", "cbr", "", "", "", "- cbr"},
+      {"audio/cbr.mp3", "", "", "cbr", "", "", "", "cbr"},
   };
   for (const auto& c : cases) {
     const clsItem r = Read(kData + c.file);

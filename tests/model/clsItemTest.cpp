@@ -6,13 +6,17 @@ TEST(clsItem, FullTitleRule) {
   struct Case {
     const char *artist, *album, *year, *track, *title, *expected;
   } cases[] = {
-      {"", "", "", "", "T", "- T"},
-      {"A", "", "", "", "T", "A - - T"},
+      {"", "", "", "", "T", "T"},
+      {"A", "", "", "", "T", "A - T"},
+      {"A", "", "1999", "", "T", "A - (1999) T"},
       {"", "B", "1999", "01", "T", "B (1999) 01.T"},
       {"A", "B", "1999", "01", "T", "A - B (1999) 01.T"},
       {"A", "B", "", "", "T", "A - B - T"},
-      {"", "", "", "07", "", "- 07"},
-      {"", "", "", "", "", "- "},
+      {"A", "B", "1999", "", "", "A - B (1999)"},
+      {"A", "", "", "01", "", "A - 01"},
+      {"", "", "", "07", "", "07"},
+      {"", "", "1999", "", "", "(1999)"},
+      {"", "", "", "", "", ""},
   };
   for (const Case& c : cases)
     EXPECT_EQ(clsItem::MakeFullTitle(c.artist, c.album, c.year, c.track, c.title), QString(c.expected));

@@ -118,3 +118,29 @@ TEST(IniFile, LongValuesAreCutTo256CharactersOnReading) {
   IniFile ini = IniFile::Parse(line);
   EXPECT_EQ(ini.Value("S", "K").size(), 256);
 }
+
+TEST_F(SettingsFile, Utf16FilesWithTheirMarkAreReadAndWrittenBackAsUtf8) {
+  const QString text = QStringLiteral("[Setting]\r\nFolderPath=/音樂/\r\nVis=1\r\nNul=a\0b\r\n");
+  QByteArray le("\xFF\xFE"), be("\xFE\xFF");
+  for (QChar c : text) {
+    const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+    le.append(lo).append(hi);
+    be.append(hi).append(lo);
+  }
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+  } cases[] = {{"little-endian", le}, {"big-endian", be}, {"odd last byte", le + "\x41"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const IniFile ini = IniFile::Parse(c.bytes);
+    EXPECT_EQ(ini.Value("Setting", "FolderPath"), QStringLiteral("/音樂/"));
+    EXPECT_EQ(ini.Value("Setting", "Vis"), "1");
+    EXPECT_EQ(ini.Value("Setting", "Nul"), "a b");  // NUL reads as a space, as in 8-bit files
+  }
+  WriteAll(ModSetting::IniPath, be);
+  EXPECT_EQ(ModSetting::IniRead("Setting", "FolderPath", "x"), QStringLiteral("/音樂/"));
+  EXPECT_TRUE(ModSetting::IniWrite("Setting", "Vis", 2));
+  EXPECT_EQ(ReadAll(ModSetting::IniPath),
+            QStringLiteral("[Setting]\r\nFolderPath=/音樂/\r\nVis=2\r\nNul=a b\r\n").toUtf8());
+}

@@ -113,6 +113,20 @@ TEST_F(PlaylistFiles, M3uWithCommentsFolderAndExtensionCase) {
             QStringList({root + "/Music/song.mp3", root + "/songs/a.mp3", root + "/songs/sub/b.ogg"}));
 }
 
+TEST_F(PlaylistFiles, NamesBesideTheListAreNeverWebAddresses) {
+  for (const char* f :
+       {"interlude.flac", "bonus.ogg", "track.opus", "song.wav", "Live.2001/x.mp3", "ab.cd/y.ogg"})
+    Write(f, "x");
+  // Lines shaped like host names: those that name something beside the list are songs or folders,
+  // the others stay web addresses.
+  const QString list = Write("list.m3u",
+                             "interlude.flac\nbonus.ogg\ntrack.opus\n song.wav \nLive.2001\nab.cd\n"
+                             "www.example.com\nother.ogg\nexample.com/bonus.ogg\n");
+  page.AddPlayList(list);
+  EXPECT_EQ(Files(page), QStringList({root + "/interlude.flac", root + "/bonus.ogg", root + "/track.opus",
+                                      root + "/song.wav", root + "/Live.2001/x.mp3", root + "/ab.cd/y.ogg"}));
+}
+
 TEST_F(PlaylistFiles, PlsCounts) {
   struct Case {
     const char* count;
@@ -138,6 +152,34 @@ TEST_F(PlaylistFiles, PlsCounts) {
     p.AddPlayList(pls);
     EXPECT_EQ(Files(p), c.files);
   }
+}
+
+TEST_F(PlaylistFiles, PlsTakesTheFileKeysItHoldsInNumberOrder) {
+  const QByteArray keys =
+      "File3=/three.mp3\nfile1=/one.mp3\nFile1=/repeat.mp3\nFile01=/padded.mp3\nFile0=/zero.mp3\n"
+      "File200000=/far.mp3\nFileX=/x.mp3\nTitle2=/title.mp3\n[other]\nFile2=/elsewhere.mp3\n";
+  struct Case {
+    const char* count;
+    QStringList entries;
+  } cases[] = {
+      {"2147483647", {"/one.mp3", "/three.mp3", "/far.mp3"}},
+      {"200000", {"/one.mp3", "/three.mp3", "/far.mp3"}},
+      {"199999", {"/one.mp3", "/three.mp3"}},
+      {"2", {"/one.mp3"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    const QString pls = Write(QString("k%1.pls").arg(n++),
+                              QByteArray("[playlist]\nNumberOfEntries=") + c.count + "\n" + keys);
+    EXPECT_EQ(ModPlaylistImport::ReadPlsEntries(pls), c.entries);
+  }
+  // A UTF-16 list with its mark, as some players write them.
+  const QString text = QStringLiteral("[playlist]\r\nNumberOfEntries=1\r\nFile1=歌.mp3\r\n");
+  QByteArray utf16("\xFF\xFE");
+  utf16.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+  page.AddPlayList(Write("wide.pls", utf16));
+  EXPECT_EQ(Files(page), QStringList({root + QStringLiteral("/歌.mp3")}));
 }
 
 TEST_F(PlaylistFiles, OtherExtensionsAndMissingFilesImportNothing) {

@@ -59,7 +59,10 @@ TEST(CueSheet, OneFileSheet) {
   ASSERT_EQ(t.size(), 2u);
   EXPECT_EQ(t[0]->File, "/cd/cd.flac");
   EXPECT_EQ(t[0]->FileType, "FLAC");
-  EXPECT_EQ(t[0]->Artist, "A");  // the track's own PERFORMER is not used
+  // A track's own PERFORMER is its artist; the sheet's stands for tracks without one.
+  EXPECT_EQ(t[0]->Artist, "Other");
+  EXPECT_EQ(t[0]->FullTitle, "Other - Album (1999) 01.One");
+  EXPECT_EQ(t[1]->Artist, "A");
   EXPECT_EQ(t[0]->Album, "Album");
   EXPECT_EQ(t[0]->Year, "1999");
   EXPECT_EQ(t[0]->Genre, "");  // sub-keywords are case-sensitive

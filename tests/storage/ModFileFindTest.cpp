@@ -111,3 +111,48 @@ TEST(FindFiles, EventsEveryTenthFolderAndFolderBound) {
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(r.FoundFolders.size(), 26);
 }
+
+TEST(FindFiles, EachFolderListedInNameOrder) {
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  // Expected order within one folder; files and folders follow the same rule. Case is ignored
+  // (upper-case forms compared, so "_" comes after the letters), equal forms go by code unit,
+  // and digits are characters, not numbers.
+  const QStringList files = {"10.mp3", "9.mp3", "A.mp3", "a.mp3", "b.mp3", "Zz.mp3", "_x.mp3", "é.mp3"};
+  const QStringList folders = {"01 Disc", "2 Disc", "Bonus", "bonus", "disc"};
+  for (const QString& f : files) ASSERT_TRUE(StorageTest::WriteFile(root + "/" + f, "x"));
+  for (const QString& f : folders) ASSERT_TRUE(StorageTest::WriteFile(root + "/" + f + "/y.mp3", "x"));
+  ASSERT_TRUE(StorageTest::WriteFile(root + "/Bonus/X.mp3", "x"));
+
+  const FindResult r = FindFiles(root, "", true);
+  QStringList expectedFiles, expectedFolders = {root};
+  for (const QString& f : files) expectedFiles << root + "/" + f;
+  for (const QString& f : folders) {
+    expectedFolders << root + "/" + f;
+    expectedFiles << root + "/" + f + "/y.mp3";
+    if (f == "Bonus") expectedFiles.insert(expectedFiles.size() - 1, root + "/Bonus/X.mp3");
+  }
+  EXPECT_EQ(r.FoundFiles, expectedFiles);
+  EXPECT_EQ(r.FoundFolders, expectedFolders);
+  // The one-folder search (the picture search's) lists in the same order.
+  EXPECT_EQ(FindFilesInFolder(root + "/", ".*\\.mp3").FoundFiles, expectedFiles.mid(0, files.size()));
+}
+
+TEST(FindFiles, EveryRealFolderWalkedOnce) {
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  ASSERT_TRUE(StorageTest::WriteFile(root + "/a/song.mp3", "x"));
+  // Links back up the tree, to the folder itself, and a second way into a folder already met.
+  ASSERT_TRUE(QFile::link(root, root + "/a/up"));
+  ASSERT_TRUE(QFile::link(root + "/a", root + "/a/self"));
+  ASSERT_TRUE(QFile::link(root + "/a", root + "/b"));
+  // A link to a folder outside the tree is walked once, under its link name.
+  QTemporaryDir outside;
+  ASSERT_TRUE(StorageTest::WriteFile(outside.path() + "/far.mp3", "x"));
+  ASSERT_TRUE(QFile::link(outside.path(), root + "/c"));
+  ASSERT_TRUE(QFile::link(outside.path(), root + "/a/c2"));
+
+  const FindResult r = FindFiles(root, ".*\\.mp3", true);
+  EXPECT_EQ(r.FoundFiles, QStringList({root + "/a/song.mp3", root + "/c/far.mp3"}));
+  EXPECT_EQ(r.FoundFolders, QStringList({root, root + "/a", root + "/c"}));
+}

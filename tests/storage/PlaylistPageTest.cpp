@@ -68,6 +68,14 @@ TEST(Export, ExactBytes) {
        {Entry("/m/a", 0, QStringLiteral("歌")), Entry("/m/a", 0, QStringLiteral("歌"))},
        "/m/",
        mark + QStringLiteral("#EXTM3U\r\n#EXTINF:0,歌\r\na\r\n#EXTINF:0,歌\r\na").toUtf8()},
+      {"a path with a line break is left out",
+       {Entry("/m/a\nb.mp3", 0, "x"), Entry("/m/c\r.mp3", 0, "y"), Entry("/m/d.mp3", 0, "z")},
+       "/m/",
+       mark + "#EXTM3U\r\n#EXTINF:0,z\r\nd.mp3"},
+      {"a title's line breaks become spaces",
+       {Entry("/m/a.mp3", 0, "one\r\ntwo\n/m/x.mp3")},
+       "/m/",
+       mark + "#EXTM3U\r\n#EXTINF:0,one two /m/x.mp3\r\na.mp3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -105,6 +105,38 @@ TEST_F(CliStorage, WriteDumpExportRoundTrip) {
   EXPECT_EQ(Cli({"db", "write", "Database.db", "x.db"}, root).code, 1);  // not JSON
 }
 
+TEST_F(CliStorage, DbWriteRefusesNumbersTheFieldsCannotHold) {
+  struct Case {
+    const char* field;
+    double value;
+    int code;
+  } cases[] = {
+      {"FileSize", 3e9, 1},        {"Offset", -2147483649.0, 1},
+      {"Rating", 32768, 1},        {"BitRate", -40000, 1},
+      {"Time", 1e39, 1},           {"Tinte5", 1e300, 1},
+      {"FileSize", 2147483647, 0}, {"Rating", -32768.5, 0},
+      {"Time", 3.4e38, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + std::to_string(c.value));
+    const QJsonObject doc{
+        {"playlists", QJsonArray{QJsonObject{
+                          {"items", QJsonArray{QJsonObject{{"File", "/a.mp3"}},
+                                               QJsonObject{{"File", "/b.mp3"}, {c.field, c.value}}}}}}}};
+    QFile f(root + "/range.json");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(doc).toJson());
+    f.close();
+    QFile::remove(root + "/range.db");
+    const CliRun w = Cli({"db", "write", "range.json", "range.db"}, root);
+    EXPECT_EQ(w.code, c.code) << w.err.toStdString();
+    EXPECT_EQ(QFile::exists(root + "/range.db"), c.code == 0);
+    if (c.code != 0) {
+      EXPECT_TRUE(w.err.contains(c.field)) << w.err.toStdString();
+    }
+  }
+}
+
 TEST_F(CliStorage, PluginFolderAndPlaylistChoice) {
   // Only the plug-ins make .flac a song: the default folder is the one beside the executable.
   QFile(root + "/x.flac").open(QIODevice::WriteOnly);

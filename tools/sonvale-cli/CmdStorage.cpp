@@ -87,8 +87,14 @@ std::vector<std::unique_ptr<PlaylistPage>> PagesFromJson(const QJsonObject& doc)
     auto page = std::make_unique<PlaylistPage>();
     page->Id = int(pages.size());
     page->Title = o.value("title").toString();
-    for (const QJsonValue& item : o.value("items").toArray())
-      page->List.ArrAdd(ItemJson::FromJson(item.toObject()));
+    const QJsonArray items = o.value("items").toArray();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+      QString error;
+      ItemPtr item = ItemJson::FromJson(items.at(i).toObject(), &error);
+      if (!item)
+        CliInputError(QStringLiteral("playlist %1, item %2: %3").arg(pages.size()).arg(i).arg(error));
+      page->List.ArrAdd(item);
+    }
     page->List.PlayingByIndex(o.value("playing").toInt(-1));
     pages.push_back(std::move(page));
   }

@@ -1,5 +1,9 @@
 #include "ItemJson.h"
 
+#include <cmath>
+#include <limits>
+#include <type_traits>
+
 namespace ItemJson {
 
 namespace {
@@ -58,21 +62,33 @@ QJsonObject ToJson(const clsItem& item) {
   return o;
 }
 
-ItemPtr FromJson(const QJsonObject& object) {
+ItemPtr FromJson(const QJsonObject& object, QString* error) {
   auto item = std::make_shared<clsItem>();
+  QString bad;
   ForEachField(*item, [&](const char* name, auto& field) {
     using T = std::decay_t<decltype(field)>;
     auto value = object.value(name);
-    if (value.isUndefined()) return;
-    if constexpr (std::is_same_v<T, QString>)
+    if (value.isUndefined() || !bad.isEmpty()) return;
+    if constexpr (std::is_same_v<T, QString>) {
       field = value.toString();
-    else if constexpr (std::is_same_v<T, bool>)
+    } else if constexpr (std::is_same_v<T, bool>) {
       field = value.toBool();
-    else if constexpr (std::is_same_v<T, float>)
-      field = float(value.toDouble());
-    else
-      field = T(value.toDouble());
+    } else {
+      // Converting a number the field cannot hold is undefined, so such a record is refused.
+      const double d = value.toDouble();
+      const double whole = std::is_floating_point_v<T> ? d : std::trunc(d);
+      if (!std::isfinite(d) || whole < double(std::numeric_limits<T>::lowest()) ||
+          whole > double(std::numeric_limits<T>::max())) {
+        bad = QStringLiteral("%1 out of range: %2").arg(QLatin1String(name)).arg(d);
+        return;
+      }
+      field = T(d);
+    }
   });
+  if (!bad.isEmpty()) {
+    if (error) *error = bad;
+    return nullptr;
+  }
   return item;
 }
 

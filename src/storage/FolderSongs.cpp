@@ -1,0 +1,81 @@
+#include "storage/FolderSongs.h"
+
+#include <QDir>
+#include <QHash>
+#include <QStringList>
+#include <algorithm>
+
+#include "audio/ModBass.h"
+#include "storage/ModCueSheet.h"
+#include "storage/ModFileFind.h"
+
+namespace FolderSongs {
+
+namespace {
+
+ItemPtr PathOnly(const QString& path) {
+  auto item = std::make_shared<clsItem>();
+  item->File = path;
+  return item;
+}
+
+}  // namespace
+
+std::vector<ItemPtr> Collect(const QString& folder) {
+  std::vector<ItemPtr> out;
+  if (folder.isEmpty()) return out;
+  const ModFileFind::FindResult found = ModFileFind::FindFiles(
+      folder, QStringLiteral(".*\\.(") + ModBass::SupportedExtPattern + QStringLiteral("|cue)"), true);
+
+  QStringList audio, sheets;
+  QHash<QString, int> audioAt;  // clean path -> position in `audio`
+  for (const QString& f : found.FoundFiles) {
+    // The search matched each name as a song or as a sheet.
+    if (f.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive)) {
+      sheets.append(f);
+    } else {
+      audioAt.insert(QDir::cleanPath(f), int(audio.size()));
+      audio.append(f);
+    }
+  }
+
+  // For each sheet that describes songs of its folder: its tracks, kept at the position of the
+  // first file it claims; every file it claims leaves the plain list.
+  QHash<int, std::vector<ItemPtr>> tracksAt;
+  std::vector<bool> claimed(size_t(audio.size()), false);
+  for (const QString& sheet : sheets) {
+    const QString sheetFolder = QDir::cleanPath(ModFileFind::FolderOf(sheet));
+    std::vector<ItemPtr> kept;
+    std::vector<int> claims;
+    int first = -1;
+    for (ItemPtr& track : ModCueSheet::ReadCueSheet(sheet)) {
+      const QString file = QDir::cleanPath(track->File);
+      const auto at = audioAt.constFind(file);
+      if (at == audioAt.constEnd() || QDir::cleanPath(ModFileFind::FolderOf(file)) != sheetFolder) continue;
+      if (claimed[size_t(*at)]) {
+        // Taken by an earlier sheet (a second copy of the same sheet, say): not this sheet's.
+        if (std::find(claims.begin(), claims.end(), *at) == claims.end()) continue;
+      } else {
+        claims.push_back(*at);
+        claimed[size_t(*at)] = true;
+      }
+      if (first < 0 || *at < first) first = *at;
+      track->File = audio.at(*at);
+      kept.push_back(std::move(track));
+    }
+    if (first >= 0) tracksAt.insert(first, std::move(kept));
+  }
+
+  out.reserve(size_t(audio.size()));
+  for (int i = 0; i < audio.size(); ++i) {
+    auto block = tracksAt.find(i);
+    if (block != tracksAt.end()) {
+      for (ItemPtr& t : *block) out.push_back(std::move(t));
+    } else if (!claimed[size_t(i)]) {
+      out.push_back(PathOnly(audio.at(i)));
+    }
+  }
+  return out;
+}
+
+}  // namespace FolderSongs
