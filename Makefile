@@ -1,21 +1,36 @@
-# make run   installs what is missing, builds, starts the player
-# make test  installs what is missing, builds, runs every test, the sanitizer run and the fuzzers
+# make run      installs what is missing, builds the player, starts it
+# make test     installs what is missing, builds, runs every test, the sanitizer run and the fuzzers
+# make install  installs the player under PREFIX (default /usr/local; DESTDIR honoured)
+# make package  builds the Debian package sonvale_VERSION_ARCH.deb in the build folder
 JOBS     ?= $(shell nproc)
 BUILD    ?= build
 SANBUILD ?= build-asan
 FUZZ_SECONDS ?= 5
+PREFIX   ?= /usr/local
 
-.PHONY: deps build run test test-release test-asan fuzz bench clean
+.PHONY: deps configure build player run test test-release test-asan fuzz bench install package clean
 
 deps:
 	bash scripts/install-deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The player, sonvale-cli and the plug-ins only: no tests, no benchmarks.
+player: configure
+	cmake --build $(BUILD) -j $(JOBS) --target player
+
+run: player
 	bash scripts/run-player.sh $(BUILD)
+
+install: player
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: player
+	cd $(BUILD) && cpack -G DEB
 
 test: test-release test-asan fuzz
 

@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth
   mpg123 vorbis-tools sox flac ffmpeg
   qt6-translations-l10n
+  desktop-file-utils appstream librsvg2-bin
 )
 
 missing=()

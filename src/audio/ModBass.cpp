@@ -1,6 +1,7 @@
 #include "audio/ModBass.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,20 @@ QStringList PluginFiles(const QString& folder) {
   return found;
 }
 
+// The folders' plug-ins in turn; a file name (case ignored) that an earlier folder holds is left
+// out of a later one.
+QStringList PluginFiles(const QStringList& folders) {
+  QStringList found, names;
+  for (const QString& folder : folders)
+    for (const QString& file : PluginFiles(folder)) {
+      const QString name = QFileInfo(file).fileName().toCaseFolded();
+      if (names.contains(name)) continue;
+      names << name;
+      found << file;
+    }
+  return found;
+}
+
 // Which entry of the tray's volume submenu a volume checks; 0 for the gaps between entries
 // (1001..1099, 2001..2099 ...), which leave the check where it was.
 int MenuIndexFor(int volume) {
@@ -51,13 +66,15 @@ int MenuIndexFor(int volume) {
 
 }  // namespace
 
-void LoadPlugins(const QString& pluginFolder) {
+void LoadPlugins(const QString& pluginFolder) { LoadPlugins(QStringList{pluginFolder}); }
+
+void LoadPlugins(const QStringList& pluginFolders) {
   QString filterList = QStringLiteral("播放清單 (") + kListPatterns + QStringLiteral(")|") + kListPatterns +
                        QStringLiteral("|BASS 內建解碼核心 (") + kAudioPatterns + QStringLiteral(")|") +
                        kAudioPatterns;
   QString allPatterns = kAudioPatterns;
 
-  for (const QString& file : PluginFiles(pluginFolder)) {
+  for (const QString& file : PluginFiles(pluginFolders)) {
     AudioLibrary::Handle plugin = AudioLibrary::PluginLoad(file);
     if (plugin == 0) continue;
     for (const AudioLibrary::PluginFormat& f : AudioLibrary::PluginGetInfo(plugin)) {

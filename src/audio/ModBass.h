@@ -5,6 +5,7 @@
 // (equaliser, lyrics, seek bar) goes through the hooks below, which the upper layers install.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 
@@ -29,6 +30,9 @@ PlayHooks& Hooks();
 
 // Loads every *.dll of `pluginFolder` (that folder only, case ignored) and builds the lists.
 void LoadPlugins(const QString& pluginFolder);
+// The same over several folders in turn; a file name (case ignored) that an earlier folder holds
+// is not loaded again from a later one.
+void LoadPlugins(const QStringList& pluginFolders);
 AudioLibrary::Handle OpenStream(const QString& Path);
 void PlayFile(const QString& Path, std::uint32_t StartByte, std::uint32_t EndByte);
 double PositionSeconds(AudioLibrary::Handle Handle);

@@ -138,8 +138,10 @@ void LoadSettings() {
     CodePage = cp;
 }
 
-void Startup(const QString& executablePath) {
-  ProgramFolder = QFileInfo(executablePath).absolutePath();
+void Startup(const QString& executablePath) { StartupInFolder(QFileInfo(executablePath).absolutePath()); }
+
+void StartupInFolder(const QString& settingsFolder) {
+  ProgramFolder = settingsFolder;
   QDir::setCurrent(ProgramFolder);
   IniPath = ProgramFolder + QStringLiteral("/Setting.ini");
   LoadSettings();

@@ -6,7 +6,8 @@
 
 namespace ModSetting {
 
-// The folder that holds the executable, without a trailing separator.
+// The folder that holds Setting.ini (the executable's in a portable copy), without a trailing
+// separator; the working folder.
 extern QString ProgramFolder;
 // ProgramFolder + "/Setting.ini".
 extern QString IniPath;
@@ -38,6 +39,8 @@ int LeadingInt(const QString& text);
 // Main steps 1 to 4: ProgramFolder from `executablePath`, made the working folder; IniPath; the
 // settings variables.
 void Startup(const QString& executablePath);
+// The same with the folder that holds Setting.ini given, where that is not the executable's.
+void StartupInFolder(const QString& settingsFolder);
 // Reads the settings variables from IniPath.
 void LoadSettings();
 

@@ -120,7 +120,9 @@ class LrcPanel : public QWidget {
   }
 };
 
-frmMain::frmMain(QWidget* parent) : QWidget(parent) {
+frmMain::frmMain(QWidget* parent) : frmMain(DataFolders::Portable(ModSetting::ProgramFolder), parent) {}
+
+frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent), m_folders(folders) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setWindowTitle(AppTitleText());
@@ -135,7 +137,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
     m_ok = false;
     return;
   }
-  ModBass::LoadPlugins(ModSetting::ProgramFolder + QStringLiteral("/Plugin"));
+  ModBass::LoadPlugins(m_folders.pluginFolders());
   ModEqualizer::Install();
   ModBass::Hooks().loadLyrics = [this](const QString& path) {
     modLrc::LoadLrc(path);
@@ -148,8 +150,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
   WatchTray();                                  // 9
 
   // 10..12: the playlists
-  const ModDatabase::Contents db =
-      ModDatabase::Load(ModSetting::ProgramFolder + QStringLiteral("/Database.db"));
+  const ModDatabase::Contents db = ModDatabase::Load(m_folders.databasePath());
   for (const ModDatabase::Playlist& stored : db.Playlists) {
     if (!m_playList->Add(-1)) break;
     ModDatabase::LoadPlaylist(m_playList->GetOne(m_playList->hBound())->Core(), stored);
@@ -601,8 +602,7 @@ void frmMain::SaveWindowPlacement() {
 bool frmMain::SaveDatabase() {
   std::vector<const PlaylistPage*> pages;
   for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
-  return ModDatabase::Save(ModSetting::ProgramFolder + QStringLiteral("/Database.db"), pages,
-                           m_playList->ActiveID());
+  return ModDatabase::Save(m_folders.databasePath(), pages, m_playList->ActiveID());
 }
 
 void frmMain::SetupAutoSave() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/DataFolders.h"
 #include "app/MainLayout.h"
 #include "controls/PictureBox.h"
 #include "windows/IMainWindow.h"
@@ -32,7 +33,10 @@ class frmMain : public QWidget, public IMainWindow {
   Q_OBJECT
  public:
   // Form_Load runs in the constructor; ok() is false when the audio library could not start.
+  // The database and the plug-ins come from `folders`; without them, from a portable copy in
+  // ModSetting::ProgramFolder.
   explicit frmMain(QWidget* parent = nullptr);
+  explicit frmMain(const DataFolders& folders, QWidget* parent = nullptr);
   ~frmMain() override;
   bool ok() const { return m_ok; }
 
@@ -137,6 +141,7 @@ class frmMain : public QWidget, public IMainWindow {
   int ActiveListCount() const;
 
   bool m_ok = true;
+  DataFolders m_folders;
   bool m_paused = false;
   bool m_buttonDown = false;
   bool m_playingCue = false;

@@ -1,12 +1,14 @@
 #include "CliAudioSession.h"
 
+#include <QCoreApplication>
+
 #include "CliCommand.h"
+#include "app/DataFolders.h"
 #include "audio/ModBass.h"
-#include "platform/ModSetting.h"
 
 CliAudioSession::CliAudioSession() {
   if (!AudioLibrary::Init(0, 44100)) CliInputError(QStringLiteral("the audio library does not start"));
-  ModBass::LoadPlugins(ModSetting::ProgramFolder + QStringLiteral("/Plugin"));
+  ModBass::LoadPlugins(DataFolders::Locate(QCoreApplication::applicationFilePath()).pluginFolders());
 }
 
 CliAudioSession::~CliAudioSession() {

@@ -1,5 +1,6 @@
 // sonvale-cli commands over the playlist storage: the database, adding, export and the folder search.
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -9,6 +10,7 @@
 
 #include "CliCommand.h"
 #include "ItemJson.h"
+#include "app/DataFolders.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "platform/ModSetting.h"
@@ -45,7 +47,10 @@ Args ParseArgs(const QStringList& a, const QStringList& flags, const QStringList
 
 void InitAudio(const QString& pluginFolder) {
   if (!AudioLibrary::IsInitialised()) AudioLibrary::Init(0, 44100);
-  ModBass::LoadPlugins(pluginFolder.isEmpty() ? ModSetting::ProgramFolder + "/Plugin" : pluginFolder);
+  if (pluginFolder.isEmpty())
+    ModBass::LoadPlugins(DataFolders::Locate(QCoreApplication::applicationFilePath()).pluginFolders());
+  else
+    ModBass::LoadPlugins(pluginFolder);
 }
 
 QJsonArray ItemsJson(const std::vector<ItemPtr>& items) {
