@@ -13,6 +13,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fontconfig
   xvfb xauth
+  dbus-daemon dbus-bin playerctl strace
   mpg123 vorbis-tools sox flac ffmpeg
   qt6-translations-l10n
   desktop-file-utils appstream librsvg2-bin

@@ -1,20 +1,51 @@
-// The player: its data folders (a portable copy or the user's XDG folders), the settings, then the
-// main window until the user exits.
+// The player: the command line, its data folders (a portable copy or the user's XDG folders), one
+// player per data folder, the settings, then the main window (on the session bus when there is
+// one) until the user exits.
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDir>
 #include <QIcon>
+#include <QTimer>
 #include <cstdio>
 
+#include "app/ArtCache.h"
+#include "app/CommandLine.h"
 #include "app/DataFolders.h"
 #include "controls/PictureBox.h"
 #include "platform/ModSetting.h"
+#include "windows/DesktopNotifier.h"
 #include "windows/ModDialogs.h"
+#include "windows/MprisPlayer.h"
 #include "windows/SignalExit.h"
+#include "windows/SingleInstance.h"
 #include "windows/frmMain.h"
 
 int main(int argc, char* argv[]) {
+  // Help and version need no display, so they come before the toolkit starts. Paths are made
+  // absolute here, against the caller's folder: start-up moves to the program's folder.
+  const QString callerFolder = QDir::currentPath();
+  {
+    QStringList raw;
+    for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+    const CommandLine early = CommandLine::Parse(raw, callerFolder);
+    if (early.action == CommandLine::Action::Help) {
+      std::fputs(qPrintable(CommandLine::HelpText()), stdout);
+      return 0;
+    }
+    if (early.action == CommandLine::Action::Version) {
+      std::puts(qPrintable(CommandLine::VersionLine(QStringLiteral("sonvale"))));
+      return 0;
+    }
+  }
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Sonvale"));
+  // The toolkit has taken its own options (-platform ...) out of the arguments by now.
+  const CommandLine command = CommandLine::Parse(app.arguments().mid(1), callerFolder);
+  if (command.action == CommandLine::Action::Error) {
+    std::fprintf(stderr, "%s\n", qPrintable(command.error));
+    return 2;
+  }
   // Closing the window only hides it to the tray; the exit command ends the run.
   app.setQuitOnLastWindowClosed(false);
   app.setDesktopFileName(QStringLiteral("sonvale"));
@@ -25,11 +56,38 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "sonvale: cannot make %s or %s\n", qPrintable(folders.settingsFolder()),
                  qPrintable(folders.dataFolder()));
   ModSetting::StartupInFolder(folders.settingsFolder());
+
+  SingleInstance instance(folders.dataFolder(), SingleInstance::UserRuntimeFolder());
+  switch (instance.Claim(command.paths)) {
+    case SingleInstance::Role::HandedOff:
+      return 0;
+    case SingleInstance::Role::Refused:
+      std::fprintf(stderr, "sonvale: another player already uses %s\n",
+                   qPrintable(folders.dataFolder()));
+      return 1;
+    case SingleInstance::Role::Primary:
+      break;
+  }
+
   ModDialogs::LoadToolkitTranslation();  // without it the toolkit's dialogs stay in English
   frmMain window(folders);
   if (!window.ok()) return 0;
   // Ended by the session or by a kill: saved as if the user had chosen the exit command.
   SignalExit onSignal([&window] { window.cmdPlay_Click(10); });
+
+  ArtCache art(folders.cacheFolder() + QStringLiteral("/art"));
+  const QDBusConnection bus = QDBusConnection::sessionBus();
+  MprisPlayer mpris(window, art, bus);
+  mpris.Register();
+  DesktopNotifier notifier(bus);
+  notifier.Follow(window, art);
+  QObject::connect(&instance, &SingleInstance::Activated, &window, [&window](const QStringList& paths) {
+    window.RaiseWindow();
+    window.OpenPaths(paths);
+  });
+
   window.show();
+  if (!command.paths.isEmpty())
+    QTimer::singleShot(0, &window, [&window, paths = command.paths] { window.OpenPaths(paths); });
   return app.exec();
 }

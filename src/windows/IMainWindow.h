@@ -26,7 +26,7 @@ class IMainWindow {
   virtual void ShowAlbumArt(const QString& file) = 0;
   // NowArtist, NowAlbum, NowTitle, NowTrack and NowFullTitle from the started entry.
   virtual void SetNowPlaying(const clsItem& entry) = 0;
-  // The optional instant-messenger message (only called when MSN is 1).
+  // The desktop notification of the new song (only called when MSN is 1).
   virtual void SendNowPlaying(const QString& fullTitle) = 0;
   // Starts the playback clock tmrSong and the lyric tick tmrLyrics.
   virtual void StartPlaybackTimers() = 0;

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
@@ -18,7 +19,6 @@
 #include <utility>
 
 #include "app/DatabaseAutoSave.h"
-#include "app/NowPlaying.h"
 #include "app/PlaybackClock.h"
 #include "app/SaveName.h"
 #include "audio/AudioLibrary.h"
@@ -262,8 +262,10 @@ void frmMain::CreateChildren() {
   m_sliderVolH->SetPageSize(200);
   m_sliderVolH->SetEnabledVis(false);
   m_sliderVolH->SetValue(ModSetting::SavedVolume);
-  connect(m_sliderVolH.get(), &clsProgress::PositionSet, this,
-          [](double pos, double) { ModBass::SetVolume(int(std::lround(pos))); });
+  connect(m_sliderVolH.get(), &clsProgress::PositionSet, this, [this](double pos, double) {
+    ModBass::SetVolume(int(std::lround(pos)));
+    emit PlayerChanged();
+  });
   connect(m_sliderVolH.get(), &clsProgress::MouseInside, this, [this](bool enter) {
     if (enter) m_sliderVolH->SetFocus();
   });
@@ -275,11 +277,7 @@ void frmMain::CreateChildren() {
   m_sliderH->SetPageSize(2);
   m_sliderH->SetEnabled(false);
   m_sliderH->SetValue(0);
-  connect(m_sliderH.get(), &clsProgress::PositionSetByMouse, this, [](double pos) {
-    const auto s = ModBass::CurrentStream;
-    ModBass::SetPositionBytes(s,
-                              AudioLibrary::ChannelSeconds2Bytes(s, ModBass::SegmentStart / 176400.0 + pos));
-  });
+  connect(m_sliderH.get(), &clsProgress::PositionSetByMouse, this, [this](double pos) { SeekTo(pos); });
   connect(m_sliderH.get(), &clsProgress::PostRender, this, [this](bool enabled) {
     if (!enabled) return;
     m_sliderH->text(ModBass::FormatTime(m_sliderH->Value()) + QStringLiteral(" / ") +
@@ -478,8 +476,9 @@ void frmMain::ShowIdle() {
   ModTextMove::NewList();                            // 8
   AudioLibrary::StreamFree(ModBass::CurrentStream);  // 9
   ModBass::CurrentStream = 0;
-  NowFullTitle.clear();                                                                           // 10
-  if (ModSetting::MSN == 1) LastNowPlayingText = NowPlaying::MessageText(NowPlaying::Stopped());  // 11
+  NowFullTitle.clear();  // 10
+  m_nowItem.reset();
+  emit PlayerChanged();
 }
 
 void frmMain::ToggleWindow() {
@@ -537,12 +536,12 @@ void frmMain::SetNowPlaying(const clsItem& e) {
   NowTitle = e.Title;
   NowTrack = e.Track;
   NowFullTitle = e.FullTitle;
+  // Songs start only on the active page; its playing record is the one named here.
+  ItemPtr playing = ActivePage() ? ActivePage()->List().PlayingItem() : nullptr;
+  m_nowItem = playing.get() == &e ? playing : nullptr;
 }
 
-void frmMain::SendNowPlaying(const QString& fullTitle) {
-  // No messenger listens on this system: the message is built and kept, not sent.
-  LastNowPlayingText = NowPlaying::MessageText(NowPlaying::SongStarted(fullTitle));
-}
+void frmMain::SendNowPlaying(const QString&) { emit NotifySong(); }
 
 void frmMain::StartPlaybackTimers() {
   m_tmrSong.start();
@@ -558,6 +557,7 @@ void frmMain::ShowPauseButton() {
   m_cmd[0]->hide();
   m_cmd[1]->show();
   DrawButton(1, Look::Normal);
+  emit PlayerChanged();
 }
 
 // ---------------------------------------------------------------- placement
@@ -623,14 +623,20 @@ void frmMain::SetupAutoSave() {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+      WindowKey(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
+    return true;
   // Every change of a playlist comes from a click, a key or a drop on the playlist area or the
   // tab strip; the auto-save only needs to hear that something may have changed.
   const QEvent::Type t = event->type();
   if (m_autoSave && (t == QEvent::MouseButtonRelease || t == QEvent::KeyRelease || t == QEvent::Drop) &&
       watched->isWidgetType()) {
     auto* w = static_cast<QWidget*>(watched);
-    if (w == m_picPlayList || w == m_picTabs || m_picPlayList->isAncestorOf(w) || m_picTabs->isAncestorOf(w))
+    if (w == m_picPlayList || w == m_picTabs || m_picPlayList->isAncestorOf(w) ||
+        m_picTabs->isAncestorOf(w)) {
       m_autoSave->Touch();
+      emit PlayerChanged();  // rows came or went: whether there is a next song may have changed
+    }
   }
   return QWidget::eventFilter(watched, event);
 }
@@ -677,11 +683,13 @@ void frmMain::tmrSong_Timer() {
       break;
     case PlaybackClock::EndAction::RepeatWhole:
       AudioLibrary::ChannelPlay(stream, false);
+      emit PositionJumped();
       break;
     case PlaybackClock::EndAction::RepeatCue:
       // The last track's stream has ended with the file: it must play again before the jump.
       if (!StreamActive()) AudioLibrary::ChannelPlay(stream, false);
       ModBass::SetPositionBytes(stream, ModBass::SegmentStart);
+      emit PositionJumped();
       break;
     case PlaybackClock::EndAction::Next:
       if (frmPlayList* page = ActivePage()) page->nLoopSong(false);
@@ -779,4 +787,101 @@ int frmMain::PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& i
   const int id = ModMenu::MenuShow(owner ? owner : this);
   ModMenu::MenuDestroy();
   return id;
+}
+
+// ---------------------------------------------------------------- the desktop
+
+void frmMain::OpenPaths(const QStringList& paths) {
+  frmPlayList* page = ActivePage();
+  if (!page || paths.isEmpty()) return;
+  clsListView& list = page->List();
+  const int before = list.P_Full_Count();
+  page->Core().FilesDropped(paths);  // clears the search first, so the view is the full list
+  if (m_autoSave) m_autoSave->Touch();
+  if (list.P_Full_Count() > before && list.ListCount() > before) page->PlayRow(before);
+  emit PlayerChanged();  // the list may have gained its first songs
+}
+
+void frmMain::RaiseWindow() {
+  if (!isVisible()) {
+    ToggleWindow();  // from the tray: shown, raised, the icon removed
+    return;
+  }
+  if (isMinimized()) {
+    m_minimisedForTray = false;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+  }
+  raise();
+  activateWindow();
+}
+
+void frmMain::SeekTo(double seconds) {
+  const auto s = ModBass::CurrentStream;
+  if (s == 0) return;
+  ModBass::SetPositionBytes(
+      s, AudioLibrary::ChannelSeconds2Bytes(s, ModBass::SegmentStart / 176400.0 + seconds));
+  emit PositionJumped();
+}
+
+void frmMain::SetPlayMode(int mode) {
+  ModSetting::LoopIndex = mode;
+  if (frmPlayList* page = ActivePage()) page->PopuLationFinish();
+  ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("LoopIndex"), ModSetting::LoopIndex);
+  emit PlayerChanged();
+}
+
+void frmMain::SetVolumeLevel(int volume) { m_sliderVolH->SetValue(std::clamp(volume, 0, 10000)); }
+
+double frmMain::TrackPosition() const {
+  if (ModBass::CurrentStream == 0) return 0;
+  return std::max(0.0,
+                  PlaybackClock::SeekValue(m_playingCue, ModBass::PositionSeconds(ModBass::CurrentStream),
+                                           ModBass::SegmentStart));
+}
+
+double frmMain::TrackLength() const { return ModBass::CurrentStream == 0 ? 0 : m_sliderH->MAX(); }
+
+bool frmMain::WindowKey(QWidget* receiver, QKeyEvent* e) {
+  // Only the first delivery of a key counts (the filter sees each step of its way up to the
+  // parents), and never a key meant for one of the edit boxes, a menu or a dialog.
+  QWidget* focus = QApplication::focusWidget();
+  if (receiver->window() != this || receiver != (focus ? focus : this) || e->isAutoRepeat()) return false;
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
+  if (focus == m_txtSearch->Edit() || focus == m_txtEdit->Edit()) return false;
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  const bool playing = AudioLibrary::ChannelIsActive(ModBass::CurrentStream) == AudioLibrary::Playing;
+  switch (e->key()) {
+    case Qt::Key_MediaPlay:
+    case Qt::Key_MediaTogglePlayPause:
+      cmdPlay_Click(playing ? 1 : 0);
+      return true;
+    case Qt::Key_Space:
+      if (mods != Qt::NoModifier) return false;
+      cmdPlay_Click(playing ? 1 : 0);
+      return true;
+    case Qt::Key_MediaPause:
+      cmdPlay_Click(1);
+      return true;
+    case Qt::Key_MediaStop:
+      cmdPlay_Click(2);
+      return true;
+    case Qt::Key_MediaPrevious:
+      cmdPlay_Click(3);
+      return true;
+    case Qt::Key_MediaNext:
+      cmdPlay_Click(4);
+      return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      if (mods != Qt::ControlModifier) return false;
+      cmdPlay_Click(e->key() == Qt::Key_Left ? 3 : 4);
+      return true;
+    case Qt::Key_F:
+      if (mods != Qt::ControlModifier) return false;
+      m_txtSearch->SetFocus();
+      return true;
+    default:
+      return false;
+  }
 }

@@ -14,6 +14,7 @@
 #include "app/DataFolders.h"
 #include "app/MainLayout.h"
 #include "controls/PictureBox.h"
+#include "model/clsItem.h"
 #include "windows/IMainWindow.h"
 
 class PictureBox;
@@ -24,6 +25,7 @@ class clsPlayList;
 class frmPlayList;
 class DatabaseAutoSave;
 class QDBusServiceWatcher;
+class QKeyEvent;
 
 // The lyric panel: rows of 20 pixels drawn when exposed, and the red highlight over the current
 // row, clipped to its own width.
@@ -106,13 +108,37 @@ class frmMain : public QWidget, public IMainWindow {
   bool PlayingCue() const { return m_playingCue; }
   int RenameIndex() const { return m_renameIndex; }
   QString NowFullTitle, NowTitle, NowArtist, NowAlbum, NowTrack;
-  QString LastNowPlayingText;  // the last message built for the messenger (sent nowhere)
   bool ExitRequested = false;
+
+  // --- the desktop: command line, later starts, media controls ---
+  // Adds the paths to the active page as a drop of them adds them; the first added song plays.
+  void OpenPaths(const QStringList& paths);
+  // Shows, restores and raises the window, also from the tray or minimised.
+  void RaiseWindow();
+  // Jumps to `seconds` inside the playing track, as the seek bar does.
+  void SeekTo(double seconds);
+  // The play mode as the play-mode button sets it (written to Setting.ini); the button shows
+  // the new caption at its next redraw.
+  void SetPlayMode(int mode);
+  // The volume as the tray's volume entries set it (through the volume bar).
+  void SetVolumeLevel(int volume);
+  double TrackPosition() const;  // seconds inside the playing track
+  double TrackLength() const;    // seconds; 0 when nothing plays
+  ItemPtr NowItem() const { return m_nowItem; }
+  int ActiveListCount() const;
 
   // Saves every playlist now, as at exit.
   bool SaveDatabase();
   // The shell restarted its tray: the icon returns if the window lives there.
   void TrayRestarted();
+
+ signals:
+  // The song, the playing state, the play mode or the volume may have changed.
+  void PlayerChanged();
+  // The position jumped (a seek, a repeat).
+  void PositionJumped();
+  // A new song started while the desktop notification option is on.
+  void NotifySong();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -138,7 +164,7 @@ class frmMain : public QWidget, public IMainWindow {
 
   // the active playlist page
   frmPlayList* ActivePage() const;
-  int ActiveListCount() const;
+  bool WindowKey(QWidget* receiver, QKeyEvent* event);
 
   bool m_ok = true;
   DataFolders m_folders;
@@ -163,5 +189,6 @@ class frmMain : public QWidget, public IMainWindow {
   QTimer m_tmrSong, m_tmrLyrics, m_timer1;
   MainLayout::Areas m_areas = MainLayout::DesignAreas();
   std::function<void()> m_takeSnapshot;  // the auto-save's first look at the database, once painted
+  ItemPtr m_nowItem;                     // the record of the song playing, kept for the desktop's queries
   QRect m_normalGeometry;                // the last normal-state geometry, kept for a save from the tray
 };

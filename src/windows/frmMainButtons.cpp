@@ -143,9 +143,7 @@ void frmMain::cmdPlay_Click(int index) {
       if (page) page->nLoopSong(index == 3);
       break;
     case 5:
-      ModSetting::LoopIndex = ModSetting::LoopIndex > 3 ? 1 : ModSetting::LoopIndex + 1;
-      if (page) page->PopuLationFinish();
-      ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("LoopIndex"), ModSetting::LoopIndex);
+      SetPlayMode(ModSetting::LoopIndex > 3 ? 1 : ModSetting::LoopIndex + 1);
       break;
     case 6:
       ShowEqualizerMenu();
@@ -175,6 +173,7 @@ void frmMain::cmdPlay_Click(int index) {
     default:
       break;
   }
+  emit PlayerChanged();
 }
 
 void frmMain::ShowMainMenu() {
@@ -185,7 +184,7 @@ void frmMain::ShowMainMenu() {
   ModMenu::MenuAdd(QStringLiteral("全部清除"), 0, 3);
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
   ModMenu::MenuAddSubmenu(QStringLiteral("選項"));
-  ModMenu::MenuAddToSubmenu(QStringLiteral("播放時在 MSN 上顯示音樂名稱"),
+  ModMenu::MenuAddToSubmenu(QStringLiteral("播放時顯示桌面通知"),
                             ModSetting::MSN == 1 ? ModMenu::MF_CHECKED : 0, 4);
   ModMenu::MenuAddToSubmenu(QStringLiteral("在進度列上顯示頻譜效果"),
                             ModSetting::Vis == 1 ? ModMenu::MF_CHECKED : 0, 5);

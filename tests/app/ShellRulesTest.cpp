@@ -4,26 +4,10 @@
 #include <QElapsedTimer>
 
 #include "app/DatabaseAutoSave.h"
-#include "app/NowPlaying.h"
 #include "app/PlaybackClock.h"
 #include "app/SaveName.h"
 
 using PlaybackClock::EndAction;
-
-TEST(NowPlaying, TextsOfStartAndStop) {
-  EXPECT_EQ(NowPlaying::MessageText(NowPlaying::SongStarted("T")),
-            QStringLiteral("\\0Music\\01\\0{1}{0}\\0\\0T\\0\\0\\0") + QChar(0));
-  EXPECT_EQ(NowPlaying::MessageText(NowPlaying::Stopped()),
-            QStringLiteral("\\0Music\\00\\0{0} - {1}\\0\\0\\0\\0\\0") + QChar(0));
-  const QByteArray block = NowPlaying::DataBlock(NowPlaying::SongStarted(QStringLiteral("歌")));
-  const QString text = NowPlaying::MessageText(NowPlaying::SongStarted(QStringLiteral("歌")));
-  ASSERT_EQ(block.size(), text.size() * 2);  // cbData: UTF-16 with the final NUL
-  EXPECT_EQ(block.left(4), QByteArray("\\\0"
-                                      "0\0",
-                                      4));
-  EXPECT_EQ(block.right(2), QByteArray(2, '\0'));
-  EXPECT_EQ(NowPlaying::CopyDataId, 1351u);
-}
 
 TEST(PlaybackClock, EndOfSongByMode) {
   struct Case {

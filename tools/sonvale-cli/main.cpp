@@ -11,6 +11,7 @@
 #include <map>
 
 #include "CliCommand.h"
+#include "app/CommandLine.h"
 #include "platform/ModSetting.h"
 
 namespace {
@@ -24,7 +25,7 @@ QStringList g_originalArgs;
 QString g_originalDir;
 
 void PrintHelp(FILE* out) {
-  std::fprintf(out, "usage: sonvale-cli COMMAND [ARGS...]\n\ncommands:\n");
+  std::fprintf(out, "usage: sonvale-cli COMMAND [ARGS...]\n       sonvale-cli --version\n\ncommands:\n");
   for (const auto& [name, cmd] : Commands())
     std::fprintf(out, "  %s %s\n", qPrintable(name), qPrintable(cmd.usage));
 }
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   g_originalDir = QDir::currentPath();
+  if (args.size() == 1 && args[0] == "--version") {
+    std::puts(qPrintable(CommandLine::VersionLine(QStringLiteral("sonvale-cli"))));
+    return 0;
+  }
   if (args.isEmpty() || args[0] == "--help" || args[0] == "-h") {
     PrintHelp(args.isEmpty() ? stderr : stdout);
     return args.isEmpty() ? 2 : 0;

@@ -1,0 +1,54 @@
+#include "app/ArtCache.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
+#include <QUrl>
+
+#include "app/DataFolders.h"
+#include "info/modAlbumArt.h"
+
+ArtCache::ArtCache(const QString& folder) : m_folder(folder) {}
+
+QString ArtCache::PictureUri(const QString& songFile) {
+  const QString path = PicturePath(songFile);
+  return path.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+}
+
+QString ArtCache::PicturePath(const QString& songFile) {
+  if (songFile.isEmpty()) return QString();
+  if (songFile == m_lastSong) return m_lastPath;
+  QString out;
+  const modAlbumArt::AlbumArt art = modAlbumArt::FindAlbumArt(songFile);
+  if (art.source == modAlbumArt::AlbumArt::Source::Folder) {
+    out = QFileInfo(art.file).absoluteFilePath();
+  } else if (art.source == modAlbumArt::AlbumArt::Source::Embedded && !m_folder.isEmpty()) {
+    const QByteArray& data = art.embedded.data;
+    const QString name =
+        QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex()) +
+        QStringLiteral(".png");
+    const QString target = m_folder + QLatin1Char('/') + name;
+    if (QFileInfo(target).isFile()) {
+      out = target;
+    } else {
+      const QSize claimed = modAlbumArt::PictureSize(data);
+      QImage image;
+      if (claimed.isValid() && qint64(claimed.width()) * claimed.height() <= modAlbumArt::MaxPicturePixels)
+        image.loadFromData(data);
+      if (!image.isNull()) {
+        if (image.width() > MaxSide || image.height() > MaxSide)
+          image = image.scaled(MaxSide, MaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        DataFolders::MakePrivateFolder(m_folder);
+        QFile::setPermissions(m_folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QSaveFile file(target);
+        if (file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit()) out = target;
+      }
+    }
+  }
+  m_lastSong = songFile;
+  m_lastPath = out;
+  return out;
+}

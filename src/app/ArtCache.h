@@ -1,0 +1,24 @@
+#pragma once
+// The picture of a song as a file the desktop can show: the folder picture itself, or the
+// embedded picture written once as PNG into a cache folder (named by its contents, so a picture
+// shared by a whole album is written once).
+
+#include <QString>
+
+class ArtCache {
+ public:
+  // `folder`: where embedded pictures go (created with mode 0700 on first use).
+  explicit ArtCache(const QString& folder);
+
+  // The picture file for the song; empty when it has none or it cannot be written.
+  QString PicturePath(const QString& songFile);
+  // The same as a file URI; empty when none.
+  QString PictureUri(const QString& songFile);
+
+  // The longest side of a written picture: enough for any now-playing view.
+  static constexpr int MaxSide = 512;
+
+ private:
+  QString m_folder;
+  QString m_lastSong, m_lastPath;  // the playing song is asked for by several viewers in turn
+};
