@@ -84,6 +84,17 @@ void BM_DatabaseLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_DatabaseLoad)->Unit(benchmark::kMillisecond);
 
+// The records' own share of the load: parsing the bytes already read, with no existence test.
+void BM_DatabaseParse(benchmark::State& state) {
+  auto& f = Db();
+  for (auto _ : state) {
+    auto c = ModDatabase::Parse(f.bytes, {});
+    benchmark::DoNotOptimize(c);
+    if (c.Playlists.size() != 15 || c.Playlists[14].Items.size() != 10000) state.SkipWithError("bad parse");
+  }
+}
+BENCHMARK(BM_DatabaseParse)->Unit(benchmark::kMillisecond);
+
 void BM_DatabaseLoadBaseline_ReadAndExists(benchmark::State& state) {
   auto& f = Db();
   for (auto _ : state) {

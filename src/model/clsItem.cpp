@@ -1,5 +1,8 @@
 #include "model/clsItem.h"
 
+#include <QSysInfo>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -7,6 +10,7 @@
 #include "platform/TextFold.h"
 
 void clsItem::SongInfo(const clsItem& nItem) {
+  FullTitle.m_text = CompactText();  // replaced below: not worth fixing before the parts change
   Title = nItem.Title;
   Album = nItem.Album;
   Artist = nItem.Artist;
@@ -37,9 +41,7 @@ void clsItem::SongInfo(const clsItem& nItem) {
 
 namespace {
 
-bool SameText(const QString& kept, const QString& field) {
-  return kept.constData() == field.constData() && kept.size() == field.size();
-}
+bool SameText(const CompactText& kept, const CompactText& field) { return kept.SameHandle(field); }
 
 }  // namespace
 
@@ -53,8 +55,8 @@ QByteArrayView clsItem::FoldedKey::Get(const clsItem& item) const {
   if (b && SameText(b->file, item.File) && SameText(b->artist, item.Artist) && SameText(b->album, item.Album))
     return QByteArrayView(b->Bytes(), b->size);
   // NUL between the parts keeps a match from running across two fields.
-  const QByteArray key = (TextFold::Fold(item.File) + QChar(0) + TextFold::Fold(item.Artist) + QChar(0) +
-                          TextFold::Fold(item.Album))
+  const QByteArray key = (TextFold::Fold(item.File) + QChar(0) + TextFold::Fold(item.Artist.toString()) +
+                          QChar(0) + TextFold::Fold(item.Album.toString()))
                              .toUtf8();
   m_block.reset();  // the old texts go before the new block is made
   void* memory = ::operator new(sizeof(Block) + size_t(key.size()) + 1);
@@ -100,3 +102,117 @@ QString clsItem::MakeFullTitle(const QString& artist, const QString& album, cons
   full.squeeze();  // built by appends: without this a record keeps about as much again unused
   return full;
 }
+
+int clsItem::MadeTitlePieces(TitlePiece (&out)[12]) const {
+  // The pieces of MakeFullTitle, in its order.
+  int n = 0;
+  auto text = [&](const CompactText& t) { out[n++].text = &t; };
+  auto sep = [&](const char* s) { out[n++].separator = QLatin1StringView(s); };
+  const bool artist = !Artist.isEmpty(), album = !Album.isEmpty(), year = !Year.isEmpty();
+  if (artist) text(Artist);
+  if (artist && (album || year)) sep(" - ");
+  if (album) text(Album);
+  if (album && year) sep(" ");
+  if (year) {
+    sep("(");
+    text(Year);
+    sep(")");
+  }
+  const bool track = !Track.isEmpty(), title = !Title.isEmpty();
+  if ((artist || album || year) && (track || title)) sep(year ? " " : " - ");
+  if (track) text(Track);
+  if (track && title) sep(".");
+  if (title) text(Title);
+  return n;
+}
+
+void clsItem::WritePieces(const TitlePiece* pieces, int n, char* out, qsizetype units) {
+  for (int i = 0; i < n && units > 0; ++i) {
+    const qsizetype k =
+        std::min(units, pieces[i].text ? pieces[i].text->size() : qsizetype(pieces[i].separator.size()));
+    if (pieces[i].text) {
+      pieces[i].text->WriteUtf16Le(out, k);
+    } else {
+      for (qsizetype j = 0; j < k; ++j) {
+        out[2 * j] = pieces[i].separator.data()[j];
+        out[2 * j + 1] = 0;
+      }
+    }
+    out += 2 * k;
+    units -= k;
+  }
+}
+
+qsizetype clsItem::PiecesSize(const TitlePiece* pieces, int n) {
+  qsizetype units = 0;
+  for (int i = 0; i < n; ++i) units += pieces[i].text ? pieces[i].text->size() : pieces[i].separator.size();
+  return units;
+}
+
+bool clsItem::IsMadeTitle(QStringView s) const {
+  TitlePiece pieces[12];
+  const int n = MadeTitlePieces(pieces);
+  // Most texts that differ differ in length; the rest are made once and compared whole.
+  if (PiecesSize(pieces, n) != s.size()) return false;
+  QVarLengthArray<char16_t, 256> made(s.size());
+  WritePieces(pieces, n, reinterpret_cast<char*>(made.data()), s.size());
+  if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
+    return std::memcmp(made.constData(), s.utf16(), size_t(s.size()) * 2) == 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(made.constData());
+  for (qsizetype i = 0; i < s.size(); ++i)
+    if (char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)) != s[i].unicode()) return false;
+  return true;
+}
+
+FullTitleText& FullTitleText::operator=(const FullTitleText& o) {
+  if (this == &o) return *this;
+  if (!o.IsMade()) {
+    m_text = o.m_text;
+    return *this;
+  }
+  const clsItem &mine = Owner(), &theirs = o.Owner();
+  if (mine.Title == theirs.Title && mine.Artist == theirs.Artist && mine.Album == theirs.Album &&
+      mine.Track == theirs.Track && mine.Year == theirs.Year)
+    SetMade();
+  else
+    m_text = CompactText(o.toString());
+  return *this;
+}
+
+FullTitleText& FullTitleText::operator=(QStringView s) {
+  if (!s.isEmpty() && Owner().IsMadeTitle(s))
+    SetMade();
+  else
+    m_text = CompactText(s);
+  return *this;
+}
+
+QString FullTitleText::toString() const {
+  if (!IsMade()) return m_text.toString();
+  // Made from the same pieces that IsMadeTitle matched, so it reads exactly as it was given.
+  clsItem::TitlePiece pieces[12];
+  const int n = Owner().MadeTitlePieces(pieces);
+  QString full;
+  full.reserve(size());
+  for (int i = 0; i < n; ++i) {
+    if (pieces[i].text)
+      full += pieces[i].text->toString();
+    else
+      full += pieces[i].separator;
+  }
+  return full;
+}
+
+qsizetype FullTitleText::size() const {
+  if (!IsMade()) return m_text.size();
+  clsItem::TitlePiece pieces[12];
+  return clsItem::PiecesSize(pieces, Owner().MadeTitlePieces(pieces));
+}
+
+void FullTitleText::WriteUtf16Le(char* out, qsizetype units) const {
+  if (!IsMade()) return m_text.WriteUtf16Le(out, units);
+  clsItem::TitlePiece pieces[12];
+  clsItem::WritePieces(pieces, Owner().MadeTitlePieces(pieces), out, units);
+}
+
+void FullTitleText::Fix() { m_text = CompactText(toString()); }

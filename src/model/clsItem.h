@@ -4,25 +4,99 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+
+#include "model/CompactText.h"
+
+class clsItem;
+
+// Title, Artist, Album, Track and Year: the texts a full title is made from. Before one of them
+// changes, a full title that is still made from them is fixed as text, so FullTitle always reads
+// what it was given. Lives only inside a record.
+template <int Which>
+class TitlePartText : public CompactText {
+ public:
+  TitlePartText& operator=(const TitlePartText& s) { return Set(s); }
+  TitlePartText& operator=(const CompactText& s) { return Set(s); }
+  TitlePartText& operator=(const QString& s) { return Set(CompactText(s)); }
+  TitlePartText& operator=(const char* s) { return Set(CompactText(s)); }
+  TitlePartText& append(const QString& s) { return Set(CompactText(toString() + s)); }
+  TitlePartText& append(QChar c) { return Set(CompactText(toString() + c)); }
+
+ private:
+  friend class clsItem;
+  TitlePartText() = default;
+  TitlePartText(const TitlePartText&) = default;
+  TitlePartText& Set(const CompactText& s);
+};
+
+// The one-line description. A text equal to the one the record's fields make is not stored but
+// made again when read (see TitlePartText for what keeps that exact). Lives only inside a record.
+class FullTitleText {
+ public:
+  FullTitleText& operator=(const FullTitleText& o);
+  FullTitleText& operator=(QStringView s);
+  FullTitleText& operator=(const QString& s) { return *this = QStringView(s); }
+  FullTitleText& operator=(const char* s) { return *this = QString::fromUtf8(s); }
+
+  operator QString() const { return toString(); }  // NOLINT: read like the QString field
+  QString toString() const;
+  QByteArray toUtf8() const { return toString().toUtf8(); }
+  std::string toStdString() const { return toString().toStdString(); }
+  bool isEmpty() const noexcept { return m_text.isEmpty(); }
+  qsizetype size() const;
+  qsizetype length() const { return size(); }
+  bool startsWith(const QString& s, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+    return toString().startsWith(s, cs);
+  }
+  QString mid(qsizetype position, qsizetype n = -1) const { return toString().mid(position, n); }
+  // The text as UTF-16 little-endian bytes, cut after `units` code units (at most size()).
+  void WriteUtf16Le(char* out, qsizetype units) const;
+  // True while the text is not held but made from the record's parts.
+  bool IsMade() const noexcept { return m_text.m_v == kMade; }
+
+  friend bool operator==(const FullTitleText& a, const QString& b) { return a.toString() == b; }
+  friend bool operator==(const FullTitleText& a, const char* b) {
+    return a.toString() == QString::fromUtf8(b);
+  }
+
+ private:
+  friend class clsItem;
+  template <int>
+  friend class TitlePartText;
+  static constexpr std::uint64_t kMade = 0x81;  // never an inline text: those have bits 4-7 clear
+
+  FullTitleText() = default;
+  FullTitleText(const FullTitleText&) = default;
+  void SetMade() noexcept {
+    m_text = CompactText();
+    m_text.m_v = kMade;
+  }
+  void Fix();
+  const clsItem& Owner() const noexcept;
+
+  CompactText m_text;
+};
 
 class clsItem {
  public:
-  QString Title;
-  QString Artist;
-  QString Album;
-  QString Track;
-  QString Year;
-  QString FullTitle;
-  QString Genre;
-  QString Test3;
-  QString Test4;
-  QString Test5;
-  float Time = 0.0f;  // length in bytes of 44 100 Hz 16-bit stereo sound
-  QString CueTime;    // only on the CUE reader's working records; never stored
-  QString File;
-  QString FileType;
+  TitlePartText<0> Title;
+  TitlePartText<1> Artist;
+  TitlePartText<2> Album;
+  TitlePartText<3> Track;
+  TitlePartText<4> Year;
+  FullTitleText FullTitle;
+  CompactText Genre;
+  CompactText Test3;
+  CompactText Test4;
+  CompactText Test5;
+  float Time = 0.0f;    // length in bytes of 44 100 Hz 16-bit stereo sound
+  CompactText CueTime;  // only on the CUE reader's working records; never stored
+  CompactText File;
+  CompactText FileType;
   std::int32_t FileSize = 0;
   bool Tag = false;
   bool Http = false;
@@ -55,6 +129,20 @@ class clsItem {
                                const QString& track, const QString& title);
 
  private:
+  friend class FullTitleText;
+  template <int>
+  friend class TitlePartText;
+  // The made full title in at most eleven pieces: texts of this record and separators.
+  struct TitlePiece {
+    const CompactText* text = nullptr;
+    QLatin1StringView separator;
+  };
+  int MadeTitlePieces(TitlePiece (&out)[12]) const;
+  static qsizetype PiecesSize(const TitlePiece* pieces, int n);
+  // The pieces as UTF-16LE bytes at `out`, cut after `units` code units.
+  static void WritePieces(const TitlePiece* pieces, int n, char* out, qsizetype units);
+  bool IsMadeTitle(QStringView s) const;
+
   // The folded bytes and the texts they were made from share one heap block, so a record that
   // has been searched pays one pointer in itself and one allocation. The kept texts share the
   // fields' buffers: the same buffer means the same text, and a reassigned or changed field
@@ -73,7 +161,7 @@ class clsItem {
 
    private:
     struct Block {
-      QString file, artist, album;
+      CompactText file, artist, album;
       qsizetype size = 0;
       const char* Bytes() const { return reinterpret_cast<const char*>(this + 1); }
     };
@@ -84,5 +172,25 @@ class clsItem {
   };
   FoldedKey m_oKey;
 };
+
+// A record's parts find the record from their own place in it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+template <int Which>
+TitlePartText<Which>& TitlePartText<Which>::Set(const CompactText& s) {
+  constexpr std::size_t offsets[] = {offsetof(clsItem, Title), offsetof(clsItem, Artist),
+                                     offsetof(clsItem, Album), offsetof(clsItem, Track),
+                                     offsetof(clsItem, Year)};
+  auto* owner = reinterpret_cast<clsItem*>(reinterpret_cast<char*>(this) - offsets[Which]);
+  if (owner->FullTitle.IsMade()) owner->FullTitle.Fix();
+  CompactText::operator=(s);
+  return *this;
+}
+
+inline const clsItem& FullTitleText::Owner() const noexcept {
+  return *reinterpret_cast<const clsItem*>(reinterpret_cast<const char*>(this) -
+                                           offsetof(clsItem, FullTitle));
+}
+#pragma GCC diagnostic pop
 
 using ItemPtr = std::shared_ptr<clsItem>;

@@ -102,7 +102,7 @@ namespace {
 template <typename Field>
 void QuickSortText(clsArray& a, int F, int L, bool ascending, Field field) {
   if (F >= L) return;
-  const QString pivot = field(*a.Item((F + L) / 2));
+  const CompactText pivot = field(*a.Item((F + L) / 2));
   int i = F, j = L;
   while (i <= j) {
     if (ascending) {
@@ -137,12 +137,22 @@ AlbumKeys MakeAlbumKeys(const clsArray& a, int F, int L) {
   collator.setCaseSensitivity(Qt::CaseInsensitive);
   QHash<QString, int> distinct;
   std::vector<QString> albums;
+  std::vector<int> albumOf(clsArray::kCapacity, 0);  // by key
+  CompactText last;                                  // songs of one album mostly share its text
+  int lastIndex = -1;
   for (int p = F; p <= L; ++p) {
     const clsItem& item = *a.Item(p);
-    if (!distinct.contains(item.Album)) {
-      distinct.insert(item.Album, int(albums.size()));
-      albums.push_back(item.Album);
+    if (lastIndex < 0 || !item.Album.SameHandle(last)) {
+      const QString album = item.Album;
+      auto it = distinct.constFind(album);
+      if (it == distinct.constEnd()) {
+        it = distinct.insert(album, int(albums.size()));
+        albums.push_back(album);
+      }
+      last = item.Album;
+      lastIndex = it.value();
     }
+    albumOf[a.keyByIndex(p)] = lastIndex;
   }
   std::vector<int> order(albums.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
@@ -158,7 +168,7 @@ AlbumKeys MakeAlbumKeys(const clsArray& a, int F, int L) {
   for (int p = F; p <= L; ++p) {
     int key = a.keyByIndex(p);
     const clsItem& item = *a.Item(p);
-    k.albumRank[key] = rank[distinct.value(item.Album)];
+    k.albumRank[key] = rank[albumOf[key]];
     k.track[key] = clsItem::NormaliseTrack(item.Track, QStringLiteral("0000"));
   }
   return k;
@@ -249,12 +259,12 @@ bool ValidRange(const clsArray& a, int& F, int& L) {
 
 void clsListView::QSort1(int F, int L, bool Ascending) {
   if (!ValidRange(*m_oView, F, L)) return;
-  QuickSortText(*m_oView, F, L, Ascending, [](const clsItem& it) -> const QString& { return it.Title; });
+  QuickSortText(*m_oView, F, L, Ascending, [](const clsItem& it) -> const CompactText& { return it.Title; });
 }
 
 void clsListView::QSort2(int F, int L, bool Ascending) {
   if (!ValidRange(*m_oView, F, L)) return;
-  QuickSortText(*m_oView, F, L, Ascending, [](const clsItem& it) -> const QString& { return it.Artist; });
+  QuickSortText(*m_oView, F, L, Ascending, [](const clsItem& it) -> const CompactText& { return it.Artist; });
 }
 
 void clsListView::QSort3(int F, int L, bool Ascending) {

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSysInfo>
+#include <QVarLengthArray>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -43,17 +44,22 @@ class Reader {
     pos += bytes;
     return s;
   }
-  // The same text as `previous` shares its buffer: songs of one album stand together, so their
-  // artist, album, year, type and genre are read once per run instead of once per song.
-  QString TextLike(qsizetype bytes, const QString& previous) {
+  // `bytes` UTF-16LE bytes as code units, read in place where the host's order and the address
+  // allow, else copied to `units`; an odd last byte is skipped.
+  QStringView View(qsizetype bytes, QVarLengthArray<char16_t, 256>& units) {
+    const qsizetype n = bytes / 2;
+    const unsigned char* from = m_p + pos;
+    pos += bytes;
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-      if (bytes > 0 && bytes % 2 == 0 && previous.size() == bytes / 2 &&
-          std::memcmp(m_p + pos, previous.utf16(), size_t(bytes)) == 0) {
-        pos += bytes;
-        return previous;
-      }
+      if (reinterpret_cast<std::uintptr_t>(from) % alignof(char16_t) == 0)
+        return QStringView(reinterpret_cast<const char16_t*>(from), n);
+      units.resize(n);
+      std::memcpy(units.data(), from, size_t(n) * 2);
+    } else {
+      units.resize(n);
+      for (qsizetype i = 0; i < n; ++i) units[i] = char16_t(from[2 * i] | (from[2 * i + 1] << 8));
     }
-    return Text(bytes);
+    return QStringView(units.constData(), n);
   }
 
  private:
@@ -62,7 +68,8 @@ class Reader {
 };
 
 // One record; false ends the block (the end byte, or a damaged or truncated record).
-bool ReadRecord(Reader& r, clsItem& it, const clsItem* previous) {
+// `file` gets the path as read when asked for, for the existence test.
+bool ReadRecord(Reader& r, clsItem& it, const clsItem* previous, QString* file) {
   if (r.Left() < 1) return false;
   const std::uint8_t flags = r.U8();
   it.Tag = flags & 1;
@@ -85,14 +92,43 @@ bool ReadRecord(Reader& r, clsItem& it, const clsItem* previous) {
     if (r.Left() < 2) return false;
     *s = r.I16();
   }
-  QString clsItem::*texts[] = {&clsItem::Title, &clsItem::Artist, &clsItem::Album,    &clsItem::Track,
-                               &clsItem::Year,  &clsItem::File,   &clsItem::FileType, &clsItem::FullTitle,
-                               &clsItem::Genre, &clsItem::Test3,  &clsItem::Test4,    &clsItem::Test5};
-  for (QString clsItem::*t : texts) {
+  // The same text as in the previous record shares its block: songs of one album stand together,
+  // so their artist, album, year, type and genre are held once per run instead of once per song,
+  // and the songs of one folder hold the folder once.
+  static const clsItem empty;
+  const clsItem& like = previous ? *previous : empty;
+  QVarLengthArray<char16_t, 256> units;
+  auto next = [&](QStringView& view) {
     if (r.Left() < 2) return false;
     const std::int16_t len = r.I16();
     if (len < 0 || len > r.Left()) return false;
-    it.*t = previous ? r.TextLike(len, previous->*t) : r.Text(len);
+    view = r.View(len, units);
+    return true;
+  };
+  QStringView v;
+  if (!next(v)) return false;
+  it.Title = CompactText::Like(v, like.Title);
+  if (!next(v)) return false;
+  it.Artist = CompactText::Like(v, like.Artist);
+  if (!next(v)) return false;
+  it.Album = CompactText::Like(v, like.Album);
+  if (!next(v)) return false;
+  it.Track = CompactText::Like(v, like.Track);
+  if (!next(v)) return false;
+  it.Year = CompactText::Like(v, like.Year);
+  if (!next(v)) return false;
+  it.File = CompactText::PathLike(v, like.File);
+  if (file) *file = v.toString();
+  if (!next(v)) return false;
+  it.FileType = CompactText::Like(v, like.FileType);
+  if (!next(v)) return false;
+  it.FullTitle = v;  // after the parts, so that a title made from them is not held
+  if (!next(v)) return false;
+  it.Genre = CompactText::Like(v, like.Genre);
+  CompactText* reserved[] = {&it.Test3, &it.Test4, &it.Test5};
+  for (CompactText* t : reserved) {
+    if (!next(v)) return false;
+    *t = CompactText(v);
   }
   return !it.File.isEmpty();
 }
@@ -127,16 +163,18 @@ qsizetype StoredUnits(const QString& s) {
   return n;
 }
 
-char* PutText(char* d, const QString& s) {
-  const qsizetype n = StoredUnits(s);
+// The same for a record's text, read without making a QString of it.
+template <typename Text>
+qsizetype StoredUnits(const Text& t) {
+  const qsizetype n = t.size();
+  return n > kMaxTextBytes / 2 ? StoredUnits(t.toString()) : n;
+}
+
+template <typename Text>
+char* PutText(char* d, const Text& t, qsizetype n) {
   PutI16(d, std::int16_t(n * 2));
-  d += 2;
-  const char16_t* src = reinterpret_cast<const char16_t*>(s.constData());
-  for (qsizetype i = 0; i < n; ++i) {
-    d[2 * i] = char(src[i] & 0xFF);
-    d[2 * i + 1] = char(src[i] >> 8);
-  }
-  return d + 2 * n;
+  t.WriteUtf16Le(d + 2, n);
+  return d + 2 + 2 * n;
 }
 
 std::int32_t RoundedTime(float t) {
@@ -169,9 +207,10 @@ Contents Parse(const QByteArray& bytes, const std::function<bool(const QString&)
     ItemPtr previous;
     while (true) {
       auto item = std::make_shared<clsItem>();
-      if (!ReadRecord(r, *item, previous.get())) break;
+      QString file;
+      if (!ReadRecord(r, *item, previous.get(), exists ? &file : nullptr)) break;
       previous = item;
-      if (exists && !exists(item->File)) continue;
+      if (exists && !exists(file)) continue;
       pl.Items.push_back(std::move(item));
     }
     pl.Playing = playing >= 0 && playing < std::int64_t(pl.Items.size()) ? playing : -1;
@@ -190,10 +229,15 @@ Contents Load(const QString& path, bool keepMissing) {
 }
 
 void PutItemToFile(QByteArray& out, const clsItem& it) {
-  const QString* texts[] = {&it.Title,    &it.Artist,    &it.Album, &it.Track, &it.Year,  &it.File,
-                            &it.FileType, &it.FullTitle, &it.Genre, &it.Test3, &it.Test4, &it.Test5};
+  const CompactText* texts[] = {&it.Title, &it.Artist, &it.Album,   &it.Track,
+                                &it.Year,  &it.File,   &it.FileType};
+  const CompactText* rest[] = {&it.Genre, &it.Test3, &it.Test4, &it.Test5};
+  qsizetype units[7], restUnits[4];
   qsizetype total = kRecordFixedBytes;
-  for (const QString* t : texts) total += 2 * StoredUnits(*t);
+  for (int i = 0; i < 7; ++i) total += 2 * (units[i] = StoredUnits(*texts[i]));
+  const qsizetype fullUnits = StoredUnits(it.FullTitle);
+  total += 2 * fullUnits;
+  for (int i = 0; i < 4; ++i) total += 2 * (restUnits[i] = StoredUnits(*rest[i]));
   const qsizetype start = out.size();
   out.resize(start + total);
   char* d = out.data() + start;
@@ -213,7 +257,9 @@ void PutItemToFile(QByteArray& out, const clsItem& it) {
                                  it.Tinte2,  it.Tinte3,  it.Tinte4, it.Tinte5};
   for (int i = 0; i < 8; ++i) PutI16(d + 41 + 2 * i, shorts[i]);
   d += 57;
-  for (const QString* t : texts) d = PutText(d, *t);
+  for (int i = 0; i < 7; ++i) d = PutText(d, *texts[i], units[i]);
+  d = PutText(d, it.FullTitle, fullUnits);
+  for (int i = 0; i < 4; ++i) d = PutText(d, *rest[i], restUnits[i]);
 }
 
 void SavePlaylist(QByteArray& out, const PlaylistPage& page) {

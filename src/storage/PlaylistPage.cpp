@@ -148,7 +148,7 @@ QByteArray PlaylistPage::ExportBytes(const clsListView& list, const QString& fol
                  OneLine(item->FullTitle));
     lines.append(item->File.startsWith(folder, Qt::CaseSensitive) && !folder.isEmpty()
                      ? item->File.mid(folder.size())
-                     : item->File);
+                     : item->File.toString());
     if (item->Cue) seen.insert(item->File);
   }
   return QByteArray("\xEF\xBB\xBF") + lines.join(QStringLiteral("\r\n")).toUtf8();

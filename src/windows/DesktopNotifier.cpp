@@ -15,7 +15,8 @@ void DesktopNotifier::Follow(frmMain& window, ArtCache& art) {
   connect(&window, &frmMain::NotifySong, this, [this, &window, &art] {
     const ItemPtr e = window.NowItem();
     if (!e) return;
-    Show(e->Title.isEmpty() ? e->FullTitle : e->Title, Body(e->Artist, e->Album), art.PicturePath(e->File));
+    Show(e->Title.isEmpty() ? e->FullTitle.toString() : e->Title.toString(), Body(e->Artist, e->Album),
+         art.PicturePath(e->File));
   });
 }
 

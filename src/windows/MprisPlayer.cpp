@@ -244,9 +244,9 @@ QVariantMap MprisPlayer::Metadata() {
   QVariantMap m;
   m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(TrackId(e))));
   m.insert(QStringLiteral("mpris:length"), Micro(m_window.TrackLength()));
-  m.insert(QStringLiteral("xesam:title"), e->Title.isEmpty() ? e->FullTitle : e->Title);
+  m.insert(QStringLiteral("xesam:title"), e->Title.isEmpty() ? e->FullTitle.toString() : e->Title.toString());
   if (!e->Artist.isEmpty()) m.insert(QStringLiteral("xesam:artist"), QStringList{e->Artist});
-  if (!e->Album.isEmpty()) m.insert(QStringLiteral("xesam:album"), e->Album);
+  if (!e->Album.isEmpty()) m.insert(QStringLiteral("xesam:album"), e->Album.toString());
   if (const int track = ModSetting::LeadingInt(e->Track); track > 0)
     m.insert(QStringLiteral("xesam:trackNumber"), track);
   m.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(e->File).toString(QUrl::FullyEncoded));

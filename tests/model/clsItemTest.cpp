@@ -135,3 +135,59 @@ TEST(clsItem, SearchKeyFollowsChangedTexts) {
   EXPECT_FALSE(item.SearchKeyView().contains("zzq"));
   EXPECT_TRUE(item.SearchKeyView().contains("abc.mp3"));
 }
+
+// A full title equal to the one the parts make is not kept but made when read; it must still read
+// exactly as it was given, whatever happens to the parts afterwards.
+TEST(clsItem, FullTitleReadsAsGivenWhenThePartsChange) {
+  clsItem item;
+  item.Artist = "Some Artist";
+  item.Album = "An Album";
+  item.Year = "2001";
+  item.Track = "07";
+  item.Title = "A Title";
+  const QString made = clsItem::MakeFullTitle(item.Artist, item.Album, item.Year, item.Track, item.Title);
+  item.FullTitle = made;
+  EXPECT_TRUE(item.FullTitle.IsMade());
+  EXPECT_EQ(item.FullTitle.toString(), made);
+  EXPECT_EQ(item.FullTitle.size(), made.size());
+
+  clsItem copy = item;  // a copy makes it from its own parts
+  clsItem assigned;
+  assigned.Artist = "Other";
+  assigned.FullTitle = "Other - x";
+  assigned = item;
+  struct Change {
+    void (*apply)(clsItem&);
+  } changes[] = {
+      {[](clsItem& i) { i.Artist = "Changed"; }}, {[](clsItem& i) { i.Album = "Changed"; }},
+      {[](clsItem& i) { i.Year = ""; }},          {[](clsItem& i) { i.Track.append(u'5'); }},
+      {[](clsItem& i) { i.Title = "Changed"; }},
+  };
+  for (const Change& c : changes) {
+    clsItem changed = item;
+    c.apply(changed);
+    EXPECT_EQ(changed.FullTitle.toString(), made);
+  }
+  EXPECT_EQ(copy.FullTitle.toString(), made);
+  EXPECT_EQ(assigned.FullTitle.toString(), made);
+  item.Artist = "Changed";
+  EXPECT_FALSE(item.FullTitle.IsMade());
+  EXPECT_EQ(item.FullTitle.toString(), made);
+  EXPECT_EQ(copy.FullTitle.toString(), made);
+
+  // Texts that only look alike are kept as given.
+  const char* kept[] = {"Some Artist - An Album (2001) 07.A Titl",
+                        "Some Artist - An Album (2001) 07.A Title ",
+                        "some artist - An Album (2001) 07.A Title", ""};
+  for (const char* k : kept) {
+    copy.FullTitle = k;
+    EXPECT_FALSE(copy.FullTitle.IsMade()) << k;
+    EXPECT_EQ(copy.FullTitle.toString(), QString(k));
+  }
+  clsItem tags;
+  tags.Title = "From tags";
+  tags.FullTitle = "From tags";
+  copy.SongInfo(tags);
+  EXPECT_EQ(copy.FullTitle.toString(), QStringLiteral("From tags"));
+  EXPECT_EQ(copy.Artist.toString(), QString());
+}

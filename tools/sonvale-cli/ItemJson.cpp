@@ -46,14 +46,18 @@ void ForEachField(clsItem& it, Visit&& v) {
   v("Tinte5", it.Tinte5);
 }
 
+// The record's text fields, whatever form each keeps its text in.
+template <typename T>
+constexpr bool kIsText = std::is_base_of_v<CompactText, T> || std::is_same_v<T, FullTitleText>;
+
 }  // namespace
 
 QJsonObject ToJson(const clsItem& item) {
   QJsonObject o;
   ForEachField(const_cast<clsItem&>(item), [&](const char* name, auto& field) {
     using T = std::decay_t<decltype(field)>;
-    if constexpr (std::is_same_v<T, QString>)
-      o.insert(name, field);
+    if constexpr (kIsText<T>)
+      o.insert(name, field.toString());
     else if constexpr (std::is_same_v<T, bool>)
       o.insert(name, field);
     else
@@ -69,7 +73,7 @@ ItemPtr FromJson(const QJsonObject& object, QString* error) {
     using T = std::decay_t<decltype(field)>;
     auto value = object.value(name);
     if (value.isUndefined() || !bad.isEmpty()) return;
-    if constexpr (std::is_same_v<T, QString>) {
+    if constexpr (kIsText<T>) {
       field = value.toString();
     } else if constexpr (std::is_same_v<T, bool>) {
       field = value.toBool();
