@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 namespace {
@@ -59,6 +62,30 @@ TEST(CliInfo, TagsLrcAndArt) {
   EXPECT_GT(qBlue(area.pixel(60, 60)), 240);
 
   EXPECT_EQ(Cli({"art", kInfo + "missing.mp3"}).json["source"].toString().toStdString(), "none");
+}
+
+// An installed tool reads the code page of the player's own settings, not of its program folder.
+TEST(CliInfo, LegacyTextFollowsTheCodePageOfTheUsersSettings) {
+  QTemporaryDir home;
+  QDir(home.path()).mkpath("config/sonvale");
+  QFile ini(home.filePath("config/sonvale/Setting.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[Setting]\nCodePage=936\n");
+  ini.close();
+  QFile lrc(home.filePath("gbk.lrc"));
+  ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
+  lrc.write("[00:01.00]\xc4\xe3\xba\xc3\n");  // 你好 in GBK, other characters in Big5
+  lrc.close();
+
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", home.path());
+  env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(SV_BIN_DIR "/sonvale-cli"), {"lrc", lrc.fileName()});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QJsonObject json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+  EXPECT_EQ(json["lines"].toArray()[0].toObject()["text"].toString(), QStringLiteral("你好"));
 }
 
 TEST(CliInfo, WrongUsage) {

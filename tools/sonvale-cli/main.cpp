@@ -12,6 +12,7 @@
 
 #include "CliCommand.h"
 #include "app/CommandLine.h"
+#include "app/DataFolders.h"
 #include "platform/ModSetting.h"
 
 namespace {
@@ -69,9 +70,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // The tool works from the program's folder, as the player does; its arguments were made
-  // absolute against the caller's folder by CliAbsolutePath.
-  ModSetting::Startup(QCoreApplication::applicationFilePath());
+  // The tool works from the folder of the player's settings (their code page included), as the
+  // player does; its arguments were made absolute against the caller's folder by CliAbsolutePath.
+  ModSetting::StartupInFolder(DataFolders::Locate(QCoreApplication::applicationFilePath()).settingsFolder());
 
   try {
     QJsonValue result = command->run(args.mid(used));
