@@ -36,7 +36,6 @@ class FakeNotifications : public QObject {
 
 namespace {
 
-
 class Notifications : public desktop::PlayerCopy {};
 
 TEST_F(Notifications, EachNewSongReplacesTheBubbleWhileTheOptionIsOn) {
