@@ -16,6 +16,7 @@
 #include "audio/SndfileDecoder.h"
 #include "audio/Stream.h"
 #include "audio/VorbisDecoder.h"
+#include "platform/RegularFile.h"
 
 namespace AudioLibrary {
 namespace {
@@ -96,8 +97,10 @@ void FillDevice(std::int16_t* out, int frames) {
 // The file's first bytes are read once and shown to each built-in decoder's content test, so
 // that a file is not opened again by every decoder that is not for it.
 DecoderPtr OpenDecoder(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  // Only a regular file is a song: a FIFO would block every decoder's open, a device never ends.
+  RegularFile opened(path);
+  QFile file;
+  if (!opened.OpenInto(file)) return nullptr;
   const std::int64_t fileSize = file.size();
   const QByteArray head = file.read(std::min<std::int64_t>(fileSize, kHeadBytes));
   file.close();

@@ -150,7 +150,7 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
   WatchTray();                                  // 9
 
   // 10..12: the playlists
-  const ModDatabase::Contents db = ModDatabase::Load(m_folders.databasePath());
+  const ModDatabase::Contents db = ModDatabase::LoadAtStartup(m_folders.databasePath());
   for (const ModDatabase::Playlist& stored : db.Playlists) {
     if (!m_playList->Add(-1)) break;
     ModDatabase::LoadPlaylist(m_playList->GetOne(m_playList->hBound())->Core(), stored);

@@ -554,12 +554,22 @@ void frmPlayList::clsListView_DblClick(int iItem, int Button) {
 void frmPlayList::clsListView_KeyDown(int KeyCode, int Shift) {
   switch (KeyCode) {
     case 0x2E:
-      if (Shift == 1 || Id() == -1)
+      if (Shift == 1 || Id() == -1) {
         SendSelectedTo(nullptr);
-      else if (frmPlayList* hidden = m_strip ? m_strip->GetOne(-1) : nullptr)
-        SendSelectedTo(hidden, false);
-      else
-        SendSelectedTo(nullptr);
+        break;
+      }
+      // Delete without Shift can be taken back with Ctrl+Z.
+      {
+        const bool remembered = m_core.RememberRemoval(m_list->GetSelectedItems());
+        if (frmPlayList* hidden = m_strip ? m_strip->GetOne(-1) : nullptr)
+          SendSelectedTo(hidden, false);
+        else
+          SendSelectedTo(nullptr);
+        if (remembered) m_core.ForgetRefused();
+      }
+      break;
+    case 0x5A:
+      if (Shift == 2) UndoRemoval();
       break;
     case 0x41:
       m_list->SetSelectList(true);
@@ -568,6 +578,17 @@ void frmPlayList::clsListView_KeyDown(int KeyCode, int Shift) {
       m_list->SetSelectList(false);
       break;
   }
+}
+
+void frmPlayList::UndoRemoval() {
+  frmPlayList* hidden = m_strip ? m_strip->GetOne(-1) : nullptr;
+  const std::vector<int> rows = m_core.UndoRemoval(hidden ? &hidden->Core() : nullptr);
+  if (rows.empty()) return;
+  // The songs that came back are the selection, as they were when they left.
+  m_list->SetRowSelection(-1);
+  for (int r : rows) m_list->SetRowSelection(r);
+  m_list->EnsureVisible(rows.front());
+  m_list->viewport()->update();
 }
 
 // ---------------------------------------------------------------- dragging rows

@@ -48,6 +48,8 @@ class frmPlayList : public QWidget {
   int ColumnAtX(int x) const;
   void Filter(const QString& search, bool pRefresh = false);
   void SendSelectedTo(frmPlayList* lst = nullptr, bool copy = false);
+  // Ctrl+Z: the songs of the page's last removal (Delete or clear all) come back to their places.
+  void UndoRemoval();
   void AddMediaFiles();   // the file picker, then the files added
   void AddMediaFolder();  // the folder picker, then the folder searched
   void DrawSortHeader();

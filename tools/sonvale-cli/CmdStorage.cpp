@@ -14,6 +14,7 @@
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "platform/ModSetting.h"
+#include "platform/RegularFile.h"
 #include "storage/ModDatabase.h"
 #include "storage/ModFileFind.h"
 #include "storage/PlaylistPage.h"
@@ -129,9 +130,7 @@ CliRegistrar dbDump({"db dump", "DATABASE [--keep-missing]", [](const QStringLis
                        const Args args = ParseArgs(a, {"--keep-missing"}, {});
                        if (args.positional.size() != 1) CliUsageError("one DATABASE expected");
                        const QString path = CliAbsolutePath(args.positional[0]);
-                       QFile f(path);
-                       if (!f.open(QIODevice::ReadOnly)) CliInputError("cannot read " + path);
-                       f.close();
+                       if (!RegularFile(path).IsOpen()) CliInputError("cannot read " + path);
                        return DumpJson(ModDatabase::Load(path, args.flags.contains("--keep-missing")));
                      }});
 
