@@ -218,8 +218,11 @@ void clsPlayList::OnMouseMove(int button, int, double x, double y) {
       draw(false, -1, false);
   }
   if (button == 1 && t >= 0 && t <= hBound() && t != ClickID) {
+    // The step that Sort ignores after a double click moves nothing, so the tab the user holds
+    // is still the one at ClickID: the drag goes on with it.
+    const bool ignored = m_dblFlag;
     Sort(ClickID, t);
-    ClickID = t;
+    if (!ignored) ClickID = t;
   }
 }
 

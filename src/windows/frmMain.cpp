@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -23,10 +24,13 @@
 #include "app/SaveName.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
+#include "controls/AppIcon.h"
 #include "controls/ModMenu.h"
 #include "controls/ModTextMove.h"
 #include "controls/ModTheme.h"
 #include "controls/PictureBox.h"
+#include "controls/WindowMoveStarter.h"
+#include "controls/WindowText.h"
 #include "controls/clsNotifyIcon.h"
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
@@ -44,6 +48,7 @@ namespace {
 
 const QString kFace = QStringLiteral("Tahoma");
 constexpr std::uint32_t kLrcBack = 0x2A2722;  // RGB 34, 39, 42
+constexpr std::uint32_t kDimText = 0x666666;
 
 QFont LyricFont() {
   QFont f(kFace);
@@ -126,6 +131,7 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setWindowTitle(AppTitleText());
+  setWindowIcon(AppIcon());
   // The design size; the placement restore and the minimum size follow.
   resize(600, 500);
   SetMainWindow(this);
@@ -215,15 +221,17 @@ void frmMain::CreateChildren() {
     });
     connect(b, &PictureBox::MouseMove, this,
             [this, i](int, int, double x, double y) { ButtonMouseMove(i, x, y); });
-    connect(b, &PictureBox::MouseUp, this, [this, i](int button, int, double x, double y) {
-      if (button == 1) ButtonMouseUp(i, x, y);
+    connect(b, &PictureBox::MouseUp, this, [this, i](int button, int, double, double) {
+      if (button == 1) ButtonMouseUp(i);
     });
+    connect(b, &PictureBox::Click, this, [this, i] { ButtonClick(i); });
     connect(b, &PictureBox::MouseLeave, this, [this, i] {
       if (!m_buttonDown) DrawButton(i, Look::Normal);
     });
     m_cmd[i] = b;
   }
   m_cmd[1]->hide();
+  SetButtonTips();
 
   m_fraLrc = new LrcPanel(m_picSong);
   m_fraLrc->hide();
@@ -238,6 +246,11 @@ void frmMain::CreateChildren() {
   m_txtSearch->SetTargetPictureBox(m_picSearch);
   m_txtSearch->Create();
   connect(m_txtEdit.get(), &clsTextEdit::KeyDown, this, [this](int key, int) {
+    if (key == 27 && m_renameIndex >= 0) {  // Esc: the rename is cancelled, as a lost focus does
+      m_picText->hide();
+      m_renameIndex = -2;
+      return;
+    }
     if (key != 13 || m_renameIndex < 0) return;
     m_playList->SetName(m_renameIndex, m_txtEdit->text());
     m_playList->draw(false, -1, false);
@@ -248,6 +261,7 @@ void frmMain::CreateChildren() {
     m_picText->hide();
     m_renameIndex = -2;
   });
+  m_txtSearch->SetHint(QStringLiteral("搜尋目前的播放清單"), QStringLiteral("搜尋"), kDimText);
   connect(m_txtSearch.get(), &clsTextEdit::Changed, this, [this] {
     if (frmPlayList* page = ActivePage()) page->Filter(m_txtSearch->text(), true);
   });
@@ -262,6 +276,7 @@ void frmMain::CreateChildren() {
   m_sliderVolH->SetPageSize(200);
   m_sliderVolH->SetEnabledVis(false);
   m_sliderVolH->SetValue(ModSetting::SavedVolume);
+  m_picSliderVolH->setToolTip(QStringLiteral("音量"));
   connect(m_sliderVolH.get(), &clsProgress::PositionSet, this, [this](double pos, double) {
     ModBass::SetVolume(int(std::lround(pos)));
     emit PlayerChanged();
@@ -314,10 +329,13 @@ void frmMain::CreateChildren() {
     ShowTrayMenu();
   });
 
-  // Window moves from the background and the song area; sizing from the grip.
-  for (PictureBox* p : {m_picMain.data(), m_picSong.data(), m_picImage.data()})
-    connect(p, &PictureBox::MouseDown, this,
-            [this](int button, int, double, double) { Form_MouseDown(button); });
+  // Window moves from the background and the song area once the pointer is dragged; sizing
+  // from the grip.
+  m_moveStarter = new WindowMoveStarter([this] { Form_MouseDown(1); },
+                                        [this] { return !Maximised() && windowHandle(); }, this);
+  for (QWidget* p : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_picMain.data()),
+                     static_cast<QWidget*>(m_picSong.data()), static_cast<QWidget*>(m_picImage.data())})
+    m_moveStarter->Watch(p);
   connect(m_picMain, &PictureBox::DblClick, this, [this] { cmdPlay_Click(9); });
   connect(m_picBarSize, &PictureBox::MouseDown, this, [this](int button, int, double, double) {
     if (button != 1 || !windowHandle() || Maximised()) return;
@@ -330,6 +348,14 @@ void frmMain::CreateChildren() {
   m_tmrLyrics.setInterval(PlaybackClock::LyricsIntervalMs);
   m_tmrLyrics.setTimerType(Qt::PreciseTimer);
   m_timer1.setInterval(PlaybackClock::CaptionIntervalMs);
+  m_trayCheck.setSingleShot(true);
+  m_trayCheck.setInterval(kTrayCheckMs);
+  connect(&m_trayCheck, &QTimer::timeout, this, [this] {
+    if (isVisible() || m_unloaded || m_icon->IconVisible()) return;
+    m_icon->IconDelete();
+    m_minimisedForTray = m_trayCheckFromNormal;
+    showMinimized();
+  });
   connect(&m_tmrSong, &QTimer::timeout, this, &frmMain::tmrSong_Timer);
   connect(&m_tmrLyrics, &QTimer::timeout, this, &frmMain::tmrLyrics_Timer);
   ModTextMove::Init(m_picMain, &m_timer1);
@@ -358,8 +384,10 @@ bool frmMain::Maximised() const {
 void frmMain::Form_Resize() {
   if (isMinimized() || !m_picMain) return;
   const double tpp = TwipsPerPixel();
-  const int minW = MainLayout::MinimumPixels(MainLayout::MinWidthTwips, tpp);
-  const int minH = MainLayout::MinimumPixels(MainLayout::MinHeightTwips, tpp);
+  // Never larger than the screen's free area, which may be smaller than the minimum.
+  const QSize room = AvailableArea().isEmpty() ? QSize(INT_MAX, INT_MAX) : AvailableArea().size();
+  const int minW = std::min(MainLayout::MinimumPixels(MainLayout::MinWidthTwips, tpp), room.width());
+  const int minH = std::min(MainLayout::MinimumPixels(MainLayout::MinHeightTwips, tpp), room.height());
   setMinimumSize(minW, minH);
   if (!Maximised() && (width() < minW || height() < minH))
     resize(std::max(width(), minW), std::max(height(), minH));
@@ -408,7 +436,7 @@ void frmMain::paintEvent(QPaintEvent*) {
 }
 
 void frmMain::mousePressEvent(QMouseEvent* event) {
-  Form_MouseDown(event->button() == Qt::LeftButton ? 1 : 2);
+  event->accept();  // a move of the window starts from the drag that may follow (m_moveStarter)
 }
 
 void frmMain::Form_MouseDown(int button) {
@@ -490,9 +518,16 @@ void frmMain::ToggleWindow() {
       showMinimized();
       return;
     }
+    const bool wasNormal = windowState() == Qt::WindowNoState;
     hide();
     malloc_trim(0);  // give the freed heap back while the player sits in the tray
+    // The availability check can be wrong (a tray service with no tray drawing its icons): if no
+    // icon can be seen a moment later, the window comes back minimised rather than be lost.
+    // Restarted by each hide, so that an earlier hide's check never judges a later one early.
+    m_trayCheckFromNormal = wasNormal;
+    m_trayCheck.start();
   } else {
+    m_trayCheck.stop();
     show();
     raise();
     activateWindow();
@@ -519,7 +554,7 @@ void frmMain::WatchTray() {
   connect(m_trayWatcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { TrayRestarted(); });
 }
 
-void frmMain::SetWindowTitle(const QString& title) { setWindowTitle(title); }
+void frmMain::SetWindowTitle(const QString& title) { setWindowTitle(WindowText::LiteralTitle(title)); }
 void frmMain::SetIconTip(const QString& tip) { m_icon->IconTip(tip); }
 void frmMain::EmptySearch() { m_txtSearch->SetText(QString()); }
 
@@ -574,14 +609,22 @@ void frmMain::RestoreWindowPlacement() {
   ini.left = ModSetting::IniRead(w, QStringLiteral("Left"), QStringLiteral("100"));
   const QRect g = geometry();
   const QRectF twips(g.x() * tpp, g.y() * tpp, g.width() * tpp, g.height() * tpp);
-  const QRectF r = MainLayout::RestorePlacement(twips, screenPx.width() * tpp, screenPx.height() * tpp, ini);
-  const QSizeF size = MainLayout::EnforceMinimum(r.size());
-  setGeometry(int(std::lround(r.left() / tpp)), int(std::lround(r.top() / tpp)),
-              std::max(int(std::lround(size.width() / tpp)),
-                       MainLayout::MinimumPixels(MainLayout::MinWidthTwips, tpp)),
-              std::max(int(std::lround(size.height() / tpp)),
-                       MainLayout::MinimumPixels(MainLayout::MinHeightTwips, tpp)));
+  // The minimum in whole pixels, as twips: the size the layout will give the window.
+  const QSizeF minimum(MainLayout::MinimumPixels(MainLayout::MinWidthTwips, tpp) * tpp,
+                       MainLayout::MinimumPixels(MainLayout::MinHeightTwips, tpp) * tpp);
+  const QRectF r =
+      MainLayout::RestorePlacement(twips, screenPx.width() * tpp, screenPx.height() * tpp, ini, minimum);
+  const QRect wanted(int(std::lround(r.left() / tpp)), int(std::lround(r.top() / tpp)),
+                     int(std::lround(r.width() / tpp)), int(std::lround(r.height() / tpp)));
+  // A placement saved at another scale or on a larger screen would leave the window, and its
+  // buttons, beyond the screen.
+  setGeometry(MainLayout::FitToArea(wanted, AvailableArea()));
   m_normalGeometry = geometry();
+}
+
+QRect frmMain::AvailableArea() const {
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  return s ? s->availableGeometry() : QRect();
 }
 
 void frmMain::SaveWindowPlacement() {

@@ -26,6 +26,7 @@ class frmPlayList;
 class DatabaseAutoSave;
 class QDBusServiceWatcher;
 class QKeyEvent;
+class WindowMoveStarter;
 
 // The lyric panel: rows of 20 pixels drawn when exposed, and the red highlight over the current
 // row, clipped to its own width.
@@ -41,6 +42,8 @@ class frmMain : public QWidget, public IMainWindow {
   explicit frmMain(const DataFolders& folders, QWidget* parent = nullptr);
   ~frmMain() override;
   bool ok() const { return m_ok; }
+  // How long after a hide to the tray the icon must be visible, or the window comes back.
+  static constexpr int kTrayCheckMs = 1000;
 
   // --- IMainWindow ---
   void HideAlbumArt() override;
@@ -66,7 +69,8 @@ class frmMain : public QWidget, public IMainWindow {
   void RestoreWindowPlacement();
   void SaveWindowPlacement();
   double TwipsPerPixel() const;
-  bool Maximised() const;  // maximised on the screen, not merely asked to be
+  QRect AvailableArea() const;  // the free area of the window's screen, pixels
+  bool Maximised() const;       // maximised on the screen, not merely asked to be
 
   // --- buttons and menus ---
   enum class Look { Normal, Hover, Pressed };
@@ -97,6 +101,7 @@ class frmMain : public QWidget, public IMainWindow {
   clsTextEdit* RenameEdit() const { return m_txtEdit.get(); }
   clsNotifyIcon* TrayIcon() const { return m_icon.get(); }
   clsPlayList* PlayList() const { return m_playList.get(); }
+  WindowMoveStarter* MoveStarter() const { return m_moveStarter; }
   QWidget* LyricPanel() const;
   QWidget* LyricOverlay() const;
   const MainLayout::Areas& Areas() const { return m_areas; }
@@ -153,7 +158,9 @@ class frmMain : public QWidget, public IMainWindow {
   void Form_MouseDown(int button);
   void ButtonMouseDown(int index);
   void ButtonMouseMove(int index, double x, double y);
-  void ButtonMouseUp(int index, double x, double y);
+  void ButtonMouseUp(int index);
+  void ButtonClick(int index);
+  void SetButtonTips();
   void RedrawSongArea();
   void LoadLyricsPanel();
   void LayoutLyrics();
@@ -186,7 +193,10 @@ class frmMain : public QWidget, public IMainWindow {
   std::unique_ptr<clsPlayList> m_playList;
   std::unique_ptr<DatabaseAutoSave> m_autoSave;
   QDBusServiceWatcher* m_trayWatcher = nullptr;
+  WindowMoveStarter* m_moveStarter = nullptr;
   QTimer m_tmrSong, m_tmrLyrics, m_timer1;
+  QTimer m_trayCheck;  // after a hide to the tray: is the icon to be seen?
+  bool m_trayCheckFromNormal = false;
   MainLayout::Areas m_areas = MainLayout::DesignAreas();
   std::function<void()> m_takeSnapshot;  // the auto-save's first look at the database, once painted
   ItemPtr m_nowItem;                     // the record of the song playing, kept for the desktop's queries

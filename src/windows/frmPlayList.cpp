@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
+#include <utility>
 
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int kSortHeaderHeight = 17;
+constexpr int kSortHeaderTwips = 255;
 constexpr int kToolW[4] = {35, 40, 30, 65};  // picNext, picFolder, picWeb, picRating
 const char* const kToolCaption[3] = {"Next", "Folder", "Web"};
 constexpr int kHoverFrom[3] = {5, 5, 5}, kHoverTo[3] = {30, 35, 25};
@@ -62,10 +63,11 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
   QFont arial(QStringLiteral("Arial"));
   arial.setPointSizeF(8.25);
   pnl_sort->SetBoxFont(arial);
-  pnl_sort->setGeometry(0, 0, width(), kSortHeaderHeight);
+  const int header = SortHeaderHeight();
+  pnl_sort->setGeometry(0, 0, width(), header);
 
   m_list = new clsListViewControl(this, 38);
-  m_list->setGeometry(0, kSortHeaderHeight, width(), std::max(0, height() - kSortHeaderHeight));
+  m_list->setGeometry(0, header, width(), std::max(0, height() - header));
   m_list->SetBackColor(0x2A2722);
   m_list->ColumnAdd(0, 100, QStringLiteral("標題"));
   m_list->ColumnAdd(1, 65, QStringLiteral("歌手"));
@@ -107,6 +109,7 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
     ModTheme::DrawThickLine(dc, 2, m_lineY, m_list->ColumnsWidth() - 3, 0x444444);
   });
   connect(pnl_sort, &PictureBox::MouseUp, this, &frmPlayList::pnl_sort_MouseUp);
+  connect(pnl_sort, &PictureBox::DblClick, this, [this] { m_sortDblClick = true; });
   connect(pnl_sort, &PictureBox::Resize, this, &frmPlayList::DrawSortHeader);
 }
 
@@ -118,6 +121,8 @@ frmPlayList::~frmPlayList() {
   for (PictureBox* t : m_tools) t->disconnect(this);
   List().SetControl(nullptr);
 }
+
+int frmPlayList::SortHeaderHeight() const { return ModTheme::TwipsToPixels(kSortHeaderTwips, logicalDpiY()); }
 
 PictureBox* frmPlayList::Tool(int i) const { return i >= 0 && i < 4 ? m_tools[i] : nullptr; }
 
@@ -241,9 +246,12 @@ void frmPlayList::SortByColumn(int column) {
 
 void frmPlayList::resizeEvent(QResizeEvent*) {
   m_list->Block(true);
+  // The header's 255 twips at this screen's resolution (the page may have moved to another).
+  pnl_sort->resize(pnl_sort->width(), SortHeaderHeight());
   m_list->Move(0, pnl_sort->height(), width() + 5, std::max(1, height() - pnl_sort->height()));
   if (width() != m_laidOutWidth) {
-    const int s = logicalDpiX() == 120 ? 21 : 17;
+    // The room kept for the vertical scroll bar: its own width, 21 pixels at 120 dpi, 17 at 96.
+    const int s = m_list->VerticalBarWidth();
     const float u = static_cast<float>(width() - 65 - s - 4) / 7.0f;
     m_list->SetColumnWidth(0, static_cast<int>(std::nearbyint(2.5f * u)));
     m_list->SetColumnWidth(1, static_cast<int>(std::nearbyint(2.0f * u)));
@@ -252,7 +260,7 @@ void frmPlayList::resizeEvent(QResizeEvent*) {
     m_laidOutWidth = static_cast<float>(width());
   }
   m_list->Block(false);
-  pnl_sort->setGeometry(0, 0, width(), pnl_sort->height() > 0 ? pnl_sort->height() : kSortHeaderHeight);
+  pnl_sort->setGeometry(0, 0, width(), pnl_sort->height());
   DrawSortHeader();
 }
 
@@ -286,6 +294,9 @@ int frmPlayList::ColumnAtX(int x) const {
 }
 
 void frmPlayList::pnl_sort_MouseUp(int Button, int, double x, double) {
+  // The release that ends a double click: its first click has sorted already, and a second sort
+  // would only turn the order back.
+  if (Button == 1 && std::exchange(m_sortDblClick, false)) return;
   if (Button == 1) SortByColumn(ColumnAtX(static_cast<int>(std::nearbyint(x))));
 }
 

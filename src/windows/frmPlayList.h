@@ -26,6 +26,7 @@ class frmPlayList : public QWidget {
   clsListView& List() { return m_core.List; }
   clsListViewControl* ListWindow() const { return m_list; }
   PictureBox* SortHeader() const { return pnl_sort; }
+  int SortHeaderHeight() const;   // 255 twips in this screen's pixels
   PictureBox* Tool(int i) const;  // 0 picNext, 1 picFolder, 2 picWeb, 3 picRating
   int Id() const { return m_core.Id; }
   void SetId(int id) { m_core.Id = id; }
@@ -99,4 +100,5 @@ class frmPlayList : public QWidget {
   int m_dropTab = -1;
   int m_lineY = -1;  // the insertion line of a drag, -1 none
   float m_laidOutWidth = 0;
+  bool m_sortDblClick = false;  // the header's next left release ends a double click
 };

@@ -23,6 +23,7 @@
 #include "windows/IMainWindow.h"
 #include "windows/ModDesktop.h"
 #include "windows/ModDialogs.h"
+#include "windows/SystemInput.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmPlayList.h"
 
@@ -96,6 +97,14 @@ TEST_F(Pages, FirstHeaderClickSortsDescendingThenAscending) {
   EXPECT_EQ(Titles(page), (QStringList{"c", "b", "a"}));
   QTest::mouseClick(page.SortHeader(), Qt::LeftButton, {}, QPoint(300, 5));  // another column, reversed
   EXPECT_EQ(page.ListWindow()->SortOrder(), 0);
+  // A double click sorts once, not once and back again; a click after it sorts as before.
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  sysinput::DoubleClick(page.SortHeader(), {10, 5});
+  EXPECT_EQ(Titles(page), (QStringList{"c", "b", "a"}));
+  EXPECT_EQ(page.ListWindow()->SortOrder(), 1);
+  sysinput::Click(page.SortHeader(), {10, 5});
+  EXPECT_EQ(Titles(page), (QStringList{"a", "b", "c"}));
 }
 
 TEST_F(Pages, DragReorderTable) {
@@ -414,8 +423,9 @@ TEST_F(Pages, TabLooksRemainderAndDoubleClickedDrag) {
   EXPECT_EQ(tabs.Image().pixelColor(0, 12), QColor(34, 34, 34));
   EXPECT_EQ(strip.TabAt(0), 2);
 
-  // After a double click the first tab change of a drag does not reorder; the next one does, and
-  // only the moved page is shown.
+  // After a double click the first tab change of a drag does not reorder; the next one does, with
+  // the tab the user holds (not the neighbour the ignored step passed over), and only the moved
+  // page is shown.
   tabs.resize(300, 24);
   strip.Activate(0);
   const std::vector<frmPlayList*> before = strip.Tabs();
@@ -424,11 +434,12 @@ TEST_F(Pages, TabLooksRemainderAndDoubleClickedDrag) {
   Mouse(&tabs, QEvent::MouseButtonDblClick, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
   Mouse(&tabs, QEvent::MouseMove, QPoint(150, 10), Qt::NoButton, Qt::LeftButton);
   EXPECT_EQ(strip.Tabs(), before);
-  EXPECT_EQ(strip.ClickID, 1);
+  EXPECT_EQ(strip.ClickID, 0);
   Mouse(&tabs, QEvent::MouseMove, QPoint(250, 10), Qt::NoButton, Qt::LeftButton);
   QTest::mouseRelease(&tabs, Qt::LeftButton, {}, QPoint(250, 10));
-  EXPECT_EQ(strip.Tabs(), (std::vector<frmPlayList*>{before[0], before[2], before[1]}));
-  EXPECT_EQ(strip.Active(), before[1]);
+  EXPECT_EQ(strip.Tabs(), (std::vector<frmPlayList*>{before[1], before[2], before[0]}));
+  EXPECT_EQ(strip.Active(), before[0]);
+  EXPECT_EQ(strip.ClickID, 2);
   int shown = 0;
   for (frmPlayList* p : strip.Tabs()) shown += p->isHidden() ? 0 : 1;
   EXPECT_EQ(shown, 1);
