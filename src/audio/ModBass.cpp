@@ -106,7 +106,7 @@ void PlayFile(const QString& Path, std::uint32_t StartByte, std::uint32_t EndByt
     const int slash = Path.lastIndexOf(QLatin1Char('/'));
     const int dot = Path.lastIndexOf(QLatin1Char('.'));
     const QString stem = dot > slash ? Path.left(dot) : Path;
-    hooks.loadLyrics(stem + QStringLiteral(".lrc"));
+    hooks.loadLyrics(stem + QStringLiteral(".lrc"), Path);
   }
 
   if (EndByte == 0) {

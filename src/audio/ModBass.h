@@ -22,9 +22,9 @@ extern QString OpenFilter;           // description|pattern|description|pattern.
 extern int VolumeMenuIndex;          // 1..11
 
 struct PlayHooks {
-  std::function<void(AudioLibrary::Handle)> applyEqualizer;  // step 3 of PlayFile
-  std::function<void(const QString& lrcPath)> loadLyrics;    // step 4
-  std::function<void(double seconds)> setSeekMax;            // step 5
+  std::function<void(AudioLibrary::Handle)> applyEqualizer;                         // step 3 of PlayFile
+  std::function<void(const QString& lrcPath, const QString& songFile)> loadLyrics;  // step 4
+  std::function<void(double seconds)> setSeekMax;                                   // step 5
 };
 PlayHooks& Hooks();
 

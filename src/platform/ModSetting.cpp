@@ -16,6 +16,7 @@ int LoopIndex = 0;
 int MSN = 0;
 int Vis = 0;
 int KaraOK = 0;
+int LrcTraditional = 0;
 int IndexEQ = 0;
 QString FolderPath;
 QString CodePage = QStringLiteral("CP950");
@@ -127,6 +128,7 @@ void LoadSettings() {
   MSN = readInt("MSN");
   Vis = readInt("Vis");
   KaraOK = readInt("KaraOK");
+  LrcTraditional = readInt("LrcTraditional");
   IndexEQ = readInt("IndexEQ");
   FolderPath = IniRead("Setting", "FolderPath", QString());
   QString cp = IniRead("Setting", "CodePage", QString()).trimmed();

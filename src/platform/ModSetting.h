@@ -17,6 +17,8 @@ extern int LoopIndex;
 extern int MSN;
 extern int Vis;
 extern int KaraOK;
+// 1: lyrics shown in Traditional characters ([Setting] LrcTraditional, missing 0).
+extern int LrcTraditional;
 extern int IndexEQ;
 extern QString FolderPath;
 // Legacy code page of text without a byte-order mark that is not valid UTF-8 ([Setting] CodePage).

@@ -50,12 +50,7 @@ const QString kFace = QStringLiteral("Tahoma");
 constexpr std::uint32_t kLrcBack = 0x2A2722;  // RGB 34, 39, 42
 constexpr std::uint32_t kDimText = 0x666666;
 
-QFont LyricFont() {
-  QFont f(kFace);
-  f.setPointSizeF(12);
-  f.setBold(true);
-  return f;
-}
+QFont LyricFont() { return modLrc::LyricFont(); }
 
 QFont ButtonFont() {
   QFont f(kFace);
@@ -80,6 +75,7 @@ class LrcOverlay : public QWidget {
   QString text;
   int textWidth = 0;  // the panel's width: the text is centred across it, whatever the clip
   std::function<void(int button)> pressed;
+  std::function<void(int row)> doubleClicked;
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -91,6 +87,9 @@ class LrcOverlay : public QWidget {
   }
   void mousePressEvent(QMouseEvent* e) override {
     if (pressed) pressed(e->button() == Qt::RightButton ? 2 : e->button() == Qt::LeftButton ? 1 : 4);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && doubleClicked) doubleClicked(y() / modLrc::RowHeight);
   }
 };
 
@@ -104,6 +103,7 @@ class LrcPanel : public QWidget {
   std::vector<modLrc::LrcRow> rows;
   LrcOverlay* overlay;
   std::function<void(int button)> moved;
+  std::function<void(int row)> doubleClicked;
 
  protected:
   void paintEvent(QPaintEvent* e) override {
@@ -115,6 +115,10 @@ class LrcPanel : public QWidget {
     const int last = std::min<int>(int(rows.size()) - 1, e->rect().bottom() / modLrc::RowHeight);
     for (int i = first; i <= last; ++i)
       ModTheme::DrawTextInBox(p, rows[i].text, 0, rows[i].top, width(), modLrc::RowHeight, TextFlags::Center);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && doubleClicked && e->position().y() >= 0)
+      doubleClicked(int(e->position().y()) / modLrc::RowHeight);
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     if (!moved) return;
@@ -145,8 +149,8 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
   }
   ModBass::LoadPlugins(m_folders.pluginFolders());
   ModEqualizer::Install();
-  ModBass::Hooks().loadLyrics = [this](const QString& path) {
-    modLrc::LoadLrc(path);
+  ModBass::Hooks().loadLyrics = [this](const QString& path, const QString& song) {
+    modLrc::LoadLyrics(path, song);
     LoadLyricsPanel();
   };
   ModBass::Hooks().setSeekMax = [this](double seconds) { m_sliderH->SetMAX(seconds); };
@@ -237,6 +241,8 @@ void frmMain::CreateChildren() {
   m_fraLrc->hide();
   m_fraLrc->moved = [this](int button) { LyricMouse(button); };
   m_fraLrc->overlay->pressed = [this](int button) { LyricMouse(button); };
+  m_fraLrc->doubleClicked = [this](int row) { LyricDoubleClick(row); };
+  m_fraLrc->overlay->doubleClicked = [this](int row) { LyricDoubleClick(row); };
 
   // 3: the rename and search boxes
   m_txtEdit = std::make_unique<clsTextEdit>();
@@ -752,8 +758,11 @@ void frmMain::tmrLyrics_Timer() {
     return f;
   }());
   const double pos = ModBass::PositionSeconds(ModBass::CurrentStream) + modLrc::LrcOffset;
-  const auto frame = modLrc::ShowLrcAt(pos, m_picSong->width(), m_picSong->height(),
-                                       [](const QString& t) { return metrics.horizontalAdvance(t); });
+  static const QFontMetricsF lyricMetrics(LyricFont());
+  const auto frame = modLrc::ShowLrcAt(
+      pos, m_picSong->width(), m_picSong->height(),
+      [](const QString& t) { return metrics.horizontalAdvance(t); },
+      [](const QString& t) { return lyricMetrics.horizontalAdvance(t); });
   if (!frame) return;
   m_fraLrc->move(0, int(std::lround(frame->panelTop)));
   LrcOverlay* o = m_fraLrc->overlay;
@@ -808,6 +817,15 @@ void frmMain::LyricMouse(int button) {
   const int id = ModMenu::MenuShow(this);
   ModMenu::MenuDestroy();
   modLrc::RunMenuCommand(id);
+}
+
+void frmMain::LyricDoubleClick(int row) {
+  if (!StreamActive()) return;
+  const std::optional<double> t = modLrc::SeekTimeOfRow(row);
+  if (!t) return;
+  // From the start of a CUE track, as the seek bar counts.
+  const auto s = ModBass::CurrentStream;
+  ModBass::SetPositionBytes(s, AudioLibrary::ChannelSeconds2Bytes(s, ModBass::SegmentStart / 176400.0 + *t));
 }
 
 // ---------------------------------------------------------------- pages

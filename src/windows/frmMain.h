@@ -165,6 +165,7 @@ class frmMain : public QWidget, public IMainWindow {
   void LoadLyricsPanel();
   void LayoutLyrics();
   void LyricMouse(int button);
+  void LyricDoubleClick(int row);
   void Form_Unload();
   void SetupAutoSave();
   void WatchTray();

@@ -13,6 +13,7 @@
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
 #include "info/modAlbumArt.h"
+#include "info/modLrc.h"
 #include "platform/ModSetting.h"
 #include "playback/ModEqualizer.h"
 #include "storage/ModFileFind.h"
@@ -223,6 +224,8 @@ void frmMain::ShowMainMenu() {
                             ModSetting::MSN == 1 ? ModMenu::MF_CHECKED : 0, 4);
   ModMenu::MenuAddToSubmenu(QStringLiteral("在進度列上顯示頻譜效果"),
                             ModSetting::Vis == 1 ? ModMenu::MF_CHECKED : 0, 5);
+  ModMenu::MenuAddToSubmenu(QStringLiteral("歌詞轉為繁體"),
+                            ModSetting::LrcTraditional == 1 ? ModMenu::MF_CHECKED : 0, 20);
   const int id = ModMenu::MenuShow(this);
   ModMenu::MenuDestroy();
   frmPlayList* page = ActivePage();
@@ -244,6 +247,12 @@ void frmMain::ShowMainMenu() {
       ModSetting::Vis = ModSetting::Vis == 1 ? 0 : 1;
       m_sliderH->SetEnabledVis(ModSetting::Vis != 0);
       ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("Vis"), ModSetting::Vis);
+      break;
+    case 20:
+      ModSetting::LrcTraditional = ModSetting::LrcTraditional == 1 ? 0 : 1;
+      ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("LrcTraditional"),
+                           ModSetting::LrcTraditional);
+      if (modLrc::ReloadLyrics()) LoadLyricsPanel();
       break;
     default:
       break;

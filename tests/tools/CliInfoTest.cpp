@@ -88,6 +88,32 @@ TEST(CliInfo, LegacyTextFollowsTheCodePageOfTheUsersSettings) {
   EXPECT_EQ(json["lines"].toArray()[0].toObject()["text"].toString(), QStringLiteral("你好"));
 }
 
+TEST(CliInfo, LrcSaysWhereTheLyricsCameFromAndGivesWordTimes) {
+  const struct {
+    QString file;
+    const char* source;
+    int count;
+  } cases[] = {
+      {kInfo + "basic.lrc", "file", 3},          {kInfo + "lyrics/sylt.mp3", "sylt", 2},
+      {kInfo + "lyrics/uslt.mp3", "uslt", 2},    {kInfo + "lyrics/lyrics.ogg", "vorbis", 1},
+      {kInfo + "lyrics/ape.mp3", "ape", 2},      {kInfo + "lyrics/lyrics.m4a", "mp4", 1},
+      {kInfo + "lyrics/untimed.mp3", "none", 0},
+  };
+  for (const auto& c : cases) {
+    const CliRun r = Cli({"lrc", c.file});
+    ASSERT_EQ(r.exitCode, 0) << c.file.toStdString();
+    EXPECT_EQ(r.json["source"].toString().toStdString(), c.source) << c.file.toStdString();
+    EXPECT_EQ(r.json["count"].toInt(), c.count) << c.file.toStdString();
+  }
+  const QJsonArray lines = Cli({"lrc", kInfo + "lyrics/uslt.mp3"}).json["lines"].toArray();
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(
+      lines[0].toObject()["words"].toArray(),
+      (QJsonArray{QJsonObject{{"start", 1}, {"text", "one"}}, QJsonObject{{"start", 2}, {"text", "two"}},
+                  QJsonObject{{"start", 4}, {"text", "three"}}}));
+  EXPECT_FALSE(lines[1].toObject().contains("words"));
+}
+
 TEST(CliInfo, WrongUsage) {
   EXPECT_EQ(Cli({"tags"}).exitCode, 2);
   EXPECT_EQ(Cli({"lrc", kInfo + "basic.lrc", "--at", "soon"}).exitCode, 2);

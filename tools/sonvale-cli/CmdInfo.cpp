@@ -39,9 +39,8 @@ QJsonValue Tags(const QStringList& args) {
 
 QJsonValue Lrc(const QStringList& args) {
   if (args.isEmpty()) CliUsageError(QStringLiteral("lrc takes a FILE"));
-  QString path = CliAbsolutePath(args[0]);
-  // A song stands for the lyrics file beside it, as the player finds it.
-  if (!path.endsWith(QStringLiteral(".lrc"), Qt::CaseInsensitive)) path = modLrc::LrcPathOf(path);
+  const QString path = CliAbsolutePath(args[0]);
+  const bool lrcFile = path.endsWith(QStringLiteral(".lrc"), Qt::CaseInsensitive);
   std::vector<double> positions;
   for (qsizetype i = 1; i < args.size(); ++i) {
     if (args[i] == QStringLiteral("--at")) continue;
@@ -51,17 +50,29 @@ QJsonValue Lrc(const QStringList& args) {
     if (!ok) CliUsageError(QStringLiteral("not a position in seconds: %1").arg(args[i]));
     positions.push_back(s);
   }
-  modLrc::LoadLrc(path);
+  // A song stands for the lyrics file beside it, then for the lyrics in its tags, as the player
+  // finds them.
+  modLrc::LoadLyrics(lrcFile ? path : modLrc::LrcPathOf(path), lrcFile ? QString() : path);
   QJsonArray lines;
-  for (int i = 0; modLrc::LrcLoaded && i <= modLrc::LrcCount; ++i)
-    lines.append(QJsonObject{{QStringLiteral("text"), modLrc::LrcLines[size_t(i)].LyricText},
-                             {QStringLiteral("start"), double(modLrc::LrcLines[size_t(i)].StartTime)}});
+  for (int i = 0; modLrc::LrcLoaded && i <= modLrc::LrcCount; ++i) {
+    const modLrc::LrcLine& l = modLrc::LrcLines[size_t(i)];
+    QJsonObject line{{QStringLiteral("text"), l.LyricText}, {QStringLiteral("start"), double(l.StartTime)}};
+    if (!l.Words.empty()) {
+      QJsonArray words;
+      for (const modLrc::LrcWord& w : l.Words)
+        words.append(
+            QJsonObject{{QStringLiteral("start"), double(w.StartTime)}, {QStringLiteral("text"), w.Text}});
+      line[QStringLiteral("words")] = words;
+    }
+    lines.append(line);
+  }
   QJsonArray current;
   for (double pos : positions) {
     bool restart = false;
     current.append(modLrc::FindLrcLine(pos, restart) ? modLrc::LrcCurrent : -1);
   }
   return QJsonObject{{QStringLiteral("count"), modLrc::LrcLoaded ? modLrc::LrcCount : 0},
+                     {QStringLiteral("source"), modLrc::LrcSource},
                      {QStringLiteral("lines"), lines},
                      {QStringLiteral("current"), current}};
 }

@@ -175,6 +175,24 @@ CliRegistrar exportList({"export", "SOURCE OUT [--playlist N]", [](const QString
                            return QJsonObject{{"written", written}};
                          }});
 
+CliRegistrar search({"search", "SOURCE TEXT [--playlist N]", [](const QStringList& a) -> QJsonValue {
+                       const Args args = ParseArgs(a, {}, {"--playlist"});
+                       if (args.positional.size() != 2) CliUsageError("SOURCE and TEXT expected");
+                       bool ok = true;
+                       const int n =
+                           args.values.contains("--playlist") ? args.values["--playlist"].toInt(&ok) : 0;
+                       if (!ok) CliUsageError("--playlist needs a number");
+                       const auto pages = LoadSource(CliAbsolutePath(args.positional[0]));
+                       if (n < 0 || n >= int(pages.size()))
+                         CliInputError(QString("no playlist %1 in %2").arg(n).arg(args.positional[0]));
+                       clsListView& list = pages[size_t(n)]->List;
+                       list.P_Filter(args.positional[1]);
+                       QJsonArray rows;
+                       for (int i = 0; i < list.ListCount(); ++i)
+                         rows.append(list.FullArray().indexByKey(list.keyByIndex(i)));
+                       return QJsonObject{{"rows", rows}};
+                     }});
+
 CliRegistrar scan({"scan", "FOLDER [PATTERN] [--flat]", [](const QStringList& a) -> QJsonValue {
                      const Args args = ParseArgs(a, {"--flat"}, {});
                      if (args.positional.isEmpty() || args.positional.size() > 2)
