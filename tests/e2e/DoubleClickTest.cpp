@@ -19,9 +19,9 @@ TEST_F(Player, EveryButtonDoubleClickedActsOnce) {
   ASSERT_EQ(Page(*w)->List().ListCount(), 4);
   int starts = 0, menus = 0;
   auto load = ModBass::Hooks().loadLyrics;
-  ModBass::Hooks().loadLyrics = [&](const QString& p) {
+  ModBass::Hooks().loadLyrics = [&](const QString& p, const QString& song) {
     ++starts;
-    load(p);
+    load(p, song);
   };
   ModMenu::SetShowHook([&](QMenu*) { return ++menus, 0; });
   std::vector<std::unique_ptr<QSignalSpy>> clicks;

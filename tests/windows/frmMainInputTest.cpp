@@ -77,9 +77,9 @@ TEST_F(MainInput, ADoubleClickActsOnceOnButtonsTabsRowsAndRowTools) {
   page->PopuLationFinish();
   int starts = 0;
   auto load = ModBass::Hooks().loadLyrics;
-  ModBass::Hooks().loadLyrics = [&](const QString& p) {
+  ModBass::Hooks().loadLyrics = [&](const QString& p, const QString& song) {
     ++starts;
-    load(p);
+    load(p, song);
   };
   page->PlayRow(0);
   auto playing = [&] { return page->List().IndexOfPlaying(); };
