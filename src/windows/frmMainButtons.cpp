@@ -16,6 +16,7 @@
 #include "platform/ModSetting.h"
 #include "playback/ModEqualizer.h"
 #include "storage/ModFileFind.h"
+#include "windows/PlaybackOptions.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
 #include "windows/frmMainDialogs.h"
@@ -188,8 +189,11 @@ void frmMain::ShowMainMenu() {
                             ModSetting::MSN == 1 ? ModMenu::MF_CHECKED : 0, 4);
   ModMenu::MenuAddToSubmenu(QStringLiteral("在進度列上顯示頻譜效果"),
                             ModSetting::Vis == 1 ? ModMenu::MF_CHECKED : 0, 5);
+  const QStringList devices = AudioLibrary::OutputDevices();
+  PlaybackOptions::AddTo(ModMenu::CurrentSubmenu(), devices);
   const int id = ModMenu::MenuShow(this);
   ModMenu::MenuDestroy();
+  if (PlaybackOptions::Act(id, devices)) return;
   frmPlayList* page = ActivePage();
   switch (id) {
     case 1:
