@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth
   dbus-daemon dbus-bin playerctl strace
   mpg123 vorbis-tools sox flac ffmpeg
+  pulseaudio pulseaudio-utils
   qt6-translations-l10n
   desktop-file-utils appstream librsvg2-bin
 )

@@ -142,6 +142,7 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
 
   // 1, 2: the audio library (it falls back to a silent device, so this fails only when nothing
   // at all can run) and the plug-ins
+  AudioLibrary::SetOutputDevice(ModSetting::OutputDevice);
   if (!AudioLibrary::Init(-1, 44100)) {
     AudioLibrary::Free();
     m_ok = false;
@@ -180,6 +181,7 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
   RestoreWindowPlacement();               // 19
   ModTextMove::ResetCaptions();           // 20
   ShowIdle();                             // 21
+  RestoreResume();
   SetupAutoSave();
 }
 
@@ -507,10 +509,9 @@ void frmMain::ShowIdle() {
   m_sliderH->SetEnabled(false);  // 7
   m_sliderH->SetEnabledVis(false);
   m_sliderH->SetValue(0);
-  ModTextMove::NewList();                            // 8
-  AudioLibrary::StreamFree(ModBass::CurrentStream);  // 9
-  ModBass::CurrentStream = 0;
-  NowFullTitle.clear();  // 10
+  ModTextMove::NewList();  // 8
+  ModBass::FreeCurrent();  // 9
+  NowFullTitle.clear();    // 10
   m_nowItem.reset();
   emit PlayerChanged();
 }
@@ -705,13 +706,14 @@ void frmMain::Form_Unload() {
   if (m_unloaded || !m_ok) return;
   m_unloaded = true;
   m_autoSave.reset();
+  SaveResume();
   SaveDatabase();
   if (!StreamActive()) ShowIdle();
   m_tmrSong.stop();
   m_tmrLyrics.stop();
+  ModBass::FreeCurrent();
   AudioLibrary::PluginFreeAll();
   AudioLibrary::Free();
-  ModBass::CurrentStream = 0;
   SaveWindowPlacement();
   m_sliderH->Terminate();
   m_sliderVolH->Terminate();
@@ -724,6 +726,13 @@ void frmMain::tmrSong_Timer() {
   const auto stream = ModBass::CurrentStream;
   const double pos = ModBass::PositionSeconds(stream);
   m_sliderH->SetValue(PlaybackClock::SeekValue(m_playingCue, pos, ModBass::SegmentStart));
+  PrepareFollowing(stream, pos);
+  // A single song repeated by the stream itself never ends: its start again is announced as the
+  // end of the song would have announced it.
+  if (stream != 0 && stream == m_tickStream && pos + 1.0 < m_tickPos && ModSetting::LoopIndex == 2)
+    emit PositionJumped();
+  m_tickStream = stream;
+  m_tickPos = pos;
   if (!PlaybackClock::SongEnded(m_playingCue, StreamActive(), pos, ModBass::SegmentStart, m_sliderH->MAX()))
     return;
   switch (PlaybackClock::EndOfSong(ActiveListCount(), ModSetting::LoopIndex, m_playingCue)) {
@@ -731,6 +740,7 @@ void frmMain::tmrSong_Timer() {
       ShowIdle();
       break;
     case PlaybackClock::EndAction::RepeatWhole:
+      // A stream set to loop never ends; one that ended before it was set starts again.
       AudioLibrary::ChannelPlay(stream, false);
       emit PositionJumped();
       break;
@@ -746,6 +756,28 @@ void frmMain::tmrSong_Timer() {
     case PlaybackClock::EndAction::None:
       break;
   }
+}
+
+// A few seconds before a whole file ends, the song that the end will start is opened off this
+// thread and queued behind it (or, repeating one song, the stream is set to loop). What is wanted
+// is worked out afresh on every tick, so a sort, a queued song, a tab or a mode change replaces it.
+void frmMain::PrepareFollowing(AudioLibrary::Handle stream, double pos) {
+  constexpr double kAheadSeconds = 5.0;
+  if (m_playingCue || !StreamActive()) return;  // a CUE track plays on in its own stream
+  if (ModBass::LengthSeconds(stream) - pos > kAheadSeconds) return;
+  // Single-song repeat loops the stream itself, from its last sample to its first; an empty
+  // active page stops at the end whatever the mode.
+  const bool any = ActiveListCount() > 0;
+  AudioLibrary::ChannelSetLoop(stream, any && ModSetting::LoopIndex == 2);
+  frmPlayList* page = ActivePage();
+  const ItemPtr e = any && (ModSetting::LoopIndex == 3 || ModSetting::LoopIndex == 4)
+                        ? page->List().ArrItem(page->List().indexOfFollowing())
+                        : ItemPtr();
+  if (!e || !ModFileFind::FileExists(e->File)) {
+    ModBass::Following().Cancel();
+    return;
+  }
+  ModBass::Following().Want(stream, {e->File, std::uint32_t(e->Offset), std::uint32_t(e->Length)});
 }
 
 void frmMain::tmrLyrics_Timer() {

@@ -13,6 +13,7 @@
 
 #include "app/DataFolders.h"
 #include "app/MainLayout.h"
+#include "audio/AudioLibrary.h"
 #include "controls/PictureBox.h"
 #include "model/clsItem.h"
 #include "windows/IMainWindow.h"
@@ -168,6 +169,9 @@ class frmMain : public QWidget, public IMainWindow {
   void LyricDoubleClick(int row);
   void Form_Unload();
   void SetupAutoSave();
+  void PrepareFollowing(AudioLibrary::Handle stream, double pos);
+  void SaveResume();
+  void RestoreResume();
   void WatchTray();
 
   // the active playlist page
@@ -179,6 +183,9 @@ class frmMain : public QWidget, public IMainWindow {
   bool m_paused = false;
   bool m_buttonDown = false;
   bool m_playingCue = false;
+  // The last tick's stream and position: a looping stream that went round shows as a jump back.
+  AudioLibrary::Handle m_tickStream = 0;
+  double m_tickPos = 0;
   bool m_unloaded = false;
   bool m_sizing = false;
   bool m_minimisedForTray = false;  // minimised by the tray command on a desktop without a tray

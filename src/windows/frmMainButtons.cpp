@@ -17,6 +17,7 @@
 #include "platform/ModSetting.h"
 #include "playback/ModEqualizer.h"
 #include "storage/ModFileFind.h"
+#include "windows/PlaybackOptions.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
 #include "windows/frmMainDialogs.h"
@@ -226,8 +227,11 @@ void frmMain::ShowMainMenu() {
                             ModSetting::Vis == 1 ? ModMenu::MF_CHECKED : 0, 5);
   ModMenu::MenuAddToSubmenu(QStringLiteral("歌詞轉為繁體"),
                             ModSetting::LrcTraditional == 1 ? ModMenu::MF_CHECKED : 0, 20);
+  const QStringList devices = AudioLibrary::OutputDevices();
+  PlaybackOptions::AddTo(ModMenu::CurrentSubmenu(), devices);
   const int id = ModMenu::MenuShow(this);
   ModMenu::MenuDestroy();
+  if (PlaybackOptions::Act(id, devices)) return;
   frmPlayList* page = ActivePage();
   switch (id) {
     case 1:

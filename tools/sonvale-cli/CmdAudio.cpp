@@ -10,6 +10,7 @@
 #include "CliCommand.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
+#include "audio/ReplayGain.h"
 #include "platform/ModSetting.h"
 #include "playback/ModEqualizer.h"
 
@@ -69,12 +70,17 @@ QJsonValue Render(const QStringList& args) {
   int eq = 0;
   int volume = 10000;
   qint64 from = 0, to = 0;
+  int gainMode = ReplayGain::Off;
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
-    if (a == "--eq" || a == "--volume" || a == "--from" || a == "--to") {
+    if (a == "--eq" || a == "--volume" || a == "--from" || a == "--to" || a == "--replaygain") {
       if (i + 1 >= args.size()) CliUsageError(a + QStringLiteral(" needs a value"));
       const QString& v = args[++i];
-      if (a == "--eq")
+      if (a == "--replaygain") {
+        const QStringList modes = {QStringLiteral("off"), QStringLiteral("track"), QStringLiteral("album")};
+        gainMode = int(modes.indexOf(v));
+        if (gainMode < 0) CliUsageError(QStringLiteral("--replaygain takes off, track or album"));
+      } else if (a == "--eq")
         eq = int(IntOption(a, v, 1, ModEqualizer::EntryCount));
       else if (a == "--volume")
         volume = int(IntOption(a, v, 0, 10000));
@@ -100,6 +106,9 @@ QJsonValue Render(const QStringList& args) {
 
   // The same effect and volume code as playback, without storing them as the player's settings.
   if (eq != 0) ModEqualizer::ApplyEqualizerTo(h, eq);
+  if (gainMode != ReplayGain::Off)
+    AudioLibrary::ChannelSetGain(
+        h, float(ReplayGain::Scale(ReplayGain::Read(path), gainMode, ModSetting::ReplayGainPreamp)));
   AudioLibrary::SetStreamVolume(volume);
 
   // Positions count whole frames of 4 bytes.
@@ -134,7 +143,8 @@ QJsonValue Render(const QStringList& args) {
 }
 
 static CliRegistrar probeCommand({"probe", "FILE", Probe});
-static CliRegistrar renderCommand({"render", "FILE OUT.wav [--eq E] [--volume V] [--from BYTE] [--to BYTE]",
-                                   Render});
+static CliRegistrar renderCommand(
+    {"render", "FILE OUT.wav [--eq E] [--volume V] [--from BYTE] [--to BYTE] [--replaygain off|track|album]",
+     Render});
 
 }  // namespace

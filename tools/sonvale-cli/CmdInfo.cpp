@@ -11,6 +11,7 @@
 #include "ItemJson.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
+#include "audio/ReplayGain.h"
 #include "info/ModSongInfo.h"
 #include "info/modAlbumArt.h"
 #include "info/modLrc.h"
@@ -34,6 +35,14 @@ QJsonValue Tags(const QStringList& args) {
   QJsonObject out = ItemJson::ToJson(item);
   out[QStringLiteral("details")] = ModSongInfo::DetailsLine(item);
   out[QStringLiteral("length")] = ModSongInfo::LengthText(item);
+  const ReplayGain::Values gain = ReplayGain::Read(item.File);
+  auto number = [](const std::optional<double>& v) {
+    return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
+  };
+  out[QStringLiteral("replaygain")] = QJsonObject{{QStringLiteral("track_gain"), number(gain.trackGain)},
+                                                  {QStringLiteral("track_peak"), number(gain.trackPeak)},
+                                                  {QStringLiteral("album_gain"), number(gain.albumGain)},
+                                                  {QStringLiteral("album_peak"), number(gain.albumPeak)}};
   return out;
 }
 
