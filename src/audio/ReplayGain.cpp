@@ -20,6 +20,8 @@
 #include <cmath>
 #include <functional>
 
+#include "audio/TagFileStream.h"
+
 namespace ReplayGain {
 
 namespace {
@@ -97,8 +99,9 @@ double R128ToReplayGain(int q78) { return q78 / 256.0 + 5.0; }
 
 Values Read(const QString& path) {
   Values v;
-  const QByteArray native = QFile::encodeName(path);
-  TagLib::FileRef ref(native.constData(), false);
+  const std::unique_ptr<TagFileStream> stream = TagFileStream::Open(path);
+  if (!stream) return v;
+  TagLib::FileRef ref(stream.get(), false);
   TagLib::File* file = ref.file();
   if (!file || !file->isValid()) return v;
   if (auto* f = dynamic_cast<TagLib::MPEG::File*>(file)) {

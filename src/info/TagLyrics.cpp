@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "audio/TagFileStream.h"
+
 namespace TagLyrics {
 
 namespace {
@@ -113,10 +115,9 @@ QStringList LinesOfSynced(const std::vector<SyncedText>& entries) {
 
 std::vector<Candidate> Read(const QString& songFile) {
   std::vector<Candidate> out;
-  if (!QFileInfo(songFile).isFile()) return out;
-  TagLib::FileStream stream(QFile::encodeName(songFile).constData(), true);
-  if (!stream.isOpen()) return out;
-  return Read(stream);
+  const std::unique_ptr<TagFileStream> stream = TagFileStream::Open(songFile);
+  if (!stream) return out;
+  return Read(*stream);
 }
 
 std::vector<Candidate> Read(TagLib::IOStream& stream) {

@@ -128,7 +128,7 @@ class GaplessEngine : public ::testing::Test {
     ASSERT_TRUE(audiotest::WriteWav(a, 44100, 1, kCut, [&](int i, int) { return sine(i); }));
     ASSERT_TRUE(audiotest::WriteWav(b, 44100, 1, kTotal - kCut, [&](int i, int) { return sine(kCut + i); }));
     ModBass::Hooks().setSeekMax = [this](double s) { seekMax = s; };
-    ModBass::Hooks().loadLyrics = [this](const QString& p) { lyrics = p; };
+    ModBass::Hooks().loadLyrics = [this](const QString& p, const QString&) { lyrics = p; };
     ASSERT_TRUE(Init(-1, 44100));
   }
   void TearDown() override {
