@@ -82,6 +82,8 @@ class frmMain : public QWidget, public IMainWindow {
   // --- ticks ---
   void tmrSong_Timer();
   void tmrLyrics_Timer();
+  // The next playback tick comes soon (the position jumped, the seek bar came into view).
+  void WakeSongTimer();
 
   // --- for the tests and the shell ---
   PictureBox* Button(int index) const { return m_cmd[index]; }
@@ -160,6 +162,7 @@ class frmMain : public QWidget, public IMainWindow {
   void LyricMouse(int button);
   void Form_Unload();
   void SetupAutoSave();
+  void ScheduleSongTick();
   void WatchTray();
 
   // the active playlist page
