@@ -332,6 +332,52 @@ QByteArray Serialize(const std::vector<const PlaylistPage*>& pages, int active) 
   return out;
 }
 
+Contents Snapshot(const std::vector<const PlaylistPage*>& pages, int active) {
+  Contents c;
+  c.Active = active;
+  const size_t blocks = std::min<size_t>(pages.size(), 255);
+  c.Playlists.reserve(blocks);
+  for (size_t b = 0; b < blocks; ++b) {
+    const PlaylistPage& page = *pages[b];
+    Playlist pl;
+    pl.Title = page.Title;
+    pl.Playing = page.List.P_Full_IndexOfPlaying();
+    const int count = page.List.P_Full_Count();
+    pl.Items.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+      if (ItemPtr item = page.List.P_Full_Item(i)) pl.Items.push_back(std::move(item));
+    c.Playlists.push_back(std::move(pl));
+  }
+  return c;
+}
+
+QByteArray Serialize(const Contents& contents, std::mutex* records) {
+  // A run short enough that a record change on the window thread never waits long for it.
+  constexpr size_t kRun = 512;
+  QByteArray out;
+  const size_t blocks = std::min<size_t>(contents.Playlists.size(), 255);
+  out.append(char(blocks));
+  out.append(char(contents.Active & 0xFF));
+  for (size_t b = 0; b < blocks; ++b) {
+    const Playlist& pl = contents.Playlists[b];
+    const qsizetype n = StoredUnits(pl.Title);
+    PutU16(out, std::uint16_t(n * 2));
+    const char16_t* src = reinterpret_cast<const char16_t*>(pl.Title.constData());
+    for (qsizetype i = 0; i < n; ++i) PutU16(out, src[i]);
+    char p[4];
+    PutI32(p, pl.Playing);
+    out.append(p, 4);
+    for (size_t first = 0; first < pl.Items.size(); first += kRun) {
+      std::unique_lock<std::mutex> lock;
+      if (records) lock = std::unique_lock(*records);
+      const size_t last = std::min(pl.Items.size(), first + kRun);
+      for (size_t i = first; i < last; ++i) PutItemToFile(out, *pl.Items[i]);
+    }
+    out.append(char(0xFF));
+  }
+  return out;
+}
+
 bool Save(const QString& path, const std::vector<const PlaylistPage*>& pages, int active,
           AtomicFile::Io* io) {
   return SaveBytes(path, Serialize(pages, active), io);

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "model/clsItem.h"
@@ -59,6 +60,13 @@ void PutItemToFile(QByteArray& out, const clsItem& item);
 // Appends one playlist block: title, playing position in the full list, every full-list record.
 void SavePlaylist(QByteArray& out, const PlaylistPage& page);
 QByteArray Serialize(const std::vector<const PlaylistPage*>& pages, int active);
+// What Serialize would write, taken without copying a record: the pages may change afterwards
+// (rows added, removed, sorted, tabs renamed) without changing what the snapshot writes.
+Contents Snapshot(const std::vector<const PlaylistPage*>& pages, int active);
+// The bytes of a snapshot, the same as Serialize of the pages it was taken from. `records`, when
+// given, is held while each run of records is read: the window thread changes records (their
+// details, their rating) only while holding it, and waits at most one run.
+QByteArray Serialize(const Contents& contents, std::mutex* records = nullptr);
 // Replaces the file atomically (AtomicFile), so that a failed or interrupted save leaves the
 // previous file whole; the file replaced is kept as PATH.bak. False when nothing was saved.
 bool Save(const QString& path, const std::vector<const PlaylistPage*>& pages, int active,

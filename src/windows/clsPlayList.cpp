@@ -6,9 +6,11 @@
 #include "controls/ModTheme.h"
 #include "controls/PictureBox.h"
 #include "windows/IMainWindow.h"
+#include "windows/TagReadAhead.h"
 #include "windows/frmPlayList.h"
 
-clsPlayList::clsPlayList(QObject* parent) : QObject(parent) {}
+clsPlayList::clsPlayList(QObject* parent)
+    : QObject(parent), m_readAhead(std::make_unique<TagReadAhead>(m_records)) {}
 
 clsPlayList::~clsPlayList() {
   for (auto& p : m_pages) delete p.data();

@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -40,6 +41,7 @@
 #include "playback/ModEqualizer.h"
 #include "storage/ModDatabase.h"
 #include "storage/ModFileFind.h"
+#include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMainDialogs.h"
 #include "windows/frmPlayList.h"
@@ -301,6 +303,9 @@ void frmMain::CreateChildren() {
   m_sliderH->SetEnabled(false);
   m_sliderH->SetValue(0);
   connect(m_sliderH.get(), &clsProgress::PositionSetByMouse, this, [this](double pos) { SeekTo(pos); });
+  m_sliderH->SetCaptionOf([this](double value) {
+    return ModBass::FormatTime(value) + QStringLiteral(" / ") + ModBass::FormatTime(m_sliderH->MAX());
+  });
   connect(m_sliderH.get(), &clsProgress::PostRender, this, [this](bool enabled) {
     if (!enabled) return;
     m_sliderH->text(ModBass::FormatTime(m_sliderH->Value()) + QStringLiteral(" / ") +
@@ -367,7 +372,7 @@ void frmMain::CreateChildren() {
   connect(&m_tmrSong, &QTimer::timeout, this, &frmMain::tmrSong_Timer);
   connect(&m_tmrLyrics, &QTimer::timeout, this, &frmMain::tmrLyrics_Timer);
   ModTextMove::Init(m_picMain, &m_timer1);
-  connect(&m_timer1, &QTimer::timeout, this, [] { ModTextMove::CaptionTick(); });
+  connect(&m_timer1, &QTimer::timeout, this, [] { ModTextMove::TimerTick(); });
 }
 
 // ---------------------------------------------------------------- layout and display
@@ -428,6 +433,7 @@ void frmMain::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange) {
     Form_Resize();
     DrawButton(9, Look::Normal);
+    WakeSongTimer();  // a spectrum shown again moves at once
   }
 }
 
@@ -540,6 +546,7 @@ void frmMain::ToggleWindow() {
     activateWindow();
     m_icon->IconDelete();
     RedrawSongArea();
+    WakeSongTimer();
   }
 }
 
@@ -586,8 +593,16 @@ void frmMain::SetNowPlaying(const clsItem& e) {
 void frmMain::SendNowPlaying(const QString&) { emit NotifySong(); }
 
 void frmMain::StartPlaybackTimers() {
-  m_tmrSong.start();
-  m_tmrLyrics.start();
+  m_tmrSong.start(PlaybackClock::SongIntervalMs);
+  // Without lyrics the lyric tick would only find that it has nothing to do.
+  if (modLrc::LrcLoaded)
+    m_tmrLyrics.start();
+  else
+    m_tmrLyrics.stop();
+}
+
+void frmMain::WakeSongTimer() {
+  if (m_tmrSong.isActive()) m_tmrSong.start(PlaybackClock::SongIntervalMs);
 }
 
 void frmMain::EnableSeekBar(bool spectrum) {
@@ -656,18 +671,30 @@ bool frmMain::SaveDatabase() {
 }
 
 void frmMain::SetupAutoSave() {
-  auto pages = [this] {
-    std::vector<const PlaylistPage*> out;
-    for (frmPlayList* p : m_playList->Tabs()) out.push_back(&p->Core());
-    return out;
+  // The snapshot shares the records; the worker reads them a run at a time under the strip's
+  // record lock, which every change of a record on this thread takes too.
+  auto snapshot = [this]() -> DatabaseAutoSave::Bytes {
+    std::vector<const PlaylistPage*> pages;
+    for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
+    return [contents = ModDatabase::Snapshot(pages, m_playList->ActiveID()),
+            records = &m_playList->Records()] { return ModDatabase::Serialize(contents, records); };
   };
   m_autoSave = std::make_unique<DatabaseAutoSave>(
-      [this, pages] { return ModDatabase::Serialize(pages(), m_playList->ActiveID()); },
-      [this](const QByteArray&) { return SaveDatabase(); });
+      std::move(snapshot),
+      [path = m_folders.databasePath()](const QByteArray& bytes) { return ModDatabase::SaveBytes(path, bytes); });
   // What the file holds now, taken after the first paint: a zero timer would run before the
-  // window's first expose and hold the paint back by a whole serialisation of the database.
-  m_takeSnapshot = [this, pages] {
-    if (m_autoSave) m_autoSave->SetSaved(ModDatabase::Serialize(pages(), m_playList->ActiveID()));
+  // window's first expose and hold the paint back.
+  // The file's own bytes, not the loaded playlists': details read ahead since the load are not in
+  // the file yet, and the exit should save them.
+  m_takeSnapshot = [this] {
+    if (m_autoSave)
+      m_autoSave->SetSavedFrom([path = m_folders.databasePath()] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+      });
+    // The songs the file holds without details: the active page's rows on the screen first.
+    if (frmPlayList* page = ActivePage()) m_playList->ReadAhead().Queue(*page);
+    for (frmPlayList* page : m_playList->Tabs()) m_playList->ReadAhead().Queue(*page);
   };
   qApp->installEventFilter(this);
 }
@@ -705,9 +732,13 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::Form_Unload() {
   if (m_unloaded || !m_ok) return;
   m_unloaded = true;
+  // An exit that changed nothing leaves the file as it is.
+  if (m_autoSave)
+    m_autoSave->SaveAtExit();
+  else
+    SaveDatabase();
   m_autoSave.reset();
   SaveResume();
-  SaveDatabase();
   if (!StreamActive()) ShowIdle();
   m_tmrSong.stop();
   m_tmrLyrics.stop();
@@ -733,8 +764,10 @@ void frmMain::tmrSong_Timer() {
     emit PositionJumped();
   m_tickStream = stream;
   m_tickPos = pos;
-  if (!PlaybackClock::SongEnded(m_playingCue, StreamActive(), pos, ModBass::SegmentStart, m_sliderH->MAX()))
+  if (!PlaybackClock::SongEnded(m_playingCue, StreamActive(), pos, ModBass::SegmentStart, m_sliderH->MAX())) {
+    ScheduleSongTick();
     return;
+  }
   switch (PlaybackClock::EndOfSong(ActiveListCount(), ModSetting::LoopIndex, m_playingCue)) {
     case PlaybackClock::EndAction::Stop:
       ShowIdle();
@@ -754,8 +787,20 @@ void frmMain::tmrSong_Timer() {
       if (frmPlayList* page = ActivePage()) page->nLoopSong(false);
       break;
     case PlaybackClock::EndAction::None:
-      break;
+      // The ended song stays shown and nothing moves: the next tick finds the same end again.
+      if (m_tmrSong.isActive()) m_tmrSong.setInterval(PlaybackClock::LongestIntervalMs);
+      return;
   }
+  // What follows starts from the beginning of a song: the next tick comes at the song pace.
+  if (m_tmrSong.isActive()) m_tmrSong.setInterval(PlaybackClock::SongIntervalMs);
+}
+
+void frmMain::ScheduleSongTick() {
+  // Nothing on the screen changes before the next tick but what the tick itself shows.
+  if (!m_tmrSong.isActive()) return;
+  const int track = m_sliderH->hWnd() ? m_sliderH->hWnd()->ScaleWidth() - 2 : 0;
+  m_tmrSong.setInterval(
+      PlaybackClock::NextTickMs(m_sliderH->Value(), m_sliderH->MAX(), track, m_sliderH->SpectrumShown()));
 }
 
 // A few seconds before a whole file ends, the song that the end will start is opened off this
@@ -914,6 +959,7 @@ void frmMain::SeekTo(double seconds) {
   if (s == 0) return;
   ModBass::SetPositionBytes(
       s, AudioLibrary::ChannelSeconds2Bytes(s, ModBass::SegmentStart / 176400.0 + seconds));
+  WakeSongTimer();
   emit PositionJumped();
 }
 

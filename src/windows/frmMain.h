@@ -87,6 +87,8 @@ class frmMain : public QWidget, public IMainWindow {
   // --- ticks ---
   void tmrSong_Timer();
   void tmrLyrics_Timer();
+  // The next playback tick comes soon (the position jumped, the seek bar came into view).
+  void WakeSongTimer();
 
   // --- for the tests and the shell ---
   PictureBox* Button(int index) const { return m_cmd[index]; }
@@ -172,6 +174,7 @@ class frmMain : public QWidget, public IMainWindow {
   void PrepareFollowing(AudioLibrary::Handle stream, double pos);
   void SaveResume();
   void RestoreResume();
+  void ScheduleSongTick();
   void WatchTray();
 
   // the active playlist page

@@ -250,6 +250,7 @@ void frmMain::ShowMainMenu() {
     case 5:
       ModSetting::Vis = ModSetting::Vis == 1 ? 0 : 1;
       m_sliderH->SetEnabledVis(ModSetting::Vis != 0);
+      WakeSongTimer();
       ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("Vis"), ModSetting::Vis);
       break;
     case 20:

@@ -21,6 +21,7 @@
 #include "windows/IMainWindow.h"
 #include "windows/ModDesktop.h"
 #include "windows/ModDialogs.h"
+#include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
 
 namespace {
@@ -51,6 +52,7 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
     if (ModSetting::LoopIndex == 4) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
     List().followingByIndex(NextFollowing());
     AddItemNext(true);
+    if (m_strip && Id() >= 0) m_strip->ReadAhead().Queue(*this);
   };
   m_core.OnEmptySearch = [this] {
     if (IMainWindow* w = MainWindow()) w->EmptySearch();
@@ -124,6 +126,10 @@ frmPlayList::~frmPlayList() {
 
 int frmPlayList::SortHeaderHeight() const { return ModTheme::TwipsToPixels(kSortHeaderTwips, logicalDpiY()); }
 
+std::unique_lock<std::mutex> frmPlayList::LockRecords() const {
+  return m_strip ? std::unique_lock(m_strip->Records()) : std::unique_lock<std::mutex>();
+}
+
 PictureBox* frmPlayList::Tool(int i) const { return i >= 0 && i < 4 ? m_tools[i] : nullptr; }
 
 // ---------------------------------------------------------------- play sequencing
@@ -172,7 +178,9 @@ void frmPlayList::nPlaySoung() {
   if (w) w->SetPlayingCue(e->Cue);
   if (ModBass::CurrentStream == 0) return;
   if (!e->Cue) {
-    e->SongInfo(ModSongInfo::ReadSongInfo(ModBass::CurrentStream, e->File));
+    const clsItem read = ModSongInfo::ReadSongInfo(ModBass::CurrentStream, e->File);
+    const auto lock = LockRecords();
+    e->SongInfo(read);
     e->Tag = true;
   }
   if (w && !modLrc::LrcLoaded) w->ShowAlbumArt(e->File);
@@ -200,9 +208,11 @@ void frmPlayList::AddItemNext(bool nRemove) {
   if (!e->Cue) {
     const AudioLibrary::Handle h = ModBass::OpenStream(e->File);
     if (h != 0) {
-      e->SongInfo(ModSongInfo::ReadSongInfo(h, e->File));
-      e->Tag = true;
+      const clsItem read = ModSongInfo::ReadSongInfo(h, e->File);
       AudioLibrary::StreamFree(h);
+      const auto lock = LockRecords();
+      e->SongInfo(read);
+      e->Tag = true;
     }
   }
   ModTextMove::AddCaption(QStringLiteral("下一首 > ") + e->FullTitle, -1);
@@ -379,7 +389,11 @@ void frmPlayList::clsListView_CustomDraw(ListCustomDraw* cd, int* result) {
   ModTheme::FillRectBlended(dc, 0, 0, w, h, 0x2A2722, i % 2 == 0 ? 255 : 250);
   ItemPtr e = List().ArrItem(i);
   if (e) {
-    if (!e->Tag) ModSongInfo::LazyRead(*e);
+    if (!e->Tag) {
+      const auto details = ModSongInfo::ReadDetails(e->File);
+      const auto lock = LockRecords();
+      ModSongInfo::ApplyDetails(*e, details);
+    }
     dc.setFont(Font16());
     dc.setPen(BgrColour(RowTextColour(i, false)));
     switch (s) {
@@ -489,7 +503,10 @@ void frmPlayList::ToolMouseDown(int t, int button, double x) {
   ItemPtr e = List().ArrItem(row);
   switch (t) {
     case kRating:
-      if (e) e->Rating = static_cast<std::int16_t>(RatingAtX(x));
+      if (e) {
+        const auto lock = LockRecords();
+        e->Rating = static_cast<std::int16_t>(RatingAtX(x));
+      }
       m_list->RedrawItem(row);
       break;
     case kNext:

@@ -4,6 +4,7 @@
 // sequencing of the page (what plays next, starting a song).
 
 #include <QWidget>
+#include <mutex>
 #include <vector>
 
 #include "storage/PlaylistPage.h"
@@ -88,6 +89,8 @@ class frmPlayList : public QWidget {
   void ToolMouseMove(int tool, double x);
   void ToolMouseDown(int tool, int button, double x);
   std::uint32_t RowTextColour(int row, bool secondLine) const;
+  // The lock of the records of every page while one is changed (none without a strip).
+  std::unique_lock<std::mutex> LockRecords() const;
 
   PlaylistPage m_core;
   clsPlayList* m_strip;

@@ -19,11 +19,14 @@
 #include "controls/PictureBox.h"
 #include "controls/clsFlatScrollBar.h"
 #include "controls/clsListViewControl.h"
+#include "info/ModSongInfo.h"
 #include "platform/ModSetting.h"
+#include "storage/ModDatabase.h"
 #include "windows/IMainWindow.h"
 #include "windows/ModDesktop.h"
 #include "windows/ModDialogs.h"
 #include "windows/SystemInput.h"
+#include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmPlayList.h"
 
@@ -225,6 +228,44 @@ TEST_F(Pages, TabStripLimitDeleteAndHits) {
   strip.Delete(0);  // the only page stays
   EXPECT_EQ(strip.Count(), 1);
   EXPECT_EQ(strip.GetOne(-1)->Id(), -1);
+}
+
+TEST_F(Pages, DetailsAreReadAheadAsTheFirstDrawingWouldFillThemAndSortsSeeThem) {
+  QWidget area;  // never shown: no row is drawn, so only the read-ahead reads
+  area.resize(400, 300);
+  PictureBox tabs;
+  tabs.resize(300, 24);
+  clsPlayList strip;
+  strip.Init(&area, &tabs);
+  ASSERT_TRUE(strip.Add());
+  frmPlayList* page = strip.GetOne(0);
+  const QString data = QStringLiteral(SV_TEST_DATA);
+  const QStringList files{data + "/info/v23.mp3", data + "/info/v1.mp3", data + "/info/ape.mp3",
+                          data + "/audio/cbr.mp3", data + "/nowhere/gone.mp3"};
+  page->PopuLationStart();
+  for (const QString& f : files) page->Core().AddFile(f);
+  page->PopuLationFinish();
+  EXPECT_FALSE(strip.ReadAhead().Idle());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return strip.ReadAhead().Idle(); }, 5000));
+  EXPECT_EQ(strip.ReadAhead().Filled(), files.size());
+  auto bytes = [](const clsItem& e) {
+    QByteArray b;
+    ModDatabase::PutItemToFile(b, e);
+    return b;
+  };
+  for (int i = 0; i < files.size(); ++i) {
+    clsItem drawn;
+    drawn.File = files[i];
+    ModSongInfo::LazyRead(drawn);
+    EXPECT_EQ(bytes(*page->List().P_Full_Item(i)), bytes(drawn)) << files[i].toStdString();
+  }
+  page->List().QSort2(0, page->List().ListCount() - 1, true);
+  QStringList artists;
+  for (int i = 0; i < page->List().ListCount(); ++i) artists << page->List().ArrItem(i)->Artist;
+  EXPECT_EQ(artists, (QStringList{"", "", "Ape Artist", "Some Artist", "V1 Artist"}));
+  // Queued again with nothing missing, nothing is read.
+  page->PopuLationFinish();
+  EXPECT_TRUE(strip.ReadAhead().Idle());
 }
 
 TEST_F(Pages, TabDragIsOneMove) {

@@ -1,6 +1,7 @@
 // probe and render: a file through the player's own audio code, with no sound device.
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QtEndian>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "CliAudioSession.h"
 #include "CliCommand.h"
+#include "CliUsage.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "audio/ReplayGain.h"
@@ -50,10 +52,7 @@ QByteArray WavHeader(quint32 dataBytes) {
   return h;
 }
 
-QJsonValue Probe(const QStringList& args) {
-  if (args.size() != 1) CliUsageError(QStringLiteral("probe takes one FILE"));
-  const QString path = ReadableFile(args[0]);
-  CliAudioSession lib;
+QJsonObject ProbeOf(CliAudioSession& lib, const QString& path) {
   const AudioLibrary::Handle h = lib.Open(path);
   if (h == 0) return QJsonObject{{"decodable", false}};
   const std::uint64_t length = AudioLibrary::ChannelGetLength(h);
@@ -63,6 +62,19 @@ QJsonValue Probe(const QStringList& args) {
                      {"freq", ModBass::SampleRate(h)},
                      {"channels", AudioLibrary::ChannelGetChannels(h)},
                      {"file_size", qint64(AudioLibrary::StreamGetFileSize(h))}};
+}
+
+// Several files share one start of the tool: {"items": [...]}, one per file in order. Every file
+// must be readable, as a single one must.
+QJsonValue Probe(const QStringList& args) {
+  if (args.isEmpty()) CliUsageError(QStringLiteral("probe takes a FILE"));
+  QStringList paths;
+  for (const QString& a : args) paths << ReadableFile(a);
+  CliAudioSession lib;
+  if (paths.size() == 1) return ProbeOf(lib, paths[0]);
+  QJsonArray items;
+  for (const QString& p : paths) items.append(ProbeOf(lib, p));
+  return QJsonObject{{"items", items}};
 }
 
 QJsonValue Render(const QStringList& args) {
@@ -142,9 +154,7 @@ QJsonValue Render(const QStringList& args) {
   return QJsonObject{{"bytes", qint64(bytes)}};
 }
 
-static CliRegistrar probeCommand({"probe", "FILE", Probe});
-static CliRegistrar renderCommand(
-    {"render", "FILE OUT.wav [--eq E] [--volume V] [--from BYTE] [--to BYTE] [--replaygain off|track|album]",
-     Render});
+static CliRegistrar probeCommand({"probe", CliUsageOf("probe"), Probe});
+static CliRegistrar renderCommand({"render", CliUsageOf("render"), Render});
 
 }  // namespace

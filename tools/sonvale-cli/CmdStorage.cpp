@@ -9,6 +9,7 @@
 #include <QJsonObject>
 
 #include "CliCommand.h"
+#include "CliUsage.h"
 #include "ItemJson.h"
 #include "app/DataFolders.h"
 #include "audio/AudioLibrary.h"
@@ -126,7 +127,7 @@ std::vector<std::unique_ptr<PlaylistPage>> LoadSource(const QString& path) {
   return pages;
 }
 
-CliRegistrar dbDump({"db dump", "DATABASE [--keep-missing]", [](const QStringList& a) -> QJsonValue {
+CliRegistrar dbDump({"db dump", CliUsageOf("db dump"), [](const QStringList& a) -> QJsonValue {
                        const Args args = ParseArgs(a, {"--keep-missing"}, {});
                        if (args.positional.size() != 1) CliUsageError("one DATABASE expected");
                        const QString path = CliAbsolutePath(args.positional[0]);
@@ -134,7 +135,7 @@ CliRegistrar dbDump({"db dump", "DATABASE [--keep-missing]", [](const QStringLis
                        return DumpJson(ModDatabase::Load(path, args.flags.contains("--keep-missing")));
                      }});
 
-CliRegistrar dbWrite({"db write", "JSON DATABASE", [](const QStringList& a) -> QJsonValue {
+CliRegistrar dbWrite({"db write", CliUsageOf("db write"), [](const QStringList& a) -> QJsonValue {
                         const Args args = ParseArgs(a, {}, {});
                         if (args.positional.size() != 2) CliUsageError("JSON and DATABASE expected");
                         const QJsonObject doc = ReadJsonDocument(CliAbsolutePath(args.positional[0]));
@@ -145,7 +146,7 @@ CliRegistrar dbWrite({"db write", "JSON DATABASE", [](const QStringList& a) -> Q
                         return QJsonObject{{"playlists", int(pages.size())}};
                       }});
 
-CliRegistrar add({"add", "[--picked] [--plugins DIR] PATH...", [](const QStringList& a) -> QJsonValue {
+CliRegistrar add({"add", CliUsageOf("add"), [](const QStringList& a) -> QJsonValue {
                     const Args args = ParseArgs(a, {"--picked"}, {"--plugins"});
                     if (args.positional.isEmpty()) CliUsageError("at least one PATH expected");
                     InitAudio(args.values.contains("--plugins") ? CliAbsolutePath(args.values["--plugins"])
@@ -160,7 +161,7 @@ CliRegistrar add({"add", "[--picked] [--plugins DIR] PATH...", [](const QStringL
                     return QJsonObject{{"items", ItemsJson(page.List)}};
                   }});
 
-CliRegistrar exportList({"export", "SOURCE OUT [--playlist N]", [](const QStringList& a) -> QJsonValue {
+CliRegistrar exportList({"export", CliUsageOf("export"), [](const QStringList& a) -> QJsonValue {
                            const Args args = ParseArgs(a, {}, {"--playlist"});
                            if (args.positional.size() != 2) CliUsageError("SOURCE and OUT expected");
                            bool ok = true;
@@ -175,7 +176,7 @@ CliRegistrar exportList({"export", "SOURCE OUT [--playlist N]", [](const QString
                            return QJsonObject{{"written", written}};
                          }});
 
-CliRegistrar search({"search", "SOURCE TEXT [--playlist N]", [](const QStringList& a) -> QJsonValue {
+CliRegistrar search({"search", CliUsageOf("search"), [](const QStringList& a) -> QJsonValue {
                        const Args args = ParseArgs(a, {}, {"--playlist"});
                        if (args.positional.size() != 2) CliUsageError("SOURCE and TEXT expected");
                        bool ok = true;
@@ -193,7 +194,7 @@ CliRegistrar search({"search", "SOURCE TEXT [--playlist N]", [](const QStringLis
                        return QJsonObject{{"rows", rows}};
                      }});
 
-CliRegistrar scan({"scan", "FOLDER [PATTERN] [--flat]", [](const QStringList& a) -> QJsonValue {
+CliRegistrar scan({"scan", CliUsageOf("scan"), [](const QStringList& a) -> QJsonValue {
                      const Args args = ParseArgs(a, {"--flat"}, {});
                      if (args.positional.isEmpty() || args.positional.size() > 2)
                        CliUsageError("FOLDER and an optional PATTERN expected");
