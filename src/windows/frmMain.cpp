@@ -38,6 +38,7 @@
 #include "info/modLrc.h"
 #include "model/clsItem.h"
 #include "platform/ModSetting.h"
+#include "platform/RegularFile.h"
 #include "playback/ModEqualizer.h"
 #include "storage/ModDatabase.h"
 #include "storage/ModFileFind.h"
@@ -679,9 +680,10 @@ void frmMain::SetupAutoSave() {
     return [contents = ModDatabase::Snapshot(pages, m_playList->ActiveID()),
             records = &m_playList->Records()] { return ModDatabase::Serialize(contents, records); };
   };
-  m_autoSave = std::make_unique<DatabaseAutoSave>(
-      std::move(snapshot),
-      [path = m_folders.databasePath()](const QByteArray& bytes) { return ModDatabase::SaveBytes(path, bytes); });
+  m_autoSave = std::make_unique<DatabaseAutoSave>(std::move(snapshot),
+                                                  [path = m_folders.databasePath()](const QByteArray& bytes) {
+                                                    return ModDatabase::SaveBytes(path, bytes);
+                                                  });
   // What the file holds now, taken after the first paint: a zero timer would run before the
   // window's first expose and hold the paint back.
   // The file's own bytes, not the loaded playlists': details read ahead since the load are not in
@@ -689,8 +691,9 @@ void frmMain::SetupAutoSave() {
   m_takeSnapshot = [this] {
     if (m_autoSave)
       m_autoSave->SetSavedFrom([path = m_folders.databasePath()] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        RegularFile found(path);
+        QFile file;
+        return found.OpenInto(file) ? file.readAll() : QByteArray();
       });
     // The songs the file holds without details: the active page's rows on the screen first.
     if (frmPlayList* page = ActivePage()) m_playList->ReadAhead().Queue(*page);

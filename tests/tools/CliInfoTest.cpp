@@ -169,7 +169,7 @@ TEST(CliInfo, TheStartUpProgramListsWhatTheCommandsModuleRuns) {
         << line.toStdString();
     ++listed;
   }
-  EXPECT_EQ(listed, 10);
+  EXPECT_EQ(listed, 11);
 
   // Alone, without the module beside it, the program still answers what needs no command.
   QTemporaryDir dir;
