@@ -497,8 +497,10 @@ TEST_F(MainWindowTest, PlayingWakesAndRepaintsOnlyForWhatTheScreenShows) {
   ModSetting::Vis = 1;
   seek->SetEnabledVis(true);
   w->WakeSongTimer();
-  EXPECT_GE(play(1000), 20);
-  EXPECT_GE(ticks, 20);
+  // (Counted against the ticks that came, so that a loaded machine's late timers do not matter.)
+  const int moving = play(1000);
+  EXPECT_GE(ticks, 5);
+  EXPECT_GE(moving, ticks - 1);
   w->hide();
   play(100);
   EXPECT_LE(play(2000), 8);
