@@ -1,27 +1,12 @@
 // Lyrics in tags on raw bytes: the first byte picks the file type TagLib is told, the rest is the
 // file; every lyrics text found goes through the lyrics loader and a karaoke walk of its lines.
-#include <taglib/tbytevectorstream.h>
-
 #include <cstddef>
 #include <cstdint>
 
+#include "NamedStream.h"
 #include "info/TagLyrics.h"
 #include "info/modLrc.h"
 #include "platform/ModSetting.h"
-
-namespace {
-
-class NamedStream : public TagLib::ByteVectorStream {
- public:
-  NamedStream(const TagLib::ByteVector& data, const char* name)
-      : TagLib::ByteVectorStream(data), m_name(name) {}
-  TagLib::FileName name() const override { return m_name; }
-
- private:
-  const char* m_name;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

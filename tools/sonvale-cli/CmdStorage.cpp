@@ -127,6 +127,24 @@ std::vector<std::unique_ptr<PlaylistPage>> LoadSource(const QString& path) {
   return pages;
 }
 
+// The source's playlists, and the one that --playlist names (the first without it).
+struct ChosenPlaylist {
+  std::vector<std::unique_ptr<PlaylistPage>> pages;
+  PlaylistPage* page = nullptr;
+};
+
+ChosenPlaylist LoadChosenPlaylist(const Args& args, const QString& what) {
+  if (args.positional.size() != 2) CliUsageError("SOURCE and " + what + " expected");
+  bool ok = true;
+  const int n = args.values.contains("--playlist") ? args.values["--playlist"].toInt(&ok) : 0;
+  if (!ok) CliUsageError("--playlist needs a number");
+  ChosenPlaylist chosen{LoadSource(CliAbsolutePath(args.positional[0])), nullptr};
+  if (n < 0 || n >= int(chosen.pages.size()))
+    CliInputError(QString("no playlist %1 in %2").arg(n).arg(args.positional[0]));
+  chosen.page = chosen.pages[size_t(n)].get();
+  return chosen;
+}
+
 CliRegistrar dbDump({"db dump", CliUsageOf("db dump"), [](const QStringList& a) -> QJsonValue {
                        const Args args = ParseArgs(a, {"--keep-missing"}, {});
                        if (args.positional.size() != 1) CliUsageError("one DATABASE expected");
@@ -163,30 +181,16 @@ CliRegistrar add({"add", CliUsageOf("add"), [](const QStringList& a) -> QJsonVal
 
 CliRegistrar exportList({"export", CliUsageOf("export"), [](const QStringList& a) -> QJsonValue {
                            const Args args = ParseArgs(a, {}, {"--playlist"});
-                           if (args.positional.size() != 2) CliUsageError("SOURCE and OUT expected");
-                           bool ok = true;
-                           const int n =
-                               args.values.contains("--playlist") ? args.values["--playlist"].toInt(&ok) : 0;
-                           if (!ok) CliUsageError("--playlist needs a number");
-                           const auto pages = LoadSource(CliAbsolutePath(args.positional[0]));
-                           if (n < 0 || n >= int(pages.size()))
-                             CliInputError(QString("no playlist %1 in %2").arg(n).arg(args.positional[0]));
+                           const ChosenPlaylist chosen = LoadChosenPlaylist(args, "OUT");
                            const QString out = CliAbsolutePath(args.positional[1]);
-                           const bool written = pages[size_t(n)]->SaveList(out, ModFileFind::FolderOf(out));
+                           const bool written = chosen.page->SaveList(out, ModFileFind::FolderOf(out));
                            return QJsonObject{{"written", written}};
                          }});
 
 CliRegistrar search({"search", CliUsageOf("search"), [](const QStringList& a) -> QJsonValue {
                        const Args args = ParseArgs(a, {}, {"--playlist"});
-                       if (args.positional.size() != 2) CliUsageError("SOURCE and TEXT expected");
-                       bool ok = true;
-                       const int n =
-                           args.values.contains("--playlist") ? args.values["--playlist"].toInt(&ok) : 0;
-                       if (!ok) CliUsageError("--playlist needs a number");
-                       const auto pages = LoadSource(CliAbsolutePath(args.positional[0]));
-                       if (n < 0 || n >= int(pages.size()))
-                         CliInputError(QString("no playlist %1 in %2").arg(n).arg(args.positional[0]));
-                       clsListView& list = pages[size_t(n)]->List;
+                       const ChosenPlaylist chosen = LoadChosenPlaylist(args, "TEXT");
+                       clsListView& list = chosen.page->List;
                        list.P_Filter(args.positional[1]);
                        QJsonArray rows;
                        for (int i = 0; i < list.ListCount(); ++i)
