@@ -8,7 +8,7 @@ SANBUILD ?= build-asan
 FUZZ_SECONDS ?= 5
 PREFIX   ?= /usr/local
 
-.PHONY: deps configure build player run test test-release test-asan fuzz bench install package clean
+.PHONY: deps configure build player run test test-release test-asan fuzz bench bench-peers install package clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -54,6 +54,11 @@ fuzz: test-asan
 
 bench: build
 	bash scripts/run-benchmarks.sh $(BUILD)/bin
+
+# Side by side with Audacious and cmus (installs them when missing); minutes, not part of test.
+# PEERS_ARGS, e.g. "--reps 3 --play-seconds 10", shortens it.
+bench-peers: build
+	python3 bench/peers/run-peers.py --build $(BUILD)/bin $(PEERS_ARGS)
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD)

@@ -1,19 +1,22 @@
 // Rendering speed of the audio library against mpg123 itself, with and without a ten-band
-// equaliser, and the CPU cost of playing through the dummy device with the spectrum read every
-// 30 ms as the seek bar does.
+// equaliser, the CPU cost of playing through the dummy device with the spectrum read every 30 ms
+// as the seek bar does, and the cost of song changes with and without the next song prepared.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
 #include "audio/AudioLibrary.h"
+#include "audio/ModBass.h"
 
 namespace {
 
@@ -135,6 +138,70 @@ void BM_PlayDummyWithSpectrum(benchmark::State& state) {
   AudioLibrary::Free();
 }
 BENCHMARK(BM_PlayDummyWithSpectrum)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// Four 5 s MP3s cut from one 20 s recording, for the song changes.
+struct Album {
+  QTemporaryDir dir;
+  QStringList songs;
+  bool ok = false;
+  Album() {
+    const QString wav = dir.filePath("src.wav");
+    QString cmd =
+        QStringLiteral("sox -n -r 44100 -b 16 -c 2 '%1' synth 20 sine 100-8000 pinknoise vol 0.4").arg(wav);
+    for (int i = 0; i < 4; ++i) {
+      songs << dir.filePath(QStringLiteral("%1.mp3").arg(i));
+      cmd +=
+          QStringLiteral(
+              " && ffmpeg -hide_banner -loglevel error -y -ss %1 -t 5 -i '%2' -c:a libmp3lame -b:a 192k '%3'")
+              .arg(i * 5)
+              .arg(wav, songs.back());
+    }
+    ok = dir.isValid() && std::system(cmd.toLocal8Bit().constData()) == 0;
+  }
+};
+
+// The album played through SDL's dummy driver (real time) with the playback clock's work done
+// every 30 ms on this thread, as the window does: range(0) 1 prepares each next song ahead and
+// adopts it as it takes over, 0 opens each song when the one before has ended. Counters: the
+// slowest clock step (the window thread's share of a change) and the CPU of the whole process.
+void BM_SongChanges(benchmark::State& state) {
+  static Album album;
+  const bool gapless = state.range(0) != 0;
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!album.ok || !AudioLibrary::Init(-1, 44100)) return state.SkipWithError("no material");
+  double cpu = 0, wall = 0, slowest = 0;
+  for (auto _ : state) {
+    const double c0 = CpuSeconds();
+    const auto t0 = Clock::now();
+    int playing = 0;
+    ModBass::PlayFile(album.songs[0], 0, 0);
+    for (auto next = t0; ModBass::CurrentStream != 0;) {
+      next += std::chrono::milliseconds(30);
+      std::this_thread::sleep_until(next);
+      const auto s0 = Clock::now();
+      const AudioLibrary::Handle h = ModBass::CurrentStream;
+      benchmark::DoNotOptimize(ModBass::PositionSeconds(h));
+      const bool more = playing + 1 < album.songs.size();
+      if (gapless && more && ModBass::LengthSeconds(h) - ModBass::PositionSeconds(h) <= 5.0)
+        ModBass::Following().Want(h, {album.songs[playing + 1], 0, 0});
+      if (AudioLibrary::ChannelIsActive(h) == AudioLibrary::Stopped) {
+        if (more)
+          ModBass::PlayFile(album.songs[++playing], 0, 0);
+        else
+          ModBass::FreeCurrent();
+      }
+      slowest = std::max(slowest, std::chrono::duration<double>(Clock::now() - s0).count());
+    }
+    cpu += CpuSeconds() - c0;
+    const double w = std::chrono::duration<double>(Clock::now() - t0).count();
+    wall += w;
+    state.SetIterationTime(w);
+  }
+  state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
+  state.counters["slowest_step_ms"] = 1000.0 * slowest;
+  AudioLibrary::Free();
+}
+BENCHMARK(BM_SongChanges)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,13 +1,21 @@
 // Page painting, paging through a long list, and one search keystroke over 10000 rows.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QThread>
 
+#include "audio/AudioLibrary.h"
+#include "controls/PictureBox.h"
 #include "controls/clsListViewControl.h"
+#include "info/ModSongInfo.h"
+#include "windows/TagReadAhead.h"
+#include "windows/clsPlayList.h"
 #include "windows/frmPlayList.h"
 
 namespace {
@@ -93,6 +101,73 @@ void BM_SearchKeystroke(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+
+// A folder of 10000 tagged MP3s, hard links of one small file, as an add of a large folder sees.
+struct TaggedFolder {
+  QTemporaryDir dir;
+  QStringList files;
+  TaggedFolder() {
+    const QByteArray source = QFile::encodeName(QStringLiteral(SV_TEST_DATA "/info/v23.mp3"));
+    for (int i = 0; i < 10000; ++i) {
+      const QString f = dir.filePath(QStringLiteral("%1 - song.mp3").arg(i, 5, 10, QChar('0')));
+      if (::link(source.constData(), QFile::encodeName(f).constData()) == 0) files << f;
+    }
+  }
+};
+
+TaggedFolder& Tagged() {
+  static TaggedFolder f;
+  return f;
+}
+
+// All details of a 10000-song add read ahead on the readers, rows handed back to this thread;
+// worst_step_ms is the longest the window thread spent on one turn of its event loop meanwhile.
+void BM_ReadAheadAdd10000(benchmark::State& state) {
+  App();
+  AudioLibrary::Init(0, 44100);
+  auto& folder = Tagged();
+  if (folder.files.size() != 10000) state.SkipWithError("no hard links here");
+  double worstMs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QWidget area;
+    area.resize(640, 617);
+    PictureBox tabs;
+    clsPlayList strip;
+    strip.Init(&area, &tabs);
+    strip.Add();
+    frmPlayList* page = strip.GetOne(0);
+    page->PopuLationStart();
+    for (const QString& f : folder.files) page->Core().AddFile(f);
+    state.ResumeTiming();
+    page->PopuLationFinish();
+    while (!strip.ReadAhead().Idle()) {
+      QElapsedTimer step;
+      step.start();
+      QCoreApplication::processEvents();
+      worstMs = std::max(worstMs, step.nsecsElapsed() / 1e6);
+      QThread::usleep(200);
+    }
+    if (strip.ReadAhead().Filled() != 10000) state.SkipWithError("not every song read");
+  }
+  state.counters["worst_step_ms"] = worstMs;
+}
+BENCHMARK(BM_ReadAheadAdd10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same details read one by one on one thread, as drawing every row would.
+void BM_ReadAheadBaseline_OneThread10000(benchmark::State& state) {
+  AudioLibrary::Init(0, 44100);
+  auto& folder = Tagged();
+  for (auto _ : state) {
+    for (const QString& f : folder.files) {
+      clsItem e;
+      e.File = f;
+      ModSongInfo::LazyRead(e);
+      benchmark::DoNotOptimize(e);
+    }
+  }
+}
+BENCHMARK(BM_ReadAheadBaseline_OneThread10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

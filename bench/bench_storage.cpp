@@ -128,6 +128,32 @@ void BM_DatabaseSaveBaseline_WriteAndFlush(benchmark::State& state) {
 }
 BENCHMARK(BM_DatabaseSaveBaseline_WriteAndFlush)->Unit(benchmark::kMillisecond);
 
+// The auto-save's step on the window thread at 150000 songs: the snapshot of every page.
+void BM_AutoSaveSnapshot(benchmark::State& state) {
+  auto& f = Db();
+  for (auto _ : state) {
+    auto c = ModDatabase::Snapshot(f.order, 0);
+    benchmark::DoNotOptimize(c);
+    state.PauseTiming();  // the records are let go on the worker
+    c = {};
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_AutoSaveSnapshot)->Unit(benchmark::kMillisecond);
+
+// The worker's part: the bytes of that snapshot, a run of records at a time under the lock.
+void BM_AutoSaveSnapshotBytes(benchmark::State& state) {
+  auto& f = Db();
+  const auto c = ModDatabase::Snapshot(f.order, 0);
+  std::mutex records;
+  for (auto _ : state) {
+    QByteArray b = ModDatabase::Serialize(c, &records);
+    benchmark::DoNotOptimize(b);
+    if (b.size() != f.bytes.size()) state.SkipWithError("bytes differ");
+  }
+}
+BENCHMARK(BM_AutoSaveSnapshotBytes)->Unit(benchmark::kMillisecond);
+
 // 40 artist folders of 50 album folders (2000 folders) of 10 files each: 20000 files.
 struct TreeFixture {
   QTemporaryDir dir;

@@ -1,27 +1,12 @@
 // Tag reader on raw bytes: the first byte picks the file type TagLib is told (or none, so that the
 // content decides), the next bytes up to a NUL are a format, the rest is the file.
-#include <taglib/tbytevectorstream.h>
-
 #include <QString>
 #include <cstddef>
 #include <cstdint>
 
+#include "NamedStream.h"
 #include "audio/AudioLibrary.h"
 #include "audio/TagFormat.h"
-
-namespace {
-
-class NamedStream : public TagLib::ByteVectorStream {
- public:
-  NamedStream(const TagLib::ByteVector& data, const char* name)
-      : TagLib::ByteVectorStream(data), m_name(name) {}
-  TagLib::FileName name() const override { return m_name; }
-
- private:
-  const char* m_name;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -1,16 +1,16 @@
 #include "app/ArtCache.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QSaveFile>
 #include <QUrl>
 
 #include "app/DataFolders.h"
 #include "info/modAlbumArt.h"
 
-ArtCache::ArtCache(const QString& folder) : m_folder(folder) {}
+ArtCache::ArtCache(const QString& folder, AtomicFile::Io* io) : m_folder(folder), m_io(io) {}
 
 QString ArtCache::PictureUri(const QString& songFile) {
   const QString path = PicturePath(songFile);
@@ -43,8 +43,11 @@ QString ArtCache::PicturePath(const QString& songFile) {
         DataFolders::MakePrivateFolder(m_folder);
         QFile::setPermissions(m_folder,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QSaveFile file(target);
-        if (file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit()) out = target;
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG") &&
+            AtomicFile(target, m_io).Write(png))
+          out = target;
       }
     }
   }

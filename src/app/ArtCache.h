@@ -5,12 +5,16 @@
 
 #include <QString>
 
+#include "platform/AtomicFile.h"
+
 class ArtCache {
  public:
   // `folder`: where embedded pictures go (created with mode 0700 on first use).
-  explicit ArtCache(const QString& folder);
+  // `io`: the system calls the pictures are written with (null: the real ones).
+  explicit ArtCache(const QString& folder, AtomicFile::Io* io = nullptr);
 
-  // The picture file for the song; empty when it has none or it cannot be written.
+  // The picture file for the song; empty when it has none or it cannot be written (then nothing
+  // is left in the cache that a later run could take for the picture).
   QString PicturePath(const QString& songFile);
   // The same as a file URI; empty when none.
   QString PictureUri(const QString& songFile);
@@ -20,5 +24,6 @@ class ArtCache {
 
  private:
   QString m_folder;
+  AtomicFile::Io* m_io;
   QString m_lastSong, m_lastPath;  // the playing song is asked for by several viewers in turn
 };

@@ -2,6 +2,7 @@
 
 #include <QSizeF>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ModSetting.h"
@@ -53,18 +54,30 @@ void Layout(Areas& a, double W, double H) {
   a.picBarSize.moveTo(W - a.picBarSize.width(), H - a.picBarSize.height());
 }
 
-QRectF RestorePlacement(const QRectF& current, double screenW, double screenH, const PlacementIni& ini) {
+QRectF RestorePlacement(const QRectF& current, double screenW, double screenH, const PlacementIni& ini,
+                        const QSizeF& minimum) {
   QRectF r = current;
   const int w = ModSetting::LeadingInt(ini.width.isNull() ? QStringLiteral("3500") : ini.width);
   const int h = ModSetting::LeadingInt(ini.height.isNull() ? QStringLiteral("3500") : ini.height);
   if (w > 0) r.setWidth(w);
   if (h > 0) r.setHeight(h);
+  if (minimum.isValid()) r.setSize(r.size().expandedTo(minimum));
   // Top and left are taken as read, not rounded.
   double top = ModSetting::LeadingNumber(ini.top.isNull() ? QStringLiteral("100") : ini.top);
   double left = ModSetting::LeadingNumber(ini.left.isNull() ? QStringLiteral("100") : ini.left);
   if (top < 0 || top > screenH - 1000) top = (screenH - r.height()) / 2;
   if (left < 0 || left > screenW - 1000) left = (screenW - r.width()) / 2;
   r.moveTo(left, top);
+  return r;
+}
+
+QRect FitToArea(const QRect& window, const QRect& area) {
+  QRect r = window;
+  if (area.isEmpty() || (r.width() <= area.width() && r.height() <= area.height())) return r;
+  // Shrunk even below the minimum size when the screen itself is smaller than that.
+  r.setSize(r.size().boundedTo(area.size()));
+  r.moveLeft(std::clamp(r.left(), area.left(), area.right() + 1 - r.width()));
+  r.moveTop(std::clamp(r.top(), area.top(), area.bottom() + 1 - r.height()));
   return r;
 }
 

@@ -2,6 +2,7 @@
 // The main window's layout as arithmetic: where each area goes for a client size, and the window
 // placement kept in Setting.ini in twips. No widgets here, so the rules can be checked alone.
 
+#include <QRect>
 #include <QRectF>
 #include <array>
 
@@ -47,7 +48,13 @@ int MinimumPixels(double twips, double twipsPerPixel);
 struct PlacementIni {
   QString width, height, top, left;  // raw texts; defaults "3500", "3500", "100", "100"
 };
-QRectF RestorePlacement(const QRectF& current, double screenW, double screenH, const PlacementIni& ini);
+// With a `minimum` (twips), a smaller stored size is raised to it before the window is centred,
+// so that a centred window is centred on the size it will have.
+QRectF RestorePlacement(const QRectF& current, double screenW, double screenH, const PlacementIni& ini,
+                        const QSizeF& minimum = QSizeF());
+// A window (pixels) that does not fit the available `area` is shrunk to it and moved onto it; a
+// window that fits is left where it is.
+QRect FitToArea(const QRect& window, const QRect& area);
 // The outer size after the minimum is enforced (twips).
 QSizeF EnforceMinimum(const QSizeF& size);
 

@@ -1,5 +1,8 @@
 #include "app/PlaybackClock.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace PlaybackClock {
 
 double SeekValue(bool cue, double positionSeconds, unsigned segmentStartBytes) {
@@ -28,6 +31,24 @@ EndAction EndOfSong(int listCount, int loopIndex, bool cue) {
 
 bool LyricsTickRuns(bool active, bool windowShown, bool cue, bool lrcLoaded) {
   return active && windowShown && !cue && lrcLoaded;
+}
+
+int NextTickMs(double value, double seekMax, int barPixels, bool spectrumShown) {
+  if (spectrumShown || !std::isfinite(value) || !std::isfinite(seekMax)) return SongIntervalMs;
+  // The end of a song is found by the tick: near it, the tick keeps its own pace.
+  constexpr double kEndWindow = 0.5;
+  if (seekMax - value < kEndWindow) return SongIntervalMs;
+  // The time text rounds to whole seconds: it changes when the value passes the next half.
+  double wait = std::floor(value + 0.5) + 0.5 - value;
+  if (barPixels > 0 && seekMax > 0) {
+    const double perPixel = seekMax / barPixels;
+    const double pixels = value / perPixel;
+    wait = std::min(wait, (std::floor(pixels + 0.5) + 0.5 - pixels) * perPixel);
+  }
+  wait = std::min(wait, seekMax - value - kEndWindow);
+  // A millisecond late rather than early: a tick a little before the change would find nothing.
+  const double ms = std::ceil(wait * 1000.0) + 1;
+  return int(std::clamp(ms, double(SongIntervalMs), double(LongestIntervalMs)));
 }
 
 }  // namespace PlaybackClock

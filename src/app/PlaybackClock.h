@@ -31,4 +31,12 @@ EndAction EndOfSong(int listCount, int loopIndex, bool cue);
 
 bool LyricsTickRuns(bool active, bool windowShown, bool cue, bool lrcLoaded);
 
+// The longest wait of the playback clock: a change of play state from elsewhere (a seek, a window
+// shown again, the spectrum switched on) is seen within this time even when nothing restarts it.
+constexpr int LongestIntervalMs = 1000;
+// How long the playback clock may sleep after a tick: until the seek bar's time text (whole
+// seconds, rounded) or its bar (`barPixels` wide for `seekMax`) next changes, never longer than
+// LongestIntervalMs, and one song tick while a shown spectrum moves or the song is about to end.
+int NextTickMs(double value, double seekMax, int barPixels, bool spectrumShown);
+
 }  // namespace PlaybackClock

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "audio/Fft4096.h"
 #include "audio/Mpg123Decoder.h"
@@ -16,6 +17,7 @@
 #include "audio/SndfileDecoder.h"
 #include "audio/Stream.h"
 #include "audio/VorbisDecoder.h"
+#include "platform/RegularFile.h"
 
 namespace AudioLibrary {
 namespace {
@@ -32,6 +34,7 @@ struct Library {
   bool initialised = false;
   bool deviceOutput = false;
   std::vector<float> mix, block;  // the device's
+  std::vector<Stream*> playing;   // the device's, for one block
   std::vector<float> render;      // ChannelRender's
 };
 
@@ -45,6 +48,7 @@ Library& Lib() {
 // the lock.
 std::mutex g_deviceMutex;
 std::unique_ptr<OutputDevice> g_device;
+std::string g_deviceName;  // under g_deviceMutex
 
 Stream* Find(Library& lib, Handle h) {
   auto it = lib.streams.find(h);
@@ -74,6 +78,21 @@ std::atomic<int> g_latency{0};
 
 constexpr std::int64_t kHeadBytes = 1 << 17;
 
+// The follower of an ended stream starts playing with the ended one's effects; null when there is
+// none (gone, the stream itself, or already started elsewhere).
+Stream* TakeOver(Library& lib, Stream& ended) {
+  const Handle h = std::exchange(ended.follower, 0);
+  Stream* next = h ? Find(lib, h) : nullptr;
+  if (!next || next == &ended || next->state != Stream::State::Stopped) return nullptr;
+  next->effects = std::move(ended.effects);
+  ended.effects.clear();
+  for (const auto& e : next->effects) lib.fxOwner[e.handle] = h;
+  next->state = Stream::State::Playing;
+  return next;
+}
+
+// A stream that ends inside the block hands the rest of it to its follower, which takes over its
+// effects (and their filter state), so the sound goes on from one last sample to the next first.
 void FillDevice(std::int16_t* out, int frames) {
   Library& lib = Lib();
   const auto now = Stream::Clock::now();
@@ -83,12 +102,29 @@ void FillDevice(std::int16_t* out, int frames) {
   if (lib.block.size() < n) lib.block.resize(n);
   std::fill_n(lib.mix.begin(), n, 0.0f);
   const float gain = lib.volume.load() / 10000.0f;
-  for (auto& [h, s] : lib.streams) {
-    if (s->state != Stream::State::Playing || s->AtEnd()) continue;
-    const std::int64_t start = s->DecodedFrame();
-    const int got = s->Pull(lib.block.data(), frames);
-    for (std::size_t i = 0; i < std::size_t(got) * 2; ++i) lib.mix[i] += lib.block[i] * gain;
-    s->NoteDeviceBlock(start, got, now, g_latency.load());
+  lib.playing.clear();
+  for (auto& [h, s] : lib.streams)
+    if (s->state == Stream::State::Playing && !s->AtEnd()) lib.playing.push_back(s.get());
+  const int latency = g_latency.load();
+  for (Stream* s : lib.playing) {
+    int offset = 0;
+    bool looped = false;
+    while (s) {
+      const std::int64_t start = s->DecodedFrame();
+      const int got = s->Pull(lib.block.data(), frames - offset);
+      float* mix = lib.mix.data() + std::size_t(offset) * 2;
+      for (std::size_t i = 0; i < std::size_t(got) * 2; ++i) mix[i] += lib.block[i] * gain;
+      s->NoteDeviceBlock(start, got, now, latency + offset);
+      offset += got;
+      if (offset >= frames || !s->AtEnd()) break;
+      if (s->loop) {
+        // Once a block: a stream that gives nothing from its start would spin here.
+        if (looped || !s->SeekFrame(0)) break;
+        looped = true;
+        continue;
+      }
+      s = TakeOver(lib, *s);
+    }
   }
   for (std::size_t i = 0; i < n; ++i) out[i] = ToS16(lib.mix[i]);
 }
@@ -96,8 +132,10 @@ void FillDevice(std::int16_t* out, int frames) {
 // The file's first bytes are read once and shown to each built-in decoder's content test, so
 // that a file is not opened again by every decoder that is not for it.
 DecoderPtr OpenDecoder(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  // Only a regular file is a song: a FIFO would block every decoder's open, a device never ends.
+  RegularFile opened(path);
+  QFile file;
+  if (!opened.OpenInto(file)) return nullptr;
   const std::int64_t fileSize = file.size();
   const QByteArray head = file.read(std::min<std::int64_t>(fileSize, kHeadBytes));
   file.close();
@@ -121,7 +159,7 @@ bool Init(int device, int /*freq*/) {
   Library& lib = Lib();
   std::unique_ptr<OutputDevice> opened;
   if (device != 0) {
-    opened = OutputDevice::Open(&FillDevice);
+    opened = OutputDevice::Open(&FillDevice, g_deviceName);
     if (!opened) return false;
     g_latency = opened->LatencyFrames();
   }
@@ -132,6 +170,35 @@ bool Init(int device, int /*freq*/) {
   }
   g_device = std::move(opened);
   return true;
+}
+
+bool SetOutputDevice(const QString& name) {
+  std::lock_guard deviceLock(g_deviceMutex);
+  g_deviceName = name.toStdString();
+  if (!g_device) return true;
+  g_device.reset();  // no callback runs past this
+  Library& lib = Lib();
+  {
+    // What the old device took but never played is decoded again for the new one.
+    std::lock_guard lock(lib.mutex);
+    const auto now = Stream::Clock::now();
+    for (auto& [h, s] : lib.streams) {
+      if (s->state != Stream::State::Playing || Ended(*s, now)) continue;
+      const std::int64_t heard = s->HeardFrame(now);
+      if (heard != s->DecodedFrame()) s->SeekFrame(heard, true);
+    }
+  }
+  std::unique_ptr<OutputDevice> opened = OutputDevice::Open(&FillDevice, g_deviceName);
+  if (!opened) return false;
+  g_latency = opened->LatencyFrames();
+  g_device = std::move(opened);
+  return true;
+}
+
+QStringList OutputDevices() {
+  QStringList names;
+  for (const std::string& n : OutputDevice::Names()) names << QString::fromStdString(n);
+  return names;
 }
 
 void Free() {
@@ -302,6 +369,33 @@ int ChannelRender(Handle stream, std::int16_t* interleaved, int frames) {
     done += got;
   }
   return done;
+}
+
+bool ChannelSetNext(Handle stream, Handle next) {
+  Library& lib = Lib();
+  std::lock_guard lock(lib.mutex);
+  Stream* s = Find(lib, stream);
+  if (!s || (next != 0 && (next == stream || !Find(lib, next)))) return false;
+  s->follower = next;
+  return true;
+}
+
+bool ChannelSetLoop(Handle stream, bool loop) {
+  Library& lib = Lib();
+  std::lock_guard lock(lib.mutex);
+  Stream* s = Find(lib, stream);
+  if (!s) return false;
+  s->loop = loop;
+  return true;
+}
+
+bool ChannelSetGain(Handle stream, float scale) {
+  Library& lib = Lib();
+  std::lock_guard lock(lib.mutex);
+  Stream* s = Find(lib, stream);
+  if (!s || !(scale >= 0.0f) || !std::isfinite(scale)) return false;
+  s->gain = scale;
+  return true;
 }
 
 Handle ChannelSetFX(Handle stream) {

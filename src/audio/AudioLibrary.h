@@ -8,6 +8,7 @@
 // inside the library.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +40,11 @@ struct PluginFormat {
 // device -1: the default output (falls back to a silent real-time device when none opens);
 // device 0: no output at all, streams are only decoded (see ChannelRender).
 bool Init(int device, int freq);
+// The output device by name (empty: the system's default). Init opens it, or the default when it
+// is gone; while the library runs, the sound moves there at once, every stream where it was heard.
+bool SetOutputDevice(const QString& name);
+// The system's playback devices by name (the default is not among them).
+QStringList OutputDevices();
 void Free();
 bool IsInitialised();
 
@@ -77,6 +83,17 @@ bool ChannelGetFFT4096(Handle stream, float* magnitudes2048);
 // stream's effects and the global volume, and returns the frames written (0 at the end, and for
 // a stream that the output device is playing).
 int ChannelRender(Handle stream, std::int16_t* interleaved, int frames);
+
+// `next` (a stream not yet played) plays on straight after the last sample of `stream`, in the
+// same device block, and takes over its effects; 0 clears. `stream` then ends as usual, and
+// `next` reports Playing from the moment it took over. The device output only: a render does not
+// follow.
+bool ChannelSetNext(Handle stream, Handle next);
+// The device plays `stream` again from its first sample straight after its last, for as long as
+// the flag is set: the stream never ends meanwhile. The device output only.
+bool ChannelSetLoop(Handle stream, bool loop);
+// A linear scale on the decoded sound before the effects (ReplayGain); 1 by default.
+bool ChannelSetGain(Handle stream, float scale);
 
 Handle ChannelSetFX(Handle stream);  // a peaking equaliser band; 0 on failure
 bool ChannelRemoveFX(Handle stream, Handle fx);

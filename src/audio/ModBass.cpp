@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/ReplayGain.h"
 #include "platform/ModSetting.h"
 
 namespace ModBass {
@@ -91,7 +92,73 @@ void LoadPlugins(const QStringList& pluginFolders) {
 
 AudioLibrary::Handle OpenStream(const QString& Path) { return AudioLibrary::StreamCreateFile(Path); }
 
+NextStream& Following() {
+  static NextStream next([](const NextStream::Key& key) {
+    const AudioLibrary::Handle h = OpenStream(key.path);
+    if (!h) return h;
+    ApplyReplayGain(h, key.path);
+    if (key.end != 0) AudioLibrary::ChannelSetPosition(h, key.start);
+    return h;
+  });
+  return next;
+}
+
+void ApplyReplayGain(AudioLibrary::Handle stream, const QString& path) {
+  const int mode = ModSetting::ReplayGain;
+  // Off reads no tags and leaves the sound exactly as decoded.
+  const double scale = mode == ReplayGain::Off
+                           ? 1.0
+                           : ReplayGain::Scale(ReplayGain::Read(path), mode, ModSetting::ReplayGainPreamp);
+  AudioLibrary::ChannelSetGain(stream, float(scale));
+}
+
+namespace {
+
+std::uint32_t g_segmentEnd = 0;  // end byte of the playing CUE track, 0 for a whole file
+
+void ShowStarted(const QString& Path, std::uint32_t StartByte, std::uint32_t EndByte) {
+  PlayHooks& hooks = Hooks();
+  if (hooks.loadLyrics) {
+    // The path without its extension; a dot in a folder name is not an extension.
+    const int slash = Path.lastIndexOf(QLatin1Char('/'));
+    const int dot = Path.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > slash ? Path.left(dot) : Path;
+    hooks.loadLyrics(stem + QStringLiteral(".lrc"), Path);
+  }
+  SegmentStart = EndByte == 0 ? 0 : StartByte;
+  g_segmentEnd = EndByte;
+  if (hooks.setSeekMax)
+    hooks.setSeekMax(EndByte == 0 ? LengthSeconds(CurrentStream)
+                                  : (double(EndByte) - double(StartByte)) / double(BytesPerSecond));
+}
+
+// The next track of the same image, starting where the playing one ends, while the sound is
+// right at that joint: the stream plays on into it without a seek.
+bool ContinuesTrack(const QString& Path, std::uint32_t StartByte, std::uint32_t EndByte) {
+  if (EndByte == 0 || g_segmentEnd == 0 || StartByte != g_segmentEnd || CurrentStream == 0) return false;
+  if (AudioLibrary::ChannelIsActive(CurrentStream) != AudioLibrary::Playing) return false;
+  if (AudioLibrary::StreamFileName(CurrentStream) != Path) return false;
+  const double heard = double(AudioLibrary::ChannelGetPosition(CurrentStream));
+  return std::fabs(heard - double(StartByte)) <= 0.1 * BytesPerSecond;
+}
+
+}  // namespace
+
 void PlayFile(const QString& Path, std::uint32_t StartByte, std::uint32_t EndByte) {
+  if (ContinuesTrack(Path, StartByte, EndByte)) {
+    Following().Cancel();
+    ShowStarted(Path, StartByte, EndByte);
+    return;
+  }
+  // The song that has already taken over from the one before (its effects with it) is adopted as
+  // it plays; anything else prepared is dropped.
+  if (const AudioLibrary::Handle started = Following().TakeStarted({Path, StartByte, EndByte})) {
+    AudioLibrary::StreamFree(CurrentStream);
+    CurrentStream = started;
+    ShowStarted(Path, StartByte, EndByte);
+    return;
+  }
+
   AudioLibrary::StreamFree(CurrentStream);
   CurrentStream = 0;
 
@@ -100,25 +167,19 @@ void PlayFile(const QString& Path, std::uint32_t StartByte, std::uint32_t EndByt
 
   PlayHooks& hooks = Hooks();
   if (hooks.applyEqualizer) hooks.applyEqualizer(CurrentStream);
+  ApplyReplayGain(CurrentStream, Path);
 
-  if (hooks.loadLyrics) {
-    // The path without its extension; a dot in a folder name is not an extension.
-    const int slash = Path.lastIndexOf(QLatin1Char('/'));
-    const int dot = Path.lastIndexOf(QLatin1Char('.'));
-    const QString stem = dot > slash ? Path.left(dot) : Path;
-    hooks.loadLyrics(stem + QStringLiteral(".lrc"));
-  }
-
-  if (EndByte == 0) {
-    SegmentStart = 0;
-    if (hooks.setSeekMax) hooks.setSeekMax(LengthSeconds(CurrentStream));
-  } else {
-    SegmentStart = StartByte;
-    if (hooks.setSeekMax) hooks.setSeekMax((double(EndByte) - double(StartByte)) / double(BytesPerSecond));
-    SetPositionBytes(CurrentStream, StartByte);
-  }
+  ShowStarted(Path, StartByte, EndByte);
+  if (EndByte != 0) SetPositionBytes(CurrentStream, StartByte);
 
   AudioLibrary::ChannelPlay(CurrentStream, false);
+}
+
+void FreeCurrent() {
+  Following().Cancel();
+  AudioLibrary::StreamFree(CurrentStream);
+  CurrentStream = 0;
+  g_segmentEnd = 0;
 }
 
 double PositionSeconds(AudioLibrary::Handle Handle) {

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "audio/AudioLibrary.h"
+#include "audio/NextStream.h"
 
 namespace ModBass {
 
@@ -22,9 +23,9 @@ extern QString OpenFilter;           // description|pattern|description|pattern.
 extern int VolumeMenuIndex;          // 1..11
 
 struct PlayHooks {
-  std::function<void(AudioLibrary::Handle)> applyEqualizer;  // step 3 of PlayFile
-  std::function<void(const QString& lrcPath)> loadLyrics;    // step 4
-  std::function<void(double seconds)> setSeekMax;            // step 5
+  std::function<void(AudioLibrary::Handle)> applyEqualizer;                         // step 3 of PlayFile
+  std::function<void(const QString& lrcPath, const QString& songFile)> loadLyrics;  // step 4
+  std::function<void(double seconds)> setSeekMax;                                   // step 5
 };
 PlayHooks& Hooks();
 
@@ -35,6 +36,14 @@ void LoadPlugins(const QString& pluginFolder);
 void LoadPlugins(const QStringList& pluginFolders);
 AudioLibrary::Handle OpenStream(const QString& Path);
 void PlayFile(const QString& Path, std::uint32_t StartByte, std::uint32_t EndByte);
+// The stream prepared to follow CurrentStream without a gap. PlayFile adopts it when it has
+// already taken over, plays on in the same stream into the next track of the same CUE image, and
+// otherwise drops it.
+NextStream& Following();
+// Frees CurrentStream and whatever was prepared to follow it.
+void FreeCurrent();
+// The ReplayGain scale of the chosen mode (ModSetting::ReplayGain) from the file's tags.
+void ApplyReplayGain(AudioLibrary::Handle stream, const QString& path);
 double PositionSeconds(AudioLibrary::Handle Handle);
 double LengthSeconds(AudioLibrary::Handle Handle);
 double BytesToSeconds(AudioLibrary::Handle Handle, std::uint64_t Bytes);

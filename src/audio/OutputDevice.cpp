@@ -35,7 +35,7 @@ class QuietStderr {
 
 }  // namespace
 
-bool OutputDevice::TryOpen() {
+bool OutputDevice::TryOpen(const std::string& name) {
   // SDL would otherwise take SIGINT and SIGTERM for a quit event nobody reads, and the player
   // could no longer be ended by them.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -49,7 +49,7 @@ bool OutputDevice::TryOpen() {
   want.callback = &OutputDevice::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};
-  m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  m_device = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have, 0);
   if (m_device == 0) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     m_subsystem = false;
@@ -61,23 +61,41 @@ bool OutputDevice::TryOpen() {
   return true;
 }
 
-std::unique_ptr<OutputDevice> OutputDevice::Open(Fill fill) {
+std::unique_ptr<OutputDevice> OutputDevice::Open(Fill fill, const std::string& name) {
   auto dev = std::unique_ptr<OutputDevice>(new OutputDevice(std::move(fill)));
   bool opened;
   {
     QuietStderr quiet;
-    opened = dev->TryOpen();
+    // A chosen device that is gone is passed over in silence for the default.
+    opened = (!name.empty() && dev->TryOpen(name)) || dev->TryOpen({});
   }
   if (opened) return dev;
   const std::string reason = SDL_GetError();
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-  const bool ok = dev->TryOpen();
+  const bool ok = dev->TryOpen({});
   SDL_ResetHint(SDL_HINT_AUDIODRIVER);
   if (!ok) return nullptr;
   static std::atomic<bool> told{false};
   if (!told.exchange(true))
     std::fprintf(stderr, "sonvale: no audio device could be opened (%s); playing silently\n", reason.c_str());
   return dev;
+}
+
+std::vector<std::string> OutputDevice::Names() {
+  std::vector<std::string> names;
+  // Quitting the subsystem again while a device plays would stop that device: it is started
+  // here only when nothing else holds it.
+  const bool own = SDL_WasInit(SDL_INIT_AUDIO) == 0;
+  if (own) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return names;
+  }
+  const int n = SDL_GetNumAudioDevices(0);
+  for (int i = 0; i < n; ++i)
+    if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(name);
+  if (own) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return names;
 }
 
 OutputDevice::~OutputDevice() {

@@ -6,14 +6,21 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class OutputDevice {
  public:
   using Fill = std::function<void(std::int16_t* interleaved, int frames)>;
-  static constexpr int kBlockFrames = 1024;
+  // About 93 ms: the device wakes the output thread as seldom as other players do, and the heard
+  // position still follows the clock inside each block.
+  static constexpr int kBlockFrames = 4096;
 
-  // The default device; when none opens, SDL's silent "dummy" driver (said once on stderr).
-  static std::unique_ptr<OutputDevice> Open(Fill fill);
+  // The device of that name (SDL's), the default one when the name is empty or no such device
+  // opens; when none opens, SDL's silent "dummy" driver (said once on stderr).
+  static std::unique_ptr<OutputDevice> Open(Fill fill, const std::string& name = {});
+  // The names of the system's playback devices, as SDL lists them.
+  static std::vector<std::string> Names();
   ~OutputDevice();
   // Frames handed over but not yet heard: one block on a real card, none on the silent drivers.
   int LatencyFrames() const { return m_latency; }
@@ -22,7 +29,7 @@ class OutputDevice {
 
  private:
   explicit OutputDevice(Fill fill) : m_fill(std::move(fill)) {}
-  bool TryOpen();
+  bool TryOpen(const std::string& name);
   static void Callback(void* self, Uint8* stream, int len);
 
   Fill m_fill;

@@ -5,7 +5,8 @@
 #include <numeric>
 
 namespace {
-constexpr int kChunk = 2048;
+// Decoders are asked for large blocks: every call into one costs more than its samples.
+constexpr int kChunk = 8192;
 constexpr int kMaxChannels = 64;
 // Source frames decoded before a seek target, so that the resampler's filter is filled with
 // real sound when the first wanted sample comes out.
@@ -150,6 +151,8 @@ int Stream::Pull(float* out, int frames) {
     done += got;
     m_produced += got;
   }
+  if (gain != 1.0f)
+    for (std::size_t i = 0; i < std::size_t(done) * 2; ++i) out[i] *= gain;
   for (auto& fx : effects) fx.eq.Process(out, done);
   for (int i = 0; i < done; ++i) {
     m_ring[std::size_t(m_ringEnd % kRing)] = 0.5f * (out[2 * i] + out[2 * i + 1]);

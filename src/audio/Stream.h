@@ -52,6 +52,13 @@ class Stream {
   };
   std::vector<Effect> effects;
 
+  // A scale on the decoded sound before the effects (ReplayGain); 1 leaves the sound untouched.
+  float gain = 1.0f;
+  // The stream that plays on from this one's last sample, 0 for none (the library's handle).
+  AudioLibrary::Handle follower = 0;
+  // The device plays the stream again from its first sample straight after its last.
+  bool loop = false;
+
  private:
   void AllocateBuffers();
   int ProduceDirect(float* out, int frames);
@@ -81,7 +88,8 @@ class Stream {
   Clock::time_point m_blockTime{};
   bool m_onDevice = false;
 
-  static constexpr int kRing = 8192;
+  // Long enough for the FFT window behind the heard frame when the device holds a large block.
+  static constexpr int kRing = 32768;
   std::vector<float> m_ring;     // kRing samples once the stream has made sound
   std::int64_t m_ringBegin = 0;  // first output frame kept since the last seek
   std::int64_t m_ringEnd = 0;    // output frame just after the newest kept sample

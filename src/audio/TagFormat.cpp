@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "audio/AudioLibrary.h"
+#include "audio/TagFileStream.h"
 #include "platform/LegacyText.h"
 
 namespace TagFormat {
@@ -249,9 +250,9 @@ void InstallLegacyTextHandlers() {
 }
 
 Blocks ReadBlocks(const QString& path) {
-  TagLib::FileStream stream(QFile::encodeName(path).constData(), true);
-  if (!stream.isOpen()) return {};
-  return ReadBlocks(&stream);
+  const std::unique_ptr<TagFileStream> stream = TagFileStream::Open(path);
+  if (!stream) return {};
+  return ReadBlocks(stream.get());
 }
 
 Blocks ReadBlocks(TagLib::IOStream* stream) {

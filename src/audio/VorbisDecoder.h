@@ -1,9 +1,12 @@
 #pragma once
-// Ogg Vorbis through libvorbisfile: exact length and sample-exact seeks.
+// Ogg Vorbis through libvorbisfile: exact length and sample-exact seeks. A file cut short plays
+// as far as it goes: the whole packets of its cut last page are decoded too (libvorbisfile alone
+// drops that page, and with it all of a short file's sound).
 
 #include <vorbis/vorbisfile.h>
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 #include "audio/IDecoder.h"
@@ -22,8 +25,15 @@ class VorbisDecoder : public IDecoder {
   bool Seek(std::int64_t frame) override;
   std::int64_t FileSize() const override { return m_fileSize; }
 
+  // The bytes libvorbisfile reads: the file up to `prefix`, then `tail` (a page rebuilt in memory).
+  struct Source;
+
  private:
   VorbisDecoder() = default;
+  bool OpenSource(std::unique_ptr<Source> source);
+  void Close();
+
+  std::unique_ptr<Source> m_source;
   OggVorbis_File m_file{};
   bool m_open = false;
   int m_rate = 0;

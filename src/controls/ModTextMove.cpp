@@ -26,14 +26,60 @@ namespace {
 QPointer<PictureBox> box;
 QPointer<QTimer> timer;
 bool timerOn = false;  // mirrors the timer, also when none is attached
+int baseInterval = 100;
+// The ticks the timer's next firing stands for: while a caption rests, the ticks that would only
+// count are made in one go at the end of the rest instead of waking the program ten times a second.
+int pendingTicks = 1;
+bool dryRun = false;  // a tick counted ahead: it draws nothing and only notes that it would
+bool wouldDraw = false;
+
+void Reschedule() {
+  pendingTicks = 1;
+  if (timer && timer->isActive() && timer->interval() != baseInterval) timer->setInterval(baseInterval);
+}
 
 void SetTimer(bool on) {
   timerOn = on;
+  pendingTicks = 1;
   if (!timer) return;
   if (on && !timer->isActive())
-    timer->start();
+    timer->start(baseInterval);
   else if (!on)
     timer->stop();
+}
+
+void Draw(bool redraw) {
+  if (dryRun)
+    wouldDraw = true;
+  else
+    DrawCaption(redraw);
+}
+
+// The number of ticks from now up to and including the next one that draws (at most `limit`).
+int TicksUntilDraw(int limit) {
+  const int index = CaptionIndex, ticks = CaptionTicks, pause = CaptionPause, step = CaptionStep;
+  const bool rolling = CaptionRolling, atEnd = CaptionAtEnd, back = CaptionBack;
+  const QRect rect = CaptionRect;
+  const int textW = CaptionTextW, textH = CaptionTextH;
+  dryRun = true;
+  wouldDraw = false;
+  int n = 0;
+  while (n < limit && !wouldDraw) {
+    ++n;
+    CaptionTick();
+  }
+  dryRun = false;
+  CaptionIndex = index;
+  CaptionTicks = ticks;
+  CaptionPause = pause;
+  CaptionStep = step;
+  CaptionRolling = rolling;
+  CaptionAtEnd = atEnd;
+  CaptionBack = back;
+  CaptionRect = rect;
+  CaptionTextW = textW;
+  CaptionTextH = textH;
+  return n;
 }
 
 int X() { return CaptionRect.left(); }
@@ -44,6 +90,7 @@ void MoveTo(int x, int y) { CaptionRect.moveTo(x, y); }
 void Init(PictureBox* picture, QTimer* tick) {
   box = picture;
   timer = tick;
+  if (timer && timer->interval() > 0) baseInterval = timer->interval();
   if (box) {
     QFont font = ModTheme::MakeFont(QStringLiteral("Tahoma"), 12, true);
     font.setPointSizeF(9);
@@ -63,6 +110,7 @@ void ResetCaptions() {
   CaptionAtEnd = false;
   CaptionBack = false;
   MoveTo(0, Y());
+  Reschedule();
 }
 
 void ClearCaptions() {
@@ -78,11 +126,27 @@ void AddCaption(const QString& text, int position) {
   else if (position < Captions.size())
     Captions.insert(position, text);
   SetTimer(true);
+  Reschedule();
   DrawCaption(true);
 }
 
 void RemoveCaption(int position) {
   if (position >= 0 && position < Captions.size()) Captions.removeAt(position);
+  Reschedule();
+}
+
+int PendingTicks() { return pendingTicks; }
+
+void TimerTick() {
+  // The ticks before the last were counted ahead as ones that draw nothing.
+  for (int i = 0; i < pendingTicks; ++i) CaptionTick();
+  if (!timerOn || !timer || !timer->isActive()) {
+    pendingTicks = 1;
+    return;
+  }
+  constexpr int kLongestRest = 100;  // ten seconds: a resized box is seen within that time
+  pendingTicks = TicksUntilDraw(kLongestRest);
+  timer->setInterval(baseInterval * pendingTicks);
 }
 
 void NewList() { Captions.clear(); }
@@ -118,16 +182,16 @@ void CaptionTick() {
       CaptionRolling = false;
       CaptionTicks = 0;
       MoveTo(X(), centre);
-      DrawCaption(false);
+      Draw(false);
     } else {
-      DrawCaption(true);
+      Draw(true);
     }
   }
   if (CaptionRolling) return;
 
   if (CaptionTicks < 1) {
     MoveTo(X(), centre);
-    DrawCaption(true);
+    Draw(true);
   }
   if (CaptionTextW <= w) {
     if (++CaptionTicks > CaptionPause) {
@@ -144,7 +208,7 @@ void CaptionTick() {
       CaptionAtEnd = true;
     }
     MoveTo(x, Y());
-    DrawCaption(true);
+    Draw(true);
   } else if (CaptionAtEnd && !CaptionBack && CaptionTicks >= backAt) {
     int x = X() + 2;
     if (x > 0) {
@@ -152,7 +216,7 @@ void CaptionTick() {
       CaptionBack = true;
     }
     MoveTo(x, Y());
-    DrawCaption(true);
+    Draw(true);
   }
   const bool resting = (!CaptionAtEnd && !CaptionBack && CaptionTicks <= slideAt) ||
                        (CaptionAtEnd && CaptionTicks <= backAt) || (CaptionAtEnd && CaptionBack);

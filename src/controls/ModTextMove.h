@@ -37,6 +37,10 @@ void AddCaption(const QString& text, int position = -1);  // -1 appends; 0..Coun
 void RemoveCaption(int position);                         // 0-based
 void NewList();  // the idle display: an empty list, nothing else changes
 void CaptionTick();
+// What the caption timer runs: the ticks its firing stands for, then the wait until the next tick
+// that draws something (one interval while the caption moves, the whole rest while it rests).
+void TimerTick();
+int PendingTicks();
 void DrawCaption(bool redraw);
 
 }  // namespace ModTextMove

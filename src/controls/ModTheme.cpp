@@ -212,6 +212,10 @@ void DrawSizeGrip(PictureBox& box) {
   }
 }
 
+int TwipsToPixels(double twips, double dpi) {
+  return static_cast<int>(std::lround(twips * (dpi > 0 ? dpi : 96.0) / 1440.0));
+}
+
 void LineTo(QPainter& dc, int x1, int y1, int x2, int y2, const QColor& colour) {
   if (y1 == y2) {
     if (x1 == x2) return;

@@ -60,6 +60,9 @@ void DrawThickLine(QPainter& dc, int x1, int y, int x2, std::uint32_t colour);
 // The resize grip: the box cleared, six dots in a triangle at its bottom-right corner.
 void DrawSizeGrip(PictureBox& box);
 
+// A length in twips (1/1440 inch) as whole pixels of a screen of `dpi` dots per inch, rounded.
+int TwipsToPixels(double twips, double dpi);
+
 // One-pixel line from (x1, y1) up to but not including (x2, y2).
 void LineTo(QPainter& dc, int x1, int y1, int x2, int y2, const QColor& colour);
 

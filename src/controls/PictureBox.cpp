@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QWheelEvent>
 
 #include "controls/ModTheme.h"
@@ -138,6 +139,7 @@ void PictureBox::resizeEvent(QResizeEvent*) {
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) m_clickArmed = true;
   emit MouseDown(MouseButtonBits(e->button()), ShiftBits(e->modifiers()), e->position().x(),
                  e->position().y());
 }
@@ -148,12 +150,22 @@ void PictureBox::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
+  const bool click = e->button() == Qt::LeftButton && m_clickArmed;
+  if (e->button() == Qt::LeftButton) m_clickArmed = false;
+  // The box may be gone or hidden once a handler of MouseUp has run.
+  QPointer<PictureBox> self(this);
   emit MouseUp(MouseButtonBits(e->button()), ShiftBits(e->modifiers()), e->position().x(), e->position().y());
+  if (click && self && rect().contains(e->position().toPoint())) emit Click();
 }
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent* e) {
-  // The system reports the second press of a double click as a press too.
-  mousePressEvent(e);
+  // The second press of a double click: it is the double click, not another press, so a control
+  // that acts on a press or a click acts once.
+  if (e->button() != Qt::LeftButton) {
+    mousePressEvent(e);  // only the left button double-clicks
+    return;
+  }
+  m_clickArmed = false;
   emit DblClick();
 }
 

@@ -68,6 +68,9 @@ class PictureBox : public QWidget {
   void MouseDown(int button, int shift, double x, double y);
   void MouseMove(int button, int shift, double x, double y);  // button: the buttons held
   void MouseUp(int button, int shift, double x, double y);
+  // In the system's order: a double click raises MouseDown, MouseUp, Click, DblClick, MouseUp;
+  // its second press is the DblClick, never a second MouseDown, and its release no Click.
+  void Click();  // a left press released over the box
   void DblClick();
   void Wheel(int delta, int shift, double x, double y);  // delta > 0: turned away from the user
   void MouseEnter();
@@ -101,4 +104,5 @@ class PictureBox : public QWidget {
   QFont m_font;
   std::uint32_t m_lBack = 0x222222;
   std::uint32_t m_lFore = 0xFFFFFF;
+  bool m_clickArmed = false;  // a left press that a release over the box turns into a Click
 };

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "controls/ModTheme.h"
+
 namespace {
 
 int MulDiv(long long a, long long b, long long c) {
@@ -69,10 +71,18 @@ ScrollBarLayout ComputeScrollBarLayout(bool vertical, int w, int h, int a, int m
 clsFlatScrollBar::clsFlatScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent) {
   setMouseTracking(false);
+  m_retest.setInterval(kRetestMs);
+  m_retest.setTimerType(Qt::PreciseTimer);
+  connect(&m_retest, &QTimer::timeout, this, &clsFlatScrollBar::Retest);
+}
+
+int clsFlatScrollBar::Thickness() const {
+  return ModTheme::TwipsToPixels(kThicknessTwips,
+                                 orientation() == Qt::Vertical ? logicalDpiX() : logicalDpiY());
 }
 
 QSize clsFlatScrollBar::sizeHint() const {
-  return orientation() == Qt::Vertical ? QSize(kThickness, 100) : QSize(100, kThickness);
+  return orientation() == Qt::Vertical ? QSize(Thickness(), 100) : QSize(100, Thickness());
 }
 
 ScrollBarLayout clsFlatScrollBar::Layout() const {
@@ -81,7 +91,7 @@ ScrollBarLayout clsFlatScrollBar::Layout() const {
   int thick = v ? width() : height();
   int winMax = maximum() > minimum() ? maximum() + pageStep() - 1 : minimum();
   int page = maximum() > minimum() ? pageStep() : winMax - minimum() + 2;  // fits: no thumb
-  return ComputeScrollBarLayout(v, length, thick, kThickness, minimum(), winMax, page, sliderPosition());
+  return ComputeScrollBarLayout(v, length, thick, Thickness(), minimum(), winMax, page, sliderPosition());
 }
 
 QRect clsFlatScrollBar::PartRect(const ScrollBarLayout& l, int n) const {
@@ -122,21 +132,48 @@ void clsFlatScrollBar::paintEvent(QPaintEvent*) {
   if (l.fillerShown) part(l.filler, ScrollPart::Filler, false);
 }
 
-void clsFlatScrollBar::StartRepeat() {
+void clsFlatScrollBar::Step() {
   static const SliderAction actions[] = {SliderNoAction, SliderSingleStepSub, SliderSingleStepAdd,
                                          SliderPageStepSub, SliderPageStepAdd};
-  if (m_pressedPart < 1 || m_pressedPart > 4) return;
-  triggerAction(actions[m_pressedPart]);
-  setRepeatAction(actions[m_pressedPart], 250, 50);
+  if (m_pressedPart >= 1 && m_pressedPart <= 4) triggerAction(actions[m_pressedPart]);
+}
+
+// Is the held pointer still on the pressed part? The part itself moves as the bar scrolls (the
+// track either side of the thumb), so this is asked again every tick, moved or not; a step is
+// taken only while the answer is yes.
+void clsFlatScrollBar::Retest() {
+  if (m_pressedPart < 1 || m_pressedPart > 4) {
+    m_retest.stop();
+    return;
+  }
+  const bool inside = PartRect(Layout(), m_pressedPart).contains(m_pointer);
+  if (inside != m_pressedFlag) {
+    m_pressedFlag = inside;
+    update();
+  }
+  if (!inside || m_held.elapsed() < m_nextStepMs) return;
+  Step();
+  m_nextStepMs = m_held.elapsed() + kRepeatMs;
+  update();
+}
+
+void clsFlatScrollBar::EndPress() {
+  m_retest.stop();
+  if (m_pressedPart == 5) setSliderDown(false);
+  m_pressedPart = 0;
+  m_pressedFlag = false;
+  update();
 }
 
 void clsFlatScrollBar::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton || !isEnabled()) return;
   const ScrollBarLayout l = Layout();
+  m_retest.stop();
   m_pressedPart = 0;
   m_pressedFlag = false;
   if (l.thumbSize == 0) return;  // nothing to scroll: presses are not tracked
   const QPoint p = e->position().toPoint();
+  m_pointer = p;
   for (int n = 1; n <= 5; ++n)
     if (PartRect(l, n).contains(p)) {
       m_pressedPart = n;
@@ -146,8 +183,11 @@ void clsFlatScrollBar::mousePressEvent(QMouseEvent* e) {
   if (m_pressedPart == 5) {
     m_grabOffset = (orientation() == Qt::Vertical ? p.y() : p.x()) - l.thumbPos;
     setSliderDown(true);
-  } else {
-    StartRepeat();
+  } else if (m_pressedPart != 0) {
+    Step();
+    m_held.start();
+    m_nextStepMs = kRepeatDelayMs;
+    m_retest.start();
   }
   update();
 }
@@ -156,6 +196,7 @@ void clsFlatScrollBar::mouseMoveEvent(QMouseEvent* e) {
   if (!m_pressedPart) return;
   const ScrollBarLayout l = Layout();
   const QPoint p = e->position().toPoint();
+  m_pointer = p;
   if (m_pressedPart == 5) {
     int along = (orientation() == Qt::Vertical ? p.y() : p.x()) - m_grabOffset;
     int room = l.trackLength - l.thumbSize;
@@ -165,23 +206,18 @@ void clsFlatScrollBar::mouseMoveEvent(QMouseEvent* e) {
     update();
     return;
   }
-  bool inside = PartRect(l, m_pressedPart).contains(p);
+  const bool inside = PartRect(l, m_pressedPart).contains(p);
   if (inside != m_pressedFlag) {
     m_pressedFlag = inside;
-    if (inside)
-      StartRepeat();
-    else
-      setRepeatAction(SliderNoAction);
     update();
   }
 }
 
-void clsFlatScrollBar::mouseReleaseEvent(QMouseEvent*) {
-  setRepeatAction(SliderNoAction);
-  if (m_pressedPart == 5) setSliderDown(false);
-  m_pressedPart = 0;
-  m_pressedFlag = false;
-  update();
-}
+void clsFlatScrollBar::mouseReleaseEvent(QMouseEvent*) { EndPress(); }
 
 void clsFlatScrollBar::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+
+void clsFlatScrollBar::hideEvent(QHideEvent* e) {
+  QScrollBar::hideEvent(e);
+  if (m_pressedPart) EndPress();
+}

@@ -2,10 +2,14 @@
 // A scroll bar painted by its owner, part by part, in the program's flat style. The parts and
 // their geometry are computed here (arrows, track either side of the thumb, filler, thumb); the
 // scrolling itself, its single and page steps and their auto-repeat stay the toolkit's slider
-// actions, triggered from presses on the parts painted.
+// actions, triggered from presses on the parts painted. While an arrow or the track is held, the
+// pointer is tested again every 10 ms, as the system's bar does: a held track stops paging once
+// the thumb has reached the pointer, and a part looks pressed only while the pointer is on it.
 
+#include <QElapsedTimer>
 #include <QRect>
 #include <QScrollBar>
+#include <QTimer>
 #include <functional>
 
 // Part numbers of the paint callback.
@@ -38,7 +42,11 @@ class clsFlatScrollBar : public QScrollBar {
   clsFlatScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
 
   void SetOnPaint(PaintFn fn) { m_onPaint = std::move(fn); }
-  static constexpr int kThickness = 17;
+  // The system bar's 255 twips at the bar's screen (17 pixels at 96 dpi, 21 at 120).
+  static constexpr int kThicknessTwips = 255;
+  int Thickness() const;
+  static constexpr int kRetestMs = 10;
+  static constexpr int kRepeatDelayMs = 250, kRepeatMs = 50;
 
   ScrollBarLayout Layout() const;
   int PressedPart() const { return m_pressedPart; }  // 0 none, 1..5 press numbering
@@ -52,13 +60,20 @@ class clsFlatScrollBar : public QScrollBar {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void hideEvent(QHideEvent* event) override;  // a hidden bar gets no release: the press ends here
 
  private:
   QRect PartRect(const ScrollBarLayout& l, int pressNumber) const;
-  void StartRepeat();
+  void Step();
+  void Retest();
+  void EndPress();
 
   PaintFn m_onPaint;
   int m_pressedPart = 0;
   bool m_pressedFlag = false;
   int m_grabOffset = 0;
+  QPoint m_pointer;  // where the held pointer is, bar pixels: it moves only with a mouse move
+  QTimer m_retest;
+  QElapsedTimer m_held;
+  qint64 m_nextStepMs = 0;
 };

@@ -203,6 +203,8 @@ void clsListViewControl::EnsureVisible(int index) {
     m_vbar->setValue(index - page + 1);
 }
 
+int clsListViewControl::VerticalBarWidth() const { return m_vbar->sizeHint().width(); }
+
 void clsListViewControl::Block(bool state) {
   m_block = state;
   if (!state && m_rangeDirty) UpdateScrollRange();

@@ -71,6 +71,7 @@ class clsListViewControl : public QAbstractScrollArea, public IListControl {
   }
   void Move(int left, int top, int width = 0, int height = 0);
   int RowHeight() const { return m_rowHeight; }
+  int VerticalBarWidth() const;  // the width the vertical scroll bar takes when it is shown
 
   // selection
   bool Selected(int item) const;

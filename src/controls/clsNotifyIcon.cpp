@@ -1,7 +1,13 @@
 #include "controls/clsNotifyIcon.h"
 
-#include <QPixmap>
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QWidget>
+
+#include "controls/AppIcon.h"
 
 clsNotifyIcon::clsNotifyIcon(QObject* parent) : QObject(parent) {}
 
@@ -29,15 +35,50 @@ void clsNotifyIcon::IconInit(QWidget* Frm) {
     connect(m_tray, &QSystemTrayIcon::activated, this, &clsNotifyIcon::OnActivated);
   }
   QIcon icon = Frm ? Frm->windowIcon() : QIcon();
-  if (icon.isNull()) {
-    QPixmap blank(16, 16);
-    blank.fill(QColor(0x22, 0x22, 0x22));
-    icon = QIcon(blank);
-  }
+  if (icon.isNull()) icon = AppIcon();
   m_tray->setIcon(icon);
 }
 
 bool clsNotifyIcon::Shown() const { return m_tray && m_tray->isVisible(); }
+
+std::function<bool()> clsNotifyIcon::VisibleHook;
+
+namespace {
+
+// The tray service of the desktop lists the icons it has; ours is one owned by this process,
+// whichever connection the toolkit registered it from.
+bool ListedByTrayService() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected() || !bus.interface()) return false;
+  const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+  if (!bus.interface()->isServiceRegistered(watcher)) return false;
+  auto property = [&](const QString& name) {
+    QDBusMessage get = QDBusMessage::createMethodCall(watcher, QStringLiteral("/StatusNotifierWatcher"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << watcher << name;
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 500);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+               ? reply.arguments().first().value<QDBusVariant>().variant()
+               : QVariant();
+  };
+  if (!property(QStringLiteral("IsStatusNotifierHostRegistered")).toBool()) return false;
+  const auto pid = static_cast<uint>(QCoreApplication::applicationPid());
+  for (const QString& item : property(QStringLiteral("RegisteredStatusNotifierItems")).toStringList()) {
+    const QString service = item.section(u'/', 0, 0);
+    if (!service.isEmpty() && bus.interface()->servicePid(service).value() == pid) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool clsNotifyIcon::IconVisible() const {
+  if (VisibleHook) return VisibleHook();
+  if (!m_tray || !m_tray->isVisible()) return false;
+  if (!m_tray->geometry().isEmpty()) return true;  // embedded in a tray window
+  return ListedByTrayService();
+}
 
 std::function<bool()> clsNotifyIcon::AvailableHook;
 

@@ -27,7 +27,11 @@ class clsNotifyIcon : public QObject {
   void IconDelete();
   void IconTip(const QString& sTip);  // kept to its first 127 UTF-16 units
   QString Tip() const { return m_sTip; }
-  bool Shown() const;
+  bool Shown() const;  // asked to be shown
+  // Shown where the user can see it: embedded in a tray, or listed by the desktop's tray service
+  // with a tray host to draw it. VisibleHook, when set, answers instead.
+  bool IconVisible() const;
+  static std::function<bool()> VisibleHook;
   QSystemTrayIcon* Tray() const { return m_tray; }
 
   static QString CutTip(const QString& sTip);

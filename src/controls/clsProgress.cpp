@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -44,7 +45,10 @@ clsProgress::clsProgress(QObject* parent, double dpi) : QObject(parent) {
   m_lBandMax = BandMaxForDpi(dpi);
   m_source.shown = [this] {
     const QWidget* top = m_pic ? m_pic->window() : nullptr;
-    return top && top->isVisible() && !top->isMinimized();
+    if (!top || !top->isVisible() || top->isMinimized() || !m_pic->isVisible()) return false;
+    // A window the display does not show (unmapped, on no screen) draws nothing either.
+    const QWindow* handle = top->windowHandle();
+    return !handle || handle->isExposed();
   };
   m_source.active = [] { return AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != 0; };
   m_source.fft = [](float* bins) { AudioLibrary::ChannelGetFFT4096(ModBass::CurrentStream, bins); };
@@ -80,9 +84,24 @@ void clsProgress::Terminate() {
   m_bHooked = false;
 }
 
+bool clsProgress::SpectrumShown() const {
+  return m_bVis && m_source.shown && m_source.active && m_source.shown() && m_source.active();
+}
+
+int clsProgress::BarPixels() const {
+  if (!m_pic) return 0;
+  // Value is not re-clamped when the range shrinks, so the bar may be asked to run far past the
+  // box; anything beyond the box is clipped anyway, and an int cannot hold every double.
+  const int w = m_pic->ScaleWidth();
+  const double bar = Round((w - 2) * m_dValue / m_dMax);
+  return bar > 0 ? static_cast<int>(std::min<double>(bar, w)) : 0;
+}
+
 void clsProgress::SetValue(double pos) {
   m_dValue = std::isnan(pos) ? 0.0 : std::clamp(pos, 0.0, m_dMax);
-  PaintMe();
+  if (BarPixels() != m_paintedBar || SpectrumShown() ||
+      (m_captionOf && m_captionOf(m_dValue) != m_paintedCaption))
+    PaintMe();
   emit PositionSet(m_dValue, CursorOnPos());
 }
 
@@ -154,10 +173,10 @@ void clsProgress::PaintMe() {
   ModTheme::LineTo(dc, 0, d, 0, h, frame);
   ModTheme::LineTo(dc, w - 1, 0, w - 1, h, frame);
   ModTheme::LineTo(dc, 0, h - 1, w, h - 1, frame);
-  // Value is not re-clamped when the range shrinks, so the bar may be asked to run far past the
-  // box; anything beyond the box is clipped anyway, and an int cannot hold every double.
-  const double bar = Round((w - 2) * m_dValue / m_dMax);
-  const int barWidth = bar > 0 ? static_cast<int>(std::min<double>(bar, w)) : 0;
+  const int barWidth = BarPixels();
+  m_paintedBar = barWidth;
+  if (m_captionOf) m_paintedCaption = m_captionOf(m_dValue);
+  ++m_repaints;
   ModTheme::FillRectBlended(dc, 1, d + 1, barWidth, h - d - 2, kBar, m_bDriving ? 210 : 230);
   if (m_bVis) nvis(dc);
   pic.update();

@@ -23,7 +23,7 @@ class clsProgress : public QObject, public ISubclass {
   // Where the spectrum step takes its input; the default asks the main window and the audio
   // library about ModBass::CurrentStream.
   struct SpectrumSource {
-    std::function<bool()> shown;           // the main window is visible and not minimised
+    std::function<bool()> shown;           // the bar is on the screen: its window shown, not minimised
     std::function<bool()> active;          // the stream plays, stalls or is paused
     std::function<void(float* bins)> fft;  // fills kBins magnitudes
   };
@@ -47,9 +47,25 @@ class clsProgress : public QObject, public ISubclass {
   bool Enabled() const;
   void SetEnabled(bool on);
   bool EnabledVis() const { return m_bVis; }
-  void SetEnabledVis(bool on) { m_bVis = on; }
+  void SetEnabledVis(bool on) {
+    m_bVis = on;
+    m_paintedBar = -1;  // the next value repaints, so a spectrum switched off goes at once
+  }
   int ProgressHeightDelta() const { return m_lDelta; }
-  void SetProgressHeightDelta(int New_ProgressHeightDelta) { m_lDelta = New_ProgressHeightDelta; }
+  void SetProgressHeightDelta(int New_ProgressHeightDelta) {
+    m_lDelta = New_ProgressHeightDelta;
+    m_paintedBar = -1;
+  }
+  // What the owner draws over the bar from PostRender, as a function of Value. A new Value that
+  // changes neither the bar's pixels nor this text (nor moves a shown spectrum) repaints nothing,
+  // so a seek bar fed every few milliseconds repaints once a pixel or once a second.
+  void SetCaptionOf(std::function<QString(double value)> captionOf) {
+    m_captionOf = std::move(captionOf);
+    m_paintedBar = -1;
+  }
+  // The spectrum would be drawn by a repaint now: switched on, on the screen, the stream active.
+  bool SpectrumShown() const;
+  int Repaints() const { return m_repaints; }
   void SetBackColor(std::uint32_t clr);
   void SetFontSize(double pFontSize);
   int TextWidth(const QString& str) const;
@@ -93,6 +109,7 @@ class clsProgress : public QObject, public ISubclass {
   void OnMouseUp(int button, int shift, double x, double y);
   void OnResize();
   void nvis(QPainter& dc);
+  int BarPixels() const;
 
   QPointer<PictureBox> m_pic;
   double m_dMax = 1;
@@ -111,4 +128,8 @@ class clsProgress : public QObject, public ISubclass {
   std::array<int, kMaxBands> m_PeakHold{};
   std::array<float, kBins> m_bins{};
   SpectrumSource m_source;
+  std::function<QString(double)> m_captionOf;
+  int m_paintedBar = -1;  // what the last repaint showed
+  QString m_paintedCaption;
+  int m_repaints = 0;
 };

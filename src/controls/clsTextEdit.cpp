@@ -50,6 +50,16 @@ void clsTextEdit::SetFocus() {
   if (m_edit) m_edit->setFocus(Qt::OtherFocusReason);
 }
 
+void clsTextEdit::SetHint(const QString& toolTip, const QString& placeholder, std::uint32_t placeholderBgr) {
+  if (m_pic) m_pic->setToolTip(toolTip);
+  if (!m_edit) return;
+  m_edit->setToolTip(toolTip);
+  m_edit->setPlaceholderText(placeholder);
+  QPalette pal = m_edit->palette();
+  pal.setColor(QPalette::PlaceholderText, BgrColour(placeholderBgr));
+  m_edit->setPalette(pal);
+}
+
 void clsTextEdit::Fit() {
   if (m_edit && m_pic) m_edit->setGeometry(0, 0, m_pic->ScaleWidth(), m_pic->ScaleHeight());
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <cstdint>
 
 #include "controls/clsSub.h"
 
@@ -23,6 +24,9 @@ class clsTextEdit : public QObject, public ISubclass {
   QString text() const;
   void SetText(const QString& txt);
   void SetFocus();
+  // What the box is for: a tool tip over it, and a placeholder shown while it is empty, drawn in
+  // `placeholderBgr` (0x00BBGGRR).
+  void SetHint(const QString& toolTip, const QString& placeholder, std::uint32_t placeholderBgr);
   QLineEdit* Edit() const { return m_edit; }
 
   std::intptr_t WindowProc(bool& bHandled, QObject* hWnd, QEvent* event, std::intptr_t dwRefData) override;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "audio/ModBass.h"
+#include "audio/TagFormat.h"
 #include "audio/TagReader.h"
 #include "platform/ModSetting.h"
 #include "storage/ModFileFind.h"
@@ -27,6 +28,16 @@ QString TagText(AudioLibrary::Handle h) {
   return TagReader::Read(h, TagFormatString);
 }
 
+// The same text as TagText, from blocks read once for every tag type asked.
+QString TagTextOf(const TagFormat::Blocks& blocks) {
+  for (int type : {AudioLibrary::TagID3v2, AudioLibrary::TagOgg, AudioLibrary::TagApe, AudioLibrary::TagMp4,
+                   AudioLibrary::TagWma}) {
+    QString text = TagFormat::EvaluateType(blocks, TagFormatString, type);
+    if (!text.isEmpty()) return text;
+  }
+  return TagFormat::EvaluateAny(blocks, TagFormatString);
+}
+
 std::int32_t ClampToInt32(std::uint64_t v) {
   return std::int32_t(std::min<std::uint64_t>(v, std::uint64_t(std::numeric_limits<std::int32_t>::max())));
 }
@@ -34,10 +45,13 @@ std::int32_t ClampToInt32(std::uint64_t v) {
 }  // namespace
 
 clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path) {
+  return ReadSongInfo(h, path, TagText(h));
+}
+
+clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path, const QString& text) {
   if (!ModSetting::ProgramFolder.isEmpty() && QDir::currentPath() != ModSetting::ProgramFolder)
     QDir::setCurrent(ModSetting::ProgramFolder);
 
-  const QString text = TagText(h);
   clsItem r;
   if (!text.isEmpty()) {
     // Fewer than six parts (a format other than ours) leave the missing fields empty.
@@ -65,11 +79,19 @@ clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path) {
   return r;
 }
 
-void LazyRead(clsItem& item) {
-  const AudioLibrary::Handle h = ModBass::OpenStream(item.File);
-  if (h != 0) {
-    item.SongInfo(ReadSongInfo(h, item.File));
-    AudioLibrary::StreamFree(h);
+std::optional<clsItem> ReadDetails(const QString& file) {
+  const AudioLibrary::Handle h = ModBass::OpenStream(file);
+  if (h == 0) return std::nullopt;
+  // The tag blocks straight from the file the stream was opened on: the tag reader's one-stream
+  // cache would make readers on several threads take turns.
+  clsItem r = ReadSongInfo(h, file, TagTextOf(TagFormat::ReadBlocks(file)));
+  AudioLibrary::StreamFree(h);
+  return r;
+}
+
+void ApplyDetails(clsItem& item, const std::optional<clsItem>& details) {
+  if (details) {
+    item.SongInfo(*details);
   } else {
     item.Title = ModFileFind::FileNameOf(item.File, true);
     item.FileType = ModFileFind::ExtensionOf(item.File).toUpper();
@@ -77,6 +99,8 @@ void LazyRead(clsItem& item) {
   item.Tag = true;
   item.Cue = false;
 }
+
+void LazyRead(clsItem& item) { ApplyDetails(item, ReadDetails(item.File)); }
 
 std::int16_t BitRateOf(double fileBytes, double seconds) {
   if (!(seconds > 0)) return 0;

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "audio/AudioLibrary.h"
 #include "model/clsItem.h"
@@ -16,10 +17,17 @@ extern const QString TagFormatString;
 // A fresh record filled from the tags and the format of `h`, a stream opened on `path` (which
 // serves for the file name and type only). `h` is neither moved nor freed.
 clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path);
+// The same with the tag text already evaluated.
+clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path, const QString& tagText);
 
 // The first drawing of a row whose details were never read: opens the file, copies its details
 // in, or on failure takes the file name as title. Either way marks the record read.
 void LazyRead(clsItem& item);
+// The two halves of LazyRead, so that the reading (any thread) is kept apart from the change of
+// the record (the thread that owns it): the details of `file`, nothing when it does not open;
+// then the record filled from them exactly as the first drawing fills it.
+std::optional<clsItem> ReadDetails(const QString& file);
+void ApplyDetails(clsItem& item, const std::optional<clsItem>& details);
 
 // fileBytes / (seconds x 125), halves to even; 0 where that is undefined (no length) or does not
 // fit the record's 16 bits.

@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <cmath>
 
+#include "audio/TagFileStream.h"
+#include "platform/RegularFile.h"
 #include "storage/ModFileFind.h"
 
 namespace modAlbumArt {
@@ -213,8 +215,9 @@ std::optional<EmbeddedPicture> ParseId3v2Picture(const QByteArray& fileStart) {
 }
 
 std::optional<EmbeddedPicture> ReadEmbeddedPicture(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  RegularFile opened(path);
+  QFile f;
+  if (!opened.OpenInto(f)) return std::nullopt;
   QByteArray start = ReadBytes(f, 10);
   if (start.size() < 10 || !start.startsWith("ID3")) return std::nullopt;
   qint64 tagSize = SyncSafe(start, 6) + 10;
@@ -225,7 +228,10 @@ std::optional<EmbeddedPicture> ReadEmbeddedPicture(const QString& path) {
 }
 
 std::optional<EmbeddedPicture> ReadTagLibPicture(const QString& path) {
-  TagLib::FileRef ref(QFile::encodeName(path).constData(), false);
+  // Read-only: a picture lookup must never be able to change the user's song.
+  const std::unique_ptr<TagFileStream> stream = TagFileStream::Open(path);
+  if (!stream) return std::nullopt;
+  TagLib::FileRef ref(stream.get(), false);
   TagLib::File* file = ref.file();
   if (!file || !file->isValid()) return std::nullopt;
   if (auto* f = dynamic_cast<TagLib::FLAC::File*>(file)) {
@@ -275,7 +281,9 @@ QString FindFolderPicture(const QString& songFile) {
   for (const QString& word : SearchWords) {
     const QString pattern = QStringLiteral(".*") + word + QStringLiteral(".*\\.(jpg|jpeg|png|gif|bmp)");
     const ModFileFind::FindResult found = ModFileFind::FindFilesInFolder(folder, pattern);
-    if (!found.FoundFiles.isEmpty()) return found.FoundFiles.front();
+    // A FIFO or device under a picture's name counts as missing.
+    for (const QString& f : found.FoundFiles)
+      if (RegularFile::Exists(f)) return f;
   }
   return QString();
 }
@@ -301,7 +309,10 @@ QSize PictureSize(const QByteArray& data) {
 }
 
 bool DrawPicture(QImage& area, const QString& file, int w, int h, Fit fit) {
-  QImageReader reader(file);
+  RegularFile opened(file);
+  QFile f;
+  if (!opened.OpenInto(f)) return false;
+  QImageReader reader(&f);
   reader.setDecideFormatFromContent(true);
   return Draw(area, Decode(reader), w, h, fit);
 }

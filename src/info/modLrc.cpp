@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "info/TagLyrics.h"
+#include "platform/ChineseConverter.h"
 #include "platform/ModSetting.h"
 #include "storage/ModTextFile.h"
 
@@ -16,6 +18,7 @@ int LrcCurrent = 0;
 double LrcLastPos = 0;
 bool LrcLoaded = false;
 double LrcOffset = 0;
+QString LrcSource = QStringLiteral("none");
 
 namespace {
 
@@ -52,6 +55,80 @@ void SpacesTrimmed(QString& s) {
   while (b < e && s[b] == u' ') ++b;
   while (e > b && s[e - 1] == u' ') --e;
   s = s.mid(b, e - b);
+}
+
+// "<mm:ss.xx>" at `at`: its length and time; 0 when the text there is no word time.
+qsizetype WordTagAt(const QString& text, qsizetype at, float& time) {
+  const qsizetype close = text.indexOf(u'>', at + 1);
+  if (close < 0) return 0;
+  const QString inner = text.mid(at + 1, close - at - 1);
+  bool colon = false, digit = false;
+  for (QChar c : inner) {
+    if (c == u':')
+      colon = true;
+    else if (c.isDigit())
+      digit = true;
+    else if (c != u'.')
+      return 0;
+  }
+  if (!colon || !digit) return 0;
+  time = LrcTimeOf(inner);
+  return close - at + 1;
+}
+
+// Splits an enhanced line's text into its words; the shown text loses the word times, and the
+// blank on each side of a time collapses to one.
+void ReadWords(LrcLine& line) {
+  const QString raw = line.LyricText;
+  std::vector<std::pair<float, QString>> pieces{{line.StartTime, QString()}};
+  bool any = false;
+  for (qsizetype i = 0; i < raw.size();) {
+    float time = 0;
+    const qsizetype len = raw[i] == u'<' ? WordTagAt(raw, i, time) : 0;
+    if (len) {
+      pieces.push_back({time, QString()});
+      any = true;
+      i += len;
+    } else {
+      pieces.back().second += raw[i++];
+    }
+  }
+  if (!any) return;
+  if (pieces.front().second.trimmed().isEmpty()) pieces.erase(pieces.begin());
+  QString shown;
+  for (auto& [time, piece] : pieces) {
+    QString p = piece;
+    if (shown.isEmpty() || shown.endsWith(u' '))
+      while (p.startsWith(u' ')) p.remove(0, 1);
+    const QString word = p.trimmed();
+    const qsizetype from = shown.size() + p.indexOf(word);
+    line.Words.push_back({word, time, word.isEmpty() ? shown.size() : from, word.size()});
+    shown += p;
+  }
+  while (shown.endsWith(u' ')) shown.chop(1);
+  line.LyricText = shown;
+}
+
+// Shows the texts in Traditional characters; a word line converts piece by piece so that its
+// words keep their places.
+void ToTraditional(LrcLine& line, const ChineseConverter& converter) {
+  if (line.Words.empty()) {
+    line.LyricText = converter.Convert(line.LyricText);
+    return;
+  }
+  const QString old = line.LyricText;
+  QString shown;
+  qsizetype at = 0;
+  for (LrcWord& w : line.Words) {
+    shown += converter.Convert(old.mid(at, w.From - at));
+    at = w.From + w.Length;
+    w.Text = converter.Convert(w.Text);
+    w.From = shown.size();
+    w.Length = w.Text.size();
+    shown += w.Text;
+  }
+  shown += converter.Convert(old.mid(at));
+  line.LyricText = shown;
 }
 
 }  // namespace
@@ -101,7 +178,9 @@ void ParseLrcLine(const QString& line) {
     const float time = LrcTimeOf(tag);
     if (std::nearbyint(time) == 0.0f && text.isEmpty()) continue;  // halves to even
     LrcLines.resize(size_t(LrcCount));
-    LrcLines.push_back({text, time});
+    LrcLine entry{text, time, {}};
+    if (text.contains(u'<')) ReadWords(entry);
+    LrcLines.push_back(std::move(entry));
     ++LrcCount;
   }
 }
@@ -125,7 +204,7 @@ bool LoadLrcLines(const QStringList& lines) {
       end = 2.0f * last.StartTime - LrcLines[size_t(LrcCount - 2)].StartTime;
     else
       end = float(double(last.StartTime) + LoneLineSeconds);
-    LrcLines.push_back({QString(), end});
+    LrcLines.push_back({QString(), end, {}});
   } else {
     --LrcCount;
   }
@@ -147,6 +226,39 @@ bool LoadLrc(const QString& lrcPath) {
     return false;
   }
   return LoadLrcLines(ModTextFile::ReadTextLines(lrcPath));
+}
+
+namespace {
+QString g_lastLrcPath, g_lastSongFile;
+}
+
+bool LoadLyrics(const QString& lrcPath, const QString& songFile) {
+  g_lastLrcPath = lrcPath;
+  g_lastSongFile = songFile;
+  bool loaded = LoadLrc(lrcPath);
+  LrcSource = loaded ? QStringLiteral("file") : QStringLiteral("none");
+  if (!loaded) {
+    for (const TagLyrics::Candidate& c : TagLyrics::Read(songFile)) {
+      if (LoadLrcLines(c.lines)) {
+        LrcSource = c.source;
+        loaded = true;
+        break;
+      }
+    }
+  }
+  if (loaded && ModSetting::LrcTraditional == 1) {
+    static const ChineseConverter converter(ChineseConverter::SimplifiedToTaiwan);
+    for (int i = 0; i < LrcCount; ++i) ToTraditional(LrcLines[size_t(i)], converter);
+  }
+  return loaded;
+}
+
+bool ReloadLyrics() {
+  if (!LrcLoaded) return false;
+  const double offset = LrcOffset;
+  const bool loaded = LoadLyrics(g_lastLrcPath, g_lastSongFile);
+  LrcOffset = offset;
+  return loaded;
 }
 
 bool FindLrcLine(double pos, bool& restart) {
@@ -189,10 +301,32 @@ LrcLayout LayoutLrc(int areaWidth, int areaHeight) {
   return l;
 }
 
+namespace {
+
+// The highlighted width of a word line at `pos`: the words before the current one in full, and the
+// current word over its own duration (up to the next word's time, the last one up to `lineEnd`).
+double WordFill(const std::vector<LrcWord>& words, const QString& text, double pos, double lineEnd,
+                const std::function<double(const QString&)>& measureWidth) {
+  int current = -1;
+  for (int i = 0; i < int(words.size()); ++i)
+    if (double(words[size_t(i)].StartTime) <= pos) current = i;
+  if (current < 0) return 0.0;
+  const LrcWord& w = words[size_t(current)];
+  const double end = current + 1 < int(words.size()) ? double(words[size_t(current) + 1].StartTime) : lineEnd;
+  const double x0 = measureWidth(text.left(w.From));
+  const double x1 = measureWidth(text.left(w.From + w.Length));
+  const double d = end - double(w.StartTime);
+  const double part = d > 0 ? std::clamp((pos - double(w.StartTime)) / d, 0.0, 1.0) : 1.0;
+  return x0 + (x1 - x0) * part;
+}
+
+}  // namespace
+
 bool KaraokeOn() { return ModSetting::KaraOK == 1; }
 
 std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
-                                  const std::function<double(const QString&)>& measureWidth) {
+                                  const std::function<double(const QString&)>& measureWidth,
+                                  const std::function<double(const QString&)>& measureLyricWidth) {
   bool restart = false;
   if (!FindLrcLine(pos, restart) || LrcCurrent == -1) return std::nullopt;
   LrcFrame f;
@@ -206,12 +340,32 @@ std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
   f.text = c < int(LrcLines.size()) ? LrcLines[size_t(c)].LyricText : QString();
   if (KaraokeOn()) {
     const double cx = measureWidth ? measureWidth(f.text) : 0.0;
-    // A text wider than the area would start the highlight left of the area's edge.
-    f.overlayWidth = std::max(0.0, elapsed * cx * 1.4 + (areaWidth - cx) / 2.0);
+    const std::vector<LrcWord>* words = c < LrcCount ? &LrcLines[size_t(c)].Words : nullptr;
+    if (words && !words->empty() && measureWidth) {
+      const auto& measure = measureLyricWidth ? measureLyricWidth : measureWidth;
+      const double lyricWidth = measure(f.text);
+      f.overlayWidth =
+          std::max(0.0, WordFill(*words, f.text, pos, T(c + 1), measure) + (areaWidth - lyricWidth) / 2.0);
+    } else {
+      // A text wider than the area would start the highlight left of the area's edge.
+      f.overlayWidth = std::max(0.0, elapsed * cx * 1.4 + (areaWidth - cx) / 2.0);
+    }
   } else {
     f.overlayWidth = areaWidth;
   }
   return f;
+}
+
+QFont LyricFont() {
+  QFont f(QStringLiteral("Tahoma"));
+  f.setPointSizeF(12);
+  f.setBold(true);
+  return f;
+}
+
+std::optional<double> SeekTimeOfRow(int row) {
+  if (!LrcLoaded || row < 0 || row >= LrcCount) return std::nullopt;
+  return std::max(0.0, double(LrcLines[size_t(row)].StartTime) - LrcOffset);
 }
 
 void RunMenuCommand(int command) {

@@ -3,6 +3,7 @@
 // the current line for a play position, and the geometry of the scrolling panel and of the
 // highlight overlay, as data that the window paints.
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -11,9 +12,18 @@
 
 namespace modLrc {
 
+// One timed word of an enhanced line ("<01:02.50>word"): its text sits at From, Length in the
+// line's shown text.
+struct LrcWord {
+  QString Text;
+  float StartTime = 0.0f;
+  qsizetype From = 0, Length = 0;
+};
+
 struct LrcLine {
   QString LyricText;
-  float StartTime = 0.0f;  // seconds from the start of the file
+  float StartTime = 0.0f;      // seconds from the start of the file
+  std::vector<LrcWord> Words;  // empty unless the line carries word times
 };
 
 // Entries 0 .. LrcCount - 1 are the shown lines, sorted by time; entry LrcCount is the end
@@ -25,6 +35,8 @@ extern int LrcCurrent;  // -1 before the first line, LrcCount past the end
 extern double LrcLastPos;
 extern bool LrcLoaded;
 extern double LrcOffset;  // seconds added to the play position; 0 after every load
+// Where the loaded lyrics came from: "file", "sylt", "uslt", "vorbis", "ape", "mp4"; "none".
+extern QString LrcSource;
 
 constexpr int RowHeight = 20;
 // How long the only line of a one-line file lasts, and the duration the end marker scrolls by.
@@ -38,6 +50,13 @@ QString LrcPathOf(const QString& songFile);
 bool LoadLrc(const QString& lrcPath);
 // The same over lines already read.
 bool LoadLrcLines(const QStringList& lines);
+// The song's lyrics: the lyrics file `lrcPath` when it gives lines, otherwise the first lyrics of
+// the song's tags that give timed lines. With LrcTraditional on, the loaded texts are shown in
+// Traditional characters (Taiwan phrases).
+bool LoadLyrics(const QString& lrcPath, const QString& songFile);
+// Loads the lyrics of the last LoadLyrics again (after a change of LrcTraditional), keeping the
+// offset; false when there were none.
+bool ReloadLyrics();
 void ResetLrc();
 // Appends the entries of one line of the file.
 void ParseLrcLine(const QString& line);
@@ -69,9 +88,20 @@ struct LrcFrame {
   bool endMarker = false;  // past the end: nothing is highlighted
 };
 // Nothing when the panel and the overlay stay as they are (no lyrics, or before the first
-// line). `measureWidth` gives the width in pixels of a text in the main window's own font.
+// line). `measureWidth` gives the width in pixels of a text in the main window's own font. A line
+// with word times is highlighted word by word, measured by `measureLyricWidth` (the lyric font the
+// words are drawn in; `measureWidth` when not given), so that the highlight meets the words.
 std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
-                                  const std::function<double(const QString&)>& measureWidth);
+                                  const std::function<double(const QString&)>& measureWidth,
+                                  const std::function<double(const QString&)>& measureLyricWidth = {});
+
+// The font the lyric rows and the highlight are drawn in.
+QFont LyricFont();
+
+// The position in seconds of the song (from the start of a CUE track, as the seek bar counts) at
+// which the shown line `row` begins, the lyric offset taken into account; nothing for a row that
+// is not a line.
+std::optional<double> SeekTimeOfRow(int row);
 
 // The lyric menu: 1 toggles karaoke mode (written to Setting.ini at once), 2 makes the lyrics
 // come half a second later, 3 half a second earlier. Other numbers change nothing.

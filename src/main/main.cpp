@@ -5,13 +5,13 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
-#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 
 #include "app/ArtCache.h"
 #include "app/CommandLine.h"
 #include "app/DataFolders.h"
+#include "controls/AppIcon.h"
 #include "controls/PictureBox.h"
 #include "platform/ModSetting.h"
 #include "windows/DesktopNotifier.h"
@@ -49,7 +49,7 @@ int main(int argc, char* argv[]) {
   // Closing the window only hides it to the tray; the exit command ends the run.
   app.setQuitOnLastWindowClosed(false);
   app.setDesktopFileName(QStringLiteral("sonvale"));
-  app.setWindowIcon(QIcon(QStringLiteral(":/sonvale/sonvale.svg")));
+  app.setWindowIcon(AppIcon());
   const DataFolders folders = DataFolders::Locate(QCoreApplication::applicationFilePath());
   // Without its folders the player still runs; what it cannot write is lost as before.
   if (!folders.Prepare())
@@ -62,8 +62,7 @@ int main(int argc, char* argv[]) {
     case SingleInstance::Role::HandedOff:
       return 0;
     case SingleInstance::Role::Refused:
-      std::fprintf(stderr, "sonvale: another player already uses %s\n",
-                   qPrintable(folders.dataFolder()));
+      std::fprintf(stderr, "sonvale: another player already uses %s\n", qPrintable(folders.dataFolder()));
       return 1;
     case SingleInstance::Role::Primary:
       break;

@@ -55,6 +55,12 @@ ItemPtr clsArray::Item(int index) const {
   return m_oItems[m_lIndexKey[index]];
 }
 
+const ItemPtr& clsArray::ItemRef(int index) const {
+  static const ItemPtr none;
+  if (index < 0 || index >= m_lCount) return none;
+  return m_oItems[m_lIndexKey[index]];
+}
+
 int clsArray::keyByIndex(int index) const {
   if (index < 0 || index >= m_lCount) return -1;
   return m_lIndexKey[index];

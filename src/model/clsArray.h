@@ -18,6 +18,9 @@ class clsArray {
   void Remove(int index);
   void RemoveByKey(int Key);
   ItemPtr Item(int index) const;
+  // The record held at `index` without taking a share of it (a pass over every entry, such as the
+  // search, then touches no reference count); an empty pointer outside 0 .. Count() - 1.
+  const ItemPtr& ItemRef(int index) const;
   int keyByIndex(int index) const;
   int indexByKey(int Key) const;
   ItemPtr itemByKey(int Key) const;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/TextFold.h"
+#include "model/SearchKey.h"
 
 void clsItem::SongInfo(const clsItem& nItem) {
   FullTitle.m_text = CompactText();  // replaced below: not worth fixing before the parts change
@@ -50,23 +50,34 @@ void clsItem::FoldedKey::Free::operator()(Block* b) const {
   ::operator delete(static_cast<void*>(b));
 }
 
-QByteArrayView clsItem::FoldedKey::Get(const clsItem& item) const {
+const clsItem::FoldedKey::Block& clsItem::FoldedKey::Get(const clsItem& item) const {
   Block* b = m_block.get();
-  if (b && SameText(b->file, item.File) && SameText(b->artist, item.Artist) && SameText(b->album, item.Album))
-    return QByteArrayView(b->Bytes(), b->size);
-  // NUL between the parts keeps a match from running across two fields.
-  const QByteArray key = (TextFold::Fold(item.File) + QChar(0) + TextFold::Fold(item.Artist.toString()) +
-                          QChar(0) + TextFold::Fold(item.Album.toString()))
-                             .toUtf8();
+  if (b && SameText(b->file, item.File) && SameText(b->artist, item.Artist) &&
+      SameText(b->album, item.Album) && SameText(b->title, item.Title))
+    return *b;
+  const SearchKey::Key key = SearchKey::Build(item.File, item.Artist, item.Album, item.Title);
   m_block.reset();  // the old texts go before the new block is made
-  void* memory = ::operator new(sizeof(Block) + size_t(key.size()) + 1);
-  b = new (memory) Block{item.File, item.Artist, item.Album, key.size()};
-  std::memcpy(const_cast<char*>(b->Bytes()), key.constData(), size_t(key.size()) + 1);
+  void* memory = ::operator new(sizeof(Block) + size_t(key.bytes.size()) + 1);
+  b = new (memory) Block{item.File,
+                         item.Artist,
+                         item.Album,
+                         item.Title,
+                         std::int32_t(key.bytes.size()),
+                         std::int32_t(key.textSize)};
+  std::memcpy(const_cast<char*>(b->Bytes()), key.bytes.constData(), size_t(key.bytes.size()) + 1);
   m_block.reset(b);
-  return QByteArrayView(b->Bytes(), b->size);
+  return *b;
 }
 
-QByteArrayView clsItem::SearchKeyView() const { return m_oKey.Get(*this); }
+QByteArrayView clsItem::SearchKeyView() const {
+  const FoldedKey::Block& b = m_oKey.Get(*this);
+  return QByteArrayView(b.Bytes(), b.textSize);
+}
+
+QByteArrayView clsItem::SearchPinyinView() const {
+  const FoldedKey::Block& b = m_oKey.Get(*this);
+  return QByteArrayView(b.Bytes() + b.textSize + 1, b.size - b.textSize - 1);
+}
 
 QString clsItem::NormaliseTrack(const QString& track, const QString& pattern) {
   QString kept = track;

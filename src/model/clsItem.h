@@ -114,11 +114,12 @@ class clsItem {
   // Length). The user's Rating is kept: a tag refresh never clears what the user chose.
   void SongInfo(const clsItem& nItem);
 
-  // The search folding of File, Artist and Album as UTF-8 (half the size of UTF-16 for the
-  // usual texts, and a byte search on UTF-8 finds whole characters only), NUL between the
-  // parts, built on first use and rebuilt whenever one of those texts changed since.
-  // The view stays valid until the record is searched again after a change, assigned or destroyed.
+  // The search folding of File, Artist, Album and Title (SearchKey), NUL between the parts, and
+  // the pinyin spellings of the tag fields, built on first use and rebuilt whenever one of those
+  // texts changed since. The views stay valid until the record is searched again after a change,
+  // assigned or destroyed.
   QByteArrayView SearchKeyView() const;
+  QByteArrayView SearchPinyinView() const;
 
   // Track normalisation: the text before the first "/" (or "\") when that stands at the
   // second character or later, padded to the width of `pattern` ("00", "0000") when it
@@ -157,14 +158,14 @@ class clsItem {
       return *this;
     }
     FoldedKey& operator=(FoldedKey&&) noexcept = default;
-    QByteArrayView Get(const clsItem& item) const;
-
-   private:
     struct Block {
-      CompactText file, artist, album;
-      qsizetype size = 0;
+      CompactText file, artist, album, title;
+      std::int32_t size = 0, textSize = 0;
       const char* Bytes() const { return reinterpret_cast<const char*>(this + 1); }
     };
+    const Block& Get(const clsItem& item) const;
+
+   private:
     struct Free {
       void operator()(Block* b) const;
     };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/IListControl.h"
+#include "model/SearchQuery.h"
 #include "platform/TextFold.h"
 
 clsListView::clsListView() : m_oFullOwner(std::make_unique<clsArray>()) {
@@ -72,17 +73,11 @@ void clsListView::P_Filter(const QString& search, bool pRefresh) {
   } else {
     auto view = std::make_unique<clsArray>();
     view->CustomKeys();
-    const QString folded = TextFold::Fold(search);
-    const QByteArray needle = folded.toUtf8();
-    // The key's NUL separators would let such a needle match across two fields.
-    const bool perField = folded.contains(QChar(0));
+    const SearchQuery query(search);
     const int n = m_oFull->Count();
     for (int i = 0; i < n; ++i) {
-      const ItemPtr item = m_oFull->Item(i);
-      const bool match = perField ? (TextFold::Fold(item->File).contains(folded) ||
-                                     TextFold::Fold(item->Artist).contains(folded) ||
-                                     TextFold::Fold(item->Album).contains(folded))
-                                  : item->SearchKeyView().indexOf(needle) >= 0;
+      const ItemPtr& item = m_oFull->ItemRef(i);
+      const bool match = query.Matches(*item);
       if (match) view->Add(item, -1, m_oFull->keyByIndex(i));
     }
     m_oViewOwner = std::move(view);

@@ -1,10 +1,9 @@
 #include "platform/IniFile.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include "platform/LegacyText.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -85,9 +84,8 @@ void IniFile::Index() {
 }
 
 IniFile IniFile::Load(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return IniFile();
-  return Parse(f.readAll());
+  // Also a playlist's reader (PLS): a FIFO or an endless device there must not hang the caller.
+  return Parse(RegularFile::ReadAll(path, RegularFile::kTextLimit));
 }
 
 QString IniFile::Value(const QString& section, const QString& key) const {
@@ -158,13 +156,6 @@ QByteArray IniFile::Serialize() const {
   return out;
 }
 
-bool IniFile::Save(const QString& path) const {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  QByteArray bytes = Serialize();
-  if (f.write(bytes) != bytes.size()) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
+bool IniFile::Save(const QString& path, AtomicFile::Io* io) const {
+  return AtomicFile(path, io).Write(Serialize());
 }

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/AtomicFile.h"
+
 class IniFile {
  public:
   static constexpr int kMaxValueLength = 256;
@@ -25,8 +27,9 @@ class IniFile {
   QList<QPair<QString, QString>> Entries(const QString& section) const;
   void SetValue(const QString& section, const QString& key, const QString& value);
   QByteArray Serialize() const;  // UTF-8, CR LF line ends
-  // Replaces the file as a whole and atomically.
-  bool Save(const QString& path) const;
+  // Replaces the file as a whole and atomically; false (the old file untouched) when any step of
+  // the write failed.
+  bool Save(const QString& path, AtomicFile::Io* io = nullptr) const;
 
  private:
   struct Line {

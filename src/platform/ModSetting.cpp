@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaType>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/IniFile.h"
@@ -16,8 +17,13 @@ int LoopIndex = 0;
 int MSN = 0;
 int Vis = 0;
 int KaraOK = 0;
+int LrcTraditional = 0;
 int IndexEQ = 0;
 QString FolderPath;
+int ReplayGain = 0;
+double ReplayGainPreamp = 0.0;
+QString OutputDevice;
+int Resume = 0;
 QString CodePage = QStringLiteral("CP950");
 
 namespace {
@@ -127,8 +133,14 @@ void LoadSettings() {
   MSN = readInt("MSN");
   Vis = readInt("Vis");
   KaraOK = readInt("KaraOK");
+  LrcTraditional = readInt("LrcTraditional");
   IndexEQ = readInt("IndexEQ");
   FolderPath = IniRead("Setting", "FolderPath", QString());
+  ReplayGain = readInt("ReplayGain");
+  ReplayGainPreamp =
+      std::clamp(LeadingNumber(IniRead("Setting", "ReplayGainPreamp", QString())), -20.0, 20.0);
+  OutputDevice = IniRead("Setting", "OutputDevice", QString());
+  Resume = readInt("Resume");
   QString cp = IniRead("Setting", "CodePage", QString()).trimmed();
   if (cp.isEmpty())
     CodePage = QStringLiteral("CP950");

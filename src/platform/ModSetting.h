@@ -17,8 +17,17 @@ extern int LoopIndex;
 extern int MSN;
 extern int Vis;
 extern int KaraOK;
+// 1: lyrics shown in Traditional characters ([Setting] LrcTraditional, missing 0).
+extern int LrcTraditional;
 extern int IndexEQ;
 extern QString FolderPath;
+// ReplayGain 0 off, 1 track, 2 album; the pre-amp (dB) of songs without a gain.
+extern int ReplayGain;
+extern double ReplayGainPreamp;
+// The output device's name, empty for the system's default.
+extern QString OutputDevice;
+// 1: the playing song is stored at exit and opened again, paused, at the next start.
+extern int Resume;
 // Legacy code page of text without a byte-order mark that is not valid UTF-8 ([Setting] CodePage).
 extern QString CodePage;
 

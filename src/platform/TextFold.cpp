@@ -3,6 +3,8 @@
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+#include "platform/HanTables.h"
+
 namespace TextFold {
 
 QString Fold(const QString& text) {
@@ -25,10 +27,14 @@ QString Fold(const QString& text) {
   icu::UnicodeString folded = nfkcCf->normalize(src, status);
   if (U_FAILURE(status)) return text.toCaseFolded();
   QString out(reinterpret_cast<const QChar*>(folded.getBuffer()), folded.length());
-  // Hiragana to katakana, so that either kana type finds the other.
+  // Hiragana to katakana, so that either kana type finds the other; Traditional to Simplified,
+  // so that either script finds the other.
   for (QChar& c : out) {
     char16_t u = c.unicode();
-    if ((u >= 0x3041 && u <= 0x3096) || u == 0x309D || u == 0x309E) c = QChar(char16_t(u + 0x60));
+    if ((u >= 0x3041 && u <= 0x3096) || u == 0x309D || u == 0x309E)
+      c = QChar(char16_t(u + 0x60));
+    else if (u >= 0x3400)
+      c = QChar(HanTables::Simplified(u));
   }
   return out;
 }

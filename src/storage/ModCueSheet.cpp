@@ -187,12 +187,18 @@ std::vector<ItemPtr> BuildTracks(const std::vector<clsItem>& working, const Open
   std::vector<std::int32_t> start(size_t(n) + 2, 0);
   for (int t = 2; t <= n; ++t) start[size_t(t)] = SheetTimeBytes(working[size_t(t)].CueTime);
 
+  QHash<QString, StreamInfo> opened;
+  auto openOnce = [&](const QString& file) {
+    auto it = opened.find(file);
+    if (it == opened.end()) it = opened.insert(file, open ? open(file) : StreamInfo());
+    return it.value();
+  };
   const bool oneFile = working[1].File.isEmpty();
   std::int32_t samples = 0;
   std::int16_t bitRate = 0, channels = 0;
   std::int32_t lastEnd = 0;
   if (oneFile) {
-    const StreamInfo info = open ? open(fileOf(sheet.File)) : StreamInfo();
+    const StreamInfo info = openOnce(fileOf(sheet.File));
     if (info.opened) {
       lastEnd = ClampToInt32(info.lengthBytes);
       samples = info.samples;
@@ -202,18 +208,30 @@ std::vector<ItemPtr> BuildTracks(const std::vector<clsItem>& working, const Open
   }
   start[size_t(n) + 1] = lastEnd;
 
+  // A FILE line holds for every track after it until the next one, as in any cue sheet: a track
+  // without a FILE of its own plays the file named last, never the sheet's first.
+  std::vector<QString> named(size_t(n) + 2);
+  for (int t = 1; t <= n; ++t) {
+    const QString own = working[size_t(t) - 1].File;
+    named[size_t(t)] = own.isEmpty() && t > 1 ? named[size_t(t) - 1] : own;
+  }
+
   for (int t = 1; t <= n; ++t) {
     const clsItem& own = working[size_t(t) - 1];
     const clsItem& rec = working[size_t(t)];
     auto item = std::make_shared<clsItem>();
     const bool hasOwnFile = !own.File.isEmpty();
-    item->File = fileOf(hasOwnFile ? own.File : sheet.File);
+    item->File = fileOf(named[size_t(t)].isEmpty() ? QString(sheet.File) : named[size_t(t)]);
     if (item->File.isEmpty()) continue;
     item->FileType = ModFileFind::ExtensionOf(item->File).toUpper();
     const std::int32_t s = start[size_t(t)];
-    const std::int32_t e = start[size_t(t) + 1];
+    // A track followed by another file's track runs to its own file's end; the length found in
+    // one-file mode is the first file's.
+    const bool sameFileNext = t < n ? named[size_t(t) + 1] == named[size_t(t)] : named[size_t(t)] == named[1];
+    const bool toFileEnd = !sameFileNext || (!oneFile && t == n);
+    const std::int32_t e = toFileEnd ? 0 : start[size_t(t) + 1];
     if (!oneFile && hasOwnFile) {
-      const StreamInfo info = open ? open(item->File) : StreamInfo();
+      const StreamInfo info = openOnce(item->File);
       if (info.opened) {
         item->Time = float(info.lengthBytes);
         item->FileSize = ClampToInt32(info.fileSize);
@@ -221,6 +239,12 @@ std::vector<ItemPtr> BuildTracks(const std::vector<clsItem>& working, const Open
         bitRate = info.bitRate;
         channels = info.channels;
       }
+    } else if (toFileEnd) {
+      // A later track of a file runs from its index to that file's end.
+      const StreamInfo info = openOnce(item->File);
+      const qint64 rest = info.opened ? std::max<qint64>(0, info.lengthBytes - qint64(s)) : 0;
+      item->Time = float(rest);
+      item->FileSize = ClampToInt32(rest);
     } else {
       item->Time = float(qint64(e) - qint64(s));
       item->FileSize = ClampToInt32(qint64(e) - qint64(s));

@@ -1,55 +1,65 @@
 #include "storage/ModDatabase.h"
 
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QVarLengthArray>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "model/clsArray.h"
+#include "platform/RegularFile.h"
 #include "storage/PlaylistPage.h"
 
 namespace ModDatabase {
 
 namespace {
 
+// Reads the file through a window of its bytes, so that a huge file never has to fit in memory.
+// Callers check Left() before each read; a file that shrinks while it is read ends early.
 class Reader {
  public:
-  explicit Reader(const QByteArray& b)
-      : m_p(reinterpret_cast<const unsigned char*>(b.constData())), m_size(b.size()) {}
-  qsizetype pos = 0;
-  qsizetype Left() const { return m_size - pos; }
-  std::uint8_t U8() { return m_p[pos++]; }
+  explicit Reader(const QByteArray& b) : m_buf(b), m_size(b.size()) {}
+  Reader(QIODevice* dev, qint64 size) : m_dev(dev), m_size(size) {}
+  qint64 Pos() const { return m_base + m_at; }
+  qint64 Left() const { return m_size - Pos(); }
+  std::uint8_t U8() { return Need(1) ? P()[m_at++] : 0; }
   std::int16_t I16() {
-    std::uint16_t v = std::uint16_t(m_p[pos] | (m_p[pos + 1] << 8));
-    pos += 2;
-    return std::int16_t(v);
+    if (!Need(2)) return 0;
+    const unsigned char* p = P() + m_at;
+    m_at += 2;
+    return std::int16_t(std::uint16_t(p[0] | (p[1] << 8)));
   }
   std::int32_t I32() {
-    std::uint32_t v = std::uint32_t(m_p[pos]) | (std::uint32_t(m_p[pos + 1]) << 8) |
-                      (std::uint32_t(m_p[pos + 2]) << 16) | (std::uint32_t(m_p[pos + 3]) << 24);
-    pos += 4;
-    return std::int32_t(v);
+    if (!Need(4)) return 0;
+    const unsigned char* p = P() + m_at;
+    m_at += 4;
+    return std::int32_t(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+                        (std::uint32_t(p[3]) << 24));
   }
   // `bytes` UTF-16LE bytes; an odd last byte is not a whole code unit and is skipped.
   QString Text(qsizetype bytes) {
+    if (!Need(bytes)) return QString();
+    const unsigned char* p = P() + m_at;
     QString s(bytes / 2, Qt::Uninitialized);
     char16_t* d = reinterpret_cast<char16_t*>(s.data());
-    for (qsizetype i = 0; i < bytes / 2; ++i) d[i] = char16_t(m_p[pos + 2 * i] | (m_p[pos + 2 * i + 1] << 8));
-    pos += bytes;
+    for (qsizetype i = 0; i < bytes / 2; ++i) d[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
+    m_at += bytes;
     return s;
   }
   // `bytes` UTF-16LE bytes as code units, read in place where the host's order and the address
-  // allow, else copied to `units`; an odd last byte is skipped.
+  // allow, else copied to `units`; an odd last byte is skipped. The view lasts until the next read.
   QStringView View(qsizetype bytes, QVarLengthArray<char16_t, 256>& units) {
     const qsizetype n = bytes / 2;
-    const unsigned char* from = m_p + pos;
-    pos += bytes;
+    if (!Need(bytes)) return QStringView();
+    const unsigned char* from = P() + m_at;
+    m_at += bytes;
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
       if (reinterpret_cast<std::uintptr_t>(from) % alignof(char16_t) == 0)
         return QStringView(reinterpret_cast<const char16_t*>(from), n);
@@ -63,23 +73,44 @@ class Reader {
   }
 
  private:
-  const unsigned char* m_p;
-  qsizetype m_size;
+  static constexpr qint64 kChunk = 1 << 20;
+  const unsigned char* P() const { return reinterpret_cast<const unsigned char*>(m_buf.constData()); }
+  bool Need(qint64 n) {
+    if (m_buf.size() - m_at >= n) return true;
+    if (!m_dev) return false;
+    m_buf.remove(0, m_at);
+    m_base += m_at;
+    m_at = 0;
+    const qint64 want = std::min(std::max(n - m_buf.size(), kChunk), m_size - m_base - m_buf.size());
+    if (want > 0) m_buf.append(m_dev->read(want));
+    if (m_buf.size() >= n) return true;
+    m_size = m_base + m_buf.size();  // the file ended before its measured size
+    return false;
+  }
+
+  QIODevice* m_dev = nullptr;
+  QByteArray m_buf;
+  qint64 m_base = 0;  // file position of m_buf's first byte
+  qsizetype m_at = 0;
+  qint64 m_size;
 };
 
-// One record; false ends the block (the end byte, or a damaged or truncated record).
+enum class Read { Record, End, Damaged };
+
+// One record; anything but a record ends the block: the end byte, or a damaged or truncated
+// record (any flags byte with bit 3 set ends it, but only 0xFF is the byte a save writes).
 // `file` gets the path as read when asked for, for the existence test.
-bool ReadRecord(Reader& r, clsItem& it, const clsItem* previous, QString* file) {
-  if (r.Left() < 1) return false;
+Read ReadRecord(Reader& r, clsItem& it, const clsItem* previous, QString* file) {
+  if (r.Left() < 1) return Read::Damaged;
   const std::uint8_t flags = r.U8();
   it.Tag = flags & 1;
   it.Cue = flags & 2;
   it.Http = flags & 4;
-  if (flags & 8) return false;
+  if (flags & 8) return flags == 0xFF ? Read::End : Read::Damaged;
   std::int32_t* longs[] = {nullptr,    &it.Offset, &it.Length, &it.FileSize, &it.Samples,
                            &it.Tlong1, &it.Tlong2, &it.Tlong3, &it.Tlong4,   &it.Tlong5};
   for (int i = 0; i < 10; ++i) {
-    if (r.Left() < 4) return false;
+    if (r.Left() < 4) return Read::Damaged;
     const std::int32_t v = r.I32();
     if (i == 0)
       it.Time = float(v);
@@ -89,7 +120,7 @@ bool ReadRecord(Reader& r, clsItem& it, const clsItem* previous, QString* file) 
   std::int16_t* shorts[] = {&it.BitRate, &it.Channel, &it.Rating, &it.Tinte1,
                             &it.Tinte2,  &it.Tinte3,  &it.Tinte4, &it.Tinte5};
   for (std::int16_t* s : shorts) {
-    if (r.Left() < 2) return false;
+    if (r.Left() < 2) return Read::Damaged;
     *s = r.I16();
   }
   // The same text as in the previous record shares its block: songs of one album stand together,
@@ -106,31 +137,31 @@ bool ReadRecord(Reader& r, clsItem& it, const clsItem* previous, QString* file) 
     return true;
   };
   QStringView v;
-  if (!next(v)) return false;
+  if (!next(v)) return Read::Damaged;
   it.Title = CompactText::Like(v, like.Title);
-  if (!next(v)) return false;
+  if (!next(v)) return Read::Damaged;
   it.Artist = CompactText::Like(v, like.Artist);
-  if (!next(v)) return false;
+  if (!next(v)) return Read::Damaged;
   it.Album = CompactText::Like(v, like.Album);
-  if (!next(v)) return false;
+  if (!next(v)) return Read::Damaged;
   it.Track = CompactText::Like(v, like.Track);
-  if (!next(v)) return false;
+  if (!next(v)) return Read::Damaged;
   it.Year = CompactText::Like(v, like.Year);
-  if (!next(v)) return false;
+  if (!next(v)) return Read::Damaged;
   it.File = CompactText::PathLike(v, like.File);
   if (file) *file = v.toString();
-  if (!next(v)) return false;
+  if (!next(v)) return Read::Damaged;
   it.FileType = CompactText::Like(v, like.FileType);
-  if (!next(v)) return false;
+  if (!next(v)) return Read::Damaged;
   it.FullTitle = v;  // after the parts, so that a title made from them is not held
-  if (!next(v)) return false;
+  if (!next(v)) return Read::Damaged;
   it.Genre = CompactText::Like(v, like.Genre);
   CompactText* reserved[] = {&it.Test3, &it.Test4, &it.Test5};
   for (CompactText* t : reserved) {
-    if (!next(v)) return false;
+    if (!next(v)) return Read::Damaged;
     *t = CompactText(v);
   }
-  return !it.File.isEmpty();
+  return it.File.isEmpty() ? Read::Damaged : Read::Record;
 }
 
 void PutU16(QByteArray& out, std::uint16_t v) {
@@ -186,46 +217,109 @@ std::int32_t RoundedTime(float t) {
 
 }  // namespace
 
-Contents Parse(const QByteArray& bytes, const std::function<bool(const QString&)>& exists) {
+namespace {
+
+// The block limit, the damaged-record rule and the missing-song rule over any source of bytes.
+Contents ParseFrom(Reader& r, const std::function<bool(const QString&)>& keep) {
   Contents c;
-  if (bytes.size() < 2) return c;
-  Reader r(bytes);
+  if (r.Left() < 2) {
+    c.Complete = r.Left() == 0;
+    return c;
+  }
   const int n = r.U8();
   c.Active = r.U8();
+  bool clean = true;
   for (int b = 0; b < n && b < kMaxBlocks; ++b) {
     // A block whose title length is cut off holds nothing that could be read.
-    if (r.Left() < 2) break;
+    if (r.Left() < 2) {
+      clean = false;
+      break;
+    }
     Playlist pl;
     const std::int16_t len = r.I16();
-    if (len >= 0 && len <= r.Left()) pl.Title = r.Text(len);
+    if (len >= 0 && len <= r.Left())
+      pl.Title = r.Text(len);
+    else
+      clean = false;
     if (r.Left() < 4) {
-      r.pos = bytes.size();
+      clean = false;
       c.Playlists.push_back(std::move(pl));
-      continue;
+      break;
     }
     const std::int32_t playing = r.I32();
     ItemPtr previous;
     while (true) {
       auto item = std::make_shared<clsItem>();
       QString file;
-      if (!ReadRecord(r, *item, previous.get(), exists ? &file : nullptr)) break;
+      const Read read = ReadRecord(r, *item, previous.get(), keep ? &file : nullptr);
+      if (read != Read::Record) {
+        if (read == Read::Damaged) clean = false;
+        break;
+      }
       previous = item;
-      if (exists && !exists(file)) continue;
+      if (keep && !keep(file)) continue;
+      // A page holds no more than this; what lies beyond could never be shown or saved again.
+      if (pl.Items.size() >= size_t(clsArray::kCapacity)) {
+        clean = false;
+        continue;
+      }
       pl.Items.push_back(std::move(item));
     }
     pl.Playing = playing >= 0 && playing < std::int64_t(pl.Items.size()) ? playing : -1;
     c.Playlists.push_back(std::move(pl));
   }
+  c.Complete = clean && r.Left() == 0;
   return c;
 }
 
+}  // namespace
+
+Contents Parse(const QByteArray& bytes, const std::function<bool(const QString&)>& keep) {
+  Reader r(bytes);
+  return ParseFrom(r, keep);
+}
+
+bool KeepSong(const QString& file) {
+  if (RegularFile::Exists(file)) return true;
+  // A folder that is gone too is most often a drive that is not mounted: the song comes back
+  // with it, so it stays in its playlist.
+  return !QFileInfo(QFileInfo(file).path()).isDir();
+}
+
 Contents Load(const QString& path, bool keepMissing) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = file.readAll();
-  file.close();
-  if (keepMissing) return Parse(bytes, {});
-  return Parse(bytes, [](const QString& f) { return QFileInfo::exists(f); });
+  RegularFile opened(path);
+  QFile file;
+  if (!opened.OpenInto(file)) return {};
+  Reader r(&file, file.size());
+  if (keepMissing) return ParseFrom(r, {});
+  return ParseFrom(r, KeepSong);
+}
+
+QString KeepDamaged(const QString& path) {
+  const QFileInfo info(path);
+  const QString stem = info.fileName() + QStringLiteral(".damaged-");
+  const QString base = path + QStringLiteral(".damaged-") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  QString kept = base;
+  for (int i = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++i)
+    kept = base + u'-' + QString::number(i);
+  // A second name for the same bytes costs nothing, whatever the size of the file; a file system
+  // without them gets a copy.
+  if (::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) != 0 &&
+      !QFile::copy(path, kept)) {
+    QFile::remove(kept);
+    return QString();
+  }
+  QDir dir = info.absoluteDir();
+  QStringList all = dir.entryList({stem + u'*'}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  while (all.size() > kKeptDamaged) dir.remove(all.takeFirst());
+  return kept;
+}
+
+Contents LoadAtStartup(const QString& path) {
+  Contents c = Load(path);
+  if (!c.Complete) KeepDamaged(path);
+  return c;
 }
 
 void PutItemToFile(QByteArray& out, const clsItem& it) {
@@ -285,23 +379,65 @@ QByteArray Serialize(const std::vector<const PlaylistPage*>& pages, int active) 
   return out;
 }
 
-bool Save(const QString& path, const std::vector<const PlaylistPage*>& pages, int active) {
-  const QByteArray bytes = Serialize(pages, active);
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(bytes) != bytes.size() || !file.flush() || ::fsync(file.handle()) != 0) {
-    file.cancelWriting();
-    return false;
+Contents Snapshot(const std::vector<const PlaylistPage*>& pages, int active) {
+  Contents c;
+  c.Active = active;
+  const size_t blocks = std::min<size_t>(pages.size(), 255);
+  c.Playlists.reserve(blocks);
+  for (size_t b = 0; b < blocks; ++b) {
+    const PlaylistPage& page = *pages[b];
+    Playlist pl;
+    pl.Title = page.Title;
+    pl.Playing = page.List.P_Full_IndexOfPlaying();
+    const int count = page.List.P_Full_Count();
+    pl.Items.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+      if (ItemPtr item = page.List.P_Full_Item(i)) pl.Items.push_back(std::move(item));
+    c.Playlists.push_back(std::move(pl));
   }
-  if (!file.commit()) return false;
-  // The rename is only durable once the folder itself reached the disk.
-  const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
-  const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
+  return c;
+}
+
+QByteArray Serialize(const Contents& contents, std::mutex* records) {
+  // A run short enough that a record change on the window thread never waits long for it.
+  constexpr size_t kRun = 512;
+  QByteArray out;
+  const size_t blocks = std::min<size_t>(contents.Playlists.size(), 255);
+  out.append(char(blocks));
+  out.append(char(contents.Active & 0xFF));
+  for (size_t b = 0; b < blocks; ++b) {
+    const Playlist& pl = contents.Playlists[b];
+    const qsizetype n = StoredUnits(pl.Title);
+    PutU16(out, std::uint16_t(n * 2));
+    const char16_t* src = reinterpret_cast<const char16_t*>(pl.Title.constData());
+    for (qsizetype i = 0; i < n; ++i) PutU16(out, src[i]);
+    char p[4];
+    PutI32(p, pl.Playing);
+    out.append(p, 4);
+    for (size_t first = 0; first < pl.Items.size(); first += kRun) {
+      std::unique_lock<std::mutex> lock;
+      if (records) lock = std::unique_lock(*records);
+      const size_t last = std::min(pl.Items.size(), first + kRun);
+      for (size_t i = first; i < last; ++i) PutItemToFile(out, *pl.Items[i]);
+    }
+    out.append(char(0xFF));
   }
-  return true;
+  return out;
+}
+
+bool Save(const QString& path, const std::vector<const PlaylistPage*>& pages, int active,
+          AtomicFile::Io* io) {
+  return SaveBytes(path, Serialize(pages, active), io);
+}
+
+bool SaveBytes(const QString& path, const QByteArray& bytes, AtomicFile::Io* io) {
+  AtomicFile file(path, io);
+  // A file that also has a damaged copy's name is not the good file a backup is for: the
+  // backup of the save before it stays.
+  struct stat st {};
+  const bool linked = ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_nlink > 1;
+  if (!linked) file.SetBackupPath(path + QStringLiteral(".bak"));
+  return file.Write(bytes);
 }
 
 void LoadPlaylist(PlaylistPage& page, const Playlist& stored) {

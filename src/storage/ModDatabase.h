@@ -11,9 +11,11 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "model/clsItem.h"
+#include "platform/AtomicFile.h"
 
 class PlaylistPage;
 
@@ -22,6 +24,7 @@ namespace ModDatabase {
 constexpr int kMaxBlocks = 15;         // the tab strip's limit
 constexpr int kMaxTextBytes = 32767;   // the reader takes a length as a signed 16-bit number
 constexpr int kRecordFixedBytes = 81;  // flags, numbers and the twelve length prefixes
+constexpr int kKeptDamaged = 5;        // damaged files kept beside the database
 
 struct Playlist {
   QString Title;
@@ -32,22 +35,43 @@ struct Playlist {
 struct Contents {
   int Active = 0;  // the stored active tab index
   std::vector<Playlist> Playlists;
+  // The reading ended where a save ends: every block closed by its end byte, at the end of the
+  // file. False when something was left unread, which the next save would lose.
+  bool Complete = true;
 };
 
-// The start-up load: at most 15 blocks, a damaged record ends its block, songs for which
-// `exists` is false are dropped (none when it is empty), the playing position is kept only when it
-// names a song that stayed.
-Contents Parse(const QByteArray& bytes, const std::function<bool(const QString&)>& exists);
+// The start-up load: at most 15 blocks, a damaged record ends its block, songs for which `keep`
+// is false are dropped (none when it is empty), at most a page's capacity of songs per block, the
+// playing position is kept only when it names a song that stayed.
+Contents Parse(const QByteArray& bytes, const std::function<bool(const QString&)>& keep);
+// Whether the start-up keeps a song: its file is there (a regular file), or the folder that should
+// hold it is missing as well (an unmounted drive).
+bool KeepSong(const QString& file);
+// Reads the file piece by piece; a file that is not a regular file loads nothing.
 Contents Load(const QString& path, bool keepMissing = false);
+// Keeps the file as it is now beside it, as PATH.damaged-YYYYMMDD-HHMMSS, and the newest five of
+// those. The name kept, empty when it could not be kept.
+QString KeepDamaged(const QString& path);
+// Load, and when the file held more than was read, KeepDamaged before anything replaces it.
+Contents LoadAtStartup(const QString& path);
 
 // Appends one song record.
 void PutItemToFile(QByteArray& out, const clsItem& item);
 // Appends one playlist block: title, playing position in the full list, every full-list record.
 void SavePlaylist(QByteArray& out, const PlaylistPage& page);
 QByteArray Serialize(const std::vector<const PlaylistPage*>& pages, int active);
-// Replaces the file atomically (a temporary file beside it, flushed to disk, then renamed), so
-// that a failed or interrupted save leaves the previous file whole. False when nothing was saved.
-bool Save(const QString& path, const std::vector<const PlaylistPage*>& pages, int active);
+// What Serialize would write, taken without copying a record: the pages may change afterwards
+// (rows added, removed, sorted, tabs renamed) without changing what the snapshot writes.
+Contents Snapshot(const std::vector<const PlaylistPage*>& pages, int active);
+// The bytes of a snapshot, the same as Serialize of the pages it was taken from. `records`, when
+// given, is held while each run of records is read: the window thread changes records (their
+// details, their rating) only while holding it, and waits at most one run.
+QByteArray Serialize(const Contents& contents, std::mutex* records = nullptr);
+// Replaces the file atomically (AtomicFile), so that a failed or interrupted save leaves the
+// previous file whole; the file replaced is kept as PATH.bak. False when nothing was saved.
+bool Save(const QString& path, const std::vector<const PlaylistPage*>& pages, int active,
+          AtomicFile::Io* io = nullptr);
+bool SaveBytes(const QString& path, const QByteArray& bytes, AtomicFile::Io* io = nullptr);
 
 // Loads the blocks into new pages in tab order (Id = position), as the start-up does.
 void LoadPlaylist(PlaylistPage& page, const Playlist& stored);

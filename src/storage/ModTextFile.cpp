@@ -4,13 +4,16 @@
 #include <QStringDecoder>
 
 #include "platform/LegacyText.h"
+#include "platform/RegularFile.h"
 
 namespace ModTextFile {
 
 QByteArray ReadFileBytes(const QString& path, qint64 count) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return count > 0 ? file.read(count) : file.readAll();
+  if (count <= 0) return RegularFile::ReadAll(path, RegularFile::kTextLimit);
+  RegularFile opened(path);
+  QFile file;
+  if (!opened.OpenInto(file)) return {};
+  return file.read(count);
 }
 
 QString DecodeUtf8(const QByteArray& bytes) {

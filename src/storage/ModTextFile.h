@@ -9,7 +9,7 @@
 namespace ModTextFile {
 
 // The file's bytes (the first `count`, or all of them when `count` is 0); empty when it cannot be
-// opened, is empty or nothing was read.
+// opened, is not a regular file, is empty, or (read whole) is larger than RegularFile::kTextLimit.
 QByteArray ReadFileBytes(const QString& path, qint64 count = 0);
 // UTF-8; a leading byte-order mark is skipped (a file of the mark alone is empty text).
 QString DecodeUtf8(const QByteArray& bytes);

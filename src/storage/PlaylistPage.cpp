@@ -1,7 +1,6 @@
 #include "storage/PlaylistPage.h"
 
 #include <QHash>
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -154,21 +153,80 @@ QByteArray PlaylistPage::ExportBytes(const clsListView& list, const QString& fol
   return QByteArray("\xEF\xBB\xBF") + lines.join(QStringLiteral("\r\n")).toUtf8();
 }
 
-bool PlaylistPage::SaveList(const QString& target, const QString& folder) const {
+bool PlaylistPage::SaveList(const QString& target, const QString& folder, AtomicFile::Io* io) const {
   if (List.P_Full_Count() == 0) return false;
-  const QByteArray bytes = ExportBytes(List, folder);
-  QSaveFile file(target);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
+  return AtomicFile(target, io).Write(ExportBytes(List, folder));
+}
+
+bool PlaylistPage::RememberRemoval(const std::vector<int>& rows) {
+  if (Id == -1 || rows.empty()) return false;
+  Removal r;
+  clsArray& full = List.FullArray();
+  for (int row : rows) {
+    const int key = List.keyByIndex(row);
+    const int at = full.indexByKey(key);
+    if (at < 0) continue;
+    r.rows.emplace_back(at, full.Item(at));
+    if (key == List.Playing()) r.playing = full.Item(at);
   }
-  return file.commit();
+  std::sort(r.rows.begin(), r.rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (r.rows.empty()) return false;
+  m_removals.push_back(std::move(r));
+  while (m_removals.size() > kUndoDepth) m_removals.pop_front();
+  return true;
+}
+
+void PlaylistPage::ForgetRefused() {
+  if (m_removals.empty()) return;
+  auto& rows = m_removals.back().rows;
+  // A removed record is in no list of this page any more; one still here was refused.
+  std::vector<const clsItem*> here;
+  for (int i = 0; i < List.P_Full_Count(); ++i) here.push_back(List.P_Full_Item(i).get());
+  std::sort(here.begin(), here.end());
+  std::erase_if(rows,
+                [&](const auto& r) { return std::binary_search(here.begin(), here.end(), r.second.get()); });
+  if (rows.empty()) m_removals.pop_back();
+}
+
+std::vector<int> PlaylistPage::UndoRemoval(PlaylistPage* hidden) {
+  std::vector<int> restored;
+  if (m_removals.empty()) return restored;
+  Removal r = std::move(m_removals.back());
+  m_removals.pop_back();
+  if (hidden == this) hidden = nullptr;
+  EmptySearch();
+  PopuLationStart();
+  if (hidden) hidden->PopuLationStart();
+  std::vector<int> keys;
+  std::vector<const clsItem*> back;
+  for (const auto& [at, item] : r.rows) {
+    const int before = at < List.ListCount() ? at : -1;
+    if (!List.ArrAdd(item, before)) continue;
+    keys.push_back(List.keyByIndex(before < 0 ? List.ListCount() - 1 : before));
+    back.push_back(item.get());
+    if (r.playing == item && List.IndexOfPlaying() < 0) List.SetPlaying(keys.back());
+  }
+  // They went to the end of the hidden page in this order: taken from the end, each is found at
+  // once.
+  if (hidden)
+    for (auto it = back.rbegin(); it != back.rend(); ++it)
+      for (int i = hidden->List.ListCount() - 1; i >= 0; --i)
+        if (hidden->List.ArrItem(i).get() == *it) {
+          hidden->List.ArrRemove(i);
+          break;
+        }
+  PopuLationFinish();
+  if (hidden) hidden->PopuLationFinish();
+  for (int key : keys) restored.push_back(List.indexByKey(key));
+  return restored;
 }
 
 void PlaylistPage::ClearFile(PlaylistPage* hidden) {
   const int rows = List.ListCount();
   if (rows == 0) return;
+  std::vector<int> all(static_cast<size_t>(rows));
+  for (int i = 0; i < rows; ++i) all[size_t(i)] = i;
+  RememberRemoval(all);
   const bool move = hidden && hidden != this && Id != -1;
   if (move) {
     hidden->PopuLationStart();

@@ -5,9 +5,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "model/clsListView.h"
+#include "platform/AtomicFile.h"
 
 class PlaylistPage {
  public:
@@ -45,11 +49,33 @@ class PlaylistPage {
   void AddCueSheet(const QString& path);
 
   // The M3U8 export of the full list; paths under `folder` (compared exactly) are written
-  // relative to it. Writes nothing for an empty list. True when the file was written.
-  bool SaveList(const QString& target, const QString& folder) const;
+  // relative to it. Writes nothing for an empty list. True when the file was written; on a failed
+  // write an existing file at `target` stays as it was.
+  bool SaveList(const QString& target, const QString& folder, AtomicFile::Io* io = nullptr) const;
   static QByteArray ExportBytes(const clsListView& list, const QString& folder);
 
   // Empties the page as selecting every row and pressing Delete does: the rows go to `hidden`
-  // (the hidden page), or are removed when there is none or this is the hidden page.
+  // (the hidden page), or are removed when there is none or this is the hidden page. The removal
+  // can be taken back with UndoRemoval.
   void ClearFile(PlaylistPage* hidden = nullptr);
+
+  // Removals that UndoRemoval can take back, newest last; older ones are forgotten beyond this.
+  static constexpr size_t kUndoDepth = 32;
+  // The records at these view rows, about to be removed: taken back later as one step. False
+  // when nothing was remembered (no rows, or this is the hidden page).
+  bool RememberRemoval(const std::vector<int>& rows);
+  // Drops the newest remembered removal whose songs did not leave after all (a full target).
+  void ForgetRefused();
+  // Puts the songs of the newest remembered removal back at their full-list places, in their
+  // order (the search is emptied first), and takes them out of `hidden`. The view rows they now
+  // hold; empty when there was nothing to take back.
+  std::vector<int> UndoRemoval(PlaylistPage* hidden = nullptr);
+  size_t UndoCount() const { return m_removals.size(); }
+
+ private:
+  struct Removal {
+    std::vector<std::pair<int, ItemPtr>> rows;  // full-list position before the removal, ascending
+    ItemPtr playing;                            // the page's playing song, when it was among them
+  };
+  std::deque<Removal> m_removals;
 };

@@ -6,9 +6,11 @@
 #include "controls/ModTheme.h"
 #include "controls/PictureBox.h"
 #include "windows/IMainWindow.h"
+#include "windows/TagReadAhead.h"
 #include "windows/frmPlayList.h"
 
-clsPlayList::clsPlayList(QObject* parent) : QObject(parent) {}
+clsPlayList::clsPlayList(QObject* parent)
+    : QObject(parent), m_readAhead(std::make_unique<TagReadAhead>(m_records)) {}
 
 clsPlayList::~clsPlayList() {
   for (auto& p : m_pages) delete p.data();
@@ -218,8 +220,11 @@ void clsPlayList::OnMouseMove(int button, int, double x, double y) {
       draw(false, -1, false);
   }
   if (button == 1 && t >= 0 && t <= hBound() && t != ClickID) {
+    // The step that Sort ignores after a double click moves nothing, so the tab the user holds
+    // is still the one at ClickID: the drag goes on with it.
+    const bool ignored = m_dblFlag;
     Sort(ClickID, t);
-    ClickID = t;
+    if (!ignored) ClickID = t;
   }
 }
 

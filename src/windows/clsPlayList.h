@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "controls/PictureBox.h"
@@ -13,6 +15,7 @@
 class PictureBox;
 class QWidget;
 class frmPlayList;
+class TagReadAhead;
 
 class clsPlayList : public QObject {
   Q_OBJECT
@@ -45,6 +48,12 @@ class clsPlayList : public QObject {
   // The tab under horizontal position x of the strip.
   int TabAt(double x) const;
 
+  // Held by this thread while it changes a record of a page (details, rating), and by the
+  // database save's worker while it reads a run of records.
+  std::mutex& Records() { return m_records; }
+  // Reads the details of the pages' new songs on worker threads.
+  TagReadAhead& ReadAhead() { return *m_readAhead; }
+
   int ClickID = -1;
 
  signals:
@@ -69,4 +78,6 @@ class clsPlayList : public QObject {
   int m_activeId = -2;
   bool m_dragFlag = false;
   bool m_dblFlag = false;
+  std::mutex m_records;
+  std::unique_ptr<TagReadAhead> m_readAhead;  // after m_records, which it uses
 };

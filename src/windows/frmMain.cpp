@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -23,19 +25,24 @@
 #include "app/SaveName.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
+#include "controls/AppIcon.h"
 #include "controls/ModMenu.h"
 #include "controls/ModTextMove.h"
 #include "controls/ModTheme.h"
 #include "controls/PictureBox.h"
+#include "controls/WindowMoveStarter.h"
+#include "controls/WindowText.h"
 #include "controls/clsNotifyIcon.h"
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
 #include "info/modLrc.h"
 #include "model/clsItem.h"
 #include "platform/ModSetting.h"
+#include "platform/RegularFile.h"
 #include "playback/ModEqualizer.h"
 #include "storage/ModDatabase.h"
 #include "storage/ModFileFind.h"
+#include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMainDialogs.h"
 #include "windows/frmPlayList.h"
@@ -44,13 +51,9 @@ namespace {
 
 const QString kFace = QStringLiteral("Tahoma");
 constexpr std::uint32_t kLrcBack = 0x2A2722;  // RGB 34, 39, 42
+constexpr std::uint32_t kDimText = 0x666666;
 
-QFont LyricFont() {
-  QFont f(kFace);
-  f.setPointSizeF(12);
-  f.setBold(true);
-  return f;
-}
+QFont LyricFont() { return modLrc::LyricFont(); }
 
 QFont ButtonFont() {
   QFont f(kFace);
@@ -75,6 +78,7 @@ class LrcOverlay : public QWidget {
   QString text;
   int textWidth = 0;  // the panel's width: the text is centred across it, whatever the clip
   std::function<void(int button)> pressed;
+  std::function<void(int row)> doubleClicked;
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -86,6 +90,9 @@ class LrcOverlay : public QWidget {
   }
   void mousePressEvent(QMouseEvent* e) override {
     if (pressed) pressed(e->button() == Qt::RightButton ? 2 : e->button() == Qt::LeftButton ? 1 : 4);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && doubleClicked) doubleClicked(y() / modLrc::RowHeight);
   }
 };
 
@@ -99,6 +106,7 @@ class LrcPanel : public QWidget {
   std::vector<modLrc::LrcRow> rows;
   LrcOverlay* overlay;
   std::function<void(int button)> moved;
+  std::function<void(int row)> doubleClicked;
 
  protected:
   void paintEvent(QPaintEvent* e) override {
@@ -110,6 +118,10 @@ class LrcPanel : public QWidget {
     const int last = std::min<int>(int(rows.size()) - 1, e->rect().bottom() / modLrc::RowHeight);
     for (int i = first; i <= last; ++i)
       ModTheme::DrawTextInBox(p, rows[i].text, 0, rows[i].top, width(), modLrc::RowHeight, TextFlags::Center);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && doubleClicked && e->position().y() >= 0)
+      doubleClicked(int(e->position().y()) / modLrc::RowHeight);
   }
   void mouseMoveEvent(QMouseEvent* e) override {
     if (!moved) return;
@@ -126,12 +138,14 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setWindowTitle(AppTitleText());
+  setWindowIcon(AppIcon());
   // The design size; the placement restore and the minimum size follow.
   resize(600, 500);
   SetMainWindow(this);
 
   // 1, 2: the audio library (it falls back to a silent device, so this fails only when nothing
   // at all can run) and the plug-ins
+  AudioLibrary::SetOutputDevice(ModSetting::OutputDevice);
   if (!AudioLibrary::Init(-1, 44100)) {
     AudioLibrary::Free();
     m_ok = false;
@@ -139,8 +153,8 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
   }
   ModBass::LoadPlugins(m_folders.pluginFolders());
   ModEqualizer::Install();
-  ModBass::Hooks().loadLyrics = [this](const QString& path) {
-    modLrc::LoadLrc(path);
+  ModBass::Hooks().loadLyrics = [this](const QString& path, const QString& song) {
+    modLrc::LoadLyrics(path, song);
     LoadLyricsPanel();
   };
   ModBass::Hooks().setSeekMax = [this](double seconds) { m_sliderH->SetMAX(seconds); };
@@ -150,7 +164,7 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
   WatchTray();                                  // 9
 
   // 10..12: the playlists
-  const ModDatabase::Contents db = ModDatabase::Load(m_folders.databasePath());
+  const ModDatabase::Contents db = ModDatabase::LoadAtStartup(m_folders.databasePath());
   for (const ModDatabase::Playlist& stored : db.Playlists) {
     if (!m_playList->Add(-1)) break;
     ModDatabase::LoadPlaylist(m_playList->GetOne(m_playList->hBound())->Core(), stored);
@@ -170,6 +184,7 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
   RestoreWindowPlacement();               // 19
   ModTextMove::ResetCaptions();           // 20
   ShowIdle();                             // 21
+  RestoreResume();
   SetupAutoSave();
 }
 
@@ -215,20 +230,24 @@ void frmMain::CreateChildren() {
     });
     connect(b, &PictureBox::MouseMove, this,
             [this, i](int, int, double x, double y) { ButtonMouseMove(i, x, y); });
-    connect(b, &PictureBox::MouseUp, this, [this, i](int button, int, double x, double y) {
-      if (button == 1) ButtonMouseUp(i, x, y);
+    connect(b, &PictureBox::MouseUp, this, [this, i](int button, int, double, double) {
+      if (button == 1) ButtonMouseUp(i);
     });
+    connect(b, &PictureBox::Click, this, [this, i] { ButtonClick(i); });
     connect(b, &PictureBox::MouseLeave, this, [this, i] {
       if (!m_buttonDown) DrawButton(i, Look::Normal);
     });
     m_cmd[i] = b;
   }
   m_cmd[1]->hide();
+  SetButtonTips();
 
   m_fraLrc = new LrcPanel(m_picSong);
   m_fraLrc->hide();
   m_fraLrc->moved = [this](int button) { LyricMouse(button); };
   m_fraLrc->overlay->pressed = [this](int button) { LyricMouse(button); };
+  m_fraLrc->doubleClicked = [this](int row) { LyricDoubleClick(row); };
+  m_fraLrc->overlay->doubleClicked = [this](int row) { LyricDoubleClick(row); };
 
   // 3: the rename and search boxes
   m_txtEdit = std::make_unique<clsTextEdit>();
@@ -238,6 +257,11 @@ void frmMain::CreateChildren() {
   m_txtSearch->SetTargetPictureBox(m_picSearch);
   m_txtSearch->Create();
   connect(m_txtEdit.get(), &clsTextEdit::KeyDown, this, [this](int key, int) {
+    if (key == 27 && m_renameIndex >= 0) {  // Esc: the rename is cancelled, as a lost focus does
+      m_picText->hide();
+      m_renameIndex = -2;
+      return;
+    }
     if (key != 13 || m_renameIndex < 0) return;
     m_playList->SetName(m_renameIndex, m_txtEdit->text());
     m_playList->draw(false, -1, false);
@@ -248,6 +272,7 @@ void frmMain::CreateChildren() {
     m_picText->hide();
     m_renameIndex = -2;
   });
+  m_txtSearch->SetHint(QStringLiteral("搜尋目前的播放清單"), QStringLiteral("搜尋"), kDimText);
   connect(m_txtSearch.get(), &clsTextEdit::Changed, this, [this] {
     if (frmPlayList* page = ActivePage()) page->Filter(m_txtSearch->text(), true);
   });
@@ -262,6 +287,7 @@ void frmMain::CreateChildren() {
   m_sliderVolH->SetPageSize(200);
   m_sliderVolH->SetEnabledVis(false);
   m_sliderVolH->SetValue(ModSetting::SavedVolume);
+  m_picSliderVolH->setToolTip(QStringLiteral("音量"));
   connect(m_sliderVolH.get(), &clsProgress::PositionSet, this, [this](double pos, double) {
     ModBass::SetVolume(int(std::lround(pos)));
     emit PlayerChanged();
@@ -278,6 +304,9 @@ void frmMain::CreateChildren() {
   m_sliderH->SetEnabled(false);
   m_sliderH->SetValue(0);
   connect(m_sliderH.get(), &clsProgress::PositionSetByMouse, this, [this](double pos) { SeekTo(pos); });
+  m_sliderH->SetCaptionOf([this](double value) {
+    return ModBass::FormatTime(value) + QStringLiteral(" / ") + ModBass::FormatTime(m_sliderH->MAX());
+  });
   connect(m_sliderH.get(), &clsProgress::PostRender, this, [this](bool enabled) {
     if (!enabled) return;
     m_sliderH->text(ModBass::FormatTime(m_sliderH->Value()) + QStringLiteral(" / ") +
@@ -314,10 +343,13 @@ void frmMain::CreateChildren() {
     ShowTrayMenu();
   });
 
-  // Window moves from the background and the song area; sizing from the grip.
-  for (PictureBox* p : {m_picMain.data(), m_picSong.data(), m_picImage.data()})
-    connect(p, &PictureBox::MouseDown, this,
-            [this](int button, int, double, double) { Form_MouseDown(button); });
+  // Window moves from the background and the song area once the pointer is dragged; sizing
+  // from the grip.
+  m_moveStarter = new WindowMoveStarter([this] { Form_MouseDown(1); },
+                                        [this] { return !Maximised() && windowHandle(); }, this);
+  for (QWidget* p : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_picMain.data()),
+                     static_cast<QWidget*>(m_picSong.data()), static_cast<QWidget*>(m_picImage.data())})
+    m_moveStarter->Watch(p);
   connect(m_picMain, &PictureBox::DblClick, this, [this] { cmdPlay_Click(9); });
   connect(m_picBarSize, &PictureBox::MouseDown, this, [this](int button, int, double, double) {
     if (button != 1 || !windowHandle() || Maximised()) return;
@@ -330,10 +362,18 @@ void frmMain::CreateChildren() {
   m_tmrLyrics.setInterval(PlaybackClock::LyricsIntervalMs);
   m_tmrLyrics.setTimerType(Qt::PreciseTimer);
   m_timer1.setInterval(PlaybackClock::CaptionIntervalMs);
+  m_trayCheck.setSingleShot(true);
+  m_trayCheck.setInterval(kTrayCheckMs);
+  connect(&m_trayCheck, &QTimer::timeout, this, [this] {
+    if (isVisible() || m_unloaded || m_icon->IconVisible()) return;
+    m_icon->IconDelete();
+    m_minimisedForTray = m_trayCheckFromNormal;
+    showMinimized();
+  });
   connect(&m_tmrSong, &QTimer::timeout, this, &frmMain::tmrSong_Timer);
   connect(&m_tmrLyrics, &QTimer::timeout, this, &frmMain::tmrLyrics_Timer);
   ModTextMove::Init(m_picMain, &m_timer1);
-  connect(&m_timer1, &QTimer::timeout, this, [] { ModTextMove::CaptionTick(); });
+  connect(&m_timer1, &QTimer::timeout, this, [] { ModTextMove::TimerTick(); });
 }
 
 // ---------------------------------------------------------------- layout and display
@@ -358,8 +398,10 @@ bool frmMain::Maximised() const {
 void frmMain::Form_Resize() {
   if (isMinimized() || !m_picMain) return;
   const double tpp = TwipsPerPixel();
-  const int minW = MainLayout::MinimumPixels(MainLayout::MinWidthTwips, tpp);
-  const int minH = MainLayout::MinimumPixels(MainLayout::MinHeightTwips, tpp);
+  // Never larger than the screen's free area, which may be smaller than the minimum.
+  const QSize room = AvailableArea().isEmpty() ? QSize(INT_MAX, INT_MAX) : AvailableArea().size();
+  const int minW = std::min(MainLayout::MinimumPixels(MainLayout::MinWidthTwips, tpp), room.width());
+  const int minH = std::min(MainLayout::MinimumPixels(MainLayout::MinHeightTwips, tpp), room.height());
   setMinimumSize(minW, minH);
   if (!Maximised() && (width() < minW || height() < minH))
     resize(std::max(width(), minW), std::max(height(), minH));
@@ -392,6 +434,7 @@ void frmMain::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange) {
     Form_Resize();
     DrawButton(9, Look::Normal);
+    WakeSongTimer();  // a spectrum shown again moves at once
   }
 }
 
@@ -408,7 +451,7 @@ void frmMain::paintEvent(QPaintEvent*) {
 }
 
 void frmMain::mousePressEvent(QMouseEvent* event) {
-  Form_MouseDown(event->button() == Qt::LeftButton ? 1 : 2);
+  event->accept();  // a move of the window starts from the drag that may follow (m_moveStarter)
 }
 
 void frmMain::Form_MouseDown(int button) {
@@ -473,10 +516,9 @@ void frmMain::ShowIdle() {
   m_sliderH->SetEnabled(false);  // 7
   m_sliderH->SetEnabledVis(false);
   m_sliderH->SetValue(0);
-  ModTextMove::NewList();                            // 8
-  AudioLibrary::StreamFree(ModBass::CurrentStream);  // 9
-  ModBass::CurrentStream = 0;
-  NowFullTitle.clear();  // 10
+  ModTextMove::NewList();  // 8
+  ModBass::FreeCurrent();  // 9
+  NowFullTitle.clear();    // 10
   m_nowItem.reset();
   emit PlayerChanged();
 }
@@ -490,14 +532,22 @@ void frmMain::ToggleWindow() {
       showMinimized();
       return;
     }
+    const bool wasNormal = windowState() == Qt::WindowNoState;
     hide();
     malloc_trim(0);  // give the freed heap back while the player sits in the tray
+    // The availability check can be wrong (a tray service with no tray drawing its icons): if no
+    // icon can be seen a moment later, the window comes back minimised rather than be lost.
+    // Restarted by each hide, so that an earlier hide's check never judges a later one early.
+    m_trayCheckFromNormal = wasNormal;
+    m_trayCheck.start();
   } else {
+    m_trayCheck.stop();
     show();
     raise();
     activateWindow();
     m_icon->IconDelete();
     RedrawSongArea();
+    WakeSongTimer();
   }
 }
 
@@ -519,7 +569,7 @@ void frmMain::WatchTray() {
   connect(m_trayWatcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { TrayRestarted(); });
 }
 
-void frmMain::SetWindowTitle(const QString& title) { setWindowTitle(title); }
+void frmMain::SetWindowTitle(const QString& title) { setWindowTitle(WindowText::LiteralTitle(title)); }
 void frmMain::SetIconTip(const QString& tip) { m_icon->IconTip(tip); }
 void frmMain::EmptySearch() { m_txtSearch->SetText(QString()); }
 
@@ -544,8 +594,16 @@ void frmMain::SetNowPlaying(const clsItem& e) {
 void frmMain::SendNowPlaying(const QString&) { emit NotifySong(); }
 
 void frmMain::StartPlaybackTimers() {
-  m_tmrSong.start();
-  m_tmrLyrics.start();
+  m_tmrSong.start(PlaybackClock::SongIntervalMs);
+  // Without lyrics the lyric tick would only find that it has nothing to do.
+  if (modLrc::LrcLoaded)
+    m_tmrLyrics.start();
+  else
+    m_tmrLyrics.stop();
+}
+
+void frmMain::WakeSongTimer() {
+  if (m_tmrSong.isActive()) m_tmrSong.start(PlaybackClock::SongIntervalMs);
 }
 
 void frmMain::EnableSeekBar(bool spectrum) {
@@ -574,14 +632,22 @@ void frmMain::RestoreWindowPlacement() {
   ini.left = ModSetting::IniRead(w, QStringLiteral("Left"), QStringLiteral("100"));
   const QRect g = geometry();
   const QRectF twips(g.x() * tpp, g.y() * tpp, g.width() * tpp, g.height() * tpp);
-  const QRectF r = MainLayout::RestorePlacement(twips, screenPx.width() * tpp, screenPx.height() * tpp, ini);
-  const QSizeF size = MainLayout::EnforceMinimum(r.size());
-  setGeometry(int(std::lround(r.left() / tpp)), int(std::lround(r.top() / tpp)),
-              std::max(int(std::lround(size.width() / tpp)),
-                       MainLayout::MinimumPixels(MainLayout::MinWidthTwips, tpp)),
-              std::max(int(std::lround(size.height() / tpp)),
-                       MainLayout::MinimumPixels(MainLayout::MinHeightTwips, tpp)));
+  // The minimum in whole pixels, as twips: the size the layout will give the window.
+  const QSizeF minimum(MainLayout::MinimumPixels(MainLayout::MinWidthTwips, tpp) * tpp,
+                       MainLayout::MinimumPixels(MainLayout::MinHeightTwips, tpp) * tpp);
+  const QRectF r =
+      MainLayout::RestorePlacement(twips, screenPx.width() * tpp, screenPx.height() * tpp, ini, minimum);
+  const QRect wanted(int(std::lround(r.left() / tpp)), int(std::lround(r.top() / tpp)),
+                     int(std::lround(r.width() / tpp)), int(std::lround(r.height() / tpp)));
+  // A placement saved at another scale or on a larger screen would leave the window, and its
+  // buttons, beyond the screen.
+  setGeometry(MainLayout::FitToArea(wanted, AvailableArea()));
   m_normalGeometry = geometry();
+}
+
+QRect frmMain::AvailableArea() const {
+  const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  return s ? s->availableGeometry() : QRect();
 }
 
 void frmMain::SaveWindowPlacement() {
@@ -606,18 +672,32 @@ bool frmMain::SaveDatabase() {
 }
 
 void frmMain::SetupAutoSave() {
-  auto pages = [this] {
-    std::vector<const PlaylistPage*> out;
-    for (frmPlayList* p : m_playList->Tabs()) out.push_back(&p->Core());
-    return out;
+  // The snapshot shares the records; the worker reads them a run at a time under the strip's
+  // record lock, which every change of a record on this thread takes too.
+  auto snapshot = [this]() -> DatabaseAutoSave::Bytes {
+    std::vector<const PlaylistPage*> pages;
+    for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
+    return [contents = ModDatabase::Snapshot(pages, m_playList->ActiveID()),
+            records = &m_playList->Records()] { return ModDatabase::Serialize(contents, records); };
   };
-  m_autoSave = std::make_unique<DatabaseAutoSave>(
-      [this, pages] { return ModDatabase::Serialize(pages(), m_playList->ActiveID()); },
-      [this](const QByteArray&) { return SaveDatabase(); });
+  m_autoSave = std::make_unique<DatabaseAutoSave>(std::move(snapshot),
+                                                  [path = m_folders.databasePath()](const QByteArray& bytes) {
+                                                    return ModDatabase::SaveBytes(path, bytes);
+                                                  });
   // What the file holds now, taken after the first paint: a zero timer would run before the
-  // window's first expose and hold the paint back by a whole serialisation of the database.
-  m_takeSnapshot = [this, pages] {
-    if (m_autoSave) m_autoSave->SetSaved(ModDatabase::Serialize(pages(), m_playList->ActiveID()));
+  // window's first expose and hold the paint back.
+  // The file's own bytes, not the loaded playlists': details read ahead since the load are not in
+  // the file yet, and the exit should save them.
+  m_takeSnapshot = [this] {
+    if (m_autoSave)
+      m_autoSave->SetSavedFrom([path = m_folders.databasePath()] {
+        RegularFile found(path);
+        QFile file;
+        return found.OpenInto(file) ? file.readAll() : QByteArray();
+      });
+    // The songs the file holds without details: the active page's rows on the screen first.
+    if (frmPlayList* page = ActivePage()) m_playList->ReadAhead().Queue(*page);
+    for (frmPlayList* page : m_playList->Tabs()) m_playList->ReadAhead().Queue(*page);
   };
   qApp->installEventFilter(this);
 }
@@ -655,14 +735,19 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::Form_Unload() {
   if (m_unloaded || !m_ok) return;
   m_unloaded = true;
+  // An exit that changed nothing leaves the file as it is.
+  if (m_autoSave)
+    m_autoSave->SaveAtExit();
+  else
+    SaveDatabase();
   m_autoSave.reset();
-  SaveDatabase();
+  SaveResume();
   if (!StreamActive()) ShowIdle();
   m_tmrSong.stop();
   m_tmrLyrics.stop();
+  ModBass::FreeCurrent();
   AudioLibrary::PluginFreeAll();
   AudioLibrary::Free();
-  ModBass::CurrentStream = 0;
   SaveWindowPlacement();
   m_sliderH->Terminate();
   m_sliderVolH->Terminate();
@@ -675,13 +760,23 @@ void frmMain::tmrSong_Timer() {
   const auto stream = ModBass::CurrentStream;
   const double pos = ModBass::PositionSeconds(stream);
   m_sliderH->SetValue(PlaybackClock::SeekValue(m_playingCue, pos, ModBass::SegmentStart));
-  if (!PlaybackClock::SongEnded(m_playingCue, StreamActive(), pos, ModBass::SegmentStart, m_sliderH->MAX()))
+  PrepareFollowing(stream, pos);
+  // A single song repeated by the stream itself never ends: its start again is announced as the
+  // end of the song would have announced it.
+  if (stream != 0 && stream == m_tickStream && pos + 1.0 < m_tickPos && ModSetting::LoopIndex == 2)
+    emit PositionJumped();
+  m_tickStream = stream;
+  m_tickPos = pos;
+  if (!PlaybackClock::SongEnded(m_playingCue, StreamActive(), pos, ModBass::SegmentStart, m_sliderH->MAX())) {
+    ScheduleSongTick();
     return;
+  }
   switch (PlaybackClock::EndOfSong(ActiveListCount(), ModSetting::LoopIndex, m_playingCue)) {
     case PlaybackClock::EndAction::Stop:
       ShowIdle();
       break;
     case PlaybackClock::EndAction::RepeatWhole:
+      // A stream set to loop never ends; one that ended before it was set starts again.
       AudioLibrary::ChannelPlay(stream, false);
       emit PositionJumped();
       break;
@@ -695,8 +790,42 @@ void frmMain::tmrSong_Timer() {
       if (frmPlayList* page = ActivePage()) page->nLoopSong(false);
       break;
     case PlaybackClock::EndAction::None:
-      break;
+      // The ended song stays shown and nothing moves: the next tick finds the same end again.
+      if (m_tmrSong.isActive()) m_tmrSong.setInterval(PlaybackClock::LongestIntervalMs);
+      return;
   }
+  // What follows starts from the beginning of a song: the next tick comes at the song pace.
+  if (m_tmrSong.isActive()) m_tmrSong.setInterval(PlaybackClock::SongIntervalMs);
+}
+
+void frmMain::ScheduleSongTick() {
+  // Nothing on the screen changes before the next tick but what the tick itself shows.
+  if (!m_tmrSong.isActive()) return;
+  const int track = m_sliderH->hWnd() ? m_sliderH->hWnd()->ScaleWidth() - 2 : 0;
+  m_tmrSong.setInterval(
+      PlaybackClock::NextTickMs(m_sliderH->Value(), m_sliderH->MAX(), track, m_sliderH->SpectrumShown()));
+}
+
+// A few seconds before a whole file ends, the song that the end will start is opened off this
+// thread and queued behind it (or, repeating one song, the stream is set to loop). What is wanted
+// is worked out afresh on every tick, so a sort, a queued song, a tab or a mode change replaces it.
+void frmMain::PrepareFollowing(AudioLibrary::Handle stream, double pos) {
+  constexpr double kAheadSeconds = 5.0;
+  if (m_playingCue || !StreamActive()) return;  // a CUE track plays on in its own stream
+  if (ModBass::LengthSeconds(stream) - pos > kAheadSeconds) return;
+  // Single-song repeat loops the stream itself, from its last sample to its first; an empty
+  // active page stops at the end whatever the mode.
+  const bool any = ActiveListCount() > 0;
+  AudioLibrary::ChannelSetLoop(stream, any && ModSetting::LoopIndex == 2);
+  frmPlayList* page = ActivePage();
+  const ItemPtr e = any && (ModSetting::LoopIndex == 3 || ModSetting::LoopIndex == 4)
+                        ? page->List().ArrItem(page->List().indexOfFollowing())
+                        : ItemPtr();
+  if (!e || !ModFileFind::FileExists(e->File)) {
+    ModBass::Following().Cancel();
+    return;
+  }
+  ModBass::Following().Want(stream, {e->File, std::uint32_t(e->Offset), std::uint32_t(e->Length)});
 }
 
 void frmMain::tmrLyrics_Timer() {
@@ -709,8 +838,11 @@ void frmMain::tmrLyrics_Timer() {
     return f;
   }());
   const double pos = ModBass::PositionSeconds(ModBass::CurrentStream) + modLrc::LrcOffset;
-  const auto frame = modLrc::ShowLrcAt(pos, m_picSong->width(), m_picSong->height(),
-                                       [](const QString& t) { return metrics.horizontalAdvance(t); });
+  static const QFontMetricsF lyricMetrics(LyricFont());
+  const auto frame = modLrc::ShowLrcAt(
+      pos, m_picSong->width(), m_picSong->height(),
+      [](const QString& t) { return metrics.horizontalAdvance(t); },
+      [](const QString& t) { return lyricMetrics.horizontalAdvance(t); });
   if (!frame) return;
   m_fraLrc->move(0, int(std::lround(frame->panelTop)));
   LrcOverlay* o = m_fraLrc->overlay;
@@ -767,6 +899,15 @@ void frmMain::LyricMouse(int button) {
   modLrc::RunMenuCommand(id);
 }
 
+void frmMain::LyricDoubleClick(int row) {
+  if (!StreamActive()) return;
+  const std::optional<double> t = modLrc::SeekTimeOfRow(row);
+  if (!t) return;
+  // From the start of a CUE track, as the seek bar counts.
+  const auto s = ModBass::CurrentStream;
+  ModBass::SetPositionBytes(s, AudioLibrary::ChannelSeconds2Bytes(s, ModBass::SegmentStart / 176400.0 + *t));
+}
+
 // ---------------------------------------------------------------- pages
 
 frmPlayList* frmMain::ActivePage() const { return m_playList ? m_playList->Active() : nullptr; }
@@ -821,6 +962,7 @@ void frmMain::SeekTo(double seconds) {
   if (s == 0) return;
   ModBass::SetPositionBytes(
       s, AudioLibrary::ChannelSeconds2Bytes(s, ModBass::SegmentStart / 176400.0 + seconds));
+  WakeSongTimer();
   emit PositionJumped();
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/DataFolders.h"
 #include "app/MainLayout.h"
+#include "audio/AudioLibrary.h"
 #include "controls/PictureBox.h"
 #include "model/clsItem.h"
 #include "windows/IMainWindow.h"
@@ -26,6 +27,7 @@ class frmPlayList;
 class DatabaseAutoSave;
 class QDBusServiceWatcher;
 class QKeyEvent;
+class WindowMoveStarter;
 
 // The lyric panel: rows of 20 pixels drawn when exposed, and the red highlight over the current
 // row, clipped to its own width.
@@ -41,6 +43,8 @@ class frmMain : public QWidget, public IMainWindow {
   explicit frmMain(const DataFolders& folders, QWidget* parent = nullptr);
   ~frmMain() override;
   bool ok() const { return m_ok; }
+  // How long after a hide to the tray the icon must be visible, or the window comes back.
+  static constexpr int kTrayCheckMs = 1000;
 
   // --- IMainWindow ---
   void HideAlbumArt() override;
@@ -66,7 +70,8 @@ class frmMain : public QWidget, public IMainWindow {
   void RestoreWindowPlacement();
   void SaveWindowPlacement();
   double TwipsPerPixel() const;
-  bool Maximised() const;  // maximised on the screen, not merely asked to be
+  QRect AvailableArea() const;  // the free area of the window's screen, pixels
+  bool Maximised() const;       // maximised on the screen, not merely asked to be
 
   // --- buttons and menus ---
   enum class Look { Normal, Hover, Pressed };
@@ -82,6 +87,8 @@ class frmMain : public QWidget, public IMainWindow {
   // --- ticks ---
   void tmrSong_Timer();
   void tmrLyrics_Timer();
+  // The next playback tick comes soon (the position jumped, the seek bar came into view).
+  void WakeSongTimer();
 
   // --- for the tests and the shell ---
   PictureBox* Button(int index) const { return m_cmd[index]; }
@@ -97,6 +104,7 @@ class frmMain : public QWidget, public IMainWindow {
   clsTextEdit* RenameEdit() const { return m_txtEdit.get(); }
   clsNotifyIcon* TrayIcon() const { return m_icon.get(); }
   clsPlayList* PlayList() const { return m_playList.get(); }
+  WindowMoveStarter* MoveStarter() const { return m_moveStarter; }
   QWidget* LyricPanel() const;
   QWidget* LyricOverlay() const;
   const MainLayout::Areas& Areas() const { return m_areas; }
@@ -153,13 +161,20 @@ class frmMain : public QWidget, public IMainWindow {
   void Form_MouseDown(int button);
   void ButtonMouseDown(int index);
   void ButtonMouseMove(int index, double x, double y);
-  void ButtonMouseUp(int index, double x, double y);
+  void ButtonMouseUp(int index);
+  void ButtonClick(int index);
+  void SetButtonTips();
   void RedrawSongArea();
   void LoadLyricsPanel();
   void LayoutLyrics();
   void LyricMouse(int button);
+  void LyricDoubleClick(int row);
   void Form_Unload();
   void SetupAutoSave();
+  void PrepareFollowing(AudioLibrary::Handle stream, double pos);
+  void SaveResume();
+  void RestoreResume();
+  void ScheduleSongTick();
   void WatchTray();
 
   // the active playlist page
@@ -171,6 +186,9 @@ class frmMain : public QWidget, public IMainWindow {
   bool m_paused = false;
   bool m_buttonDown = false;
   bool m_playingCue = false;
+  // The last tick's stream and position: a looping stream that went round shows as a jump back.
+  AudioLibrary::Handle m_tickStream = 0;
+  double m_tickPos = 0;
   bool m_unloaded = false;
   bool m_sizing = false;
   bool m_minimisedForTray = false;  // minimised by the tray command on a desktop without a tray
@@ -186,7 +204,10 @@ class frmMain : public QWidget, public IMainWindow {
   std::unique_ptr<clsPlayList> m_playList;
   std::unique_ptr<DatabaseAutoSave> m_autoSave;
   QDBusServiceWatcher* m_trayWatcher = nullptr;
+  WindowMoveStarter* m_moveStarter = nullptr;
   QTimer m_tmrSong, m_tmrLyrics, m_timer1;
+  QTimer m_trayCheck;  // after a hide to the tray: is the icon to be seen?
+  bool m_trayCheckFromNormal = false;
   MainLayout::Areas m_areas = MainLayout::DesignAreas();
   std::function<void()> m_takeSnapshot;  // the auto-save's first look at the database, once painted
   ItemPtr m_nowItem;                     // the record of the song playing, kept for the desktop's queries

@@ -13,9 +13,11 @@
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
 #include "info/modAlbumArt.h"
+#include "info/modLrc.h"
 #include "platform/ModSetting.h"
 #include "playback/ModEqualizer.h"
 #include "storage/ModFileFind.h"
+#include "windows/PlaybackOptions.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
 #include "windows/frmMainDialogs.h"
@@ -51,7 +53,41 @@ QString Caption(int index) {
   }
 }
 
+// The maximise glyph, a square, or when maximised the restore glyph, two overlapping squares,
+// drawn in the button's colours: no font has to hold a symbol for them.
+void DrawWindowGlyph(PictureBox& b, bool maximised, std::uint32_t fore, std::uint32_t backColour) {
+  const int w = b.ScaleWidth(), h = b.ScaleHeight();
+  auto outline = [&b, fore](const QRect& r) {
+    b.Line(r.left(), r.top(), r.right() + 1, r.top(), fore);
+    b.Line(r.left(), r.bottom(), r.right() + 1, r.bottom(), fore);
+    b.Line(r.left(), r.top(), r.left(), r.bottom() + 1, fore);
+    b.Line(r.right(), r.top(), r.right(), r.bottom() + 1, fore);
+  };
+  if (!maximised) {
+    const int a = 7;
+    outline(QRect((w - a) / 2, (h - a) / 2, a, a));
+    return;
+  }
+  const int a = 6, x0 = (w - a) / 2, y0 = (h - a) / 2;
+  const QRect front(x0 - 1, y0 + 1, a, a), behind(x0 + 1, y0 - 1, a, a);
+  outline(behind);
+  b.FillBox(front.left(), front.top(), front.right(), front.bottom(), backColour);
+  outline(front);
+}
+
+QString ButtonTip(int index) {
+  static const char* const tips[12] = {"播放",       "暫停",         "停止播放",   "播放上一首",
+                                       "播放下一首", "切換播放模式", "選擇等化器", "開啟主選單",
+                                       "最小化視窗", "最大化視窗",   "結束程式",   "隱藏到系統匣"};
+  return index >= 0 && index < 12 ? QString::fromUtf8(tips[index]) : QString();
+}
+
 }  // namespace
+
+void frmMain::SetButtonTips() {
+  for (int i = 0; i < 12; ++i)
+    if (m_cmd[i]) m_cmd[i]->setToolTip(ButtonTip(i));
+}
 
 void frmMain::DrawButton(int index, Look look) {
   PictureBox* b = m_cmd[index];
@@ -71,13 +107,8 @@ void frmMain::DrawButton(int index, Look look) {
   const unsigned f = TextFlags::Center | TextFlags::VCenter | TextFlags::SingleLine | TextFlags::EndEllipsis;
   if (index == 9) {
     m_maximisedGlyph = Maximised();
-    if (m_maximisedGlyph) {
-      const QString sq(QChar(0x25A1));
-      b->DrawText(sq, 2, -4, w, h, f);
-      b->DrawText(sq, -1, 0, w, h, f);
-    } else {
-      b->DrawText(QString(QChar(0xFFFD)), 1, 0, w, h, f);
-    }
+    DrawWindowGlyph(*b, m_maximisedGlyph, text[l], back[l]);
+    b->setToolTip(m_maximisedGlyph ? QStringLiteral("還原視窗") : QStringLiteral("最大化視窗"));
   } else {
     b->DrawText(Caption(index), 0, 0, w, h, f);
   }
@@ -102,12 +133,18 @@ void frmMain::ButtonMouseMove(int index, double x, double y) {
   }
 }
 
-void frmMain::ButtonMouseUp(int index, double x, double y) {
+void frmMain::ButtonMouseUp(int index) {
   m_buttonDown = false;
   PictureBox* b = m_cmd[index];
   DrawButton(index, Look::Normal);
   if (QWidget::mouseGrabber() == b) b->releaseMouse();
-  if (x >= 0 && x < b->width() && y >= 0 && y < b->height()) cmdPlay_Click(index);
+}
+
+void frmMain::ButtonClick(int index) {
+  cmdPlay_Click(index);
+  // The action follows the release, which drew the button with what it showed before: a caption
+  // the action changed (the play mode) must show now, not once the pointer moves.
+  if (index != 9) DrawButton(index, Look::Normal);
 }
 
 void frmMain::cmdPlay_Click(int index) {
@@ -188,8 +225,13 @@ void frmMain::ShowMainMenu() {
                             ModSetting::MSN == 1 ? ModMenu::MF_CHECKED : 0, 4);
   ModMenu::MenuAddToSubmenu(QStringLiteral("在進度列上顯示頻譜效果"),
                             ModSetting::Vis == 1 ? ModMenu::MF_CHECKED : 0, 5);
+  ModMenu::MenuAddToSubmenu(QStringLiteral("歌詞轉為繁體"),
+                            ModSetting::LrcTraditional == 1 ? ModMenu::MF_CHECKED : 0, 20);
+  const QStringList devices = AudioLibrary::OutputDevices();
+  PlaybackOptions::AddTo(ModMenu::CurrentSubmenu(), devices);
   const int id = ModMenu::MenuShow(this);
   ModMenu::MenuDestroy();
+  if (PlaybackOptions::Act(id, devices)) return;
   frmPlayList* page = ActivePage();
   switch (id) {
     case 1:
@@ -208,7 +250,14 @@ void frmMain::ShowMainMenu() {
     case 5:
       ModSetting::Vis = ModSetting::Vis == 1 ? 0 : 1;
       m_sliderH->SetEnabledVis(ModSetting::Vis != 0);
+      WakeSongTimer();
       ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("Vis"), ModSetting::Vis);
+      break;
+    case 20:
+      ModSetting::LrcTraditional = ModSetting::LrcTraditional == 1 ? 0 : 1;
+      ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("LrcTraditional"),
+                           ModSetting::LrcTraditional);
+      if (modLrc::ReloadLyrics()) LoadLyricsPanel();
       break;
     default:
       break;

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "app/SaveName.h"
+#include "controls/WindowText.h"
 #include "platform/ModSetting.h"
 #include "storage/ModFileFind.h"
 #include "windows/IMainWindow.h"
@@ -14,10 +15,21 @@ namespace frmMainDialogs {
 std::function<bool(const QString&, bool)> MessageHook;
 std::function<QString(const QString&, const QString&, const QString&)> SaveHook;
 
+namespace {
+
+// File and tab names are the user's text: shown as written, never read as markup.
+int AskPlain(QWidget* owner, QMessageBox::Icon icon, const QString& text,
+             QMessageBox::StandardButtons buttons) {
+  QMessageBox box(icon, AppTitleText(), text, buttons, owner);
+  box.setTextFormat(Qt::PlainText);
+  return box.exec();
+}
+
+}  // namespace
+
 bool Question(QWidget* owner, const QString& text) {
   if (MessageHook) return MessageHook(text, true);
-  return QMessageBox::question(owner, AppTitleText(), text, QMessageBox::Yes | QMessageBox::No) ==
-         QMessageBox::Yes;
+  return AskPlain(owner, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void Information(QWidget* owner, const QString& text) {
@@ -25,7 +37,7 @@ void Information(QWidget* owner, const QString& text) {
     MessageHook(text, false);
     return;
   }
-  QMessageBox::information(owner, AppTitleText(), text);
+  AskPlain(owner, QMessageBox::Information, text, QMessageBox::Ok);
 }
 
 QString ShowSaveDialog(QWidget* owner, const QString& filter, const QString& title, const QString& name,
@@ -41,7 +53,7 @@ QString ShowSaveDialog(QWidget* owner, const QString& filter, const QString& tit
   if (SaveHook) {
     path = SaveHook(filter, title, cleaned);
   } else {
-    QFileDialog dlg(owner, title, ModSetting::FolderPath);
+    QFileDialog dlg(owner, WindowText::LiteralTitle(title), ModSetting::FolderPath);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     // The replace question is the caller's, with its own text.

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
+#include <utility>
 
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
@@ -20,11 +21,12 @@
 #include "windows/IMainWindow.h"
 #include "windows/ModDesktop.h"
 #include "windows/ModDialogs.h"
+#include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
 
 namespace {
 
-constexpr int kSortHeaderHeight = 17;
+constexpr int kSortHeaderTwips = 255;
 constexpr int kToolW[4] = {35, 40, 30, 65};  // picNext, picFolder, picWeb, picRating
 const char* const kToolCaption[3] = {"Next", "Folder", "Web"};
 constexpr int kHoverFrom[3] = {5, 5, 5}, kHoverTo[3] = {30, 35, 25};
@@ -50,6 +52,7 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
     if (ModSetting::LoopIndex == 4) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
     List().followingByIndex(NextFollowing());
     AddItemNext(true);
+    if (m_strip && Id() >= 0) m_strip->ReadAhead().Queue(*this);
   };
   m_core.OnEmptySearch = [this] {
     if (IMainWindow* w = MainWindow()) w->EmptySearch();
@@ -62,10 +65,11 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
   QFont arial(QStringLiteral("Arial"));
   arial.setPointSizeF(8.25);
   pnl_sort->SetBoxFont(arial);
-  pnl_sort->setGeometry(0, 0, width(), kSortHeaderHeight);
+  const int header = SortHeaderHeight();
+  pnl_sort->setGeometry(0, 0, width(), header);
 
   m_list = new clsListViewControl(this, 38);
-  m_list->setGeometry(0, kSortHeaderHeight, width(), std::max(0, height() - kSortHeaderHeight));
+  m_list->setGeometry(0, header, width(), std::max(0, height() - header));
   m_list->SetBackColor(0x2A2722);
   m_list->ColumnAdd(0, 100, QStringLiteral("標題"));
   m_list->ColumnAdd(1, 65, QStringLiteral("歌手"));
@@ -107,6 +111,7 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
     ModTheme::DrawThickLine(dc, 2, m_lineY, m_list->ColumnsWidth() - 3, 0x444444);
   });
   connect(pnl_sort, &PictureBox::MouseUp, this, &frmPlayList::pnl_sort_MouseUp);
+  connect(pnl_sort, &PictureBox::DblClick, this, [this] { m_sortDblClick = true; });
   connect(pnl_sort, &PictureBox::Resize, this, &frmPlayList::DrawSortHeader);
 }
 
@@ -117,6 +122,12 @@ frmPlayList::~frmPlayList() {
   pnl_sort->disconnect(this);
   for (PictureBox* t : m_tools) t->disconnect(this);
   List().SetControl(nullptr);
+}
+
+int frmPlayList::SortHeaderHeight() const { return ModTheme::TwipsToPixels(kSortHeaderTwips, logicalDpiY()); }
+
+std::unique_lock<std::mutex> frmPlayList::LockRecords() const {
+  return m_strip ? std::unique_lock(m_strip->Records()) : std::unique_lock<std::mutex>();
 }
 
 PictureBox* frmPlayList::Tool(int i) const { return i >= 0 && i < 4 ? m_tools[i] : nullptr; }
@@ -167,7 +178,9 @@ void frmPlayList::nPlaySoung() {
   if (w) w->SetPlayingCue(e->Cue);
   if (ModBass::CurrentStream == 0) return;
   if (!e->Cue) {
-    e->SongInfo(ModSongInfo::ReadSongInfo(ModBass::CurrentStream, e->File));
+    const clsItem read = ModSongInfo::ReadSongInfo(ModBass::CurrentStream, e->File);
+    const auto lock = LockRecords();
+    e->SongInfo(read);
     e->Tag = true;
   }
   if (w && !modLrc::LrcLoaded) w->ShowAlbumArt(e->File);
@@ -195,9 +208,11 @@ void frmPlayList::AddItemNext(bool nRemove) {
   if (!e->Cue) {
     const AudioLibrary::Handle h = ModBass::OpenStream(e->File);
     if (h != 0) {
-      e->SongInfo(ModSongInfo::ReadSongInfo(h, e->File));
-      e->Tag = true;
+      const clsItem read = ModSongInfo::ReadSongInfo(h, e->File);
       AudioLibrary::StreamFree(h);
+      const auto lock = LockRecords();
+      e->SongInfo(read);
+      e->Tag = true;
     }
   }
   ModTextMove::AddCaption(QStringLiteral("下一首 > ") + e->FullTitle, -1);
@@ -241,9 +256,12 @@ void frmPlayList::SortByColumn(int column) {
 
 void frmPlayList::resizeEvent(QResizeEvent*) {
   m_list->Block(true);
+  // The header's 255 twips at this screen's resolution (the page may have moved to another).
+  pnl_sort->resize(pnl_sort->width(), SortHeaderHeight());
   m_list->Move(0, pnl_sort->height(), width() + 5, std::max(1, height() - pnl_sort->height()));
   if (width() != m_laidOutWidth) {
-    const int s = logicalDpiX() == 120 ? 21 : 17;
+    // The room kept for the vertical scroll bar: its own width, 21 pixels at 120 dpi, 17 at 96.
+    const int s = m_list->VerticalBarWidth();
     const float u = static_cast<float>(width() - 65 - s - 4) / 7.0f;
     m_list->SetColumnWidth(0, static_cast<int>(std::nearbyint(2.5f * u)));
     m_list->SetColumnWidth(1, static_cast<int>(std::nearbyint(2.0f * u)));
@@ -252,7 +270,7 @@ void frmPlayList::resizeEvent(QResizeEvent*) {
     m_laidOutWidth = static_cast<float>(width());
   }
   m_list->Block(false);
-  pnl_sort->setGeometry(0, 0, width(), pnl_sort->height() > 0 ? pnl_sort->height() : kSortHeaderHeight);
+  pnl_sort->setGeometry(0, 0, width(), pnl_sort->height());
   DrawSortHeader();
 }
 
@@ -286,6 +304,9 @@ int frmPlayList::ColumnAtX(int x) const {
 }
 
 void frmPlayList::pnl_sort_MouseUp(int Button, int, double x, double) {
+  // The release that ends a double click: its first click has sorted already, and a second sort
+  // would only turn the order back.
+  if (Button == 1 && std::exchange(m_sortDblClick, false)) return;
   if (Button == 1) SortByColumn(ColumnAtX(static_cast<int>(std::nearbyint(x))));
 }
 
@@ -368,7 +389,11 @@ void frmPlayList::clsListView_CustomDraw(ListCustomDraw* cd, int* result) {
   ModTheme::FillRectBlended(dc, 0, 0, w, h, 0x2A2722, i % 2 == 0 ? 255 : 250);
   ItemPtr e = List().ArrItem(i);
   if (e) {
-    if (!e->Tag) ModSongInfo::LazyRead(*e);
+    if (!e->Tag) {
+      const auto details = ModSongInfo::ReadDetails(e->File);
+      const auto lock = LockRecords();
+      ModSongInfo::ApplyDetails(*e, details);
+    }
     dc.setFont(Font16());
     dc.setPen(BgrColour(RowTextColour(i, false)));
     switch (s) {
@@ -478,7 +503,10 @@ void frmPlayList::ToolMouseDown(int t, int button, double x) {
   ItemPtr e = List().ArrItem(row);
   switch (t) {
     case kRating:
-      if (e) e->Rating = static_cast<std::int16_t>(RatingAtX(x));
+      if (e) {
+        const auto lock = LockRecords();
+        e->Rating = static_cast<std::int16_t>(RatingAtX(x));
+      }
       m_list->RedrawItem(row);
       break;
     case kNext:
@@ -554,12 +582,22 @@ void frmPlayList::clsListView_DblClick(int iItem, int Button) {
 void frmPlayList::clsListView_KeyDown(int KeyCode, int Shift) {
   switch (KeyCode) {
     case 0x2E:
-      if (Shift == 1 || Id() == -1)
+      if (Shift == 1 || Id() == -1) {
         SendSelectedTo(nullptr);
-      else if (frmPlayList* hidden = m_strip ? m_strip->GetOne(-1) : nullptr)
-        SendSelectedTo(hidden, false);
-      else
-        SendSelectedTo(nullptr);
+        break;
+      }
+      // Delete without Shift can be taken back with Ctrl+Z.
+      {
+        const bool remembered = m_core.RememberRemoval(m_list->GetSelectedItems());
+        if (frmPlayList* hidden = m_strip ? m_strip->GetOne(-1) : nullptr)
+          SendSelectedTo(hidden, false);
+        else
+          SendSelectedTo(nullptr);
+        if (remembered) m_core.ForgetRefused();
+      }
+      break;
+    case 0x5A:
+      if (Shift == 2) UndoRemoval();
       break;
     case 0x41:
       m_list->SetSelectList(true);
@@ -568,6 +606,17 @@ void frmPlayList::clsListView_KeyDown(int KeyCode, int Shift) {
       m_list->SetSelectList(false);
       break;
   }
+}
+
+void frmPlayList::UndoRemoval() {
+  frmPlayList* hidden = m_strip ? m_strip->GetOne(-1) : nullptr;
+  const std::vector<int> rows = m_core.UndoRemoval(hidden ? &hidden->Core() : nullptr);
+  if (rows.empty()) return;
+  // The songs that came back are the selection, as they were when they left.
+  m_list->SetRowSelection(-1);
+  for (int r : rows) m_list->SetRowSelection(r);
+  m_list->EnsureVisible(rows.front());
+  m_list->viewport()->update();
 }
 
 // ---------------------------------------------------------------- dragging rows

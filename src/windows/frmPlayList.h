@@ -4,6 +4,7 @@
 // sequencing of the page (what plays next, starting a song).
 
 #include <QWidget>
+#include <mutex>
 #include <vector>
 
 #include "storage/PlaylistPage.h"
@@ -26,6 +27,7 @@ class frmPlayList : public QWidget {
   clsListView& List() { return m_core.List; }
   clsListViewControl* ListWindow() const { return m_list; }
   PictureBox* SortHeader() const { return pnl_sort; }
+  int SortHeaderHeight() const;   // 255 twips in this screen's pixels
   PictureBox* Tool(int i) const;  // 0 picNext, 1 picFolder, 2 picWeb, 3 picRating
   int Id() const { return m_core.Id; }
   void SetId(int id) { m_core.Id = id; }
@@ -48,6 +50,8 @@ class frmPlayList : public QWidget {
   int ColumnAtX(int x) const;
   void Filter(const QString& search, bool pRefresh = false);
   void SendSelectedTo(frmPlayList* lst = nullptr, bool copy = false);
+  // Ctrl+Z: the songs of the page's last removal (Delete or clear all) come back to their places.
+  void UndoRemoval();
   void AddMediaFiles();   // the file picker, then the files added
   void AddMediaFolder();  // the folder picker, then the folder searched
   void DrawSortHeader();
@@ -85,6 +89,8 @@ class frmPlayList : public QWidget {
   void ToolMouseMove(int tool, double x);
   void ToolMouseDown(int tool, int button, double x);
   std::uint32_t RowTextColour(int row, bool secondLine) const;
+  // The lock of the records of every page while one is changed (none without a strip).
+  std::unique_lock<std::mutex> LockRecords() const;
 
   PlaylistPage m_core;
   clsPlayList* m_strip;
@@ -97,4 +103,5 @@ class frmPlayList : public QWidget {
   int m_dropTab = -1;
   int m_lineY = -1;  // the insertion line of a drag, -1 none
   float m_laidOutWidth = 0;
+  bool m_sortDblClick = false;  // the header's next left release ends a double click
 };

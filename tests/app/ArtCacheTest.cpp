@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <cerrno>
 
 #include "app/ArtCache.h"
 
@@ -49,4 +50,34 @@ TEST(ArtCache, FolderPictureEmbeddedPictureOnceOrNone) {
   EXPECT_EQ(ArtCache(cache).PicturePath(d + "/embedded/song.mp3"), png);
   EXPECT_EQ(Inode(png), inode);
   EXPECT_EQ(QDir(cache).entryList(QDir::Files).size(), 1);
+}
+
+namespace {
+
+// A disk that fills up while the picture is written.
+class FullDiskIo : public AtomicFile::Io {
+ public:
+  ssize_t Write(int fd, const void* data, size_t size) override {
+    if (written > 0) return errno = ENOSPC, -1;
+    const ssize_t n = AtomicFile::Io::Write(fd, data, std::min<size_t>(size, 16));
+    if (n > 0) written += n;
+    return n;
+  }
+  ssize_t written = 0;
+};
+
+}  // namespace
+
+// A picture that could not be written whole is not offered, and leaves nothing a later run would
+// take for it.
+TEST(ArtCache, FailedWriteLeavesNoPicture) {
+  QTemporaryDir dir;
+  const QString d = dir.path();
+  ASSERT_TRUE(QFile::copy(SV_TEST_DATA "/info/v24.mp3", d + "/song.mp3"));
+  const QString cache = d + "/art";
+  FullDiskIo io;
+  EXPECT_EQ(ArtCache(cache, &io).PicturePath(d + "/song.mp3"), "");
+  EXPECT_GT(io.written, 0);
+  EXPECT_TRUE(QDir(cache).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_FALSE(ArtCache(cache).PicturePath(d + "/song.mp3").isEmpty());
 }

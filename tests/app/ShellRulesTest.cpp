@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <cmath>
+#include <mutex>
+#include <thread>
 
 #include "app/DatabaseAutoSave.h"
 #include "app/PlaybackClock.h"
@@ -55,10 +58,30 @@ TEST(SaveName, CleaningAndExtension) {
             QStringLiteral("rock.M3U8 檔案已存在，要覆蓋它嗎？"));
 }
 
+TEST(PlaybackClock, TheClockSleepsUntilTheSeekBarNextChanges) {
+  struct Case {
+    double value, max;
+    int pixels;
+    bool spectrum;
+    int want;
+  } cases[] = {
+      {10.0, 300, 472, true, 30},        // a shown spectrum moves on every tick
+      {299.7, 300, 472, false, 30},      // the end is near: the tick keeps its pace
+      {10.0, 300, 472, false, 489},      // the next pixel (at 16.5 px) comes before 10.5 s
+      {10.25, 100000, 472, false, 251},  // the text changes at 10.5 s, a pixel much later
+      {10.49, 300, 0, false, 30},        // never faster than the song tick
+      {10.5, 300, 0, false, 1000},       // a whole second away: the longest wait
+      {std::nan(""), 300, 472, false, 30},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PlaybackClock::NextTickMs(c.value, c.max, c.pixels, c.spectrum), c.want)
+        << c.value << " " << c.max;
+}
+
 TEST(DatabaseAutoSave, WritesOnlyChangedBytesAfterTheQuietTime) {
   QByteArray current = "A";
   QList<QByteArray> written;
-  DatabaseAutoSave save([&] { return current; },
+  DatabaseAutoSave save([&] { return [b = current] { return b; }; },
                         [&](const QByteArray& b) {
                           written << b;
                           return true;
@@ -83,4 +106,76 @@ TEST(DatabaseAutoSave, WritesOnlyChangedBytesAfterTheQuietTime) {
   EXPECT_TRUE(save.Flush());
   EXPECT_EQ(written.last(), "C");
   EXPECT_EQ(save.Writes(), 2);
+}
+
+TEST(DatabaseAutoSave, BuildsAndWritesOnTheWorkerFromTheSnapshotTakenAtItsTime) {
+  // The snapshot is what the playlists were when the time came; the bytes are built and written
+  // elsewhere while this thread goes on changing the playlists.
+  QByteArray current = "A";
+  const std::thread::id windowThread = std::this_thread::get_id();
+  std::thread::id builtOn, writtenOn;
+  bool snapped = false;
+  QList<QByteArray> written;
+  DatabaseAutoSave save(
+      [&] {
+        snapped = true;
+        return [b = current, &builtOn] {
+          builtOn = std::this_thread::get_id();
+          return b;
+        };
+      },
+      [&](const QByteArray& b) {
+        writtenOn = std::this_thread::get_id();
+        written << b;
+        return true;
+      },
+      10);
+  QList<bool> finished;
+  QObject::connect(&save, &DatabaseAutoSave::Finished, [&](bool w) { finished << w; });
+  save.SetSaved("A");
+  current = "B";
+  save.Touch();
+  QElapsedTimer t;
+  t.start();
+  while (finished.isEmpty() && t.elapsed() < 2000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (snapped) current = "C";  // changed after the snapshot, perhaps while the worker builds
+  }
+  ASSERT_EQ(finished, QList<bool>{true});
+  EXPECT_EQ(written, QList<QByteArray>{"B"});
+  EXPECT_NE(builtOn, windowThread);
+  EXPECT_NE(writtenOn, windowThread);
+  // The exit writes the change made since, and nothing when nothing changed.
+  EXPECT_TRUE(save.SaveAtExit());
+  EXPECT_FALSE(save.SaveAtExit());
+  EXPECT_EQ(written, (QList<QByteArray>{"B", "C"}));
+}
+
+TEST(DatabaseAutoSave, ExitComparesWithTheBytesTheWorkerRemembered) {
+  QByteArray current = "loaded";
+  int writes = 0;
+  DatabaseAutoSave save([&] { return [b = current] { return b; }; },
+                        [&](const QByteArray&) {
+                          ++writes;
+                          return true;
+                        });
+  // Without anything known the exit writes; once the start-up bytes are known it does not.
+  EXPECT_TRUE(save.SaveAtExit());
+  save.SetSavedFromSnapshot();
+  EXPECT_FALSE(save.SaveAtExit());
+  current = "changed";
+  EXPECT_TRUE(save.SaveAtExit());
+  EXPECT_FALSE(save.SaveAtExit());
+  EXPECT_EQ(writes, 2);
+  // A failed write leaves the old bytes as what the file holds: the next exit tries again.
+  int attempts = 0;
+  DatabaseAutoSave failing([&] { return [b = current] { return b; }; },
+                           [&](const QByteArray&) {
+                             ++attempts;
+                             return false;
+                           });
+  failing.SetSaved("old");
+  EXPECT_FALSE(failing.SaveAtExit());
+  EXPECT_FALSE(failing.SaveAtExit());
+  EXPECT_EQ(attempts, 2);
 }

@@ -124,7 +124,7 @@ TEST(ModBass, PlayFileCueTrackStartsAtItsByteAndSetsTheSeekMaximum) {
     calls.push_back("eq");
     EXPECT_EQ(h, ModBass::CurrentStream);
   };
-  ModBass::Hooks().loadLyrics = [&](const QString& lrc) { calls.push_back(lrc); };
+  ModBass::Hooks().loadLyrics = [&](const QString& lrc, const QString&) { calls.push_back(lrc); };
   ModBass::Hooks().setSeekMax = [&](double s) {
     calls.push_back("max");
     seekMax = s;
@@ -181,7 +181,7 @@ TEST(ModBass, PlayFileLooksForLyricsBesideTheSongWithoutItsExtension) {
   for (const Case& c : {Case{"a.b.flac", "a.b.lrc"}, Case{"song", "song.lrc"}, Case{"x.FLAC", "x.lrc"}}) {
     ASSERT_TRUE(QFile::copy(kData + "/ramp.flac", d + "/" + c.song));
     QString seen;
-    ModBass::Hooks().loadLyrics = [&](const QString& lrc) { seen = lrc; };
+    ModBass::Hooks().loadLyrics = [&](const QString& lrc, const QString&) { seen = lrc; };
     ModBass::PlayFile(d + "/" + c.song, 0, 0);
     ASSERT_NE(ModBass::CurrentStream, 0u) << c.song;
     EXPECT_EQ(seen, d + "/" + c.lrc);

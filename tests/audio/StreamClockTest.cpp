@@ -29,6 +29,19 @@ class Silence : public IDecoder {
   std::int64_t m_at = 0;
 };
 
+// Each frame's sample tells its own number, so a spectrum window shows what it holds.
+class Ramp : public Silence {
+ public:
+  int Read(float* out, int frames) override {
+    const int n = Silence::Read(out, frames);
+    for (int i = 0; i < n; ++i) out[2 * i] = out[2 * i + 1] = float(m_next++ + 1) / 65536.0f;
+    return n;
+  }
+
+ private:
+  std::int64_t m_next = 0;
+};
+
 using namespace std::chrono;
 
 TEST(StreamClock, HeardPositionFollowsTheClockWithinTheDevicesBlocks) {
@@ -68,6 +81,25 @@ TEST(StreamClock, TheLastBlockIsHeardToTheEnd) {
   EXPECT_TRUE(s.AtEnd());
   EXPECT_LT(s.HeardFrame(t0 + milliseconds(20)), 10000);
   EXPECT_EQ(s.HeardFrame(t0 + milliseconds(40)), 10000);
+}
+
+// A device of large blocks on a card that holds a block of its own: the spectrum window ending at
+// the heard frame is still the sound, sample for sample, when the device has just taken a block.
+TEST(StreamClock, SpectrumWindowIsTheHeardSoundBehindLargeBlocks) {
+  constexpr int kBlock = 4096, kWindow = 4096;
+  Stream s(std::make_unique<Ramp>(), "ramp");
+  ASSERT_TRUE(s.Valid());
+  std::vector<float> buf(2 * 10000);
+  const auto t0 = Stream::Clock::now();
+  ASSERT_EQ(s.Pull(buf.data(), kBlock), kBlock);
+  ASSERT_EQ(s.Pull(buf.data(), 10000 - kBlock), 10000 - kBlock);  // the rest, as a block
+  s.NoteDeviceBlock(kBlock, 10000 - kBlock, t0, kBlock);
+  const std::int64_t heard = s.HeardFrame(t0);
+  ASSERT_EQ(heard, kBlock);  // the block before is still being heard
+  std::vector<float> window(kWindow);
+  s.RecentMono(heard, window.data(), kWindow);
+  for (int i = 0; i < kWindow; ++i)
+    ASSERT_FLOAT_EQ(window[i], float(heard - kWindow + i + 1) / 65536.0f) << i;
 }
 
 }  // namespace

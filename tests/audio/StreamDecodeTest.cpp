@@ -210,8 +210,8 @@ TEST_F(StreamDecode, BadInputIsRefused) {
       {"header-only.wav", wav.left(40)},
       {"cut.mp3", ReadAll(Fixture("cbr.mp3")).left(60)},
       {"cut.ogg", ReadAll(Fixture("stereo44.ogg")).left(100)},
-      // Codebooks complete, but not one whole page of sound.
-      {"no-sound.ogg", ReadAll(Fixture("stereo44.ogg")).left(5300)},
+      // Codebooks complete, but the first page of sound cut inside its header.
+      {"no-sound.ogg", ReadAll(Fixture("stereo44.ogg")).left(3950)},
       {"no-frames.wav", wav.left(44)},
       {"text.ogg", QByteArray("OggS but not really a stream")},
   };

@@ -149,3 +149,63 @@ TEST_F(CaptionBox, NewSongRestartsOffsetRollAndSlideFlags) {
   }
   EXPECT_EQ(ticks, 51);
 }
+
+TEST_F(CaptionBox, TheTimerWakesOnlyForTicksThatDrawAndTheBoxShowsWhatSingleTicksShow) {
+  // Each case: the captions, then 400 ticks once one by one and once as the timer runs them.
+  // At every firing the state and the picture equal the single ticks' at that tick, and between
+  // two firings the single ticks changed nothing on the screen.
+  struct Case {
+    QStringList captions;
+    int maxFirings;
+  } cases[] = {
+      {{QStringLiteral("播放 > 短歌")}, 40},                                     // rest, roll, rest
+      {{QStringLiteral("播放 > 短歌"), QStringLiteral("下一首 > 另一首")}, 40},  // alternating
+      {{WideText(420)}, 260},  // rests, and slides that move every tick
+  };
+  struct Frame {
+    int index, ticks;
+    bool rolling, atEnd, back;
+    QRect rect;
+    QImage image;
+    bool operator==(const Frame& o) const {
+      return index == o.index && ticks == o.ticks && rolling == o.rolling && atEnd == o.atEnd &&
+             back == o.back && rect == o.rect && image == o.image;
+    }
+  };
+  auto frame = [&] {
+    return Frame{cap::CaptionIndex, cap::CaptionTicks, cap::CaptionRolling, cap::CaptionAtEnd,
+                 cap::CaptionBack,  cap::CaptionRect,  box->Image().copy()};
+  };
+  auto start = [&](const QStringList& captions) {
+    cap::ResetCaptions();
+    cap::ClearCaptions();
+    cap::CaptionRect = QRect();
+    for (const QString& c : captions) cap::AddCaption(c, -1);
+  };
+  constexpr int kTicks = 400;
+  for (const Case& c : cases) {
+    start(c.captions);
+    std::vector<Frame> single{frame()};
+    for (int i = 0; i < kTicks; ++i) {
+      cap::CaptionTick();
+      single.push_back(frame());
+    }
+    start(c.captions);
+    int done = 0, firings = 0;
+    while (done < kTicks) {
+      const int n = cap::PendingTicks();
+      ASSERT_GE(n, 1);
+      EXPECT_EQ(timer.interval(), 100 * n);
+      for (int i = 1; i < n && done + i <= kTicks; ++i)
+        ASSERT_EQ(single[done + i].image, single[done].image)
+            << c.captions[0].toStdString() << " tick " << done + i;
+      cap::TimerTick();
+      ++firings;
+      done += n;
+      if (done <= kTicks) {
+        ASSERT_TRUE(frame() == single[done]) << c.captions[0].toStdString() << " tick " << done;
+      }
+    }
+    EXPECT_LE(firings, c.maxFirings) << c.captions[0].toStdString();
+  }
+}

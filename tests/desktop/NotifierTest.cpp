@@ -9,6 +9,7 @@
 #include "app/ArtCache.h"
 #include "controls/ModMenu.h"
 #include "platform/ModSetting.h"
+#include "support/MenuEntry.h"
 #include "windows/DesktopNotifier.h"
 #include "windows/frmMain.h"
 
@@ -34,16 +35,6 @@ class FakeNotifications : public QObject {
 };
 
 namespace {
-
-int IdOf(QMenu* m, const QString& text) {
-  for (int i = 0; i < m->actions().size(); ++i) {
-    QAction* a = m->actions()[i];
-    if (a->text() == text) return ModMenu::ItemId(m, i);
-    if (a->menu())
-      if (int id = IdOf(a->menu(), text)) return id;
-  }
-  return 0;
-}
 
 class Notifications : public desktop::PlayerCopy {};
 

@@ -32,6 +32,7 @@
 #include "controls/clsTextEdit.h"
 #include "model/clsItem.h"
 #include "platform/ModSetting.h"
+#include "support/MenuEntry.h"
 #include "windows/ProgramFolderTest.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
@@ -94,16 +95,6 @@ inline void DropFiles(QWidget* target, const QStringList& paths) {
   QApplication::sendEvent(target, &drop);
 }
 
-// The identifier of the entry with this text, in the menu or one of its submenus; 0 when absent.
-inline int IdOf(QMenu* m, const QString& text) {
-  for (int i = 0; i < m->actions().size(); ++i) {
-    QAction* a = m->actions()[i];
-    if (a->text() == text) return ModMenu::ItemId(m, i);
-    if (a->menu())
-      if (int id = IdOf(a->menu(), text)) return id;
-  }
-  return 0;
-}
 
 // Every following menu is answered with the entry of this text (dismissed when it has none).
 inline void AnswerMenus(const QString& text) {

@@ -33,6 +33,8 @@ chmod -R a-w,a+rX "$work/elsewhere"
 out="$("$ro/bin/sonvale-cli" probe "$data/plugins/ramp.flac")"
 case "$out" in *'"decodable":true'*) ;; *) fail "the installed sonvale-cli does not decode FLAC: $out" ;; esac
 
-start_and_exit "$ro/bin/sonvale" "$work/home"
+# A song anyone may read, since the player runs as another user.
+install -m 644 "$data/plugins/ramp.flac" "$work/song.flac"
+start_and_exit "$ro/bin/sonvale" "$work/home" "$work/song.flac"
 [ ! -e "$ro/bin/Setting.ini" ] && [ ! -e "$ro/bin/Database.db" ] || fail "the player wrote beside itself"
-echo "installed, relocated and read-only: the player keeps its data in the XDG folders"
+echo "installed, relocated and read-only: the player plays and keeps its data in the XDG folders"

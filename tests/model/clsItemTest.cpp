@@ -134,6 +134,14 @@ TEST(clsItem, SearchKeyFollowsChangedTexts) {
   EXPECT_TRUE(item.SearchKeyView().contains("fourth"));
   EXPECT_FALSE(item.SearchKeyView().contains("zzq"));
   EXPECT_TRUE(item.SearchKeyView().contains("abc.mp3"));
+  item.Title = "臺灣";
+  EXPECT_TRUE(item.SearchKeyView().contains(QString("台湾").toUtf8()));
+  EXPECT_TRUE(item.SearchPinyinView().contains("taiwan"));
+  item.Title = "稻香";
+  EXPECT_TRUE(item.SearchPinyinView().contains("daoxiang"));
+  EXPECT_FALSE(item.SearchPinyinView().contains("taiwan"));
+  item.Title = "Hello";  // nothing to spell
+  EXPECT_TRUE(item.SearchPinyinView().isEmpty());
 }
 
 // A full title equal to the one the parts make is not kept but made when read; it must still read

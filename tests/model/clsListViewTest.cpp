@@ -99,7 +99,8 @@ TEST_F(ListModel, ASearchMatchesWithinOneFieldOnly) {
       {"band", 1},
       {QString("x.mp3") + QChar(0) + "band", 0},  // would span File and Artist
       {QString("mp3") + QChar(0), 0},
-      {"one", 0},  // the title is not searched
+      {"one", 1},  // the visible title is searched too
+      {QString("live") + QChar(0) + "one", 0},
   };
   for (const Case& c : cases) {
     list.P_Filter(c.search);
@@ -181,4 +182,57 @@ TEST_F(ListModel, SortsWhileFilteredChangeOnlyTheView) {
   EXPECT_EQ(ViewTitles(list), "d,a,b,c");
   list.P_Filter("");
   EXPECT_EQ(ViewTitles(list), "c,b,a,d");
+}
+
+TEST_F(ListModel, SearchFindsEitherChineseScriptPinyinAndKeepsOtherFolding) {
+  list.ArrAdd(Song("稻香", "周杰倫", "魔杰座", "", 0, "/music/周杰倫/稻香.mp3"));
+  list.ArrAdd(Song("后来", "刘若英", "我等你", "", 0, "/m/01.mp3"));
+  list.ArrAdd(Song("Nocturne", "Jay Chou", "November", "", 0, "/m/02.mp3"));
+  list.ArrAdd(Song("Café del Mar", "Beyoncé", "", "", 0, "/m/03.mp3"));
+  list.ArrAdd(Song("重來", "", "音樂", "", 0, "/m/04.mp3"));
+  list.ArrAdd(Song("ひみつ", "宇多田ヒカル", "", "", 0, "/m/05.mp3"));
+  list.ArrAdd(Song("愛你 Love You", "王心凌", "", "", 0, "/m/06.mp3"));
+  struct Case {
+    const char* search;
+    const char* titles;
+  } cases[] = {
+      {"周杰伦", "稻香"},  // Simplified finds Traditional
+      {"周杰倫", "稻香"},
+      {"後來", "后来"},  // Traditional finds Simplified
+      {"爱你", "愛你 Love You"},
+      {"zjl", "稻香"},  // initials
+      {"ZJL", "稻香"},
+      {"dx", "稻香"},
+      {"zhoujielun", "稻香"},  // full syllables, with or without spaces, any part
+      {"zhou jie lun", "稻香"},
+      {"daoxiang", "稻香"},
+      {"jielun", "稻香"},
+      {"lry", "后来"},
+      {"zjldx", ""},        // never across two fields
+      {"zhoujl", ""},       // full syllables and initials are not mixed
+      {"jay", "Nocturne"},  // Latin letters still match as they are
+      {"nocturne", "Nocturne"},
+      {"zhonglai", "重來"},  // a polyphonic character reads its most common reading only
+      {"chonglai", ""},
+      {"yinle", "重來"},
+      {"yinyue", ""},
+      {"zl", "重來"},
+      {"café", "Café del Mar"},  // accents are kept
+      {"CAFÉ", "Café del Mar"},
+      {"cafe", ""},
+      {"beyonce", ""},
+      {"ヒミツ", "ひみつ"},  // kana type ignored
+      {"ひかる", "ひみつ"},
+      {"宇多田", "ひみつ"},
+      {"ai ni", "愛你 Love You"},  // pinyin and Latin in one field
+      {"love you", "愛你 Love You"},
+      {"nilove", "愛你 Love You"},  // blanks count in neither the query nor the spelling
+      {"wxl", "愛你 Love You"},
+      {"愛你love", ""},
+      {"zjl1", ""},  // a digit makes it no pinyin query
+  };
+  for (const Case& c : cases) {
+    list.P_Filter(QString::fromUtf8(c.search));
+    EXPECT_EQ(ViewTitles(list), QString::fromUtf8(c.titles)) << c.search;
+  }
 }

@@ -35,3 +35,16 @@ TEST(TextFold, IgnoresCaseWidthAndKanaTypeButNotAccents) {
   EXPECT_NE(TextFold::Fold("café"), TextFold::Fold("cafe"));
   EXPECT_EQ(TextFold::Fold("CAFÉ"), TextFold::Fold("café"));
 }
+
+TEST(TextFold, MapsTraditionalToSimplifiedOneCharacterAtATime) {
+  const struct {
+    const char* text;
+    const char* folded;
+  } cases[] = {
+      {"周杰倫", "周杰伦"},   {"臺灣", "台湾"},     {"後來", "后来"}, {"后来", "后来"},  // already Simplified
+      {"電腦ABC", "电脑abc"}, {"한국어", "한국어"},                                      // Hangul untouched
+      {"𠀀倫", "𠀀伦"},  // a character beyond the BMP stays whole
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TextFold::Fold(QString::fromUtf8(c.text)), QString::fromUtf8(c.folded)) << c.text;
+}

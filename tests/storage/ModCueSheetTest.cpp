@@ -102,12 +102,34 @@ TEST(CueSheet, SeveralFilesSheet) {
   EXPECT_EQ(t[1]->Time, 2000000.0f);
   EXPECT_EQ(t[1]->FileSize, 5000);
   EXPECT_EQ(t[1]->Length, 75 * 2352);
-  // No FILE line of its own: the sheet's first file.
-  EXPECT_EQ(t[2]->File, "/cd/a.wav");
+  // No FILE line of its own: the file named last, from its index to that file's end.
+  EXPECT_EQ(t[2]->File, "/cd/b.wav");
   EXPECT_EQ(t[2]->Offset, 75 * 2352);
+  EXPECT_EQ(t[2]->Length, 0);
+  EXPECT_EQ(t[2]->Time, 2000000.0f - 75 * 2352);
   EXPECT_EQ(t[3]->File, "/cd/missing.flac");
   EXPECT_EQ(t[3]->Time, 0.0f);
   EXPECT_EQ(t[3]->Samples, 44100);  // carried over from the last file that opened
+}
+
+// An image with a second file for its last tracks: the first file's tracks end where that file
+// ends, whatever the second file's index says.
+TEST(CueSheet, OneFileSheetThatChangesFile) {
+  const auto t = Tracks({"FILE a.wav WAVE", "TRACK 01 AUDIO", "INDEX 01 00:00:00", "TRACK 02 AUDIO",
+                         "INDEX 01 00:01:00", "FILE b.wav WAVE", "TRACK 03 AUDIO", "INDEX 01 00:02:00",
+                         "TRACK 04 AUDIO", "INDEX 01 00:05:00"});
+  ASSERT_EQ(t.size(), 4u);
+  const char* files[] = {"/cd/a.wav", "/cd/a.wav", "/cd/b.wav", "/cd/b.wav"};
+  const int offsets[] = {0, 75 * 2352, 2 * 75 * 2352, 5 * 75 * 2352};
+  const int lengths[] = {75 * 2352, 0, 5 * 75 * 2352, 0};
+  const float times[] = {75 * 2352, 100000000.0f - 75 * 2352, 3 * 75 * 2352, 2000000.0f - 5 * 75 * 2352};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(t[size_t(i)]->File, files[i]);
+    EXPECT_EQ(t[size_t(i)]->Offset, offsets[i]);
+    EXPECT_EQ(t[size_t(i)]->Length, lengths[i]);
+    EXPECT_EQ(t[size_t(i)]->Time, times[i]);
+  }
 }
 
 TEST(CueSheet, BadSheets) {

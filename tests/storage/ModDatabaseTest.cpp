@@ -317,3 +317,27 @@ TEST_F(DatabaseSave, UncreatableFileSavesNothing) {
   EXPECT_FALSE(ModDatabase::Save(dir.filePath("no/such/folder/Database.db"), {newPage.get()}, 0));
   EXPECT_EQ(StorageTest::ReadAll(path), oldBytes);
 }
+
+TEST(Database, SnapshotWritesWhatThePagesHeldWhenItWasTaken) {
+  auto first = Page("First", {"/m/c.mp3", "/m/a.mp3", "/m/b.mp3"}, 1);
+  auto second = Page(QStringLiteral("第二"), {"/m/z.ogg"});
+  first->List.P_Full_Item(0)->Artist = "Zed";
+  const std::vector<const PlaylistPage*> pages{first.get(), second.get()};
+  const QByteArray before = ModDatabase::Serialize(pages, 1);
+  const ModDatabase::Contents snapshot = ModDatabase::Snapshot(pages, 1);
+  std::mutex records;
+  EXPECT_EQ(ModDatabase::Serialize(snapshot), before);
+  EXPECT_EQ(ModDatabase::Serialize(snapshot, &records), before);
+
+  // Everything a page can go through while the worker builds the bytes.
+  first->Title = "Renamed";
+  first->List.QSort1(0, first->List.ListCount() - 1, true);
+  first->List.ArrRemove(0);
+  first->List.ArrAdd(Song("/m/new.mp3"), 0);
+  first->List.PlayingByIndex(0);
+  second->ClearFile();
+  EXPECT_EQ(ModDatabase::Serialize(snapshot, &records), before);
+  // A snapshot of the changed pages writes the same bytes as the pages themselves.
+  EXPECT_EQ(ModDatabase::Serialize(ModDatabase::Snapshot(pages, 0)), ModDatabase::Serialize(pages, 0));
+  EXPECT_NE(ModDatabase::Serialize(pages, 1), before);
+}

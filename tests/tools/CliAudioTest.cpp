@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <taglib/flacfile.h>
+#include <taglib/xiphcomment.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -136,4 +140,52 @@ TEST(CliRender, BadArgumentsAndInputs) {
     EXPECT_EQ(Cli(args).exitCode, 2) << qPrintable(args.join(' '));
   EXPECT_EQ(Cli({"render", kData + "/noise.mp3", out}).exitCode, 1);
   EXPECT_EQ(Cli({"render", song, tmp.filePath("no/such/folder/x.wav")}).exitCode, 1);
+}
+
+TEST(CliReplayGain, TagsReportTheGainsAndRenderAppliesThemByMode) {
+  QTemporaryDir dir;
+  const QString song = dir.filePath("song.flac");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(SV_TEST_DATA "/audio/gapless/a.flac"), song));
+  QFile(song).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+
+  const CliRun untagged = Cli({"tags", song});
+  ASSERT_EQ(untagged.exitCode, 0) << untagged.err.constData();
+  const QJsonObject none = untagged.json.value("replaygain").toObject();
+  for (const char* key : {"track_gain", "track_peak", "album_gain", "album_peak"})
+    EXPECT_TRUE(none.value(key).isNull()) << key;
+
+  {
+    TagLib::FLAC::File f(QFile::encodeName(song).constData());
+    TagLib::Ogg::XiphComment* x = f.xiphComment(true);
+    x->addField("REPLAYGAIN_TRACK_GAIN", "-6.02 dB");
+    x->addField("REPLAYGAIN_TRACK_PEAK", "0.5");
+    x->addField("REPLAYGAIN_ALBUM_GAIN", "+1.5 dB");
+    x->addField("REPLAYGAIN_ALBUM_PEAK", "0.8");
+    ASSERT_TRUE(f.save());
+  }
+  const CliRun tagged = Cli({"tags", song});
+  const QJsonObject gain = tagged.json.value("replaygain").toObject();
+  EXPECT_DOUBLE_EQ(gain.value("track_gain").toDouble(), -6.02);
+  EXPECT_DOUBLE_EQ(gain.value("track_peak").toDouble(), 0.5);
+  EXPECT_DOUBLE_EQ(gain.value("album_gain").toDouble(), 1.5);
+  EXPECT_DOUBLE_EQ(gain.value("album_peak").toDouble(), 0.8);
+
+  auto render = [&](const QStringList& extra) {
+    const QString out = dir.filePath(QStringLiteral("out%1.wav").arg(extra.join("")));
+    const CliRun r = Cli(QStringList{"render", song, out} + extra);
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    return WavSamples(out);
+  };
+  auto rms = [](const std::vector<std::int16_t>& s) {
+    double sum = 0;
+    for (std::int16_t v : s) sum += double(v) * v;
+    return std::sqrt(sum / double(std::max<std::size_t>(1, s.size())));
+  };
+  const std::vector<std::int16_t> plain = render({});
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(render({"--replaygain", "off"}), plain);  // off is today's output, bit for bit
+  EXPECT_NEAR(20 * std::log10(rms(render({"--replaygain", "track"})) / rms(plain)), -6.02, 0.1);
+  // +1.5 dB stays under the album peak's limit of 1 / 0.8.
+  EXPECT_NEAR(20 * std::log10(rms(render({"--replaygain", "album"})) / rms(plain)), 1.5, 0.1);
+  EXPECT_EQ(Cli({"render", song, dir.filePath("x.wav"), "--replaygain", "loud"}).exitCode, 2);
 }

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 namespace {
@@ -61,6 +64,80 @@ TEST(CliInfo, TagsLrcAndArt) {
   EXPECT_EQ(Cli({"art", kInfo + "missing.mp3"}).json["source"].toString().toStdString(), "none");
 }
 
+// An installed tool reads the code page of the player's own settings, not of its program folder.
+TEST(CliInfo, LegacyTextFollowsTheCodePageOfTheUsersSettings) {
+  QTemporaryDir home;
+  QDir(home.path()).mkpath("config/sonvale");
+  QFile ini(home.filePath("config/sonvale/Setting.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+  ini.write("[Setting]\nCodePage=936\n");
+  ini.close();
+  QFile lrc(home.filePath("gbk.lrc"));
+  ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
+  lrc.write("[00:01.00]\xc4\xe3\xba\xc3\n");  // 你好 in GBK, other characters in Big5
+  lrc.close();
+
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", home.path());
+  env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(SV_BIN_DIR "/sonvale-cli"), {"lrc", lrc.fileName()});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QJsonObject json = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+  EXPECT_EQ(json["lines"].toArray()[0].toObject()["text"].toString(), QStringLiteral("你好"));
+}
+
+TEST(CliInfo, LrcSaysWhereTheLyricsCameFromAndGivesWordTimes) {
+  const struct {
+    QString file;
+    const char* source;
+    int count;
+  } cases[] = {
+      {kInfo + "basic.lrc", "file", 3},          {kInfo + "lyrics/sylt.mp3", "sylt", 2},
+      {kInfo + "lyrics/uslt.mp3", "uslt", 2},    {kInfo + "lyrics/lyrics.ogg", "vorbis", 1},
+      {kInfo + "lyrics/ape.mp3", "ape", 2},      {kInfo + "lyrics/lyrics.m4a", "mp4", 1},
+      {kInfo + "lyrics/untimed.mp3", "none", 0},
+  };
+  for (const auto& c : cases) {
+    const CliRun r = Cli({"lrc", c.file});
+    ASSERT_EQ(r.exitCode, 0) << c.file.toStdString();
+    EXPECT_EQ(r.json["source"].toString().toStdString(), c.source) << c.file.toStdString();
+    EXPECT_EQ(r.json["count"].toInt(), c.count) << c.file.toStdString();
+  }
+  const QJsonArray lines = Cli({"lrc", kInfo + "lyrics/uslt.mp3"}).json["lines"].toArray();
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_EQ(
+      lines[0].toObject()["words"].toArray(),
+      (QJsonArray{QJsonObject{{"start", 1}, {"text", "one"}}, QJsonObject{{"start", 2}, {"text", "two"}},
+                  QJsonObject{{"start", 4}, {"text", "three"}}}));
+  EXPECT_FALSE(lines[1].toObject().contains("words"));
+}
+
+TEST(CliInfo, SeveralFilesGiveEachFilesOwnOutputInOrder) {
+  const QString audio = QStringLiteral(SV_TEST_DATA "/audio/");
+  struct Case {
+    const char* command;
+    QStringList files;
+  } cases[] = {
+      {"tags", {kInfo + "v23.mp3", kInfo + "gone.ogg", kInfo + "v1.mp3", kInfo + "tags.ogg"}},
+      {"probe", {audio + "cbr.mp3", audio + "stereo44.wav", kInfo + "basic.lrc", audio + "mono48.ogg"}},
+  };
+  for (const Case& c : cases) {
+    CliRun all = Cli(QStringList{c.command} + c.files);
+    ASSERT_EQ(all.exitCode, 0) << c.command;
+    const QJsonArray items = all.json["items"].toArray();
+    ASSERT_EQ(items.size(), c.files.size()) << c.command;
+    for (int i = 0; i < c.files.size(); ++i) {
+      const CliRun one = Cli({c.command, c.files[i]});
+      ASSERT_EQ(one.exitCode, 0);
+      EXPECT_EQ(items[i].toObject(), one.json) << c.command << " " << c.files[i].toStdString();
+    }
+  }
+  // One unreadable file is a bad input for the whole command, as it is alone.
+  EXPECT_EQ(Cli({"probe", audio + "cbr.mp3", audio + "missing.wav"}).exitCode, 1);
+}
+
 TEST(CliInfo, WrongUsage) {
   EXPECT_EQ(Cli({"tags"}).exitCode, 2);
   EXPECT_EQ(Cli({"lrc", kInfo + "basic.lrc", "--at", "soon"}).exitCode, 2);
@@ -68,3 +145,51 @@ TEST(CliInfo, WrongUsage) {
 }
 
 }  // namespace
+
+TEST(CliInfo, TheStartUpProgramListsWhatTheCommandsModuleRuns) {
+  QProcess help;
+  help.start(QStringLiteral(SV_BIN_DIR "/sonvale-cli"), {"--help"});
+  ASSERT_TRUE(help.waitForFinished(60000));
+  ASSERT_EQ(help.exitCode(), 0);
+  // Every command --help lists is known to the module, with the same arguments: run bare, it
+  // answers with its own usage line.
+  const QString text = QString::fromUtf8(help.readAllStandardOutput());
+  int listed = 0;
+  for (const QString& line : text.mid(text.indexOf("\ncommands:\n")).split('\n')) {
+    if (!line.startsWith("  ")) continue;
+    QStringList words = line.trimmed().split(' ');
+    QStringList name{words.takeFirst()};
+    if (name[0] == "db") name << words.takeFirst();
+    QProcess bare;
+    bare.start(QStringLiteral(SV_BIN_DIR "/sonvale-cli"), name);
+    ASSERT_TRUE(bare.waitForFinished(60000));
+    EXPECT_EQ(bare.exitCode(), 2) << line.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(bare.readAllStandardError())
+                    .contains("usage: sonvale-cli " + line.trimmed() + "\n"))
+        << line.toStdString();
+    ++listed;
+  }
+  EXPECT_EQ(listed, 11);
+
+  // Alone, without the module beside it, the program still answers what needs no command.
+  QTemporaryDir dir;
+  const QString alone = dir.filePath("sonvale-cli");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(SV_BIN_DIR "/sonvale-cli"), alone));
+  struct Case {
+    QStringList args;
+    int exitCode;
+    const char* out;
+  } cases[] = {
+      {{"--help"}, 0, "usage: sonvale-cli COMMAND"},
+      {{"--version"}, 0, "sonvale-cli "},
+      {{}, 2, ""},
+      {{"tags", kInfo + "v23.mp3"}, 1, ""},  // a command needs the module
+  };
+  for (const Case& c : cases) {
+    QProcess p;
+    p.start(alone, c.args);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), c.exitCode) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(p.readAllStandardOutput().startsWith(c.out)) << c.args.join(' ').toStdString();
+  }
+}

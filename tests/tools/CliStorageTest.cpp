@@ -170,4 +170,39 @@ TEST_F(CliStorage, Scan) {
   EXPECT_EQ(flat.json["files"].toArray().size(), 2);  // a.wav and readme.txt, not A/b.WAV
 }
 
+TEST_F(CliStorage, SearchPrintsTheRowsThePlayersFilterKeeps) {
+  // The songs exist: loading a database drops the missing ones, as the player does.
+  auto item = [this](const char* title, const char* artist) {
+    const QString file = root + "/m/" + QString::fromUtf8(title) + ".mp3";
+    QFile(file).open(QIODevice::WriteOnly);
+    return QJsonObject{
+        {"File", file}, {"Title", QString::fromUtf8(title)}, {"Artist", QString::fromUtf8(artist)}};
+  };
+  const QJsonObject doc{
+      {"playlists",
+       QJsonArray{QJsonObject{{"items", QJsonArray{item("x", "y")}}},
+                  QJsonObject{{"items", QJsonArray{item("稻香", "周杰倫"), item("Hello", "Adele"),
+                                                   item("后来", "刘若英"), item("晴天", "周杰伦")}}}}}};
+  QFile f(root + "/doc.json");
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QJsonDocument(doc).toJson());
+  f.close();
+  ASSERT_EQ(Cli({"db", "write", "doc.json", "Database.db"}, root).code, 0);
+  const struct {
+    const char* text;
+    QJsonArray rows;
+  } cases[] = {
+      {"zjl", {0, 3}}, {"後來", {2}}, {"HELLO", {1}}, {"", {0, 1, 2, 3}}, {"nothing", {}},
+  };
+  for (const auto& c : cases)
+    for (const char* source : {"doc.json", "Database.db"}) {
+      const CliRun r = Cli({"search", source, QString::fromUtf8(c.text), "--playlist", "1"}, root);
+      ASSERT_EQ(r.code, 0) << r.err.toStdString();
+      EXPECT_EQ(r.json["rows"].toArray(), c.rows) << c.text << " in " << source;
+    }
+  EXPECT_EQ(Cli({"search", "doc.json", "x"}, root).json["rows"].toArray(), QJsonArray{0});  // playlist 0
+  EXPECT_EQ(Cli({"search", "doc.json", "x", "--playlist", "2"}, root).code, 1);
+  EXPECT_EQ(Cli({"search", "doc.json"}, root).code, 2);
+}
+
 }  // namespace

@@ -19,10 +19,14 @@
 #include "controls/PictureBox.h"
 #include "controls/clsFlatScrollBar.h"
 #include "controls/clsListViewControl.h"
+#include "info/ModSongInfo.h"
 #include "platform/ModSetting.h"
+#include "storage/ModDatabase.h"
 #include "windows/IMainWindow.h"
 #include "windows/ModDesktop.h"
 #include "windows/ModDialogs.h"
+#include "windows/SystemInput.h"
+#include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmPlayList.h"
 
@@ -96,6 +100,14 @@ TEST_F(Pages, FirstHeaderClickSortsDescendingThenAscending) {
   EXPECT_EQ(Titles(page), (QStringList{"c", "b", "a"}));
   QTest::mouseClick(page.SortHeader(), Qt::LeftButton, {}, QPoint(300, 5));  // another column, reversed
   EXPECT_EQ(page.ListWindow()->SortOrder(), 0);
+  // A double click sorts once, not once and back again; a click after it sorts as before.
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  sysinput::DoubleClick(page.SortHeader(), {10, 5});
+  EXPECT_EQ(Titles(page), (QStringList{"c", "b", "a"}));
+  EXPECT_EQ(page.ListWindow()->SortOrder(), 1);
+  sysinput::Click(page.SortHeader(), {10, 5});
+  EXPECT_EQ(Titles(page), (QStringList{"a", "b", "c"}));
 }
 
 TEST_F(Pages, DragReorderTable) {
@@ -216,6 +228,44 @@ TEST_F(Pages, TabStripLimitDeleteAndHits) {
   strip.Delete(0);  // the only page stays
   EXPECT_EQ(strip.Count(), 1);
   EXPECT_EQ(strip.GetOne(-1)->Id(), -1);
+}
+
+TEST_F(Pages, DetailsAreReadAheadAsTheFirstDrawingWouldFillThemAndSortsSeeThem) {
+  QWidget area;  // never shown: no row is drawn, so only the read-ahead reads
+  area.resize(400, 300);
+  PictureBox tabs;
+  tabs.resize(300, 24);
+  clsPlayList strip;
+  strip.Init(&area, &tabs);
+  ASSERT_TRUE(strip.Add());
+  frmPlayList* page = strip.GetOne(0);
+  const QString data = QStringLiteral(SV_TEST_DATA);
+  const QStringList files{data + "/info/v23.mp3", data + "/info/v1.mp3", data + "/info/ape.mp3",
+                          data + "/audio/cbr.mp3", data + "/nowhere/gone.mp3"};
+  page->PopuLationStart();
+  for (const QString& f : files) page->Core().AddFile(f);
+  page->PopuLationFinish();
+  EXPECT_FALSE(strip.ReadAhead().Idle());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return strip.ReadAhead().Idle(); }, 5000));
+  EXPECT_EQ(strip.ReadAhead().Filled(), files.size());
+  auto bytes = [](const clsItem& e) {
+    QByteArray b;
+    ModDatabase::PutItemToFile(b, e);
+    return b;
+  };
+  for (int i = 0; i < files.size(); ++i) {
+    clsItem drawn;
+    drawn.File = files[i];
+    ModSongInfo::LazyRead(drawn);
+    EXPECT_EQ(bytes(*page->List().P_Full_Item(i)), bytes(drawn)) << files[i].toStdString();
+  }
+  page->List().QSort2(0, page->List().ListCount() - 1, true);
+  QStringList artists;
+  for (int i = 0; i < page->List().ListCount(); ++i) artists << page->List().ArrItem(i)->Artist;
+  EXPECT_EQ(artists, (QStringList{"", "", "Ape Artist", "Some Artist", "V1 Artist"}));
+  // Queued again with nothing missing, nothing is read.
+  page->PopuLationFinish();
+  EXPECT_TRUE(strip.ReadAhead().Idle());
 }
 
 TEST_F(Pages, TabDragIsOneMove) {
@@ -414,8 +464,9 @@ TEST_F(Pages, TabLooksRemainderAndDoubleClickedDrag) {
   EXPECT_EQ(tabs.Image().pixelColor(0, 12), QColor(34, 34, 34));
   EXPECT_EQ(strip.TabAt(0), 2);
 
-  // After a double click the first tab change of a drag does not reorder; the next one does, and
-  // only the moved page is shown.
+  // After a double click the first tab change of a drag does not reorder; the next one does, with
+  // the tab the user holds (not the neighbour the ignored step passed over), and only the moved
+  // page is shown.
   tabs.resize(300, 24);
   strip.Activate(0);
   const std::vector<frmPlayList*> before = strip.Tabs();
@@ -424,11 +475,12 @@ TEST_F(Pages, TabLooksRemainderAndDoubleClickedDrag) {
   Mouse(&tabs, QEvent::MouseButtonDblClick, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
   Mouse(&tabs, QEvent::MouseMove, QPoint(150, 10), Qt::NoButton, Qt::LeftButton);
   EXPECT_EQ(strip.Tabs(), before);
-  EXPECT_EQ(strip.ClickID, 1);
+  EXPECT_EQ(strip.ClickID, 0);
   Mouse(&tabs, QEvent::MouseMove, QPoint(250, 10), Qt::NoButton, Qt::LeftButton);
   QTest::mouseRelease(&tabs, Qt::LeftButton, {}, QPoint(250, 10));
-  EXPECT_EQ(strip.Tabs(), (std::vector<frmPlayList*>{before[0], before[2], before[1]}));
-  EXPECT_EQ(strip.Active(), before[1]);
+  EXPECT_EQ(strip.Tabs(), (std::vector<frmPlayList*>{before[1], before[2], before[0]}));
+  EXPECT_EQ(strip.Active(), before[0]);
+  EXPECT_EQ(strip.ClickID, 2);
   int shown = 0;
   for (frmPlayList* p : strip.Tabs()) shown += p->isHidden() ? 0 : 1;
   EXPECT_EQ(shown, 1);

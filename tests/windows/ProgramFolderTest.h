@@ -26,6 +26,7 @@ class ProgramFolderTest : public ::testing::Test {
     frmMainDialogs::MessageHook = {};
     frmMainDialogs::SaveHook = {};
     clsNotifyIcon::AvailableHook = {};
+    clsNotifyIcon::VisibleHook = {};
     QDir::setCurrent(QDir::tempPath());
   }
 

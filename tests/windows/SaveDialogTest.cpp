@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTimer>
+#include <QWindow>
 
 #include "ProgramFolderTest.h"
 #include "platform/ModSetting.h"
@@ -14,13 +15,15 @@
 
 namespace {
 
-// Answers the first file dialog that shows up: accept it as it stands, or dismiss it.
-void AnswerDialog(bool accept) {
+// Answers the first file dialog that shows up: accept it as it stands, or dismiss it. `title`
+// receives the title its window shows.
+void AnswerDialog(bool accept, QString* title = nullptr) {
   auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, accept] {
+  QObject::connect(timer, &QTimer::timeout, [timer, accept, title] {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* dlg = qobject_cast<QFileDialog*>(w);
       if (!dlg || !dlg->isVisible()) continue;
+      if (title && dlg->windowHandle()) *title = dlg->windowHandle()->title();
       timer->stop();
       timer->deleteLater();
       QMetaObject::invokeMethod(dlg, accept ? "accept" : "reject");
@@ -63,4 +66,12 @@ TEST_F(SaveDialogTest, ProposedNameComesBackUnchanged) {
     EXPECT_EQ(QFileInfo(path).fileName().toStdString(), c.expected);
     EXPECT_EQ(QFileInfo(path).absolutePath().toStdString(), QFileInfo(root).absoluteFilePath().toStdString());
   }
+}
+
+TEST_F(SaveDialogTest, TitleShowsTheTabsNameExactly) {
+  QString shown;
+  AnswerDialog(false, &shown);
+  const QString title = QStringLiteral("儲存 ( A [*] B )");
+  frmMainDialogs::ShowSaveDialog(nullptr, QStringLiteral("M3U8 (UTF-8)播放清單|*.m3u8"), title, "x", nullptr);
+  EXPECT_EQ(shown, title);
 }

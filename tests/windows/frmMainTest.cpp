@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +16,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "app/DatabaseAutoSave.h"
 #include "audio/AudioLibrary.h"
+#include "audio/AudioTestSupport.h"
 #include "audio/ModBass.h"
 #include "controls/ModMenu.h"
 #include "controls/PictureBox.h"
@@ -25,6 +28,7 @@
 #include "model/clsItem.h"
 #include "platform/ModSetting.h"
 #include "windows/ProgramFolderTest.h"
+#include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
 #include "windows/frmMainDialogs.h"
@@ -309,6 +313,45 @@ TEST_F(MainWindowTest, StartAndExitKeepPlaylistsRatingsAndActiveTab) {
   Quit(again);
 }
 
+TEST_F(MainWindowTest, ExitLeavesAnUnchangedDatabaseAloneAndSavesAChange) {
+  const QByteArray db = QFile::encodeName(dir.filePath("Database.db"));
+  auto stamp = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(db.constData(), &st), 0);
+    return std::pair(st.st_ino, std::pair(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
+  };
+  // A session that shows its window, learns what the file holds and reads the missing details
+  // before it exits.
+  auto session = [&](const std::function<void(frmMain&)>& change) {
+    auto w = Open();
+    bool known = false;
+    QObject::connect(w->AutoSave(), &DatabaseAutoSave::Finished, [&](bool) { known = true; });
+    w->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return known && w->PlayList()->ReadAhead().Idle(); }, 5000));
+    change(*w);
+    Quit(w);
+  };
+  {
+    auto w = Open();
+    w->PlayList()->GetOne(0)->Core().AddFile(kSong);  // saved before its details were read
+    Quit(w);
+  }
+  const auto unread = stamp();
+  // The details read ahead at start-up are a change the exit saves, and the next exit has none.
+  session([](frmMain&) {});
+  const auto read = stamp();
+  EXPECT_NE(read.first, unread.first);
+  session([](frmMain&) {});
+  EXPECT_EQ(stamp(), read);
+  session([](frmMain& w) { w.PlayList()->GetOne(0)->Core().List.P_Full_Item(0)->Rating = 4; });
+  EXPECT_NE(stamp().first, read.first);
+  auto w = Open();
+  const clsItem& e = *w->PlayList()->GetOne(0)->Core().List.P_Full_Item(0);
+  EXPECT_EQ(e.Rating, 4);
+  EXPECT_TRUE(e.Tag);
+  Quit(w);
+}
+
 TEST_F(MainWindowTest, CloseWithoutExitHidesToTheTray) {
   clsNotifyIcon::AvailableHook = [] { return true; };
   auto w = Open();
@@ -409,6 +452,60 @@ TEST_F(MainWindowTest, EndOfSongByPlayMode) {
     w->ShowIdle();
     Quit(w);
   }
+}
+
+TEST_F(MainWindowTest, PlayingWakesAndRepaintsOnlyForWhatTheScreenShows) {
+  // Five minutes of quiet at a low rate (a small file): the bar's 472 pixels move every 0.64 s
+  // and its time text every second, so about four changes in two seconds, against 66 ticks of
+  // the 30 ms clock.
+  const QString song = dir.filePath("long.wav");
+  ASSERT_TRUE(audiotest::WriteWav(song, 2000, 1, 2000 * 300, [](int, int) { return 0.0; }));
+  ModSetting::Vis = 0;
+  auto w = Open();
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  frmPlayList* page = w->PlayList()->GetOne(0);
+  page->Core().AddFile(song);
+  page->PopuLationFinish();
+  page->PlayRow(0);
+  ASSERT_NE(ModBass::CurrentStream, 0u);
+  EXPECT_FALSE(w->LyricsTimer().isActive());  // no lyrics: nothing for the lyric tick to do
+  clsProgress* seek = w->SeekBar();
+  int ticks = 0, stale = 0, checks = 0, captionTicks = 0;
+  // After every tick the bar shows what a full repaint would show now: nothing skipped was due.
+  QObject::connect(&w->SongTimer(), &QTimer::timeout, w.get(), [&] {
+    ++ticks;
+    const QImage shown = seek->hWnd()->Image().copy();
+    seek->PaintMe();
+    ++checks;
+    if (seek->hWnd()->Image() != shown) ++stale;
+  });
+  QObject::connect(&w->CaptionTimer(), &QTimer::timeout, w.get(), [&] { ++captionTicks; });
+  auto play = [&](int ms) {
+    ticks = stale = checks = captionTicks = 0;
+    const int before = seek->Repaints();
+    QTest::qWait(ms);
+    return seek->Repaints() - before - checks;
+  };
+  const int quiet = play(2000);
+  EXPECT_LE(quiet, 8);
+  EXPECT_GE(quiet, 2);
+  EXPECT_LE(ticks, 10);
+  EXPECT_EQ(stale, 0);
+  EXPECT_LE(captionTicks, 2);  // the caption rests for five seconds
+  // The spectrum moves on every tick while it is on the screen, and not at all once it is not.
+  ModSetting::Vis = 1;
+  seek->SetEnabledVis(true);
+  w->WakeSongTimer();
+  // (Counted against the ticks that came, so that a loaded machine's late timers do not matter.)
+  const int moving = play(1000);
+  EXPECT_GE(ticks, 5);
+  EXPECT_GE(moving, ticks - 1);
+  w->hide();
+  play(100);
+  EXPECT_LE(play(2000), 8);
+  EXPECT_LE(ticks, 10);
+  Quit(w);
 }
 
 TEST_F(MainWindowTest, TabMenuNewDeleteWithItsQuestionAndRenameToEmpty) {

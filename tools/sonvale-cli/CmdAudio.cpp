@@ -1,6 +1,7 @@
 // probe and render: a file through the player's own audio code, with no sound device.
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QtEndian>
 #include <cstring>
@@ -8,8 +9,10 @@
 
 #include "CliAudioSession.h"
 #include "CliCommand.h"
+#include "CliUsage.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
+#include "audio/ReplayGain.h"
 #include "platform/ModSetting.h"
 #include "playback/ModEqualizer.h"
 
@@ -49,10 +52,7 @@ QByteArray WavHeader(quint32 dataBytes) {
   return h;
 }
 
-QJsonValue Probe(const QStringList& args) {
-  if (args.size() != 1) CliUsageError(QStringLiteral("probe takes one FILE"));
-  const QString path = ReadableFile(args[0]);
-  CliAudioSession lib;
+QJsonObject ProbeOf(CliAudioSession& lib, const QString& path) {
   const AudioLibrary::Handle h = lib.Open(path);
   if (h == 0) return QJsonObject{{"decodable", false}};
   const std::uint64_t length = AudioLibrary::ChannelGetLength(h);
@@ -64,17 +64,35 @@ QJsonValue Probe(const QStringList& args) {
                      {"file_size", qint64(AudioLibrary::StreamGetFileSize(h))}};
 }
 
+// Several files share one start of the tool: {"items": [...]}, one per file in order. Every file
+// must be readable, as a single one must.
+QJsonValue Probe(const QStringList& args) {
+  if (args.isEmpty()) CliUsageError(QStringLiteral("probe takes a FILE"));
+  QStringList paths;
+  for (const QString& a : args) paths << ReadableFile(a);
+  CliAudioSession lib;
+  if (paths.size() == 1) return ProbeOf(lib, paths[0]);
+  QJsonArray items;
+  for (const QString& p : paths) items.append(ProbeOf(lib, p));
+  return QJsonObject{{"items", items}};
+}
+
 QJsonValue Render(const QStringList& args) {
   QStringList plain;
   int eq = 0;
   int volume = 10000;
   qint64 from = 0, to = 0;
+  int gainMode = ReplayGain::Off;
   for (int i = 0; i < args.size(); ++i) {
     const QString& a = args[i];
-    if (a == "--eq" || a == "--volume" || a == "--from" || a == "--to") {
+    if (a == "--eq" || a == "--volume" || a == "--from" || a == "--to" || a == "--replaygain") {
       if (i + 1 >= args.size()) CliUsageError(a + QStringLiteral(" needs a value"));
       const QString& v = args[++i];
-      if (a == "--eq")
+      if (a == "--replaygain") {
+        const QStringList modes = {QStringLiteral("off"), QStringLiteral("track"), QStringLiteral("album")};
+        gainMode = int(modes.indexOf(v));
+        if (gainMode < 0) CliUsageError(QStringLiteral("--replaygain takes off, track or album"));
+      } else if (a == "--eq")
         eq = int(IntOption(a, v, 1, ModEqualizer::EntryCount));
       else if (a == "--volume")
         volume = int(IntOption(a, v, 0, 10000));
@@ -100,6 +118,9 @@ QJsonValue Render(const QStringList& args) {
 
   // The same effect and volume code as playback, without storing them as the player's settings.
   if (eq != 0) ModEqualizer::ApplyEqualizerTo(h, eq);
+  if (gainMode != ReplayGain::Off)
+    AudioLibrary::ChannelSetGain(
+        h, float(ReplayGain::Scale(ReplayGain::Read(path), gainMode, ModSetting::ReplayGainPreamp)));
   AudioLibrary::SetStreamVolume(volume);
 
   // Positions count whole frames of 4 bytes.
@@ -133,8 +154,7 @@ QJsonValue Render(const QStringList& args) {
   return QJsonObject{{"bytes", qint64(bytes)}};
 }
 
-static CliRegistrar probeCommand({"probe", "FILE", Probe});
-static CliRegistrar renderCommand({"render", "FILE OUT.wav [--eq E] [--volume V] [--from BYTE] [--to BYTE]",
-                                   Render});
+static CliRegistrar probeCommand({"probe", CliUsageOf("probe"), Probe});
+static CliRegistrar renderCommand({"render", CliUsageOf("render"), Render});
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <QJsonObject>
 
 #include "CliCommand.h"
+#include "CliUsage.h"
 #include "ItemJson.h"
 #include "app/DataFolders.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "platform/ModSetting.h"
+#include "platform/RegularFile.h"
 #include "storage/ModDatabase.h"
 #include "storage/ModFileFind.h"
 #include "storage/PlaylistPage.h"
@@ -125,17 +127,33 @@ std::vector<std::unique_ptr<PlaylistPage>> LoadSource(const QString& path) {
   return pages;
 }
 
-CliRegistrar dbDump({"db dump", "DATABASE [--keep-missing]", [](const QStringList& a) -> QJsonValue {
+// The source's playlists, and the one that --playlist names (the first without it).
+struct ChosenPlaylist {
+  std::vector<std::unique_ptr<PlaylistPage>> pages;
+  PlaylistPage* page = nullptr;
+};
+
+ChosenPlaylist LoadChosenPlaylist(const Args& args, const QString& what) {
+  if (args.positional.size() != 2) CliUsageError("SOURCE and " + what + " expected");
+  bool ok = true;
+  const int n = args.values.contains("--playlist") ? args.values["--playlist"].toInt(&ok) : 0;
+  if (!ok) CliUsageError("--playlist needs a number");
+  ChosenPlaylist chosen{LoadSource(CliAbsolutePath(args.positional[0])), nullptr};
+  if (n < 0 || n >= int(chosen.pages.size()))
+    CliInputError(QString("no playlist %1 in %2").arg(n).arg(args.positional[0]));
+  chosen.page = chosen.pages[size_t(n)].get();
+  return chosen;
+}
+
+CliRegistrar dbDump({"db dump", CliUsageOf("db dump"), [](const QStringList& a) -> QJsonValue {
                        const Args args = ParseArgs(a, {"--keep-missing"}, {});
                        if (args.positional.size() != 1) CliUsageError("one DATABASE expected");
                        const QString path = CliAbsolutePath(args.positional[0]);
-                       QFile f(path);
-                       if (!f.open(QIODevice::ReadOnly)) CliInputError("cannot read " + path);
-                       f.close();
+                       if (!RegularFile(path).IsOpen()) CliInputError("cannot read " + path);
                        return DumpJson(ModDatabase::Load(path, args.flags.contains("--keep-missing")));
                      }});
 
-CliRegistrar dbWrite({"db write", "JSON DATABASE", [](const QStringList& a) -> QJsonValue {
+CliRegistrar dbWrite({"db write", CliUsageOf("db write"), [](const QStringList& a) -> QJsonValue {
                         const Args args = ParseArgs(a, {}, {});
                         if (args.positional.size() != 2) CliUsageError("JSON and DATABASE expected");
                         const QJsonObject doc = ReadJsonDocument(CliAbsolutePath(args.positional[0]));
@@ -146,7 +164,7 @@ CliRegistrar dbWrite({"db write", "JSON DATABASE", [](const QStringList& a) -> Q
                         return QJsonObject{{"playlists", int(pages.size())}};
                       }});
 
-CliRegistrar add({"add", "[--picked] [--plugins DIR] PATH...", [](const QStringList& a) -> QJsonValue {
+CliRegistrar add({"add", CliUsageOf("add"), [](const QStringList& a) -> QJsonValue {
                     const Args args = ParseArgs(a, {"--picked"}, {"--plugins"});
                     if (args.positional.isEmpty()) CliUsageError("at least one PATH expected");
                     InitAudio(args.values.contains("--plugins") ? CliAbsolutePath(args.values["--plugins"])
@@ -161,22 +179,26 @@ CliRegistrar add({"add", "[--picked] [--plugins DIR] PATH...", [](const QStringL
                     return QJsonObject{{"items", ItemsJson(page.List)}};
                   }});
 
-CliRegistrar exportList({"export", "SOURCE OUT [--playlist N]", [](const QStringList& a) -> QJsonValue {
+CliRegistrar exportList({"export", CliUsageOf("export"), [](const QStringList& a) -> QJsonValue {
                            const Args args = ParseArgs(a, {}, {"--playlist"});
-                           if (args.positional.size() != 2) CliUsageError("SOURCE and OUT expected");
-                           bool ok = true;
-                           const int n =
-                               args.values.contains("--playlist") ? args.values["--playlist"].toInt(&ok) : 0;
-                           if (!ok) CliUsageError("--playlist needs a number");
-                           const auto pages = LoadSource(CliAbsolutePath(args.positional[0]));
-                           if (n < 0 || n >= int(pages.size()))
-                             CliInputError(QString("no playlist %1 in %2").arg(n).arg(args.positional[0]));
+                           const ChosenPlaylist chosen = LoadChosenPlaylist(args, "OUT");
                            const QString out = CliAbsolutePath(args.positional[1]);
-                           const bool written = pages[size_t(n)]->SaveList(out, ModFileFind::FolderOf(out));
+                           const bool written = chosen.page->SaveList(out, ModFileFind::FolderOf(out));
                            return QJsonObject{{"written", written}};
                          }});
 
-CliRegistrar scan({"scan", "FOLDER [PATTERN] [--flat]", [](const QStringList& a) -> QJsonValue {
+CliRegistrar search({"search", CliUsageOf("search"), [](const QStringList& a) -> QJsonValue {
+                       const Args args = ParseArgs(a, {}, {"--playlist"});
+                       const ChosenPlaylist chosen = LoadChosenPlaylist(args, "TEXT");
+                       clsListView& list = chosen.page->List;
+                       list.P_Filter(args.positional[1]);
+                       QJsonArray rows;
+                       for (int i = 0; i < list.ListCount(); ++i)
+                         rows.append(list.FullArray().indexByKey(list.keyByIndex(i)));
+                       return QJsonObject{{"rows", rows}};
+                     }});
+
+CliRegistrar scan({"scan", CliUsageOf("scan"), [](const QStringList& a) -> QJsonValue {
                      const Args args = ParseArgs(a, {"--flat"}, {});
                      if (args.positional.isEmpty() || args.positional.size() > 2)
                        CliUsageError("FOLDER and an optional PATTERN expected");

@@ -1,5 +1,9 @@
 // sonvale-cli: the player's own code for scripts, batch work and tests. One JSON document on
 // stdout; a bad input prints one line on stderr and exits 1, wrong usage exits 2.
+//
+// The commands live in a module that the small start-up program loads only when a command is to
+// run (launcher/), so that --help and wrong usage do not map the eighty libraries the player's
+// code brings along.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,10 +12,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "CliCommand.h"
+#include "CliUsage.h"
 #include "app/CommandLine.h"
+#include "app/DataFolders.h"
 #include "platform/ModSetting.h"
 
 namespace {
@@ -32,7 +39,17 @@ void PrintHelp(FILE* out) {
 
 }  // namespace
 
-void RegisterCliCommand(const CliCommand& command) { Commands()[command.name] = command; }
+void RegisterCliCommand(const CliCommand& command) {
+  // The start-up program prints its own copy of the table: a command it does not know, or knows
+  // with other arguments, would be missing or wrong in --help.
+  const QByteArray name = command.name.toUtf8();
+  if (command.usage != QString::fromUtf8(CliUsageOf(name.constData()))) {
+    std::fprintf(stderr, "sonvale-cli: the command table in CliUsage.h does not list \"%s %s\"\n",
+                 name.constData(), qPrintable(command.usage));
+    std::abort();
+  }
+  Commands()[command.name] = command;
+}
 
 void CliUsageError(const QString& message) { throw CliError(2, message); }
 void CliInputError(const QString& message) { throw CliError(1, message); }
@@ -41,7 +58,7 @@ QString CliAbsolutePath(const QString& path) {
   return QDir::cleanPath(QDir(g_originalDir).absoluteFilePath(path));
 }
 
-int main(int argc, char** argv) {
+extern "C" __attribute__((visibility("default"))) int sonvale_cli_run(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   g_originalDir = QDir::currentPath();
@@ -69,9 +86,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // The tool works from the program's folder, as the player does; its arguments were made
-  // absolute against the caller's folder by CliAbsolutePath.
-  ModSetting::Startup(QCoreApplication::applicationFilePath());
+  // The tool works from the folder of the player's settings (their code page included), as the
+  // player does; its arguments were made absolute against the caller's folder by CliAbsolutePath.
+  ModSetting::StartupInFolder(DataFolders::Locate(QCoreApplication::applicationFilePath()).settingsFolder());
 
   try {
     QJsonValue result = command->run(args.mid(used));

@@ -1,0 +1,634 @@
+#!/usr/bin/env python3
+"""Sonvale side by side with Audacious and cmus, on the same machine and the same data.
+
+Installs what is missing from Debian (Audacious, cmus, PulseAudio, xdotool, Xvfb, ffmpeg for the
+test song), makes the data once in the work folder (tiny tagged MP3s hard-linked into 15 folders
+of 10000, a saved Audacious playlist set made by Audacious itself, Sonvale databases of the same
+songs, a 5-minute MP3), starts its own X server, D-Bus session and PulseAudio daemon with one null
+sink, and measures, interleaved and paired (the programs take turns within each round, in an
+order that alternates), the medians over the rounds:
+
+  - start-up with 10000/50000/150000 saved songs: to the window, and to idle (no CPU tick for
+    IDLE_QUIET seconds), from /proc ticks and xdotool;
+  - resident memory at idle, and bytes per song (RSS with the songs - RSS empty) / songs;
+  - playback CPU (one core = 100 %) of a 44.1 kHz MP3 through the null sink: Sonvale with the
+    spectrum off and on, Audacious, cmus;
+  - the add of a 10000-file folder (list shown, tags read, CPU) against audtool
+    --playlist-addurl, where the player can be told to add from outside.
+
+Prints the table with Sonvale's ratio to the best peer. Not part of `make test`: it takes minutes.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+IDLE_QUIET = 0.5
+PACKAGES = {  # binary -> Debian packages that bring it
+    "audacious": ["audacious", "audacious-plugins"],
+    "audtool": ["audacious"],
+    "cmus": ["cmus"],
+    "cmus-remote": ["cmus"],
+    "pulseaudio": ["pulseaudio"],
+    "pactl": ["pulseaudio-utils"],
+    "xdotool": ["xdotool"],
+    "Xvfb": ["xvfb"],
+    "ffmpeg": ["ffmpeg"],
+    "tmux": ["tmux"],
+    "dbus-daemon": ["dbus"],
+}
+
+
+def log(*a):
+    print(*a, file=sys.stderr, flush=True)
+
+
+def ensure_packages():
+    missing = sorted({p for b, pkgs in PACKAGES.items() if shutil.which(b) is None for p in pkgs})
+    if not missing:
+        return
+    log("installing", " ".join(missing))
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    subprocess.run(["apt-get", "install", "-y", "--no-install-recommends", *missing], check=True, env=env)
+
+
+# ------------------------------------------------------------------ processes
+
+
+def ticks(pid):
+    """utime + stime of every thread of pid, in clock ticks; None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])
+    except (OSError, IndexError):
+        return None
+
+
+def thread_ticks(pid):
+    """{tid: (thread name, utime + stime)} of every thread of pid."""
+    out = {}
+    try:
+        tids = os.listdir(f"/proc/{pid}/task")
+    except OSError:
+        return out
+    for tid in tids:
+        try:
+            with open(f"/proc/{pid}/task/{tid}/stat") as f:
+                head, rest = f.read().rsplit(")", 1)
+            fields = rest.split()
+            out[tid] = (head.split("(", 1)[1], int(fields[11]) + int(fields[12]))
+        except (OSError, IndexError):
+            pass
+    return out
+
+
+def rss_kb(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
+def wait_idle(pid, start, timeout=120):
+    """Seconds from start to the last CPU tick before IDLE_QUIET quiet seconds."""
+    last = ticks(pid)
+    last_change = time.monotonic()
+    while time.monotonic() - start < timeout:
+        time.sleep(0.02)
+        t = ticks(pid)
+        if t is None:
+            return None
+        now = time.monotonic()
+        if t != last:
+            last, last_change = t, now
+        elif now - last_change >= IDLE_QUIET:
+            return last_change - start
+    return None
+
+
+def find_window(env, pid, start, timeout=120):
+    """Seconds until pid has a mapped window, and its id."""
+    while time.monotonic() - start < timeout:
+        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)], env=env,
+                           capture_output=True, text=True)
+        ids = r.stdout.split()
+        if ids:
+            return time.monotonic() - start, ids[-1]
+        if ticks(pid) is None:
+            return None, None
+        time.sleep(0.005)
+    return None, None
+
+
+def stop(proc, env=None, how=None):
+    if proc.poll() is not None:
+        return
+    if how:
+        subprocess.run(how, env=env, capture_output=True, timeout=20)
+        try:
+            proc.wait(timeout=20)
+            return
+        except subprocess.TimeoutExpired:
+            pass
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def median(xs):
+    xs = [x for x in xs if x is not None]
+    return statistics.median(xs) if xs else None
+
+
+# ------------------------------------------------------------------ servers
+
+
+class Servers:
+    """An X server, a D-Bus session and a PulseAudio daemon whose default sink is a null sink."""
+
+    def __init__(self, work):
+        self.procs = []
+        self.run = os.path.join(work, "run")
+        os.makedirs(self.run, mode=0o700, exist_ok=True)
+        r, w = os.pipe()
+        self.procs.append(subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24",
+                                            "-nolisten", "tcp"], pass_fds=[w], stderr=subprocess.DEVNULL))
+        os.close(w)
+        display = os.read(r, 64).decode().strip()
+        os.close(r)
+        self.env = dict(os.environ, DISPLAY=":" + display, XDG_RUNTIME_DIR=self.run,
+                        PULSE_RUNTIME_PATH=os.path.join(self.run, "pulse"), QT_QPA_PLATFORM="xcb")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                               stdout=subprocess.PIPE, text=True)
+        self.procs.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
+        socket = os.path.join(self.run, "pulse", "native")
+        self.procs.append(subprocess.Popen(
+            ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--disallow-exit",
+             "--load=module-null-sink sink_name=null", f"--load=module-native-protocol-unix socket={socket}",
+             "--log-target=stderr"],
+            env=self.env, stderr=subprocess.DEVNULL))
+        for _ in range(200):
+            if os.path.exists(socket):
+                break
+            time.sleep(0.05)
+        self.env["PULSE_SERVER"] = "unix:" + socket
+        subprocess.run(["pactl", "set-default-sink", "null"], env=self.env, capture_output=True)
+        self.env["SDL_AUDIODRIVER"] = "pulseaudio"
+
+    def close(self):
+        for p in reversed(self.procs):
+            p.terminate()
+            try:
+                p.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+
+
+# ------------------------------------------------------------------ data
+
+
+ORIGINALS = [  # (artist, album, title): the few files every song is a hard link of
+    ("The Quiet Rooms", "Harbour Lights", "Morning Ferry"),
+    ("Lin Yu-ting", "城市的雨", "夜車"),
+    ("Marta Keller", "Small Hours", "Paper Boats"),
+    ("Oskar Brandt", "Northern Line", "Last Train Home"),
+]
+
+
+def make_originals(folder):
+    os.makedirs(folder, exist_ok=True)
+    out = []
+    for i, (artist, album, title) in enumerate(ORIGINALS):
+        path = os.path.join(folder, f"original{i}.mp3")
+        if not os.path.exists(path):
+            subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                            f"sine=frequency={300 + 100 * i}:duration=0.2", "-ac", "2", "-ar", "44100",
+                            "-b:a", "64k", "-id3v2_version", "3", "-metadata", f"artist={artist}",
+                            "-metadata", f"album={album}", "-metadata", f"title={title}",
+                            "-metadata", f"track={i + 1}", "-metadata", "date=2004", path], check=True)
+        out.append(path)
+    return out
+
+
+def make_music(work):
+    """15 folders of 10000 distinct file names, hard links of the originals."""
+    music = os.path.join(work, "music")
+    originals = make_originals(os.path.join(work, "originals"))
+    lists = []
+    for p in range(15):
+        folder = os.path.join(music, f"list{p:02d}")
+        os.makedirs(folder, exist_ok=True)
+        files = []
+        for i in range(10000):
+            o = (p * 10000 + i) % len(originals)
+            artist, _, title = ORIGINALS[o]
+            f = os.path.join(folder, f"{i:05d} - {artist} - {title} {p:02d}{i:05d}.mp3")
+            if not os.path.exists(f):
+                os.link(originals[o], f)
+            files.append((f, o))
+        lists.append(files)
+    song = os.path.join(work, "song.mp3")
+    if not os.path.exists(song):
+        subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        "sine=frequency=440:duration=300", "-f", "lavfi", "-i",
+                        "anoisesrc=d=300:c=pink:a=0.05", "-filter_complex", "amix=inputs=2", "-ac", "2",
+                        "-ar", "44100", "-b:a", "192k", "-metadata", "title=Five Minutes", song], check=True)
+    return originals, lists, song
+
+
+def sonvale_folder(work, build, cli, name, songs_doc, settings):
+    """A portable copy of the player: its executable, the plug-ins, Setting.ini, Database.db."""
+    folder = os.path.join(work, "sonvale-" + name)
+    if os.path.exists(folder):
+        shutil.rmtree(folder)
+    os.makedirs(folder)
+    exe = os.path.join(folder, "sonvale")
+    try:
+        os.link(os.path.join(build, "sonvale"), exe)
+    except OSError:
+        shutil.copy2(os.path.join(build, "sonvale"), exe)
+    os.symlink(os.path.join(build, "Plugin"), os.path.join(folder, "Plugin"))
+    with open(os.path.join(folder, "Setting.ini"), "w") as f:
+        f.write("[Setting]\n" + "".join(f"{k}={v}\n" for k, v in settings.items()))
+        f.write("[Windows]\nLeft=1500\nTop=1500\nWidth=9000\nHeight=7500\n")
+    doc = os.path.join(folder, "db.json")
+    with open(doc, "w") as f:
+        json.dump(songs_doc, f, ensure_ascii=False)
+    subprocess.run([os.path.join(cli, "sonvale-cli"), "db", "write", doc, os.path.join(folder, "Database.db")],
+                   check=True, capture_output=True)
+    os.remove(doc)
+    return folder
+
+
+def sonvale_doc(build, originals, lists, count):
+    """The playlists as the player keeps them once every row was read: tags from the originals."""
+    r = subprocess.run([os.path.join(build, "sonvale-cli"), "tags", *originals], capture_output=True, text=True,
+                       check=True)
+    read = json.loads(r.stdout)
+    read = read["items"] if "items" in read else [read]
+    playlists = []
+    for p in range(count // 10000 if count >= 10000 else (1 if count else 0)):
+        items = []
+        for f, o in lists[p][: min(count, 10000)]:
+            item = {k: v for k, v in read[o].items() if k not in ("details", "length", "replaygain")}
+            item["File"] = f
+            items.append(item)
+        playlists.append({"title": f"List {p + 1}", "playing": -1, "items": items})
+    return {"active": 0, "playlists": playlists}
+
+
+def audacious_home(work, env, lists, count):
+    """A saved playlist set of `count` songs, made by Audacious itself."""
+    home = os.path.join(work, f"audacious-{count}")
+    marker = os.path.join(home, ".made")
+    if os.path.exists(marker):
+        return home
+    shutil.rmtree(home, ignore_errors=True)
+    os.makedirs(home)
+    e = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+             XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"))
+    proc = subprocess.Popen(["audacious"], env=e, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    aud = lambda *a: subprocess.run(["audtool", *a], env=e, capture_output=True, text=True, timeout=60)
+    start = time.monotonic()
+    while aud("--version").returncode != 0 and time.monotonic() - start < 60:
+        time.sleep(0.2)
+    for p in range(count // 10000 if count >= 10000 else (1 if count else 0)):
+        if p > 0:
+            aud("--new-playlist")
+        aud("--set-current-playlist-name", f"List {p + 1}")
+        folder = os.path.dirname(lists[p][0][0])
+        aud("--playlist-addurl", folder)
+        want = min(count, 10000)
+        while int(aud("--playlist-length").stdout.strip() or 0) < want:
+            time.sleep(0.2)
+    wait_idle(proc.pid, time.monotonic())
+    aud("--set-current-playlist", "1")
+    stop(proc, e, ["audtool", "--shutdown"])
+    open(marker, "w").close()
+    return home
+
+
+# ------------------------------------------------------------------ measurements
+
+
+class Peers:
+    def __init__(self, args):
+        self.args = args
+        self.work = args.work
+        self.build = os.path.abspath(args.build)
+        self.cli = os.path.abspath(args.cli or args.build)
+        self.servers = Servers(self.work)
+        self.env = self.servers.env
+        try:
+            self.make_data(args)
+        except BaseException:
+            self.servers.close()  # a failed setup leaves no server behind
+            raise
+
+    def make_data(self, args):
+        log("making the data in", self.work)
+        self.originals, self.lists, self.song = make_music(self.work)
+        self.sizes = [0] + args.sizes
+        self.sonvale = {}
+        for n in self.sizes:
+            doc = sonvale_doc(self.cli, self.originals, self.lists, n)
+            self.sonvale[n] = sonvale_folder(self.work, self.build, self.cli, str(n), doc, {"Vis": 0})
+        self.audacious = {n: audacious_home(self.work, self.env, self.lists, n) for n in self.sizes}
+
+    def audacious_env(self, home):
+        return dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                    XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"))
+
+    # one start: (to window, to idle, RSS kB at idle)
+    def start_sonvale(self, n):
+        folder = self.sonvale[n]
+        env = dict(self.env, HOME=folder)
+        t0 = time.monotonic()
+        proc = subprocess.Popen([os.path.join(folder, "sonvale")], env=env, cwd=folder,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shown, _ = find_window(env, proc.pid, t0)
+        idle = wait_idle(proc.pid, t0)
+        rss = rss_kb(proc.pid)
+        stop(proc)
+        return shown, idle, rss
+
+    def start_audacious(self, n):
+        home = self.audacious[n]
+        env = self.audacious_env(home)
+        t0 = time.monotonic()
+        proc = subprocess.Popen(["audacious"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        shown, _ = find_window(env, proc.pid, t0)
+        idle = wait_idle(proc.pid, t0)
+        rss = rss_kb(proc.pid)
+        stop(proc, env, ["audtool", "--shutdown"])
+        return shown, idle, rss
+
+    def startups(self):
+        res = {}
+        for r in range(self.args.reps):
+            for n in self.sizes:
+                order = [("sonvale", self.start_sonvale), ("audacious", self.start_audacious)]
+                if (r + self.sizes.index(n)) % 2:
+                    order.reverse()
+                for name, fn in order:
+                    res.setdefault((name, n), []).append(fn(n))
+                    log(f"start {name} {n}: {res[(name, n)][-1]}")
+        return res
+
+    # playback: CPU % of one core over the measured seconds
+    def cpu_over(self, pid):
+        time.sleep(self.args.settle)
+        streams = subprocess.run(["pactl", "list", "short", "sink-inputs"], env=self.env, capture_output=True,
+                                 text=True).stdout.strip()
+        if not streams:
+            log("  no stream reaches the null sink: not counted")
+            return None
+        a, t0, ta = ticks(pid), time.monotonic(), thread_ticks(pid)
+        time.sleep(self.args.play_seconds)
+        b, t1, tb = ticks(pid), time.monotonic(), thread_ticks(pid)
+        if a is None or b is None:
+            return None
+        # Where the time went, by thread name (the window thread carries the program's name).
+        spent = {}
+        for tid, (name, n) in tb.items():
+            spent[name] = spent.get(name, 0) + n - ta.get(tid, (name, 0))[1]
+        log("  ticks by thread:", ", ".join(f"{k} {v}" for k, v in sorted(spent.items(), key=lambda kv: -kv[1]) if v))
+        return 100.0 * (b - a) / CLK_TCK / (t1 - t0)
+
+    def play_sonvale(self, vis):
+        name = f"play-vis{vis}"
+        if name not in self.sonvale:
+            doc = {"active": 0, "playlists": [{"title": "Play", "playing": -1, "items": [{"File": self.song}]}]}
+            self.sonvale[name] = sonvale_folder(self.work, self.build, self.cli, name, doc,
+                                                {"Vis": vis, "LoopIndex": 3})
+        folder = self.sonvale[name]
+        env = dict(self.env, HOME=folder)
+        proc = subprocess.Popen([os.path.join(folder, "sonvale")], env=env, cwd=folder,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _, win = find_window(env, proc.pid, time.monotonic())
+        wait_idle(proc.pid, time.monotonic())
+        # A double click on the first row plays it; the window title then names the song.
+        playing = False
+        for _ in range(5):
+            subprocess.run(["xdotool", "mousemove", "--window", win, "60", "250", "click", "--repeat", "2",
+                            "--delay", "60", "1"], env=env, capture_output=True)
+            time.sleep(0.5)
+            title = subprocess.run(["xdotool", "getwindowname", win], env=env, capture_output=True, text=True)
+            if title.stdout.strip() not in ("", "Sonvale"):
+                playing = True
+                break
+        cpu = self.cpu_over(proc.pid) if playing else None
+        stop(proc)
+        return cpu
+
+    def play_audacious(self):
+        home = os.path.join(self.work, "audacious-play")
+        os.makedirs(home, exist_ok=True)
+        env = self.audacious_env(home)
+        proc = subprocess.Popen(["audacious"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        find_window(env, proc.pid, time.monotonic())
+        aud = lambda *a: subprocess.run(["audtool", *a], env=env, capture_output=True, text=True, timeout=30)
+        aud("--playlist-clear")
+        aud("--playlist-addurl", self.song)
+        aud("--playlist-jump", "1")
+        aud("--playback-play")
+        cpu = self.cpu_over(proc.pid) if aud("--playback-playing").returncode == 0 else None
+        stop(proc, env, ["audtool", "--shutdown"])
+        return cpu
+
+    def play_cmus(self):
+        home = os.path.join(self.work, "cmus-home")
+        os.makedirs(os.path.join(home, ".config", "cmus"), exist_ok=True)
+        env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), TERM="xterm")
+        session = "sonvale-peers-cmus"
+        subprocess.run(["tmux", "kill-session", "-t", session], env=env, capture_output=True)
+        subprocess.run(["tmux", "new-session", "-d", "-s", session, "-x", "120", "-y", "40", "exec cmus"],
+                       env=env, check=True)
+        pane = subprocess.run(["tmux", "list-panes", "-t", session, "-F", "#{pane_pid}"], env=env,
+                              capture_output=True, text=True).stdout.split()
+        pid = int(pane[0]) if pane else None
+        remote = lambda *a: subprocess.run(["cmus-remote", *a], env=env, capture_output=True, text=True)
+        for _ in range(100):
+            if remote("-Q").returncode == 0:
+                break
+            time.sleep(0.1)
+        remote("-C", "set output_plugin=pulse")
+        remote("-f", self.song)
+        status = remote("-Q").stdout
+        cpu = self.cpu_over(pid) if pid and "status playing" in status else None
+        remote("-C", "quit -i")
+        subprocess.run(["tmux", "kill-session", "-t", session], env=env, capture_output=True)
+        return cpu
+
+    def playback(self):
+        res = {}
+        players = [("sonvale-vis-off", lambda: self.play_sonvale(0)), ("sonvale-vis-on", lambda: self.play_sonvale(1)),
+                   ("audacious", self.play_audacious), ("cmus", self.play_cmus)]
+        for r in range(self.args.reps):
+            order = players if r % 2 == 0 else list(reversed(players))
+            for name, fn in order:
+                res.setdefault(name, []).append(fn())
+                log(f"play {name}: {res[name][-1]}")
+        return res
+
+    def add_audacious(self, folder):
+        home = os.path.join(self.work, "audacious-add")
+        shutil.rmtree(home, ignore_errors=True)
+        os.makedirs(home)
+        env = self.audacious_env(home)
+        proc = subprocess.Popen(["audacious"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        find_window(env, proc.pid, time.monotonic())
+        wait_idle(proc.pid, time.monotonic())
+        aud = lambda *a: subprocess.run(["audtool", *a], env=env, capture_output=True, text=True, timeout=30)
+        c0, t0 = ticks(proc.pid), time.monotonic()
+        aud("--playlist-addurl", folder)
+        shown = None
+        while time.monotonic() - t0 < 120:
+            if int(aud("--playlist-length").stdout.strip() or 0) >= 10000:
+                shown = time.monotonic() - t0
+                break
+            time.sleep(0.005)
+        done = wait_idle(proc.pid, t0)
+        cpu = (ticks(proc.pid) - c0) / CLK_TCK
+        stop(proc, env, ["audtool", "--shutdown"])
+        return shown, done, cpu
+
+    def add_sonvale(self, folder):
+        # Only a player that hands the paths of a second start to the running one can be told to
+        # add from outside (--sonvale-adds-paths); without that there is no add to time here.
+        if not self.args.sonvale_adds_paths:
+            return None
+        name = "add"
+        doc = {"active": 0, "playlists": [{"title": "Add", "playing": -1, "items": []}]}
+        base = sonvale_folder(self.work, self.build, self.cli, name, doc, {"Vis": 0})
+        env = dict(self.env, HOME=base)
+        proc = subprocess.Popen([os.path.join(base, "sonvale")], env=env, cwd=base, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        find_window(env, proc.pid, time.monotonic())
+        wait_idle(proc.pid, time.monotonic())
+        c0, t0 = ticks(proc.pid), time.monotonic()
+        subprocess.run([os.path.join(base, "sonvale"), folder], env=env, cwd=base, capture_output=True, timeout=60)
+        done = wait_idle(proc.pid, t0)
+        cpu = (ticks(proc.pid) - c0) / CLK_TCK
+        stop(proc)
+        return None, done, cpu
+
+    def adds(self):
+        folder = os.path.dirname(self.lists[14][0][0])
+        res = {}
+        for r in range(self.args.reps):
+            order = [("sonvale", self.add_sonvale), ("audacious", self.add_audacious)]
+            if r % 2:
+                order.reverse()
+            for name, fn in order:
+                res.setdefault(name, []).append(fn(folder))
+                log(f"add {name}: {res[name][-1]}")
+        return res
+
+    def close(self):
+        self.servers.close()
+
+
+# ------------------------------------------------------------------ report
+
+
+def fmt(v, unit):
+    if v is None:
+        return "n/a"
+    if unit == "s":
+        return f"{v:.2f} s"
+    if unit == "%":
+        return f"{v:.2f} %"
+    if unit == "MB":
+        return f"{v / 1024:.0f} MB"
+    if unit == "B":
+        return f"{v:.0f} B"
+    return str(v)
+
+
+def report(label, starts, plays, adds, sizes):
+    rows = []
+
+    def row(figure, ours, peers, unit):
+        best = min(((v, n) for n, v in peers if v is not None), default=(None, None))
+        ratio = f"{ours / best[0]:.2f}" if ours is not None and best[0] else "n/a"
+        rows.append((figure, fmt(ours, unit), f"{best[1]} {fmt(best[0], unit)}" if best[1] else "n/a", ratio))
+
+    for n in sizes:
+        if n == 0:
+            continue
+        for i, what in ((0, "to the window"), (1, "to idle")):
+            s = median([r[i] for r in starts[("sonvale", n)]])
+            a = median([r[i] for r in starts[("audacious", n)]])
+            row(f"start-up with {n} songs, {what}", s, [("Audacious", a)], "s")
+    top = max(sizes, default=0)
+    if top:
+        s_rss = median([r[2] for r in starts[("sonvale", top)]])
+        a_rss = median([r[2] for r in starts[("audacious", top)]])
+        s0 = median([r[2] for r in starts[("sonvale", 0)]])
+        a0 = median([r[2] for r in starts[("audacious", 0)]])
+        per = lambda big, empty: (big - empty) * 1024 / top if big is not None and empty is not None else None
+        row(f"memory per song at {top} songs", per(s_rss, s0), [("Audacious", per(a_rss, a0))], "B")
+        row(f"resident memory with {top} songs", s_rss, [("Audacious", a_rss)], "MB")
+    peers = [("Audacious", median(plays.get("audacious", []))), ("cmus", median(plays.get("cmus", [])))]
+    row("playing a 44.1 kHz MP3, spectrum off", median(plays.get("sonvale-vis-off", [])), peers, "%")
+    row("playing a 44.1 kHz MP3, spectrum on", median(plays.get("sonvale-vis-on", [])), peers, "%")
+    if adds:
+        for i, what in ((0, "list shown"), (1, "all tags read"), (2, "CPU")):
+            s = median([r[i] for r in adds.get("sonvale", []) if r])
+            a = median([r[i] for r in adds.get("audacious", []) if r])
+            row(f"add of a 10000-file folder, {what}", s, [("Audacious", a)], "s")
+    print(f"\n{label}\n")
+    print("| figure | Sonvale | best peer | ratio |\n|---|---|---|---|")
+    for r in rows:
+        print("| " + " | ".join(r) + " |")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--build", default="build/bin", help="folder with sonvale and sonvale-cli")
+    ap.add_argument("--cli", help="folder with the sonvale-cli that makes the data (default: --build);"
+                    " one that reads the tags of several files at once")
+    ap.add_argument("--work", default=os.path.join(tempfile.gettempdir(), "sonvale-peers"))
+    ap.add_argument("--reps", type=int, default=5, help="rounds (medians over them)")
+    ap.add_argument("--sizes", type=int, nargs="+", default=[10000, 50000, 150000])
+    ap.add_argument("--play-seconds", type=float, default=20)
+    ap.add_argument("--settle", type=float, default=3)
+    ap.add_argument("--only", nargs="+", choices=["start", "play", "add"], default=["start", "play", "add"])
+    ap.add_argument("--label", default="Sonvale and its peers")
+    ap.add_argument("--sonvale-adds-paths", action="store_true",
+                    help="the player adds the PATHs of a second start to the running one")
+    args = ap.parse_args()
+    os.makedirs(args.work, exist_ok=True)
+    ensure_packages()
+    peers = Peers(args)
+    try:
+        starts = peers.startups() if "start" in args.only else {}
+        plays = peers.playback() if "play" in args.only else {}
+        adds = peers.adds() if "add" in args.only else {}
+    finally:
+        peers.close()
+    sizes = peers.sizes if starts else []
+    report(args.label, starts, plays, adds, sizes)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,3 @@
+#include "controls/AppIcon.h"
+
+QIcon AppIcon() { return QIcon(QStringLiteral(":/sonvale/sonvale.svg")); }

@@ -1,0 +1,65 @@
+// The main window's resume at start: the playing song, its playlist and position stored at exit,
+// and opened again, paused, at the next start.
+
+#include "app/PlaybackClock.h"
+#include "audio/AudioLibrary.h"
+#include "audio/ModBass.h"
+#include "controls/clsProgress.h"
+#include "model/clsItem.h"
+#include "platform/ModSetting.h"
+#include "windows/clsPlayList.h"
+#include "windows/frmMain.h"
+#include "windows/frmPlayList.h"
+
+namespace {
+
+const QString kSection = QStringLiteral("Setting");
+
+// The page whose playing entry is the song that plays: the active page first.
+int PlayingPage(const clsPlayList& strip) {
+  const QString file = AudioLibrary::StreamFileName(ModBass::CurrentStream);
+  if (file.isEmpty()) return -1;
+  auto plays = [&](int i) {
+    frmPlayList* page = strip.GetOne(i);
+    const ItemPtr e = page ? page->List().PlayingItem() : ItemPtr();
+    return e && e->File == file && (!e->Cue || std::uint32_t(e->Offset) == ModBass::SegmentStart);
+  };
+  if (plays(strip.ActiveID())) return strip.ActiveID();
+  for (int i = 0; i < strip.Count(); ++i)
+    if (plays(i)) return i;
+  return -1;
+}
+
+}  // namespace
+
+void frmMain::SaveResume() {
+  if (ModSetting::Resume != 1) return;
+  const int list = AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != AudioLibrary::Stopped
+                       ? PlayingPage(*m_playList)
+                       : -1;
+  frmPlayList* page = list >= 0 ? m_playList->GetOne(list) : nullptr;
+  const int row = page ? page->List().P_Full_IndexOfPlaying() : -1;
+  const qint64 byte = row >= 0 ? qint64(AudioLibrary::ChannelGetPosition(ModBass::CurrentStream)) : 0;
+  ModSetting::IniWrite(kSection, QStringLiteral("ResumeList"), row >= 0 ? list : -1);
+  ModSetting::IniWrite(kSection, QStringLiteral("ResumeRow"), row);
+  ModSetting::IniWrite(kSection, QStringLiteral("ResumeByte"), byte);
+}
+
+void frmMain::RestoreResume() {
+  if (ModSetting::Resume != 1) return;
+  auto read = [](const char* key) {
+    return ModSetting::LeadingNumber(
+        ModSetting::IniRead(kSection, QString::fromLatin1(key), QStringLiteral("-1")));
+  };
+  const int list = int(read("ResumeList")), row = int(read("ResumeRow"));
+  const double byte = read("ResumeByte");
+  frmPlayList* page = m_playList->GetOne(list);
+  if (list < 0 || !page || row < 0 || row >= page->List().ListCount()) return;
+  page->PlayRow(row);
+  if (ModBass::CurrentStream == 0) return;  // gone or no longer decodable: stay idle
+  if (byte > 0 && byte < double(AudioLibrary::ChannelGetLength(ModBass::CurrentStream)))
+    ModBass::SetPositionBytes(ModBass::CurrentStream, std::uint64_t(byte));
+  cmdPlay_Click(1);  // paused, as the pause button leaves it
+  m_sliderH->SetValue(PlaybackClock::SeekValue(m_playingCue, ModBass::PositionSeconds(ModBass::CurrentStream),
+                                               ModBass::SegmentStart));
+}

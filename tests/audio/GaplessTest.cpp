@@ -1,0 +1,260 @@
+// Song changes without a gap, captured exactly through SDL's disk driver: a sine cut into two
+// files plays back as the uncut sine, in every format, and a CUE image plays on into its next
+// track in the same stream.
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include "AudioTestSupport.h"
+#include "DiskCapture.h"
+#include "audio/AudioLibrary.h"
+#include "audio/ModBass.h"
+#include "audio/NextStream.h"
+#include "audio/PluginHost.h"
+#include "platform/ModSetting.h"
+
+using namespace AudioLibrary;
+using audiotest::DiskCapture;
+
+namespace {
+
+constexpr int kTotal = 17640, kCut = 8821;  // the fixtures' sine, cut at an odd sample
+
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+  for (int waited = 0; waited < ms; waited += 5) {
+    if (done()) return true;
+    QThread::msleep(5);
+  }
+  return done();
+}
+
+struct Case {
+  const char* ext;
+  int tolerance;  // the codec's own error against the uncut sine, in 16-bit steps
+  int edge;       // samples at the sine's very start and end that a lossy codec shapes
+  int lengthSlack = 0;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.ext; }
+
+class GaplessFormats : public ::testing::TestWithParam<Case> {
+ protected:
+  static void SetUpTestSuite() {
+    PluginHost::Load(QStringLiteral(SV_PLUGIN_DIR "/flac.dll"));
+    PluginHost::Load(QStringLiteral(SV_PLUGIN_DIR "/ffmpeg.dll"));
+  }
+};
+
+}  // namespace
+
+TEST_P(GaplessFormats, TwoPartsPlayAsTheUncutSine) {
+  const Case c = GetParam();
+  QTemporaryDir dir;
+  QString a = audiotest::Fixture("gapless/a.") + c.ext, b = audiotest::Fixture("gapless/b.") + c.ext;
+  if (QString(c.ext) == "wav") {
+    a = dir.filePath("a.wav");
+    b = dir.filePath("b.wav");
+    auto sine = [](int n) { return 0.5 * std::sin(2 * std::numbers::pi * 1000.0 * n / 44100.0); };
+    ASSERT_TRUE(audiotest::WriteWav(a, 44100, 1, kCut, [&](int i, int) { return sine(i); }));
+    ASSERT_TRUE(audiotest::WriteWav(b, 44100, 1, kTotal - kCut, [&](int i, int) { return sine(kCut + i); }));
+  }
+  // What each part gives decoded on its own, one after the other: the capture must hold exactly
+  // this, so that a gap or an overlap of even one sample shows whatever the codec's own error.
+  std::vector<int> parts;
+  {
+    ASSERT_TRUE(Init(0, 44100));
+    for (const QString& part : {a, b}) {
+      const Handle h = StreamCreateFile(part);
+      const std::vector<std::int16_t> s = audiotest::RenderAll(h);
+      for (std::size_t i = 0; i < s.size(); i += 2) parts.push_back(s[i]);
+      StreamFree(h);
+    }
+    Free();
+  }
+  DiskCapture capture;
+  ASSERT_TRUE(Init(-1, 44100));
+  const Handle first = StreamCreateFile(a), second = StreamCreateFile(b);
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  // Opus and AAC in MP4 hold their sound at their own grid: a part may come out a sample long
+  // or short of the cut.
+  EXPECT_NEAR(double(ChannelGetLength(first) / 4), kCut, c.lengthSlack);
+  EXPECT_NEAR(double(ChannelGetLength(second) / 4), kTotal - kCut, c.lengthSlack);
+  ASSERT_TRUE(ChannelSetNext(first, second));
+  ASSERT_TRUE(ChannelPlay(first, false));
+  ASSERT_TRUE(WaitUntil([&] { return ChannelIsActive(second) == Playing; }, 5000));
+  // The follower reports its own position from its first sample on.
+  EXPECT_LT(ChannelGetPosition(second), ChannelSeconds2Bytes(second, 0.3));
+  ASSERT_TRUE(WaitUntil([&] { return ChannelIsActive(second) == Stopped; }, 5000));
+  EXPECT_EQ(ChannelIsActive(first), Stopped);
+  Free();
+
+  const std::vector<int> out = capture.Left();
+  const audiotest::Joint j =
+      audiotest::CompareSine(out, audiotest::SineSamples(1000, 0.5, kTotal), {kCut}, c.edge);
+  ASSERT_GE(j.start, 0) << "no sound captured";
+  // The parts, sample for sample, start where the sine was found (give or take the codec's own
+  // start), and nothing but silence after them.
+  const auto at = std::search(out.begin() + std::max<std::ptrdiff_t>(0, j.start - 2048), out.end(),
+                              parts.begin(), parts.end());
+  ASSERT_NE(at, out.end()) << "the captured output is not the two parts back to back";
+  EXPECT_LE(std::abs((at - out.begin()) - j.start), 2);
+  EXPECT_TRUE(std::all_of(at + std::ptrdiff_t(parts.size()), out.end(), [](int v) { return v == 0; }));
+  RecordProperty("max_error_at_joint", j.maxErrorAtJoints);
+  EXPECT_LE(j.maxError, c.tolerance);
+  EXPECT_LE(j.maxErrorAtJoints, c.tolerance);
+  EXPECT_LE(j.longestSilence, 2);  // the sine itself is within 2 of zero for one sample at most
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, GaplessFormats,
+                         ::testing::Values(Case{"wav", 1, 0}, Case{"flac", 1, 0}, Case{"mp3", 1200, 1200},
+                                           Case{"ogg", 1200, 1200}, Case{"opus", 3500, 1200, 1},
+                                           Case{"m4a", 3500, 1200, 1}),
+                         [](const auto& info) { return std::string(info.param.ext); });
+
+namespace {
+
+// The player's engine over the disk driver, with the uncut sine as a CUE image and its two parts
+// as whole files.
+class GaplessEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto sine = [](int n) { return 0.5 * std::sin(2 * std::numbers::pi * 1000.0 * n / 44100.0); };
+    image = dir.filePath("image.wav");
+    a = dir.filePath("a.wav");
+    b = dir.filePath("b.wav");
+    ASSERT_TRUE(audiotest::WriteWav(image, 44100, 1, kTotal, [&](int i, int) { return sine(i); }));
+    ASSERT_TRUE(audiotest::WriteWav(a, 44100, 1, kCut, [&](int i, int) { return sine(i); }));
+    ASSERT_TRUE(audiotest::WriteWav(b, 44100, 1, kTotal - kCut, [&](int i, int) { return sine(kCut + i); }));
+    ModBass::Hooks().setSeekMax = [this](double s) { seekMax = s; };
+    ModBass::Hooks().loadLyrics = [this](const QString& p, const QString&) { lyrics = p; };
+    ASSERT_TRUE(Init(-1, 44100));
+  }
+  void TearDown() override {
+    ModBass::FreeCurrent();
+    ModBass::Hooks() = {};
+    Free();
+  }
+  // The capture compared with the uncut sine; the device must be closed first.
+  audiotest::Joint Captured() {
+    ModBass::FreeCurrent();
+    Free();
+    return audiotest::CompareSine(capture.Left(), audiotest::SineSamples(1000, 0.5, kTotal), {kCut}, 0);
+  }
+
+  QTemporaryDir dir;
+  QString image, a, b;
+  DiskCapture capture;
+  double seekMax = 0;
+  QString lyrics;
+};
+
+}  // namespace
+
+TEST_F(GaplessEngine, PreparedSongIsAdoptedWhileItPlays) {
+  ModBass::PlayFile(a, 0, 0);
+  const Handle first = ModBass::CurrentStream;
+  ASSERT_NE(first, 0u);
+  // As the playback clock does near the end: the following song is wanted on every tick.
+  const NextStream::Key next{b, 0, 0};
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        ModBass::Following().Want(first, next);
+        return ChannelIsActive(first) == Stopped;
+      },
+      5000));
+  const Handle prepared = ModBass::Following().Handle();
+  ASSERT_NE(prepared, 0u);
+  EXPECT_EQ(ChannelIsActive(prepared), Playing);
+  ModBass::PlayFile(b, 0, 0);
+  EXPECT_EQ(ModBass::CurrentStream, prepared);  // not opened again
+  EXPECT_EQ(StreamFileName(first), QString());  // the ended one is freed
+  EXPECT_NEAR(seekMax, (kTotal - kCut) / 44100.0, 1e-6);
+  EXPECT_EQ(lyrics, dir.filePath("b.lrc"));
+  ASSERT_TRUE(WaitUntil([&] { return ChannelIsActive(prepared) == Stopped; }, 5000));
+  const audiotest::Joint j = Captured();
+  ASSERT_GE(j.start, 0);
+  EXPECT_LE(j.maxError, 1);
+  EXPECT_LE(j.longestSilence, 2);
+}
+
+TEST_F(GaplessEngine, NextCueTrackPlaysOnInTheSameStream) {
+  const std::uint32_t cut = kCut * 4, end = kTotal * 4;
+  ModBass::PlayFile(image, 0, cut);
+  const Handle stream = ModBass::CurrentStream;
+  ASSERT_NE(stream, 0u);
+  // The clock's end of a track: one tick before its last byte.
+  ASSERT_TRUE(WaitUntil([&] { return ModBass::PositionSeconds(stream) > kCut / 44100.0 - 0.03; }, 5000));
+  ModBass::PlayFile(image, cut, end);
+  EXPECT_EQ(ModBass::CurrentStream, stream);
+  EXPECT_EQ(ModBass::SegmentStart, cut);
+  EXPECT_NEAR(seekMax, (kTotal - kCut) / 44100.0, 1e-6);
+  ASSERT_TRUE(WaitUntil([&] { return ChannelIsActive(stream) == Stopped; }, 5000));
+  const audiotest::Joint j = Captured();
+  ASSERT_GE(j.start, 0);
+  EXPECT_LE(j.maxError, 1);
+  EXPECT_LE(j.longestSilence, 2);
+
+  // Away from the joint the same call is a jump, as before.
+  ASSERT_TRUE(Init(0, 44100));
+  ModBass::PlayFile(image, 0, cut);
+  const Handle again = ModBass::CurrentStream;
+  ModBass::PlayFile(image, cut, end);
+  EXPECT_NE(ModBass::CurrentStream, again);
+}
+
+TEST_F(GaplessEngine, AnotherChoiceOrAFailedOpenDropsThePreparedSong) {
+  ModBass::PlayFile(a, 0, 0);
+  const Handle first = ModBass::CurrentStream;
+  ModBass::Following().Want(first, {b, 0, 0});
+  ASSERT_TRUE(WaitUntil([] { return ModBass::Following().Handle() != 0; }, 5000));
+  const Handle prepared = ModBass::Following().Handle();
+  // The user picks another song before the end: the prepared one never plays.
+  ModBass::PlayFile(image, 0, 0);
+  EXPECT_NE(ModBass::CurrentStream, prepared);
+  EXPECT_EQ(StreamFileName(prepared), QString());
+  EXPECT_EQ(ModBass::Following().Handle(), 0u);
+
+  // A file that does not decode is not queued; starting it then fails as any failed start does.
+  QFile junk(dir.filePath("junk.mp3"));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write(QByteArray(4096, 'x'));
+  junk.close();
+  ModBass::Following().Want(ModBass::CurrentStream, {junk.fileName(), 0, 0});
+  ASSERT_TRUE(WaitUntil([] { return ModBass::Following().OpenFailed(); }, 5000));
+  ModBass::PlayFile(junk.fileName(), 0, 0);
+  EXPECT_EQ(ModBass::CurrentStream, 0u);
+}
+
+TEST_F(GaplessEngine, SingleSongRepeatLoopsTheStreamWithoutAGap) {
+  // 441 Hz repeats every 100 samples, so a song of 10000 played again and again is one sine.
+  const QString loop = dir.filePath("loop.wav");
+  ASSERT_TRUE(audiotest::WriteWav(loop, 44100, 1, 10000, [](int i, int) {
+    return 0.5 * std::sin(2 * std::numbers::pi * 441.0 * i / 44100.0);
+  }));
+  ModBass::PlayFile(loop, 0, 0);
+  const Handle h = ModBass::CurrentStream;
+  ASSERT_TRUE(ChannelSetLoop(h, true));
+  // Three times round: the stream stays the same and never reports an end.
+  std::uint64_t last = 0;
+  int wraps = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::uint64_t pos = ChannelGetPosition(h);
+        if (pos < last) ++wraps;
+        last = pos;
+        EXPECT_EQ(ChannelIsActive(h), Playing);
+        return wraps >= 3;
+      },
+      5000));
+  ChannelSetLoop(h, false);
+  ASSERT_TRUE(WaitUntil([&] { return ChannelIsActive(h) == Stopped; }, 5000));
+  ModBass::FreeCurrent();
+  Free();
+  const audiotest::Joint j = audiotest::CompareSine(capture.Left(), audiotest::SineSamples(441, 0.5, 40000),
+                                                    {10000, 20000, 30000}, 0);
+  ASSERT_GE(j.start, 0);
+  EXPECT_LE(j.maxError, 1);
+  EXPECT_LE(j.longestSilence, 2);
+}

@@ -1,0 +1,86 @@
+// The playback options of the main menu: ReplayGain and output device as radio entries, and resume
+// at start, which reopens the song of the last exit, paused where it was.
+
+#include <QFileInfo>
+
+#include "PlayerSupport.h"
+#include "audio/AudioTestSupport.h"
+
+using namespace e2e;
+
+namespace {
+
+// The options submenu's entries as the next menu shows them: text -> checked.
+QMap<QString, bool> OptionMarks(frmMain& w) {
+  QMap<QString, bool> marks;
+  ModMenu::SetShowHook([&](QMenu* m) {
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+      for (QAction* a : menu->actions()) {
+        if (a->menu())
+          walk(a->menu());
+        else if (!a->isSeparator())
+          marks[a->text()] = a->isChecked();
+      }
+    };
+    walk(m);
+    return 0;
+  });
+  Click(w.Button(7));
+  ModMenu::SetShowHook({});
+  return marks;
+}
+
+}  // namespace
+
+TEST_F(Player, ReplayGainAndDeviceAreRadioEntriesAndResumeReopensTheSongPaused) {
+  auto w = Start();
+  QMap<QString, bool> marks = OptionMarks(*w);
+  EXPECT_TRUE(marks.value("關閉"));
+  EXPECT_FALSE(marks.value("單曲") || marks.value("專輯"));
+  EXPECT_TRUE(marks.contains("系統預設") && marks.value("系統預設"));
+  EXPECT_FALSE(marks.value("啟動時繼續播放"));
+
+  for (const auto& [entry, mode] : {std::pair{"專輯", 2}, std::pair{"單曲", 1}}) {
+    AnswerMenus(QString::fromUtf8(entry));
+    Click(w->Button(7));
+    EXPECT_EQ(ModSetting::ReplayGain, mode);
+    EXPECT_EQ(ModSetting::IniRead("Setting", "ReplayGain", ""), QString::number(mode));
+  }
+  marks = OptionMarks(*w);
+  EXPECT_TRUE(marks.value("單曲"));
+  EXPECT_FALSE(marks.value("關閉") || marks.value("專輯"));
+
+  AnswerMenus(QStringLiteral("啟動時繼續播放"));
+  Click(w->Button(7));
+  ModMenu::SetShowHook({});
+  EXPECT_EQ(ModSetting::IniRead("Setting", "Resume", ""), "1");
+
+  // A song of 3 s, played and left at 1.5 s.
+  const QString song = root + "/long.wav";
+  ASSERT_TRUE(audiotest::WriteSine(song, 44100, 2, 440, 0.3, 3 * 44100));
+  DropFiles(Rows(*w), {root + "/music/01 alpha.wav", song});
+  ASSERT_EQ(Page(*w)->List().ListCount(), 2);
+  DoubleClick(Rows(*w), RowPoint(*w, 1));
+  ASSERT_TRUE(StreamActive());
+  ModBass::SetPositionBytes(ModBass::CurrentStream, 176400 * 3 / 2);
+  const QString title = w->windowTitle();
+  Exit(w);
+  EXPECT_EQ(ModSetting::IniRead("Setting", "ResumeList", ""), "0");
+  EXPECT_EQ(ModSetting::IniRead("Setting", "ResumeRow", ""), "1");
+  const double stored = ModSetting::IniRead("Setting", "ResumeByte", "").toDouble();
+  EXPECT_NEAR(stored, 176400 * 1.5, 176400 * 0.2);
+
+  ModSetting::LoadSettings();
+  w = Start();
+  EXPECT_EQ(Playing(*w), 1);
+  EXPECT_EQ(AudioLibrary::ChannelIsActive(ModBass::CurrentStream), AudioLibrary::Paused);
+  EXPECT_TRUE(w->Paused());
+  EXPECT_EQ(w->windowTitle(), title);
+  EXPECT_NEAR(double(AudioLibrary::ChannelGetPosition(ModBass::CurrentStream)), stored, 4);
+  EXPECT_NEAR(w->SeekBar()->Value(), stored / 176400, 0.01);
+  EXPECT_FALSE(w->Button(0)->isHidden());  // the play button continues from there
+  Click(w->Button(0));
+  EXPECT_EQ(AudioLibrary::ChannelIsActive(ModBass::CurrentStream), AudioLibrary::Playing);
+  EXPECT_GE(double(AudioLibrary::ChannelGetPosition(ModBass::CurrentStream)), stored - 4);
+  Exit(w);
+}
