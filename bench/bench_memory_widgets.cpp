@@ -24,6 +24,7 @@
 #include <random>
 #include <vector>
 
+#include "ResidentMemory.h"
 #include "audio/ModBass.h"
 #include "model/clsItem.h"
 #include "platform/ModSetting.h"
@@ -135,13 +136,6 @@ Collection& Data() {
   return c;
 }
 
-long RssKb() {
-  QFile f(QStringLiteral("/proc/self/statm"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> parts = f.readAll().split(' ');
-  return parts.size() > 1 ? parts[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
-}
-
 class FirstPaint : public QObject {
  public:
   QWidget* target = nullptr;
@@ -178,7 +172,7 @@ struct Figures {
   QElapsedTimer idle;
   idle.start();
   while (idle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  f.rssKb = RssKb();
+  f.rssKb = ResidentKb();
   if (write(out, &f, sizeof f) != sizeof f) _exit(1);
   _exit(0);  // the figures are taken; tearing the window down would only cost time
 }

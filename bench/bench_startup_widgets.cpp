@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "ResidentMemory.h"
 #include "audio/ModBass.h"
 #include "model/clsItem.h"
 #include "platform/ModSetting.h"
@@ -78,13 +79,6 @@ Folder& Data() {
   return f;
 }
 
-long RssKb() {
-  QFile f(QStringLiteral("/proc/self/statm"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> parts = f.readAll().split(' ');
-  return parts.size() > 1 ? parts[1].toLong() * 4 : 0;  // pages of 4 kB
-}
-
 // What `sonvale-cli db dump` spends on reading the database (its JSON printing aside).
 void BM_DbDumpLoad(benchmark::State& state) {
   const QString db = Data().db;
@@ -113,7 +107,7 @@ void BM_FirstPaint(benchmark::State& state) {
   bool first = true;
   for (auto _ : state) {
     malloc_trim(0);  // what earlier runs freed does not hide this run's growth
-    const long before = RssKb();
+    const long before = ResidentKb();
     ModSetting::Startup(f.dir.filePath("sonvale"));
     ModBass::CurrentStream = 0;
     QElapsedTimer t;
@@ -127,7 +121,7 @@ void BM_FirstPaint(benchmark::State& state) {
     while (!watch.seen) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     state.SetIterationTime(t.nsecsElapsed() / 1e9);
     qApp->removeEventFilter(&watch);
-    if (first) rssPerSong = (RssKb() - before) * 1024.0 / (kPages * kSongs);
+    if (first) rssPerSong = (ResidentKb() - before) * 1024.0 / (kPages * kSongs);
     first = false;
     state.PauseTiming();
     w->ExitRequested = true;
