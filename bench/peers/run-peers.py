@@ -465,7 +465,12 @@ class Peers:
         pane = subprocess.run(["tmux", "list-panes", "-t", session, "-F", "#{pane_pid}"], env=env,
                               capture_output=True, text=True).stdout.split()
         pid = int(pane[0]) if pane else None
-        remote = lambda *a: subprocess.run(["cmus-remote", *a], env=env, capture_output=True, text=True)
+        def remote(*a):
+            # cmus-remote can wait for ever on a socket that a cmus just starting has not opened yet.
+            try:
+                return subprocess.run(["cmus-remote", *a], env=env, capture_output=True, text=True, timeout=10)
+            except subprocess.TimeoutExpired:
+                return subprocess.CompletedProcess(a, 1, "", "")
         for _ in range(100):
             if remote("-Q").returncode == 0:
                 break
