@@ -52,10 +52,9 @@ void NarrowAscii(const char16_t* p, qsizetype n, char* out) {
 }
 
 // UTF-8 bytes of `s`; `lone` tells that a surrogate without its partner makes it unencodable.
-qsizetype EncodedLength(QStringView s, bool& lone) {
+qsizetype EncodedLength(QStringView s, bool& lone, qsizetype ascii) {
   const char16_t* p = s.utf16();
   const qsizetype n = s.size();
-  const qsizetype ascii = AsciiPrefix(p, n);
   qsizetype len = ascii;
   lone = false;
   for (qsizetype i = ascii; i < n; ++i) {
@@ -78,11 +77,10 @@ qsizetype EncodedLength(QStringView s, bool& lone) {
   return len;
 }
 
-// `s` holds no lone surrogate.
-char* Encode(QStringView s, char* out) {
+// `s` holds no lone surrogate; its first `ascii` code units are ASCII.
+char* Encode(QStringView s, char* out, qsizetype ascii) {
   const char16_t* p = s.utf16();
   const qsizetype n = s.size();
-  const qsizetype ascii = AsciiPrefix(p, n);
   NarrowAscii(p, ascii, out);
   auto* o = reinterpret_cast<unsigned char*>(out + ascii);
   for (qsizetype i = ascii; i < n; ++i) {
@@ -105,6 +103,22 @@ char* Encode(QStringView s, char* out) {
     }
   }
   return reinterpret_cast<char*>(o);
+}
+
+// The position of the last "/" in `p`, else -1; paths are scanned eight code units a step.
+qsizetype LastSlash(const char16_t* p, qsizetype n) {
+  qsizetype i = n;
+#if defined(__SSE2__)
+  const __m128i slash = _mm_set1_epi16(short(u'/'));
+  for (; i >= 8; i -= 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i - 8));
+    const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(v, slash)));
+    if (mask != 0) return i - 8 + (31 - __builtin_clz(mask)) / 2;
+  }
+#endif
+  while (i > 0)
+    if (p[--i] == u'/') return i;
+  return -1;
 }
 
 // `n` ASCII bytes as UTF-16LE at `out`: each byte, then a zero. Saving and drawing turn most
@@ -210,10 +224,6 @@ CompactText::Kind CompactText::KindOf() const noexcept {
   return (m_v == 0 || (m_v & 1)) ? kUtf8 : HeapBlock()->KindOf();
 }
 
-const CompactText::Block* CompactText::HeapBlock() const noexcept {
-  return reinterpret_cast<const Block*>(static_cast<std::uintptr_t>(m_v));
-}
-
 CompactText::Bytes CompactText::Utf8(char (&buffer)[8]) const noexcept {
   if (m_v == 0) return {buffer, 0, true, true};
   if (m_v & 1) {
@@ -228,7 +238,9 @@ CompactText::Bytes CompactText::Utf8(char (&buffer)[8]) const noexcept {
 
 void CompactText::Release(std::uint64_t v) noexcept {
   Block* b = reinterpret_cast<Block*>(static_cast<std::uintptr_t>(v));
-  if (b->ref.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  // The only holder frees without a locked instruction: nobody else can take a reference to it.
+  if (b->ref.load(std::memory_order_acquire) != 1 && b->ref.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    return;
   if (b->KindOf() == kPath) {
     std::uint64_t folder;
     std::memcpy(&folder, b->Payload(), sizeof folder);
@@ -253,8 +265,24 @@ std::uint64_t CompactText::MakeUtf8(const char* p, qsizetype n) {
 
 std::uint64_t CompactText::Make(QStringView s) {
   if (s.isEmpty()) return 0;
+  const char16_t* p = s.utf16();
+  const qsizetype n = s.size();
+  const qsizetype ascii = AsciiPrefix(p, n);
+  if (ascii == n && n <= kMaxPayload) {
+    // Most texts are ASCII throughout: one scan, and the bytes are the code units narrowed.
+    if (n <= 7) {
+      std::uint64_t v = 1 | (std::uint64_t(n) << 1);
+      for (qsizetype i = 0; i < n; ++i) v |= std::uint64_t(p[i]) << (8 * (i + 1));
+      return v;
+    }
+    auto* b = static_cast<Block*>(::operator new(sizeof(Block) + size_t(n)));
+    new (&b->ref) std::atomic<std::uint32_t>(1);
+    b->info = Info(n, kUtf8, true);
+    NarrowAscii(p, n, b->Payload());
+    return reinterpret_cast<std::uintptr_t>(b);
+  }
   bool lone = false;
-  const qsizetype len = EncodedLength(s, lone);
+  const qsizetype len = EncodedLength(s, lone, ascii);
   if (lone || len > kMaxPayload) {
     // Kept as the code units themselves: UTF-8 has no form for a lone surrogate.
     const qsizetype bytes = std::min<qsizetype>(s.size() * 2, kMaxPayload & ~qsizetype(1));
@@ -266,27 +294,29 @@ std::uint64_t CompactText::Make(QStringView s) {
   }
   if (len <= 7) {
     char buffer[8];
-    Encode(s, buffer);
+    Encode(s, buffer, ascii);
     return MakeUtf8(buffer, len);
   }
   auto* b = static_cast<Block*>(::operator new(sizeof(Block) + size_t(len)));
   new (&b->ref) std::atomic<std::uint32_t>(1);
   b->info = Info(len, kUtf8, len == s.size());  // each character past ASCII takes two bytes or more
-  Encode(s, b->Payload());
+  Encode(s, b->Payload(), ascii);
   return reinterpret_cast<std::uintptr_t>(b);
 }
 
 CompactText CompactText::Like(QStringView s, const CompactText& like) {
-  if (!like.isEmpty() && like.size() == s.size() && like.MatchAt(s, 0) == s.size()) return like;
+  // MatchAt gives the whole of `s` only when `like` is exactly as long.
+  if (!like.isEmpty() && like.MatchAt(s, 0) == s.size()) return like;
   return CompactText(s);
 }
 
 CompactText CompactText::PathLike(QStringView path, const CompactText& like) {
-  const qsizetype slash = path.lastIndexOf(u'/');
+  const qsizetype slash = LastSlash(path.utf16(), path.size());
   if (slash < 1) return Like(path, like);
   const QStringView folderText = path.left(slash + 1), tail = path.mid(slash + 1);
+  const qsizetype tailAscii = AsciiPrefix(tail.utf16(), tail.size());
   bool lone = false;
-  const qsizetype tailBytes = EncodedLength(tail, lone);
+  const qsizetype tailBytes = tailAscii == tail.size() ? tailAscii : EncodedLength(tail, lone, tailAscii);
   if (lone || tailBytes > kMaxPayload / 2 || folderText.size() > kMaxPayload / 8) return CompactText(path);
   CompactText folder;
   if (like.KindOf() == kPath) {
@@ -300,7 +330,7 @@ CompactText CompactText::PathLike(QStringView path, const CompactText& like) {
   auto* b = static_cast<Block*>(::operator new(sizeof(Block) + sizeof(std::uint64_t) + size_t(tailBytes)));
   new (&b->ref) std::atomic<std::uint32_t>(1);
   char* bytes = b->Payload() + sizeof(std::uint64_t);
-  Encode(tail, bytes);
+  Encode(tail, bytes, tailAscii);
   b->info = Info(qsizetype(sizeof(std::uint64_t)) + tailBytes, kPath, tailBytes == tail.size());
   Ref(folder.m_v);
   std::memcpy(b->Payload(), &folder.m_v, sizeof folder.m_v);
@@ -346,6 +376,19 @@ qsizetype CompactText::size() const {
   return n;
 }
 
+qsizetype CompactText::BlockSizeAtMost() const noexcept {
+  const Block* b = HeapBlock();
+  switch (b->KindOf()) {
+    case kUtf16:
+      return qsizetype(b->Size() / 2);
+    case kPath:
+      return reinterpret_cast<const CompactText*>(b->Payload())->SizeAtMost() + qsizetype(b->Size()) -
+             qsizetype(sizeof(std::uint64_t));
+    default:
+      return qsizetype(b->Size());
+  }
+}
+
 QString CompactText::toString() const {
   if (m_v == 0) return QString();
   if (KindOf() == kUtf16) {
@@ -389,22 +432,58 @@ std::string CompactText::toStdString() const {
   return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
-void CompactText::WriteUtf16Le(char* out, qsizetype units) const {
+qsizetype CompactText::WriteUtf16Le(char* out, qsizetype units) const {
+  if (m_v == 0 || units <= 0) return 0;
   // The usual texts, ASCII inline or in a block, go without taking them to pieces.
   if (m_v & 1) {
     if (((m_v >> 8) & 0x0080808080808080ull) == 0) {
       const qsizetype n = std::min(units, qsizetype((m_v >> 1) & 7));
+      if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        // Each byte spread to a code unit, then stored in as few steps as the length allows.
+        auto spread = [](std::uint64_t y) {
+          return (y & 0xFF) | ((y & 0xFF00) << 8) | ((y & 0xFF0000) << 16) | ((y & 0xFF000000) << 24);
+        };
+        std::uint64_t part = spread((m_v >> 8) & 0xFFFFFFFF), high = spread(m_v >> 40);
+        char* o = out;
+        qsizetype rest = n;
+        if (rest >= 4) {
+          std::memcpy(o, &part, 8);
+          o += 8;
+          rest -= 4;
+          part = high;
+        }
+        if (rest & 2) {
+          const auto two = std::uint32_t(part);
+          std::memcpy(o, &two, 4);
+          o += 4;
+          part >>= 32;
+        }
+        if (rest & 1) {
+          const auto one = std::uint16_t(part);
+          std::memcpy(o, &one, 2);
+        }
+        return n;
+      }
       for (qsizetype i = 0; i < n; ++i) {
         out[2 * i] = char((m_v >> (8 * (i + 1))) & 0xFF);
         out[2 * i + 1] = 0;
       }
-      return;
+      return n;
     }
-  } else if (m_v != 0) {
+  } else {
     const Block* b = HeapBlock();
-    if (b->KindOf() == kUtf8 && b->Ascii())
-      return AsciiToUtf16Le(b->Payload(), std::min(units, qsizetype(b->Size())), out);
+    if (b->KindOf() == kUtf8 && b->Ascii()) {
+      const qsizetype n = std::min(units, qsizetype(b->Size()));
+      AsciiToUtf16Le(b->Payload(), n, out);
+      return n;
+    }
   }
+  return WriteUtf16LeAny(out, units);
+}
+
+// Kept apart from the usual texts' path so that theirs stays a short call.
+qsizetype CompactText::WriteUtf16LeAny(char* out, qsizetype units) const {
+  const qsizetype wanted = units;
   auto put = [&out, &units](char16_t c) {
     if (units <= 0) return false;
     out[0] = char(c & 0xFF);
@@ -419,24 +498,24 @@ void CompactText::WriteUtf16Le(char* out, qsizetype units) const {
     for (qsizetype i = 0; i < n; ++i) {
       char16_t c;
       std::memcpy(&c, b->Payload() + 2 * i, sizeof c);
-      if (!put(c)) return;
+      if (!put(c)) break;
     }
-    return;
+    return wanted - units;
   }
   char buffer[8];
   Pieces p;
   GetPieces(p, buffer);
-  for (int i = 0; i < p.count; ++i) {
+  for (int i = 0; i < p.count && units > 0; ++i) {
     if (p.ascii[i]) {
       const qsizetype n = std::min(units, p.size[i]);
       AsciiToUtf16Le(p.data[i], n, out);
       out += 2 * n;
       units -= n;
-      if (units == 0) return;
       continue;
     }
-    if (!Decode(p.data[i], p.size[i], put)) return;
+    if (!Decode(p.data[i], p.size[i], put)) break;
   }
+  return wanted - units;
 }
 
 qsizetype CompactText::MatchAt(QStringView s, qsizetype at) const {
@@ -458,6 +537,12 @@ qsizetype CompactText::MatchAt(QStringView s, qsizetype at) const {
     if (n > left) return -1;
     return AsciiEquals(b->Payload(), q, n) ? n : -1;
   }
+  return MatchAtAny(s, at);
+}
+
+qsizetype CompactText::MatchAtAny(QStringView s, qsizetype at) const {
+  const char16_t* q = s.utf16() + at;
+  const qsizetype left = s.size() - at;
   if (KindOf() == kUtf16) {
     const Block* b = HeapBlock();
     const qsizetype n = qsizetype(b->Size() / 2);

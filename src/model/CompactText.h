@@ -52,6 +52,11 @@ class CompactText {
   bool isEmpty() const noexcept { return m_v == 0; }
   qsizetype size() const;  // in UTF-16 code units, as QString counts
   qsizetype length() const { return size(); }
+  // At least size(), found without decoding: UTF-8 never takes fewer bytes than UTF-16 units.
+  qsizetype SizeAtMost() const noexcept {
+    if (m_v & 1) return qsizetype((m_v >> 1) & 7);
+    return m_v == 0 ? 0 : BlockSizeAtMost();
+  }
   bool startsWith(const QString& s, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
     return toString().startsWith(s, cs);
   }
@@ -87,9 +92,10 @@ class CompactText {
   // matching a text made of parts.
   qsizetype MatchAt(QStringView s, qsizetype at) const;
 
-  // The text as UTF-16 little-endian bytes at `out`, cut after `units` code units (at most
-  // size()); the database's form, written without a QString in between.
-  void WriteUtf16Le(char* out, qsizetype units) const;
+  // The text as UTF-16 little-endian bytes at `out`, cut after `units` code units; the
+  // database's form, written without a QString in between. Gives the code units written: the
+  // lesser of `units` and size().
+  qsizetype WriteUtf16Le(char* out, qsizetype units) const;
 
  private:
   friend class FullTitleText;
@@ -114,6 +120,7 @@ class CompactText {
 
   explicit CompactText(std::uint64_t v) noexcept : m_v(v) {}
   static std::uint64_t Make(QStringView s);
+  qsizetype BlockSizeAtMost() const noexcept;
   static std::uint64_t MakeUtf8(const char* p, qsizetype n);
   // Inline and empty texts own nothing: the check stays inline, so records copy and go cheaply.
   static void Ref(std::uint64_t v) noexcept {
@@ -146,7 +153,11 @@ class CompactText {
   Bytes Utf8(char (&buffer)[8]) const noexcept;
   void GetPieces(Pieces& out, char (&buffer)[8]) const noexcept;
   Kind KindOf() const noexcept;
-  const Block* HeapBlock() const noexcept;
+  const Block* HeapBlock() const noexcept {
+    return reinterpret_cast<const Block*>(static_cast<std::uintptr_t>(m_v));
+  }
+  qsizetype WriteUtf16LeAny(char* out, qsizetype units) const;
+  qsizetype MatchAtAny(QStringView s, qsizetype at) const;
 
   std::uint64_t m_v = 0;  // 0 empty; low bit 1: inline, length in bits 1-3, bytes above; else Block*
 };

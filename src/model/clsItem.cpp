@@ -1,7 +1,5 @@
 #include "model/clsItem.h"
 
-#include <QSysInfo>
-#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -114,38 +112,77 @@ QString clsItem::MakeFullTitle(const QString& artist, const QString& album, cons
   return full;
 }
 
-int clsItem::MadeTitlePieces(TitlePiece (&out)[12]) const {
-  // The pieces of MakeFullTitle, in its order.
-  int n = 0;
-  auto text = [&](const CompactText& t) { out[n++].text = &t; };
-  auto sep = [&](const char* s) { out[n++].separator = QLatin1StringView(s); };
+namespace {
+
+// The pieces of MakeFullTitle, in its order: text(t) for each part that is there and
+// sep(chars, size) for each separator, over the fields as held or the texts as read.
+template <typename T, typename Text, typename Sep>
+void ForTitlePieces(const T& Title, const T& Artist, const T& Album, const T& Track, const T& Year, Text text,
+                    Sep sep) {
   const bool artist = !Artist.isEmpty(), album = !Album.isEmpty(), year = !Year.isEmpty();
   if (artist) text(Artist);
-  if (artist && (album || year)) sep(" - ");
+  if (artist && (album || year)) sep(" - ", 3);
   if (album) text(Album);
-  if (album && year) sep(" ");
+  if (album && year) sep(" ", 1);
   if (year) {
-    sep("(");
+    sep("(", 1);
     text(Year);
-    sep(")");
+    sep(")", 1);
   }
   const bool track = !Track.isEmpty(), title = !Title.isEmpty();
-  if ((artist || album || year) && (track || title)) sep(year ? " " : " - ");
+  if ((artist || album || year) && (track || title)) sep(year ? " " : " - ", year ? 1 : 3);
   if (track) text(Track);
-  if (track && title) sep(".");
+  if (track && title) sep(".", 1);
   if (title) text(Title);
+}
+
+}  // namespace
+
+int clsItem::MadeTitlePieces(TitlePiece (&out)[12]) const {
+  int n = 0;
+  auto text = [&](const CompactText& t) { out[n++].text = &t; };
+  auto sep = [&](const char* s, qsizetype size) {
+    out[n].text = nullptr;
+    out[n].separator = s;
+    out[n++].separatorSize = size;
+  };
+  ForTitlePieces<CompactText>(Title, Artist, Album, Track, Year, text, sep);
   return n;
+}
+
+void clsItem::SetFullTitleAsRead(QStringView full, const QStringView (&parts)[5]) {
+  Q_ASSERT(Title == parts[0].toString() && Artist == parts[1].toString() && Album == parts[2].toString() &&
+           Track == parts[3].toString() && Year == parts[4].toString());
+  const char16_t* q = full.utf16();
+  qsizetype at = 0;
+  bool same = !full.isEmpty();
+  auto text = [&](QStringView t) {
+    if (!same) return;
+    same = t.size() <= full.size() - at && std::memcmp(q + at, t.utf16(), size_t(t.size()) * 2) == 0;
+    at += t.size();
+  };
+  auto sep = [&](const char* s, qsizetype size) {
+    if (!same) return;
+    same = size <= full.size() - at;
+    for (qsizetype j = 0; same && j < size; ++j) same = q[at + j] == char16_t((unsigned char)(s[j]));
+    at += size;
+  };
+  ForTitlePieces<QStringView>(parts[0], parts[1], parts[2], parts[3], parts[4], text, sep);
+  if (same && at == full.size())
+    FullTitle.SetMade(full.size());
+  else
+    FullTitle.m_text = CompactText(full);
 }
 
 void clsItem::WritePieces(const TitlePiece* pieces, int n, char* out, qsizetype units) {
   for (int i = 0; i < n && units > 0; ++i) {
-    const qsizetype k =
-        std::min(units, pieces[i].text ? pieces[i].text->size() : qsizetype(pieces[i].separator.size()));
+    qsizetype k;
     if (pieces[i].text) {
-      pieces[i].text->WriteUtf16Le(out, k);
+      k = pieces[i].text->WriteUtf16Le(out, units);
     } else {
+      k = std::min(units, pieces[i].separatorSize);
       for (qsizetype j = 0; j < k; ++j) {
-        out[2 * j] = pieces[i].separator.data()[j];
+        out[2 * j] = pieces[i].separator[j];
         out[2 * j + 1] = 0;
       }
     }
@@ -154,25 +191,27 @@ void clsItem::WritePieces(const TitlePiece* pieces, int n, char* out, qsizetype 
   }
 }
 
-qsizetype clsItem::PiecesSize(const TitlePiece* pieces, int n) {
-  qsizetype units = 0;
-  for (int i = 0; i < n; ++i) units += pieces[i].text ? pieces[i].text->size() : pieces[i].separator.size();
-  return units;
-}
-
 bool clsItem::IsMadeTitle(QStringView s) const {
   TitlePiece pieces[12];
   const int n = MadeTitlePieces(pieces);
-  // Most texts that differ differ in length; the rest are made once and compared whole.
-  if (PiecesSize(pieces, n) != s.size()) return false;
-  QVarLengthArray<char16_t, 256> made(s.size());
-  WritePieces(pieces, n, reinterpret_cast<char*>(made.data()), s.size());
-  if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian)
-    return std::memcmp(made.constData(), s.utf16(), size_t(s.size()) * 2) == 0;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(made.constData());
-  for (qsizetype i = 0; i < s.size(); ++i)
-    if (char16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8)) != s[i].unicode()) return false;
-  return true;
+  // Piece by piece against the code units as given: the made title is never built to be compared.
+  const char16_t* q = s.utf16();
+  qsizetype at = 0;
+  for (int i = 0; i < n; ++i) {
+    if (pieces[i].text) {
+      const qsizetype k = pieces[i].text->MatchAt(s, at);
+      if (k < 0) return false;
+      at += k;
+      continue;
+    }
+    const char* sep = pieces[i].separator;
+    const qsizetype size = pieces[i].separatorSize;
+    if (size > s.size() - at) return false;
+    for (qsizetype j = 0; j < size; ++j)
+      if (q[at + j] != char16_t((unsigned char)(sep[j]))) return false;
+    at += size;
+  }
+  return at == s.size();
 }
 
 FullTitleText& FullTitleText::operator=(const FullTitleText& o) {
@@ -184,7 +223,7 @@ FullTitleText& FullTitleText::operator=(const FullTitleText& o) {
   const clsItem &mine = Owner(), &theirs = o.Owner();
   if (mine.Title == theirs.Title && mine.Artist == theirs.Artist && mine.Album == theirs.Album &&
       mine.Track == theirs.Track && mine.Year == theirs.Year)
-    SetMade();
+    SetMade(o.size());
   else
     m_text = CompactText(o.toString());
   return *this;
@@ -192,7 +231,7 @@ FullTitleText& FullTitleText::operator=(const FullTitleText& o) {
 
 FullTitleText& FullTitleText::operator=(QStringView s) {
   if (!s.isEmpty() && Owner().IsMadeTitle(s))
-    SetMade();
+    SetMade(s.size());
   else
     m_text = CompactText(s);
   return *this;
@@ -209,21 +248,21 @@ QString FullTitleText::toString() const {
     if (pieces[i].text)
       full += pieces[i].text->toString();
     else
-      full += pieces[i].separator;
+      full += QLatin1StringView(pieces[i].separator, pieces[i].separatorSize);
   }
   return full;
 }
 
 qsizetype FullTitleText::size() const {
   if (!IsMade()) return m_text.size();
-  clsItem::TitlePiece pieces[12];
-  return clsItem::PiecesSize(pieces, Owner().MadeTitlePieces(pieces));
+  return qsizetype(m_text.m_v >> 8);
 }
 
-void FullTitleText::WriteUtf16Le(char* out, qsizetype units) const {
+qsizetype FullTitleText::WriteUtf16Le(char* out, qsizetype units) const {
   if (!IsMade()) return m_text.WriteUtf16Le(out, units);
   clsItem::TitlePiece pieces[12];
   clsItem::WritePieces(pieces, Owner().MadeTitlePieces(pieces), out, units);
+  return std::max<qsizetype>(0, std::min(units, size()));
 }
 
 void FullTitleText::Fix() { m_text = CompactText(toString()); }

@@ -53,10 +53,12 @@ class FullTitleText {
     return toString().startsWith(s, cs);
   }
   QString mid(qsizetype position, qsizetype n = -1) const { return toString().mid(position, n); }
-  // The text as UTF-16 little-endian bytes, cut after `units` code units (at most size()).
-  void WriteUtf16Le(char* out, qsizetype units) const;
+  qsizetype SizeAtMost() const noexcept { return IsMade() ? size() : m_text.SizeAtMost(); }
+  // The text as UTF-16 little-endian bytes, cut after `units` code units; gives the code units
+  // written.
+  qsizetype WriteUtf16Le(char* out, qsizetype units) const;
   // True while the text is not held but made from the record's parts.
-  bool IsMade() const noexcept { return m_text.m_v == kMade; }
+  bool IsMade() const noexcept { return (m_text.m_v & 0xFF) == kMade; }
 
   friend bool operator==(const FullTitleText& a, const QString& b) { return a.toString() == b; }
   friend bool operator==(const FullTitleText& a, const char* b) {
@@ -67,13 +69,15 @@ class FullTitleText {
   friend class clsItem;
   template <int>
   friend class TitlePartText;
-  static constexpr std::uint64_t kMade = 0x81;  // never an inline text: those have bits 4-7 clear
+  // Never an inline text: those have bits 4-7 clear. The made text's length in code units
+  // stands above it, so that the saver sizes a record without making the title.
+  static constexpr std::uint64_t kMade = 0x81;
 
   FullTitleText() = default;
   FullTitleText(const FullTitleText&) = default;
-  void SetMade() noexcept {
+  void SetMade(qsizetype units) noexcept {
     m_text = CompactText();
-    m_text.m_v = kMade;
+    m_text.m_v = kMade | (std::uint64_t(units) << 8);
   }
   void Fix();
   const clsItem& Owner() const noexcept;
@@ -121,6 +125,11 @@ class clsItem {
   QByteArrayView SearchKeyView() const;
   QByteArrayView SearchPinyinView() const;
 
+  // FullTitle = full, for a loader that has the code units each part was given: `parts` are the
+  // texts of Title, Artist, Album, Track and Year in that order, which those fields must hold.
+  // The same as assigning `full`, but matched against the parts as read, not as held.
+  void SetFullTitleAsRead(QStringView full, const QStringView (&parts)[5]);
+
   // Track normalisation: the text before the first "/" (or "\") when that stands at the
   // second character or later, padded to the width of `pattern` ("00", "0000") when it
   // reads as a number.
@@ -134,12 +143,14 @@ class clsItem {
   template <int>
   friend class TitlePartText;
   // The made full title in at most eleven pieces: texts of this record and separators.
+  // Filled only as far as MadeTitlePieces says: left uninitialised, since every record saved
+  // asks for them.
   struct TitlePiece {
-    const CompactText* text = nullptr;
-    QLatin1StringView separator;
+    const CompactText* text;  // null for a separator
+    const char* separator;
+    qsizetype separatorSize;
   };
   int MadeTitlePieces(TitlePiece (&out)[12]) const;
-  static qsizetype PiecesSize(const TitlePiece* pieces, int n);
   // The pieces as UTF-16LE bytes at `out`, cut after `units` code units.
   static void WritePieces(const TitlePiece* pieces, int n, char* out, qsizetype units);
   bool IsMadeTitle(QStringView s) const;

@@ -8,10 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
-#include <QVarLengthArray>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "model/clsArray.h"
 #include "platform/RegularFile.h"
@@ -43,6 +43,13 @@ class Reader {
     return std::int32_t(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
                         (std::uint32_t(p[3]) << 24));
   }
+  // The next `n` bytes in place, or null when the file holds fewer; they last until the next read.
+  const unsigned char* Take(qsizetype n) {
+    if (!Need(n)) return nullptr;
+    const unsigned char* p = P() + m_at;
+    m_at += n;
+    return p;
+  }
   // `bytes` UTF-16LE bytes; an odd last byte is not a whole code unit and is skipped.
   QString Text(qsizetype bytes) {
     if (!Need(bytes)) return QString();
@@ -55,7 +62,7 @@ class Reader {
   }
   // `bytes` UTF-16LE bytes as code units, read in place where the host's order and the address
   // allow, else copied to `units`; an odd last byte is skipped. The view lasts until the next read.
-  QStringView View(qsizetype bytes, QVarLengthArray<char16_t, 256>& units) {
+  QStringView View(qsizetype bytes, std::u16string& units) {
     const qsizetype n = bytes / 2;
     if (!Need(bytes)) return QStringView();
     const unsigned char* from = P() + m_at;
@@ -63,13 +70,13 @@ class Reader {
     if constexpr (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
       if (reinterpret_cast<std::uintptr_t>(from) % alignof(char16_t) == 0)
         return QStringView(reinterpret_cast<const char16_t*>(from), n);
-      units.resize(n);
+      units.resize(size_t(n));
       std::memcpy(units.data(), from, size_t(n) * 2);
     } else {
-      units.resize(n);
-      for (qsizetype i = 0; i < n; ++i) units[i] = char16_t(from[2 * i] | (from[2 * i + 1] << 8));
+      units.resize(size_t(n));
+      for (qsizetype i = 0; i < n; ++i) units[size_t(i)] = char16_t(from[2 * i] | (from[2 * i + 1] << 8));
     }
-    return QStringView(units.constData(), n);
+    return QStringView(units.data(), n);
   }
 
  private:
@@ -97,10 +104,39 @@ class Reader {
 
 enum class Read { Record, End, Damaged };
 
+// The code units of a record's texts as read, kept while the next record is read: the same units
+// are the same text, so the next record shares the previous one's text without decoding it, and
+// its full title is matched against its own parts as read.
+struct ReadTexts {
+  enum { kTitle, kArtist, kAlbum, kTrack, kYear, kFile, kFileType, kGenre, kCount };
+  std::u16string units;   // keeps its room from record to record
+  std::u16string copied;  // a text read where it could not be viewed in place
+  qsizetype at[kCount] = {}, size[kCount] = {};
+
+  void Clear() { units.clear(); }
+  void Keep(int i, QStringView v) {
+    at[i] = qsizetype(units.size());
+    size[i] = v.size();
+    units.append(v.utf16(), size_t(v.size()));
+  }
+  QStringView Get(int i) const { return QStringView(units.data() + at[i], size[i]); }
+  bool Same(int i, QStringView v) const {
+    return size[i] == v.size() && std::memcmp(units.data() + at[i], v.utf16(), size_t(v.size()) * 2) == 0;
+  }
+};
+
+// The numbers one by one, for a record that may end among them; the texts after them.
+bool ReadNumbers(Reader& r, clsItem& it, std::int32_t* const (&longs)[10], std::int16_t* const (&shorts)[8]);
+Read ReadTextsOf(Reader& r, clsItem& it, const clsItem* previous, const ReadTexts* previousTexts,
+                 ReadTexts& texts, QString* file);
+
 // One record; anything but a record ends the block: the end byte, or a damaged or truncated
 // record (any flags byte with bit 3 set ends it, but only 0xFF is the byte a save writes).
-// `file` gets the path as read when asked for, for the existence test.
-Read ReadRecord(Reader& r, clsItem& it, const clsItem* previous, QString* file) {
+// `file` gets the path as read when asked for, for the existence test. `previous` and
+// `previousTexts` are the record read just before with its texts, or both null; `texts` gets
+// this record's.
+Read ReadRecord(Reader& r, clsItem& it, const clsItem* previous, const ReadTexts* previousTexts,
+                ReadTexts& texts, QString* file) {
   if (r.Left() < 1) return Read::Damaged;
   const std::uint8_t flags = r.U8();
   it.Tag = flags & 1;
@@ -109,26 +145,49 @@ Read ReadRecord(Reader& r, clsItem& it, const clsItem* previous, QString* file) 
   if (flags & 8) return flags == 0xFF ? Read::End : Read::Damaged;
   std::int32_t* longs[] = {nullptr,    &it.Offset, &it.Length, &it.FileSize, &it.Samples,
                            &it.Tlong1, &it.Tlong2, &it.Tlong3, &it.Tlong4,   &it.Tlong5};
+  std::int16_t* shorts[] = {&it.BitRate, &it.Channel, &it.Rating, &it.Tinte1,
+                            &it.Tinte2,  &it.Tinte3,  &it.Tinte4, &it.Tinte5};
+  // The numbers in one step where the bytes are there; else one by one, to find where they end.
+  if (const unsigned char* p = r.Left() >= 56 ? r.Take(56) : nullptr) {
+    auto i32 = [](const unsigned char* b) {
+      return std::int32_t(std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
+                          (std::uint32_t(b[3]) << 24));
+    };
+    it.Time = float(i32(p));
+    for (int i = 1; i < 10; ++i) *longs[i] = i32(p + 4 * i);
+    for (int i = 0; i < 8; ++i)
+      *shorts[i] = std::int16_t(std::uint16_t(p[40 + 2 * i] | (p[41 + 2 * i] << 8)));
+  } else {
+    if (!ReadNumbers(r, it, longs, shorts)) return Read::Damaged;
+  }
+  return ReadTextsOf(r, it, previous, previousTexts, texts, file);
+}
+
+bool ReadNumbers(Reader& r, clsItem& it, std::int32_t* const (&longs)[10], std::int16_t* const (&shorts)[8]) {
   for (int i = 0; i < 10; ++i) {
-    if (r.Left() < 4) return Read::Damaged;
+    if (r.Left() < 4) return false;
     const std::int32_t v = r.I32();
     if (i == 0)
       it.Time = float(v);
     else
       *longs[i] = v;
   }
-  std::int16_t* shorts[] = {&it.BitRate, &it.Channel, &it.Rating, &it.Tinte1,
-                            &it.Tinte2,  &it.Tinte3,  &it.Tinte4, &it.Tinte5};
   for (std::int16_t* s : shorts) {
-    if (r.Left() < 2) return Read::Damaged;
+    if (r.Left() < 2) return false;
     *s = r.I16();
   }
+  return true;
+}
+
+Read ReadTextsOf(Reader& r, clsItem& it, const clsItem* previous, const ReadTexts* previousTexts,
+                 ReadTexts& texts, QString* file) {
   // The same text as in the previous record shares its block: songs of one album stand together,
   // so their artist, album, year, type and genre are held once per run instead of once per song,
   // and the songs of one folder hold the folder once.
   static const clsItem empty;
   const clsItem& like = previous ? *previous : empty;
-  QVarLengthArray<char16_t, 256> units;
+  texts.Clear();
+  std::u16string& units = texts.copied;
   auto next = [&](QStringView& view) {
     if (r.Left() < 2) return false;
     const std::int16_t len = r.I16();
@@ -136,26 +195,33 @@ Read ReadRecord(Reader& r, clsItem& it, const clsItem* previous, QString* file) 
     view = r.View(len, units);
     return true;
   };
+  auto shared = [&](int i, QStringView v, const CompactText& before) {
+    texts.Keep(i, v);
+    return previousTexts && previousTexts->Same(i, v) ? before : CompactText(v);
+  };
   QStringView v;
   if (!next(v)) return Read::Damaged;
-  it.Title = CompactText::Like(v, like.Title);
+  it.Title = shared(ReadTexts::kTitle, v, like.Title);
   if (!next(v)) return Read::Damaged;
-  it.Artist = CompactText::Like(v, like.Artist);
+  it.Artist = shared(ReadTexts::kArtist, v, like.Artist);
   if (!next(v)) return Read::Damaged;
-  it.Album = CompactText::Like(v, like.Album);
+  it.Album = shared(ReadTexts::kAlbum, v, like.Album);
   if (!next(v)) return Read::Damaged;
-  it.Track = CompactText::Like(v, like.Track);
+  it.Track = shared(ReadTexts::kTrack, v, like.Track);
   if (!next(v)) return Read::Damaged;
-  it.Year = CompactText::Like(v, like.Year);
+  it.Year = shared(ReadTexts::kYear, v, like.Year);
   if (!next(v)) return Read::Damaged;
   it.File = CompactText::PathLike(v, like.File);
   if (file) *file = v.toString();
   if (!next(v)) return Read::Damaged;
-  it.FileType = CompactText::Like(v, like.FileType);
+  it.FileType = shared(ReadTexts::kFileType, v, like.FileType);
   if (!next(v)) return Read::Damaged;
-  it.FullTitle = v;  // after the parts, so that a title made from them is not held
+  // After the parts, so that a title made from them is not held.
+  it.SetFullTitleAsRead(
+      v, {texts.Get(ReadTexts::kTitle), texts.Get(ReadTexts::kArtist), texts.Get(ReadTexts::kAlbum),
+          texts.Get(ReadTexts::kTrack), texts.Get(ReadTexts::kYear)});
   if (!next(v)) return Read::Damaged;
-  it.Genre = CompactText::Like(v, like.Genre);
+  it.Genre = shared(ReadTexts::kGenre, v, like.Genre);
   CompactText* reserved[] = {&it.Test3, &it.Test4, &it.Test5};
   for (CompactText* t : reserved) {
     if (!next(v)) return Read::Damaged;
@@ -201,10 +267,19 @@ qsizetype StoredUnits(const Text& t) {
   return n > kMaxTextBytes / 2 ? StoredUnits(t.toString()) : n;
 }
 
+// Room for the stored units of a record's text: its size as found without decoding, or for a
+// text that may be too long, the units it is cut to.
 template <typename Text>
-char* PutText(char* d, const Text& t, qsizetype n) {
+qsizetype StoredRoom(const Text& t) {
+  const qsizetype n = t.SizeAtMost();
+  return n > kMaxTextBytes / 2 ? StoredUnits(t) : n;
+}
+
+// Writes the text and then its length, known only once written.
+template <typename Text>
+char* PutText(char* d, const Text& t, qsizetype room) {
+  const qsizetype n = t.WriteUtf16Le(d + 2, room);
   PutI16(d, std::int16_t(n * 2));
-  t.WriteUtf16Le(d + 2, n);
   return d + 2 + 2 * n;
 }
 
@@ -248,15 +323,19 @@ Contents ParseFrom(Reader& r, const std::function<bool(const QString&)>& keep) {
     }
     const std::int32_t playing = r.I32();
     ItemPtr previous;
+    ReadTexts textsA, textsB;
+    ReadTexts *texts = &textsA, *previousTexts = &textsB;
     while (true) {
       auto item = std::make_shared<clsItem>();
       QString file;
-      const Read read = ReadRecord(r, *item, previous.get(), keep ? &file : nullptr);
+      const Read read = ReadRecord(r, *item, previous.get(), previous ? previousTexts : nullptr, *texts,
+                                   keep ? &file : nullptr);
       if (read != Read::Record) {
         if (read == Read::Damaged) clean = false;
         break;
       }
       previous = item;
+      std::swap(texts, previousTexts);
       if (keep && !keep(file)) continue;
       // A page holds no more than this; what lies beyond could never be shown or saved again.
       if (pl.Items.size() >= size_t(clsArray::kCapacity)) {
@@ -326,12 +405,12 @@ void PutItemToFile(QByteArray& out, const clsItem& it) {
   const CompactText* texts[] = {&it.Title, &it.Artist, &it.Album,   &it.Track,
                                 &it.Year,  &it.File,   &it.FileType};
   const CompactText* rest[] = {&it.Genre, &it.Test3, &it.Test4, &it.Test5};
-  qsizetype units[7], restUnits[4];
+  qsizetype room[7], restRoom[4];
   qsizetype total = kRecordFixedBytes;
-  for (int i = 0; i < 7; ++i) total += 2 * (units[i] = StoredUnits(*texts[i]));
-  const qsizetype fullUnits = StoredUnits(it.FullTitle);
-  total += 2 * fullUnits;
-  for (int i = 0; i < 4; ++i) total += 2 * (restUnits[i] = StoredUnits(*rest[i]));
+  for (int i = 0; i < 7; ++i) total += 2 * (room[i] = StoredRoom(*texts[i]));
+  const qsizetype fullRoom = StoredRoom(it.FullTitle);
+  total += 2 * fullRoom;
+  for (int i = 0; i < 4; ++i) total += 2 * (restRoom[i] = StoredRoom(*rest[i]));
   const qsizetype start = out.size();
   out.resize(start + total);
   char* d = out.data() + start;
@@ -351,9 +430,10 @@ void PutItemToFile(QByteArray& out, const clsItem& it) {
                                  it.Tinte2,  it.Tinte3,  it.Tinte4, it.Tinte5};
   for (int i = 0; i < 8; ++i) PutI16(d + 41 + 2 * i, shorts[i]);
   d += 57;
-  for (int i = 0; i < 7; ++i) d = PutText(d, *texts[i], units[i]);
-  d = PutText(d, it.FullTitle, fullUnits);
-  for (int i = 0; i < 4; ++i) d = PutText(d, *rest[i], restUnits[i]);
+  for (int i = 0; i < 7; ++i) d = PutText(d, *texts[i], room[i]);
+  d = PutText(d, it.FullTitle, fullRoom);
+  for (int i = 0; i < 4; ++i) d = PutText(d, *rest[i], restRoom[i]);
+  if (d != out.constData() + out.size()) out.resize(d - out.constData());  // room a non-ASCII text left
 }
 
 void SavePlaylist(QByteArray& out, const PlaylistPage& page) {

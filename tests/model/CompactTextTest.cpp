@@ -48,11 +48,12 @@ TEST(CompactText, EveryTextComesBackAsItWasGiven) {
     EXPECT_EQ(t.MatchAt(QStringLiteral("x") + s, 1), s.size());
     // The database's form, and a cut one: never more than asked for.
     QByteArray utf16le(2 * s.size() + 2, 'z');
-    t.WriteUtf16Le(utf16le.data(), s.size());
+    EXPECT_EQ(t.WriteUtf16Le(utf16le.data(), s.size() + 1), s.size());
     EXPECT_EQ(utf16le, Utf16Le(s) + "zz");
+    EXPECT_GE(t.SizeAtMost(), s.size());  // the saver's room
     if (s.size() > 1) {
       QByteArray cut(2 * s.size(), 'z');
-      t.WriteUtf16Le(cut.data(), s.size() - 1);
+      EXPECT_EQ(t.WriteUtf16Le(cut.data(), s.size() - 1), s.size() - 1);
       EXPECT_EQ(cut.right(2), QByteArray("zz"));
     }
   }
@@ -101,7 +102,8 @@ TEST(CompactText, PathsAndRepeatedTextsStayExact) {
     EXPECT_EQ(t == like, path == likePath);
     EXPECT_EQ(Sign(CompactText::Compare(t, like)), Sign(path.compare(likePath)));
     QByteArray utf16le(2 * path.size(), 'z');
-    t.WriteUtf16Le(utf16le.data(), path.size());
+    EXPECT_EQ(t.WriteUtf16Le(utf16le.data(), path.size()), path.size());
+    EXPECT_GE(t.SizeAtMost(), path.size());
     EXPECT_EQ(utf16le, Utf16Le(path));
   }
   const CompactText artist(QStringLiteral("Some Long Artist Name"));

@@ -341,3 +341,58 @@ TEST(Database, SnapshotWritesWhatThePagesHeldWhenItWasTaken) {
   EXPECT_EQ(ModDatabase::Serialize(ModDatabase::Snapshot(pages, 0)), ModDatabase::Serialize(pages, 0));
   EXPECT_NE(ModDatabase::Serialize(pages, 1), before);
 }
+
+// The loader compares each text with the one before it and the full title with the parts, code
+// unit against code unit: whatever a record shares with the one before, it reads back as saved,
+// a title equal to the made one is made again, and saving again gives the same bytes.
+TEST(Database, RecordsReadBackAsSavedWhateverTheyShareWithTheOneBefore) {
+  struct Case {
+    const char16_t *title, *artist, *album, *track, *year, *full;
+  } cases[] = {
+      {u"Song", u"Artist", u"Album", u"01", u"2001", nullptr},               // made from the parts
+      {u"Song", u"Artist", u"Album", u"01", u"2001", nullptr},               // all as before
+      {u"Other", u"Artist", u"Album", u"02", u"2001", u"kept as given"},     // the parts as before
+      {u"歌", u"周杰倫", u"Album", u"03", u"", nullptr},                     // non-ASCII, no year
+      {u"歌", u"周杰倫", u"Album", u"03", u"", u"周杰倫 - Album - 03.歌!"},  // one unit more
+      {u"歌", u"周杰倫", u"Album", u"03", u"", u"周杰倫 - Album - 03.欹"},   // the last unit differs
+      {u"Songs", u"Artist", u"", u"", u"", u"Artist - Song"},                // shorter than made
+      {u"", u"", u"", u"", u"", u"Only a full title"},
+  };
+  PlaylistPage page;
+  std::vector<QString> full;
+  for (const Case& c : cases) {
+    auto it = std::make_shared<clsItem>();
+    it->File = QStringLiteral("/music/a/") + QString::fromUtf16(c.title) + QStringLiteral(".mp3");
+    it->Title = QString::fromUtf16(c.title);
+    it->Artist = QString::fromUtf16(c.artist);
+    it->Album = QString::fromUtf16(c.album);
+    it->Track = QString::fromUtf16(c.track);
+    it->Year = QString::fromUtf16(c.year);
+    full.push_back(c.full ? QString::fromUtf16(c.full)
+                          : clsItem::MakeFullTitle(it->Artist, it->Album, it->Year, it->Track, it->Title));
+    it->FullTitle = full.back();
+    it->Genre = QString(QChar(0xD800)) + QStringLiteral("lone");  // kept as UTF-16
+    page.List.ArrAdd(it);
+  }
+  const QByteArray bytes = ModDatabase::Serialize({&page}, 0);
+  const auto back = ParseAll(bytes);
+  ASSERT_EQ(back.Playlists.size(), 1u);
+  const auto& items = back.Playlists[0].Items;
+  ASSERT_EQ(items.size(), std::size(cases));
+  for (size_t i = 0; i < items.size(); ++i) {
+    const clsItem& it = *items[i];
+    const Case& c = cases[i];
+    EXPECT_EQ(it.Title.toString(), QString::fromUtf16(c.title)) << i;
+    EXPECT_EQ(it.Artist.toString(), QString::fromUtf16(c.artist)) << i;
+    EXPECT_EQ(it.Year.toString(), QString::fromUtf16(c.year)) << i;
+    EXPECT_EQ(it.FullTitle.toString(), full[i]) << i;
+    EXPECT_EQ(it.FullTitle.IsMade(), c.full == nullptr) << i;
+    EXPECT_EQ(it.Genre.toString(), QString(QChar(0xD800)) + QStringLiteral("lone")) << i;
+    if (i > 0 && QString::fromUtf16(c.artist) == QString::fromUtf16(cases[i - 1].artist)) {
+      EXPECT_TRUE(it.Artist.SameHandle(items[i - 1]->Artist)) << i;
+    }
+  }
+  PlaylistPage again;
+  for (const ItemPtr& it : items) again.List.ArrAdd(it);
+  EXPECT_EQ(ModDatabase::Serialize({&again}, 0), bytes);
+}
