@@ -24,6 +24,7 @@
 #include <random>
 #include <vector>
 
+#include "FirstPaint.h"
 #include "ResidentMemory.h"
 #include "audio/ModBass.h"
 #include "model/clsItem.h"
@@ -135,16 +136,6 @@ Collection& Data() {
   static Collection c;
   return c;
 }
-
-class FirstPaint : public QObject {
- public:
-  QWidget* target = nullptr;
-  bool seen = false;
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (o == target && e->type() == QEvent::Paint) seen = true;
-    return false;
-  }
-};
 
 struct Figures {
   long rssKb = 0;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "FirstPaint.h"
 #include "ResidentMemory.h"
 #include "audio/ModBass.h"
 #include "model/clsItem.h"
@@ -88,17 +89,6 @@ void BM_DbDumpLoad(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DbDumpLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-
-// The paint of the main window: watches for the first paint event that reaches it.
-class FirstPaint : public QObject {
- public:
-  QWidget* target = nullptr;
-  bool seen = false;
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (o == target && e->type() == QEvent::Paint) seen = true;
-    return false;
-  }
-};
 
 void BM_FirstPaint(benchmark::State& state) {
   App();

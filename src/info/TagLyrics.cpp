@@ -16,7 +16,6 @@
 #include <taglib/xiphcomment.h>
 
 #include <QFile>
-#include <QFileInfo>
 
 #include "audio/TagFileStream.h"
 
