@@ -35,18 +35,16 @@ void DatabaseAutoSave::SetSavedFrom(Bytes bytes) {
 
 bool DatabaseAutoSave::Flush() {
   WaitForWorker();
-  const bool waiting = m_timer.isActive() || m_again;
-  m_again = false;
-  if (!waiting) return false;
-  m_timer.stop();
-  if (!m_snapshot) return false;
-  const Outcome o = Run(m_snapshot(), false);
-  Apply(o);
-  return o.written;
+  if (m_timer.isActive() || m_again) return SaveNow();
+  return false;
 }
 
 bool DatabaseAutoSave::SaveAtExit() {
   WaitForWorker();
+  return SaveNow();
+}
+
+bool DatabaseAutoSave::SaveNow() {
   m_again = false;
   m_timer.stop();
   if (!m_snapshot) return false;

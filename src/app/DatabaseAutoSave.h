@@ -66,6 +66,8 @@ class DatabaseAutoSave : public QObject {
   void Collect(quint64 job);
   void WaitForWorker();
   Outcome Run(const Bytes& bytes, bool baselineOnly) const;
+  // On the caller's thread, with no worker running: what the pages hold now, when it differs.
+  bool SaveNow();
   void Apply(const Outcome& outcome);
   static Saved SavedOf(const QByteArray& bytes);
 
