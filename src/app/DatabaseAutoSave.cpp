@@ -24,10 +24,6 @@ void DatabaseAutoSave::SetSaved(const QByteArray& bytes) {
   m_saved = SavedOf(bytes);
 }
 
-void DatabaseAutoSave::SetSavedFromSnapshot() {
-  if (m_snapshot) SetSavedFrom(m_snapshot());
-}
-
 void DatabaseAutoSave::SetSavedFrom(Bytes bytes) {
   WaitForWorker();
   Start(std::move(bytes), true);

@@ -40,10 +40,8 @@ class DatabaseAutoSave : public QObject {
   bool SaveAtExit();
   // The database now holds these bytes.
   void SetSaved(const QByteArray& bytes);
-  // The database holds what the snapshot holds now; the bytes are built and remembered on the
-  // worker, so that a start-up with a large database does not wait for them.
-  void SetSavedFromSnapshot();
-  // The database holds what `bytes` gives (the file as it is, read on the worker).
+  // The database holds what `bytes` gives (the file as it is, read on the worker, so that a
+  // start-up with a large database does not wait for it).
   void SetSavedFrom(Bytes bytes);
   int Writes() const { return m_writes; }
 

@@ -161,7 +161,7 @@ TEST(DatabaseAutoSave, ExitComparesWithTheBytesTheWorkerRemembered) {
                         });
   // Without anything known the exit writes; once the start-up bytes are known it does not.
   EXPECT_TRUE(save.SaveAtExit());
-  save.SetSavedFromSnapshot();
+  save.SetSavedFrom([b = current] { return b; });
   EXPECT_FALSE(save.SaveAtExit());
   current = "changed";
   EXPECT_TRUE(save.SaveAtExit());
