@@ -436,14 +436,23 @@ void PutItemToFile(QByteArray& out, const clsItem& it) {
   if (d != out.constData() + out.size()) out.resize(d - out.constData());  // room a non-ASCII text left
 }
 
-void SavePlaylist(QByteArray& out, const PlaylistPage& page) {
-  const qsizetype n = StoredUnits(page.Title);
+namespace {
+
+// A block's head: its title, then the playing position in the full list.
+void PutBlockHead(QByteArray& out, const QString& title, std::int32_t playing) {
+  const qsizetype n = StoredUnits(title);
   PutU16(out, std::uint16_t(n * 2));
-  const char16_t* src = reinterpret_cast<const char16_t*>(page.Title.constData());
+  const char16_t* src = reinterpret_cast<const char16_t*>(title.constData());
   for (qsizetype i = 0; i < n; ++i) PutU16(out, src[i]);
   char p[4];
-  PutI32(p, page.List.P_Full_IndexOfPlaying());
+  PutI32(p, playing);
   out.append(p, 4);
+}
+
+}  // namespace
+
+void SavePlaylist(QByteArray& out, const PlaylistPage& page) {
+  PutBlockHead(out, page.Title, page.List.P_Full_IndexOfPlaying());
   const int count = page.List.P_Full_Count();
   for (int i = 0; i < count; ++i)
     if (const ItemPtr item = page.List.P_Full_Item(i)) PutItemToFile(out, *item);
@@ -487,13 +496,7 @@ QByteArray Serialize(const Contents& contents, std::mutex* records) {
   out.append(char(contents.Active & 0xFF));
   for (size_t b = 0; b < blocks; ++b) {
     const Playlist& pl = contents.Playlists[b];
-    const qsizetype n = StoredUnits(pl.Title);
-    PutU16(out, std::uint16_t(n * 2));
-    const char16_t* src = reinterpret_cast<const char16_t*>(pl.Title.constData());
-    for (qsizetype i = 0; i < n; ++i) PutU16(out, src[i]);
-    char p[4];
-    PutI32(p, pl.Playing);
-    out.append(p, 4);
+    PutBlockHead(out, pl.Title, pl.Playing);
     for (size_t first = 0; first < pl.Items.size(); first += kRun) {
       std::unique_lock<std::mutex> lock;
       if (records) lock = std::unique_lock(*records);
