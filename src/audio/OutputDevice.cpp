@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "audio/SdlAudioApi.h"
+
 namespace {
 
 // The sound system's own libraries (ALSA above all) print several lines of their own when no
@@ -35,11 +37,11 @@ class QuietStderr {
 
 }  // namespace
 
-bool OutputDevice::TryOpen(const std::string& name) {
+bool OutputDevice::TryOpen(const SdlAudioApi& sdl, const std::string& name) {
   // SDL would otherwise take SIGINT and SIGTERM for a quit event nobody reads, and the player
   // could no longer be ended by them.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   m_subsystem = true;
   SDL_AudioSpec want{};
   want.freq = 44100;
@@ -49,31 +51,34 @@ bool OutputDevice::TryOpen(const std::string& name) {
   want.callback = &OutputDevice::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};
-  m_device = SDL_OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have, 0);
+  m_device = sdl.OpenAudioDevice(name.empty() ? nullptr : name.c_str(), 0, &want, &have, 0);
   if (m_device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl.QuitSubSystem(SDL_INIT_AUDIO);
     m_subsystem = false;
     return false;
   }
-  const std::string driver = SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "";
+  const std::string driver = sdl.GetCurrentAudioDriver() ? sdl.GetCurrentAudioDriver() : "";
   m_latency = driver == "dummy" || driver == "disk" ? 0 : have.samples;
-  SDL_PauseAudioDevice(m_device, 0);
+  sdl.PauseAudioDevice(m_device, 0);
   return true;
 }
 
 std::unique_ptr<OutputDevice> OutputDevice::Open(Fill fill, const std::string& name) {
+  const SdlAudioApi* api = SdlAudioApi::Get();
+  if (!api) return nullptr;
+  const SdlAudioApi& sdl = *api;
   auto dev = std::unique_ptr<OutputDevice>(new OutputDevice(std::move(fill)));
   bool opened;
   {
     QuietStderr quiet;
     // A chosen device that is gone is passed over in silence for the default.
-    opened = (!name.empty() && dev->TryOpen(name)) || dev->TryOpen({});
+    opened = (!name.empty() && dev->TryOpen(sdl, name)) || dev->TryOpen(sdl, {});
   }
   if (opened) return dev;
-  const std::string reason = SDL_GetError();
-  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-  const bool ok = dev->TryOpen({});
-  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  const std::string reason = sdl.GetError();
+  sdl.SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  const bool ok = dev->TryOpen(sdl, {});
+  sdl.ResetHint(SDL_HINT_AUDIODRIVER);
   if (!ok) return nullptr;
   static std::atomic<bool> told{false};
   if (!told.exchange(true))
@@ -83,27 +88,32 @@ std::unique_ptr<OutputDevice> OutputDevice::Open(Fill fill, const std::string& n
 
 std::vector<std::string> OutputDevice::Names() {
   std::vector<std::string> names;
+  const SdlAudioApi* api = SdlAudioApi::Get();
+  if (!api) return names;
+  const SdlAudioApi& sdl = *api;
   // Quitting the subsystem again while a device plays would stop that device: it is started
   // here only when nothing else holds it.
-  const bool own = SDL_WasInit(SDL_INIT_AUDIO) == 0;
+  const bool own = sdl.WasInit(SDL_INIT_AUDIO) == 0;
   if (own) {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     QuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return names;
+    if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) return names;
   }
-  const int n = SDL_GetNumAudioDevices(0);
+  const int n = sdl.GetNumAudioDevices(0);
   for (int i = 0; i < n; ++i)
-    if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(name);
-  if (own) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (const char* name = sdl.GetAudioDeviceName(i, 0)) names.emplace_back(name);
+  if (own) sdl.QuitSubSystem(SDL_INIT_AUDIO);
   return names;
 }
 
 OutputDevice::~OutputDevice() {
-  if (m_device) SDL_CloseAudioDevice(m_device);
-  if (m_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  // A device exists only once the calls were loaded.
+  const SdlAudioApi& sdl = *SdlAudioApi::Get();
+  if (m_device) sdl.CloseAudioDevice(m_device);
+  if (m_subsystem) sdl.QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void OutputDevice::Callback(void* self, Uint8* stream, int len) {
+void OutputDevice::Callback(void* self, std::uint8_t* stream, int len) {
   auto* dev = static_cast<OutputDevice*>(self);
   dev->m_fill(reinterpret_cast<std::int16_t*>(stream), len / int(2 * sizeof(std::int16_t)));
 }

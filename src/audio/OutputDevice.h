@@ -1,13 +1,13 @@
 #pragma once
 // The SDL2 audio device: 44 100 Hz 16-bit stereo, filled on SDL's own callback thread.
 
-#include <SDL.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+struct SdlAudioApi;
 
 class OutputDevice {
  public:
@@ -29,11 +29,11 @@ class OutputDevice {
 
  private:
   explicit OutputDevice(Fill fill) : m_fill(std::move(fill)) {}
-  bool TryOpen(const std::string& name);
-  static void Callback(void* self, Uint8* stream, int len);
+  bool TryOpen(const SdlAudioApi& sdl, const std::string& name);
+  static void Callback(void* self, std::uint8_t* stream, int len);
 
   Fill m_fill;
   bool m_subsystem = false;
-  SDL_AudioDeviceID m_device = 0;
+  std::uint32_t m_device = 0;  // SDL_AudioDeviceID
   int m_latency = 0;
 };

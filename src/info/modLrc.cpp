@@ -356,13 +356,6 @@ std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
   return f;
 }
 
-QFont LyricFont() {
-  QFont f(QStringLiteral("Tahoma"));
-  f.setPointSizeF(12);
-  f.setBold(true);
-  return f;
-}
-
 std::optional<double> SeekTimeOfRow(int row) {
   if (!LrcLoaded || row < 0 || row >= LrcCount) return std::nullopt;
   return std::max(0.0, double(LrcLines[size_t(row)].StartTime) - LrcOffset);

@@ -3,7 +3,6 @@
 // the current line for a play position, and the geometry of the scrolling panel and of the
 // highlight overlay, as data that the window paints.
 
-#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -94,9 +93,6 @@ struct LrcFrame {
 std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
                                   const std::function<double(const QString&)>& measureWidth,
                                   const std::function<double(const QString&)>& measureLyricWidth = {});
-
-// The font the lyric rows and the highlight are drawn in.
-QFont LyricFont();
 
 // The position in seconds of the song (from the start of a CUE track, as the seek bar counts) at
 // which the shown line `row` begins, the lyric offset taken into account; nothing for a row that

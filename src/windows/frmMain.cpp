@@ -35,6 +35,7 @@
 #include "controls/clsNotifyIcon.h"
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
+#include "info/LyricFont.h"
 #include "info/modLrc.h"
 #include "model/clsItem.h"
 #include "platform/ModSetting.h"

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 
 #include "PlayerSupport.h"
+#include "info/LyricFont.h"
 #include "info/modLrc.h"
 
 using namespace e2e;

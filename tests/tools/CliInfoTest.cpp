@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -192,4 +193,43 @@ TEST(CliInfo, TheStartUpProgramListsWhatTheCommandsModuleRuns) {
     EXPECT_EQ(p.exitCode(), c.exitCode) << c.args.join(' ').toStdString();
     EXPECT_TRUE(p.readAllStandardOutput().startsWith(c.out)) << c.args.join(' ').toStdString();
   }
+}
+
+namespace {
+
+// The libraries the dynamic loader started for one run of the tool, by file name.
+QStringList LoadedLibraries(const QStringList& args) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(SV_BIN_DIR "/sonvale-cli"), args);
+  EXPECT_TRUE(p.waitForFinished(60000));
+  QStringList names;
+  for (const QString& line : QString::fromUtf8(p.readAllStandardError()).split('\n'))
+    if (const int at = line.indexOf(QStringLiteral("calling init: ")); at >= 0)
+      names << line.mid(at).section('/', -1);
+  return names;
+}
+
+}  // namespace
+
+// A command that draws nothing and plays nothing starts neither the graphics libraries nor SDL
+// (with the display and sound-server libraries SDL links): most of a short command's time is
+// the loading of libraries.
+TEST(CliInfo, OnlyTheCommandThatDrawsLoadsTheGraphicsLibraries) {
+  const QRegularExpression graphics(QStringLiteral("^lib(Qt6Gui|SDL2|X11|xcb|GL|EGL|wayland)"));
+  const QStringList quiet[] = {{"tags", kInfo + "v23.mp3"},
+                               {"probe", kInfo + "v23.mp3"},
+                               {"lrc", kInfo + "basic.lrc"},
+                               {"scan", kInfo}};
+  for (const QStringList& args : quiet) {
+    const QStringList loaded = LoadedLibraries(args);
+    EXPECT_TRUE(loaded.contains(QStringLiteral("libQt6Core.so.6"))) << args.join(' ').toStdString();
+    EXPECT_TRUE(loaded.filter(graphics).isEmpty())
+        << args.join(' ').toStdString() << ": " << loaded.filter(graphics).join(' ').toStdString();
+  }
+  QTemporaryDir dir;
+  const QStringList drawn = LoadedLibraries({"art", kInfo + "apic1.mp3", "--png", dir.filePath("a.png")});
+  EXPECT_TRUE(drawn.contains(QStringLiteral("libQt6Gui.so.6"))) << drawn.join(' ').toStdString();
 }

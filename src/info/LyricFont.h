@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QFont>
+
+namespace modLrc {
+
+// The font the lyric rows and the highlight are drawn in. Kept apart from the lyrics reader so
+// that a program that only reads lyrics does not load the graphics libraries.
+QFont LyricFont();
+
+}  // namespace modLrc
