@@ -1,6 +1,9 @@
 #include "storage/ModFileFind.h"
 
+#include <sys/stat.h>
+
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
@@ -172,7 +175,12 @@ QString CombinePath(const QString& folder, const QString& name) {
   return AddBackslash(folder) + name;
 }
 
-bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+// One stat, asked for every line of an imported list: a QFileInfo would cost as much again.
+bool IsFolder(const QString& path) {
+  if (path.isEmpty() || path.contains(QChar(u'\0'))) return false;
+  struct stat st;
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
 
 bool FileExists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
 

@@ -19,6 +19,16 @@ QString TrimSpaces(const QString& s) {
   return s.mid(b, e - b);
 }
 
+// A character that a multi-line pattern may take for the end of a line, under any of the
+// pattern library's newline conventions.
+bool HasLineBreak(const QString& s) {
+  for (const QChar c : s) {
+    const char16_t u = c.unicode();
+    if ((u >= 0x0a && u <= 0x0d) || u == 0x85 || u == 0x2028 || u == 0x2029) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 QString WebAddressPattern() {
@@ -60,7 +70,11 @@ Entry ClassifyLine(const QString& line, const QString& folder,
   // CR LF elsewhere) is a comment when any of its parts is one.
   static const QRegularExpression comment(QStringLiteral("^#.*$"), QRegularExpression::CaseInsensitiveOption |
                                                                        QRegularExpression::MultilineOption);
-  if (comment.match(text).hasMatch()) return e;
+  // One line of ASCII-led text is told apart by its first characters alone, as the patterns
+  // would; anything else (a line break, or a first letter that matches [a-z] only by its case
+  // folding, such as U+017F) asks the patterns.
+  const bool plain = text[0].unicode() < 0x80 && !HasLineBreak(text);
+  if (plain ? text[0] == QLatin1Char('#') : comment.match(text).hasMatch()) return e;
   static const QRegularExpression web(
       QStringLiteral("^") + WebAddressPattern() + QStringLiteral("$"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
@@ -68,7 +82,9 @@ Entry ClassifyLine(const QString& line, const QString& folder,
       QStringLiteral("^[a-zA-Z]:\\\\.*$"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
   const bool absolute = text.startsWith(QLatin1Char('/'));
-  const bool drive = driveForm.match(text).hasMatch();
+  const bool drive = plain ? text.size() >= 3 && text[0].isLetter() && text[1] == QLatin1Char(':') &&
+                                 text[2] == QLatin1Char('\\')
+                           : driveForm.match(text).hasMatch();
   QString relative = text;
   if (!absolute && !drive) relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
   const QString besideList = folder + relative;

@@ -72,6 +72,9 @@ TEST(PlaylistImport, LineRules) {
       {"C:\\a.mp3", Entry::File, "C:\\a.mp3"},
       {"/abs/b.mp3", Entry::File, "/abs/b.mp3"},
       {"..\\b.mp3", Entry::File, "/lists/../b.mp3"},
+      {"c:\\a.mp3", Entry::File, "c:\\a.mp3"},
+      {"1:\\a.mp3", Entry::File, "/lists/1:/a.mp3"},
+      {"\u017f:\\a.mp3", Entry::File, "\u017f:\\a.mp3"},  // the long s folds to s
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
