@@ -1,6 +1,6 @@
 #include "app/DatabaseAutoSave.h"
 
-#include <QHash>
+#include "platform/ByteHash.h"
 
 DatabaseAutoSave::DatabaseAutoSave(Snapshot snapshot, Write write, int delayMs, QObject* parent)
     : QObject(parent), m_snapshot(std::move(snapshot)), m_write(std::move(write)) {
@@ -16,12 +16,17 @@ DatabaseAutoSave::~DatabaseAutoSave() {
 void DatabaseAutoSave::Touch() { m_timer.start(); }
 
 DatabaseAutoSave::Saved DatabaseAutoSave::SavedOf(const QByteArray& bytes) {
-  return {qHash(bytes), bytes.size()};
+  return {ByteHash::Of(bytes), bytes.size()};
 }
 
 void DatabaseAutoSave::SetSaved(const QByteArray& bytes) {
   WaitForWorker();
   m_saved = SavedOf(bytes);
+}
+
+void DatabaseAutoSave::SetSaved(std::uint64_t hash, qint64 size) {
+  WaitForWorker();
+  m_saved = {hash, size};
 }
 
 void DatabaseAutoSave::SetSavedFrom(Bytes bytes) {

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -40,6 +41,10 @@ class DatabaseAutoSave : public QObject {
   bool SaveAtExit();
   // The database now holds these bytes.
   void SetSaved(const QByteArray& bytes);
+  // The same from their ByteHash and size, as a load that read them all found.
+  void SetSaved(std::uint64_t hash, qint64 size);
+  // What the database holds is known (it was saved, loaded or set, and no worker is finding it).
+  bool KnowsSaved() const { return !m_running && m_saved.size >= 0; }
   // The database holds what `bytes` gives (the file as it is, read on the worker, so that a
   // start-up with a large database does not wait for it).
   void SetSavedFrom(Bytes bytes);
@@ -51,8 +56,8 @@ class DatabaseAutoSave : public QObject {
 
  private:
   struct Saved {
-    size_t hash = 0;
-    qsizetype size = -1;  // nothing known
+    std::uint64_t hash = 0;  // ByteHash
+    qint64 size = -1;        // nothing known
   };
   struct Outcome {
     bool written = false;

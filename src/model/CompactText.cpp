@@ -337,6 +337,15 @@ CompactText CompactText::PathLike(QStringView path, const CompactText& like) {
   return CompactText(reinterpret_cast<std::uintptr_t>(b));
 }
 
+bool CompactText::FolderAndName(CompactText& folder, const char*& name, qsizetype& nameBytes) const {
+  if (KindOf() != kPath) return false;
+  const Block* b = HeapBlock();
+  folder = *reinterpret_cast<const CompactText*>(b->Payload());
+  name = b->Payload() + sizeof(std::uint64_t);
+  nameBytes = qsizetype(b->Size()) - qsizetype(sizeof(std::uint64_t));
+  return true;
+}
+
 void CompactText::GetPieces(Pieces& out, char (&buffer)[8]) const noexcept {
   out.count = 0;
   if (KindOf() == kPath) {

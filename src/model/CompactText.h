@@ -43,6 +43,10 @@ class CompactText {
   static CompactText PathLike(QStringView path, const CompactText& like);
   // The same text as `like` shares its block.
   static CompactText Like(QStringView s, const CompactText& like);
+  // A path made by PathLike with a folder: the folder (shared, so the same handle for the songs
+  // of one folder) and the UTF-8 of the rest, which lasts while this text does. False for any
+  // other text, whose pieces are then left alone.
+  bool FolderAndName(CompactText& folder, const char*& name, qsizetype& nameBytes) const;
 
   operator QString() const { return toString(); }  // NOLINT: read like the QString fields
   QString toString() const;
@@ -67,6 +71,9 @@ class CompactText {
   // Same handle: the same text (a changed text always gets a new handle while the old one is
   // held). The converse does not hold.
   bool SameHandle(const CompactText& o) const noexcept { return m_v == o.m_v; }
+  // Equal for texts with the same handle, for keeping what was worked out from a text by its
+  // handle while the text is held.
+  std::uint64_t Handle() const noexcept { return m_v; }
 
   // Orders as QString's operator< does: by UTF-16 code unit.
   static int Compare(const CompactText& a, const CompactText& b) {

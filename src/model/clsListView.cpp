@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QHash>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 #include "model/IListControl.h"
@@ -117,54 +118,76 @@ void QuickSortText(clsArray& a, int F, int L, bool ascending, Field field) {
   if (i < L) QuickSortText(a, i, L, ascending, field);
 }
 
-// Album and normalised track of every entry in the range, by key, so that the collation runs
-// once per distinct album instead of once per comparison.
+// The order of every entry's album and normalised track in the range, by key, so that the
+// collation runs once per distinct album and the track normalisation once per distinct track
+// text, instead of once per comparison or per entry.
 struct AlbumKeys {
   std::vector<int> albumRank;  // by key: order of the album under the collation
-  std::vector<QString> track;  // by key
+  std::vector<int> trackRank;  // by key: order of the normalised track by UTF-16 code unit
+};
+
+// Distinct texts of one field, each worked out once: by handle first (the songs of an album
+// share theirs, and equal short texts have equal handles), then by the text itself.
+struct DistinctTexts {
+  std::unordered_map<std::uint64_t, int> byHandle;
+  QHash<QString, int> byText;
+  std::vector<QString> texts;
+
+  template <typename Make>
+  int IndexOf(const CompactText& t, Make make) {
+    const auto found = byHandle.find(t.Handle());
+    if (found != byHandle.end()) return found->second;
+    const QString text = make(t);
+    auto it = byText.constFind(text);
+    if (it == byText.constEnd()) {
+      it = byText.insert(text, int(texts.size()));
+      texts.push_back(text);
+    }
+    byHandle.emplace(t.Handle(), it.value());
+    return it.value();
+  }
+
+  // Rank of each distinct text in the order `less`; texts that `same` holds equal share one.
+  template <typename Less, typename Same>
+  std::vector<int> Ranks(Less less, Same same) const {
+    std::vector<int> order(texts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&](int x, int y) { return less(texts[x], texts[y]); });
+    std::vector<int> rank(texts.size());
+    int r = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (i > 0 && !same(texts[order[i - 1]], texts[order[i]])) ++r;
+      rank[order[i]] = r;
+    }
+    return rank;
+  }
 };
 
 AlbumKeys MakeAlbumKeys(const clsArray& a, int F, int L) {
-  AlbumKeys k;
-  k.albumRank.assign(clsArray::kCapacity, 0);
-  k.track.resize(clsArray::kCapacity);
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
-  QHash<QString, int> distinct;
-  std::vector<QString> albums;
-  std::vector<int> albumOf(clsArray::kCapacity, 0);  // by key
-  CompactText last;                                  // songs of one album mostly share its text
-  int lastIndex = -1;
+  DistinctTexts albums, tracks;
+  std::vector<int> albumOf(clsArray::kCapacity, 0), trackOf(clsArray::kCapacity, 0);  // by key
+  const QString pattern = QStringLiteral("0000");
   for (int p = F; p <= L; ++p) {
     const clsItem& item = *a.Item(p);
-    if (lastIndex < 0 || !item.Album.SameHandle(last)) {
-      const QString album = item.Album;
-      auto it = distinct.constFind(album);
-      if (it == distinct.constEnd()) {
-        it = distinct.insert(album, int(albums.size()));
-        albums.push_back(album);
-      }
-      last = item.Album;
-      lastIndex = it.value();
-    }
-    albumOf[a.keyByIndex(p)] = lastIndex;
+    const int key = a.keyByIndex(p);
+    albumOf[key] = albums.IndexOf(item.Album, [](const CompactText& t) { return t.toString(); });
+    trackOf[key] = tracks.IndexOf(
+        item.Track, [&pattern](const CompactText& t) { return clsItem::NormaliseTrack(t, pattern); });
   }
-  std::vector<int> order(albums.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
-  std::sort(order.begin(), order.end(),
-            [&](int x, int y) { return collator.compare(albums[x], albums[y]) < 0; });
-  // Albums that the collation holds equal share one rank.
-  std::vector<int> rank(albums.size());
-  int r = 0;
-  for (size_t i = 0; i < order.size(); ++i) {
-    if (i > 0 && collator.compare(albums[order[i - 1]], albums[order[i]]) != 0) ++r;
-    rank[order[i]] = r;
-  }
+  const std::vector<int> albumRank =
+      albums.Ranks([&](const QString& x, const QString& y) { return collator.compare(x, y) < 0; },
+                   [&](const QString& x, const QString& y) { return collator.compare(x, y) == 0; });
+  const std::vector<int> trackRank = tracks.Ranks([](const QString& x, const QString& y) { return x < y; },
+                                                  [](const QString& x, const QString& y) { return x == y; });
+  AlbumKeys k;
+  k.albumRank.assign(clsArray::kCapacity, 0);
+  k.trackRank.assign(clsArray::kCapacity, 0);
   for (int p = F; p <= L; ++p) {
-    int key = a.keyByIndex(p);
-    const clsItem& item = *a.Item(p);
-    k.albumRank[key] = rank[albumOf[key]];
-    k.track[key] = clsItem::NormaliseTrack(item.Track, QStringLiteral("0000"));
+    const int key = a.keyByIndex(p);
+    k.albumRank[key] = albumRank[albumOf[key]];
+    k.trackRank[key] = trackRank[trackOf[key]];
   }
   return k;
 }
@@ -173,9 +196,9 @@ void QuickSortAlbum(clsArray& a, int F, int L, bool ascending, const AlbumKeys& 
   if (F >= L) return;
   const int pivotKey = a.keyByIndex((F + L) / 2);
   const int pivotAlbum = k.albumRank[pivotKey];
-  const QString pivotTrack = k.track[pivotKey];
+  const int pivotTrack = k.trackRank[pivotKey];
   // Within one album the tracks rise in both directions; only the albums are reversed.
-  auto before = [&](int albumX, const QString& trackX, int albumY, const QString& trackY) {
+  auto before = [&](int albumX, int trackX, int albumY, int trackY) {
     if (albumX != albumY) return ascending ? albumX < albumY : albumX > albumY;
     return trackX < trackY;
   };
@@ -183,12 +206,12 @@ void QuickSortAlbum(clsArray& a, int F, int L, bool ascending, const AlbumKeys& 
   while (i <= j) {
     while (true) {
       int key = a.keyByIndex(i);
-      if (!before(k.albumRank[key], k.track[key], pivotAlbum, pivotTrack)) break;
+      if (!before(k.albumRank[key], k.trackRank[key], pivotAlbum, pivotTrack)) break;
       ++i;
     }
     while (true) {
       int key = a.keyByIndex(j);
-      if (!before(pivotAlbum, pivotTrack, k.albumRank[key], k.track[key])) break;
+      if (!before(pivotAlbum, pivotTrack, k.albumRank[key], k.trackRank[key])) break;
       --j;
     }
     if (i <= j) {

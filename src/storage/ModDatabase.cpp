@@ -10,12 +10,16 @@
 #include <QSysInfo>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <string>
 
 #include "model/clsArray.h"
+#include "platform/ByteHash.h"
 #include "platform/RegularFile.h"
+#include "storage/LoadWorkers.h"
 #include "storage/PlaylistPage.h"
+#include "storage/SongFileCheck.h"
 
 namespace ModDatabase {
 
@@ -29,6 +33,22 @@ class Reader {
   Reader(QIODevice* dev, qint64 size) : m_dev(dev), m_size(size) {}
   qint64 Pos() const { return m_base + m_at; }
   qint64 Left() const { return m_size - Pos(); }
+  // Of every byte read from the device so far.
+  const ByteHash& Hash() const { return m_hash; }
+  // The bytes already in the buffer from the position on, without reading more; Skip(n) passes n
+  // of them.
+  const unsigned char* Peek(qsizetype& n) const {
+    n = m_buf.size() - m_at;
+    return P() + m_at;
+  }
+  void Skip(qsizetype n) { m_at += n; }
+  // From here on the bytes stay in the buffer until Unmark(), so that Marked() can give them.
+  void Mark() { m_mark = m_at; }
+  void Unmark() { m_mark = -1; }
+  // The bytes from the mark to the file position `end`, at most the position now.
+  QByteArray Marked(qint64 end) const {
+    return QByteArray(m_buf.constData() + m_mark, qsizetype(end - (m_base + m_mark)));
+  }
   std::uint8_t U8() { return Need(1) ? P()[m_at++] : 0; }
   std::int16_t I16() {
     if (!Need(2)) return 0;
@@ -82,15 +102,26 @@ class Reader {
  private:
   static constexpr qint64 kChunk = 1 << 20;
   const unsigned char* P() const { return reinterpret_cast<const unsigned char*>(m_buf.constData()); }
-  bool Need(qint64 n) {
+  bool Need(qint64 n) { return m_buf.size() - m_at >= n || (m_dev && Refill(n)); }
+  // Kept out of line, so that the reads above stay a compare in the caller.
+  Q_NEVER_INLINE bool Refill(qint64 n) {
+    // The bytes still wanted move to the front and the next chunk is read in behind them, into
+    // the same buffer each time: a new chunk's memory would be faulted in page by page.
+    const qsizetype from = m_mark >= 0 ? m_mark : m_at;
+    const qsizetype rest = m_buf.size() - from;
+    if (rest > 0 && from > 0) std::memmove(m_buf.data(), m_buf.constData() + from, size_t(rest));
+    m_base += from;
+    m_at -= from;
+    if (m_mark >= 0) m_mark = 0;
+    const qint64 want = std::min(std::max(n - (rest - m_at), kChunk), m_size - m_base - rest);
+    m_buf.resize(rest);
+    if (want > 0) {
+      m_buf.resize(rest + want);
+      const qint64 got = m_dev->read(m_buf.data() + rest, want);
+      if (got > 0) m_hash.Add(m_buf.constData() + rest, got);
+      m_buf.resize(rest + std::max<qint64>(got, 0));
+    }
     if (m_buf.size() - m_at >= n) return true;
-    if (!m_dev) return false;
-    m_buf.remove(0, m_at);
-    m_base += m_at;
-    m_at = 0;
-    const qint64 want = std::min(std::max(n - m_buf.size(), kChunk), m_size - m_base - m_buf.size());
-    if (want > 0) m_buf.append(m_dev->read(want));
-    if (m_buf.size() >= n) return true;
     m_size = m_base + m_buf.size();  // the file ended before its measured size
     return false;
   }
@@ -99,7 +130,9 @@ class Reader {
   QByteArray m_buf;
   qint64 m_base = 0;  // file position of m_buf's first byte
   qsizetype m_at = 0;
+  qsizetype m_mark = -1;  // in m_buf, or none
   qint64 m_size;
+  ByteHash m_hash;  // of the bytes read from the device
 };
 
 enum class Read { Record, End, Damaged };
@@ -128,15 +161,14 @@ struct ReadTexts {
 // The numbers one by one, for a record that may end among them; the texts after them.
 bool ReadNumbers(Reader& r, clsItem& it, std::int32_t* const (&longs)[10], std::int16_t* const (&shorts)[8]);
 Read ReadTextsOf(Reader& r, clsItem& it, const clsItem* previous, const ReadTexts* previousTexts,
-                 ReadTexts& texts, QString* file);
+                 ReadTexts& texts);
 
 // One record; anything but a record ends the block: the end byte, or a damaged or truncated
 // record (any flags byte with bit 3 set ends it, but only 0xFF is the byte a save writes).
-// `file` gets the path as read when asked for, for the existence test. `previous` and
-// `previousTexts` are the record read just before with its texts, or both null; `texts` gets
-// this record's.
+// `previous` and `previousTexts` are the record read just before with its texts, or both null;
+// `texts` gets this record's.
 Read ReadRecord(Reader& r, clsItem& it, const clsItem* previous, const ReadTexts* previousTexts,
-                ReadTexts& texts, QString* file) {
+                ReadTexts& texts) {
   if (r.Left() < 1) return Read::Damaged;
   const std::uint8_t flags = r.U8();
   it.Tag = flags & 1;
@@ -160,7 +192,7 @@ Read ReadRecord(Reader& r, clsItem& it, const clsItem* previous, const ReadTexts
   } else {
     if (!ReadNumbers(r, it, longs, shorts)) return Read::Damaged;
   }
-  return ReadTextsOf(r, it, previous, previousTexts, texts, file);
+  return ReadTextsOf(r, it, previous, previousTexts, texts);
 }
 
 bool ReadNumbers(Reader& r, clsItem& it, std::int32_t* const (&longs)[10], std::int16_t* const (&shorts)[8]) {
@@ -180,7 +212,7 @@ bool ReadNumbers(Reader& r, clsItem& it, std::int32_t* const (&longs)[10], std::
 }
 
 Read ReadTextsOf(Reader& r, clsItem& it, const clsItem* previous, const ReadTexts* previousTexts,
-                 ReadTexts& texts, QString* file) {
+                 ReadTexts& texts) {
   // The same text as in the previous record shares its block: songs of one album stand together,
   // so their artist, album, year, type and genre are held once per run instead of once per song,
   // and the songs of one folder hold the folder once.
@@ -212,7 +244,6 @@ Read ReadTextsOf(Reader& r, clsItem& it, const clsItem* previous, const ReadText
   it.Year = shared(ReadTexts::kYear, v, like.Year);
   if (!next(v)) return Read::Damaged;
   it.File = CompactText::PathLike(v, like.File);
-  if (file) *file = v.toString();
   if (!next(v)) return Read::Damaged;
   it.FileType = shared(ReadTexts::kFileType, v, like.FileType);
   if (!next(v)) return Read::Damaged;
@@ -294,8 +325,85 @@ std::int32_t RoundedTime(float t) {
 
 namespace {
 
+// Where a record ends, found as ReadRecord reads it but without making it: the same outcome at the
+// same position, so that a damaged record ends its block where it always did.
+Read SkipRecord(Reader& r) {
+  // Most records lie whole in the bytes already read and are passed over in one walk; anything
+  // else (a record across the buffer's end, an end byte, damage) is read step by step below.
+  {
+    qsizetype n = 0;
+    const unsigned char* p = r.Peek(n);
+    qsizetype at = 1 + 56;
+    bool whole = n >= at && (p[0] & 8) == 0;
+    qsizetype fileBytes = 0;
+    for (int t = 0; whole && t < 12; ++t) {
+      if (at + 2 > n) {
+        whole = false;
+        break;
+      }
+      const auto len = std::int16_t(std::uint16_t(p[at] | (p[at + 1] << 8)));
+      at += 2;
+      if (len < 0 || at + len > n) whole = false;
+      at += len;
+      if (t == 5) fileBytes = len;
+    }
+    if (whole && fileBytes / 2 > 0) {
+      r.Skip(at);
+      return Read::Record;
+    }
+  }
+  if (r.Left() < 1) return Read::Damaged;
+  const std::uint8_t flags = r.U8();
+  if (flags & 8) return flags == 0xFF ? Read::End : Read::Damaged;
+  if (r.Left() >= 56) {
+    r.Take(56);
+  } else {
+    // Too few bytes for the numbers: read one by one as far as they go, as ReadNumbers does.
+    for (int i = 0; i < 10; ++i) {
+      if (r.Left() < 4) return Read::Damaged;
+      r.I32();
+    }
+    for (int i = 0; i < 8; ++i) {
+      if (r.Left() < 2) return Read::Damaged;
+      r.I16();
+    }
+  }
+  qsizetype fileBytes = 0;
+  for (int t = 0; t < 12; ++t) {
+    if (r.Left() < 2) return Read::Damaged;
+    const std::int16_t len = r.I16();
+    if (len < 0 || len > r.Left() || !r.Take(len)) return Read::Damaged;
+    if (t == 5) fileBytes = len;
+  }
+  return fileBytes / 2 == 0 ? Read::Damaged : Read::Record;  // a record without a file is damaged
+}
+
+// A block's title and playing position; false when the file ends among them.
+bool ReadBlockHead(Reader& r, Playlist& pl, std::int32_t& playing, bool& clean) {
+  const std::int16_t len = r.I16();
+  if (len >= 0 && len <= r.Left())
+    pl.Title = r.Text(len);
+  else
+    clean = false;
+  if (r.Left() < 4) {
+    clean = false;
+    return false;
+  }
+  playing = r.I32();
+  return true;
+}
+
+// A page holds no more than its capacity; what lies beyond could never be shown or saved again.
+void TakeSong(Playlist& pl, ItemPtr&& item, bool& clean) {
+  if (pl.Items.size() >= size_t(clsArray::kCapacity)) {
+    clean = false;
+    return;
+  }
+  pl.Items.push_back(std::move(item));
+}
+
 // The block limit, the damaged-record rule and the missing-song rule over any source of bytes.
-Contents ParseFrom(Reader& r, const std::function<bool(const QString&)>& keep) {
+Contents ParseFrom(Reader& r, const std::function<bool(const clsItem&)>& keep) {
   Contents c;
   if (r.Left() < 2) {
     c.Complete = r.Left() == 0;
@@ -311,39 +419,116 @@ Contents ParseFrom(Reader& r, const std::function<bool(const QString&)>& keep) {
       break;
     }
     Playlist pl;
-    const std::int16_t len = r.I16();
-    if (len >= 0 && len <= r.Left())
-      pl.Title = r.Text(len);
-    else
-      clean = false;
-    if (r.Left() < 4) {
-      clean = false;
+    std::int32_t playing = -1;
+    if (!ReadBlockHead(r, pl, playing, clean)) {
       c.Playlists.push_back(std::move(pl));
       break;
     }
-    const std::int32_t playing = r.I32();
     ItemPtr previous;
     ReadTexts textsA, textsB;
     ReadTexts *texts = &textsA, *previousTexts = &textsB;
     while (true) {
       auto item = std::make_shared<clsItem>();
-      QString file;
-      const Read read = ReadRecord(r, *item, previous.get(), previous ? previousTexts : nullptr, *texts,
-                                   keep ? &file : nullptr);
+      const Read read = ReadRecord(r, *item, previous.get(), previous ? previousTexts : nullptr, *texts);
       if (read != Read::Record) {
         if (read == Read::Damaged) clean = false;
         break;
       }
       previous = item;
       std::swap(texts, previousTexts);
-      if (keep && !keep(file)) continue;
-      // A page holds no more than this; what lies beyond could never be shown or saved again.
-      if (pl.Items.size() >= size_t(clsArray::kCapacity)) {
-        clean = false;
-        continue;
-      }
-      pl.Items.push_back(std::move(item));
+      if (keep && !keep(*item)) continue;
+      TakeSong(pl, std::move(item), clean);
     }
+    pl.Playing = playing >= 0 && playing < std::int64_t(pl.Items.size()) ? playing : -1;
+    c.Playlists.push_back(std::move(pl));
+  }
+  c.Complete = clean && r.Left() == 0;
+  return c;
+}
+
+// Records found whole by SkipRecord, made into songs by a worker.
+struct RecordRun {
+  QByteArray bytes;
+  int records = 0;
+  std::vector<ItemPtr> songs;  // those that stay, in order
+};
+
+void MakeSongs(RecordRun& run, SongFileCheck* files) {
+  Reader r(run.bytes);
+  run.songs.reserve(size_t(run.records));
+  ItemPtr previous;
+  ReadTexts textsA, textsB;
+  ReadTexts *texts = &textsA, *previousTexts = &textsB;
+  for (int i = 0; i < run.records; ++i) {
+    auto item = std::make_shared<clsItem>();
+    if (ReadRecord(r, *item, previous.get(), previous ? previousTexts : nullptr, *texts) != Read::Record)
+      break;
+    previous = item;
+    std::swap(texts, previousTexts);
+    if (files && !files->Keep(*item)) continue;
+    run.songs.push_back(std::move(item));
+  }
+}
+
+// ParseFrom over a file, with the missing-song rule when `check`: the reading only finds where
+// the records end, and runs of them are made into songs and their files checked on `workers`
+// meanwhile. The first song of a run shares no text with the song before it, which costs a few
+// bytes and changes nothing else.
+Contents ParseInRuns(Reader& r, LoadWorkers& workers, bool check) {
+  constexpr int kRun = 1024;
+  constexpr size_t kHeldRuns = 16;  // a huge block is never held whole
+  Contents c;
+  if (r.Left() < 2) {
+    c.Complete = r.Left() == 0;
+    return c;
+  }
+  const int n = r.U8();
+  c.Active = r.U8();
+  bool clean = true;
+  for (int b = 0; b < n && b < kMaxBlocks; ++b) {
+    if (r.Left() < 2) {
+      clean = false;
+      break;
+    }
+    Playlist pl;
+    std::int32_t playing = -1;
+    if (!ReadBlockHead(r, pl, playing, clean)) {
+      c.Playlists.push_back(std::move(pl));
+      break;
+    }
+    std::deque<RecordRun> runs;
+    auto settle = [&] {
+      workers.Wait();
+      for (RecordRun& run : runs)
+        for (ItemPtr& song : run.songs) TakeSong(pl, std::move(song), clean);
+      runs.clear();
+    };
+    int records = 0;
+    qint64 end = r.Pos();
+    auto send = [&] {
+      RecordRun& run = runs.emplace_back();
+      run.bytes = r.Marked(end);
+      run.records = records;
+      records = 0;
+      workers.Run([&run, check](SongFileCheck& files) { MakeSongs(run, check ? &files : nullptr); });
+      if (runs.size() >= kHeldRuns) settle();
+    };
+    r.Mark();
+    while (true) {
+      const Read read = SkipRecord(r);
+      if (read != Read::Record) {
+        if (read == Read::Damaged) clean = false;
+        break;
+      }
+      end = r.Pos();
+      if (++records == kRun) {
+        send();
+        r.Mark();
+      }
+    }
+    if (records > 0) send();
+    r.Unmark();
+    settle();
     pl.Playing = playing >= 0 && playing < std::int64_t(pl.Items.size()) ? playing : -1;
     c.Playlists.push_back(std::move(pl));
   }
@@ -353,25 +538,26 @@ Contents ParseFrom(Reader& r, const std::function<bool(const QString&)>& keep) {
 
 }  // namespace
 
-Contents Parse(const QByteArray& bytes, const std::function<bool(const QString&)>& keep) {
+Contents Parse(const QByteArray& bytes, const std::function<bool(const clsItem&)>& keep) {
   Reader r(bytes);
   return ParseFrom(r, keep);
 }
 
-bool KeepSong(const QString& file) {
-  if (RegularFile::Exists(file)) return true;
-  // A folder that is gone too is most often a drive that is not mounted: the song comes back
-  // with it, so it stays in its playlist.
-  return !QFileInfo(QFileInfo(file).path()).isDir();
-}
+bool KeepSong(const QString& file) { return SongFileCheck::Keep(file); }
 
 Contents Load(const QString& path, bool keepMissing) {
   RegularFile opened(path);
   QFile file;
   if (!opened.OpenInto(file)) return {};
   Reader r(&file, file.size());
-  if (keepMissing) return ParseFrom(r, {});
-  return ParseFrom(r, KeepSong);
+  LoadWorkers workers;
+  Contents c = ParseInRuns(r, workers, !keepMissing);
+  // Read to its end, and no further than the size it had: the bytes the file holds.
+  if (r.Left() == 0 && r.Hash().Size() == r.Pos() && file.atEnd()) {
+    c.FileHash = r.Hash().Value();
+    c.FileSize = r.Hash().Size();
+  }
+  return c;
 }
 
 QString KeepDamaged(const QString& path) {

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -38,16 +39,22 @@ struct Contents {
   // The reading ended where a save ends: every block closed by its end byte, at the end of the
   // file. False when something was left unread, which the next save would lose.
   bool Complete = true;
+  // The ByteHash and size of the file's bytes, when a load from a file read all of them; else
+  // the size is -1.
+  std::uint64_t FileHash = 0;
+  qint64 FileSize = -1;
 };
 
 // The start-up load: at most 15 blocks, a damaged record ends its block, songs for which `keep`
 // is false are dropped (none when it is empty), at most a page's capacity of songs per block, the
 // playing position is kept only when it names a song that stayed.
-Contents Parse(const QByteArray& bytes, const std::function<bool(const QString&)>& keep);
+Contents Parse(const QByteArray& bytes, const std::function<bool(const clsItem&)>& keep);
 // Whether the start-up keeps a song: its file is there (a regular file), or the folder that should
 // hold it is missing as well (an unmounted drive).
 bool KeepSong(const QString& file);
-// Reads the file piece by piece; a file that is not a regular file loads nothing.
+// Reads the file piece by piece; a file that is not a regular file loads nothing. The songs that
+// KeepSong drops are dropped unless `keepMissing`. The songs are made and their files checked on
+// a few threads while the file is read; they are the same as Parse gives.
 Contents Load(const QString& path, bool keepMissing = false);
 // Keeps the file as it is now beside it, as PATH.damaged-YYYYMMDD-HHMMSS, and the newest five of
 // those. The name kept, empty when it could not be kept.

@@ -186,7 +186,7 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
   ModTextMove::ResetCaptions();           // 20
   ShowIdle();                             // 21
   RestoreResume();
-  SetupAutoSave();
+  SetupAutoSave(db);
 }
 
 frmMain::~frmMain() {
@@ -672,7 +672,7 @@ bool frmMain::SaveDatabase() {
   return ModDatabase::Save(m_folders.databasePath(), pages, m_playList->ActiveID());
 }
 
-void frmMain::SetupAutoSave() {
+void frmMain::SetupAutoSave(const ModDatabase::Contents& loaded) {
   // The snapshot shares the records; the worker reads them a run at a time under the strip's
   // record lock, which every change of a record on this thread takes too.
   auto snapshot = [this]() -> DatabaseAutoSave::Bytes {
@@ -685,12 +685,14 @@ void frmMain::SetupAutoSave() {
                                                   [path = m_folders.databasePath()](const QByteArray& bytes) {
                                                     return ModDatabase::SaveBytes(path, bytes);
                                                   });
-  // What the file holds now, taken after the first paint: a zero timer would run before the
-  // window's first expose and hold the paint back.
-  // The file's own bytes, not the loaded playlists': details read ahead since the load are not in
-  // the file yet, and the exit should save them.
-  m_takeSnapshot = [this] {
-    if (m_autoSave)
+  // What the file holds: the file's own bytes, not the loaded playlists', since details read
+  // ahead after the load are not in the file yet and the exit should save them. A load that read
+  // the whole file knows them already; else they are read after the first paint (a zero timer
+  // would run before the window's first expose and hold the paint back).
+  const bool known = loaded.FileSize >= 0;
+  if (known) m_autoSave->SetSaved(loaded.FileHash, loaded.FileSize);
+  m_takeSnapshot = [this, known] {
+    if (m_autoSave && !known)
       m_autoSave->SetSavedFrom([path = m_folders.databasePath()] {
         RegularFile found(path);
         QFile file;

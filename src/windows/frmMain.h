@@ -25,6 +25,9 @@ class clsNotifyIcon;
 class clsPlayList;
 class frmPlayList;
 class DatabaseAutoSave;
+namespace ModDatabase {
+struct Contents;
+}
 class QDBusServiceWatcher;
 class QKeyEvent;
 class WindowMoveStarter;
@@ -170,7 +173,8 @@ class frmMain : public QWidget, public IMainWindow {
   void LyricMouse(int button);
   void LyricDoubleClick(int row);
   void Form_Unload();
-  void SetupAutoSave();
+  // `loaded`: what the start-up read from the database file.
+  void SetupAutoSave(const ModDatabase::Contents& loaded);
   void PrepareFollowing(AudioLibrary::Handle stream, double pos);
   void SaveResume();
   void RestoreResume();

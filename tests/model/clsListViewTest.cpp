@@ -159,6 +159,26 @@ TEST_F(ListModel, AlbumSortReversesAlbumsButKeepsTracksRising) {
   EXPECT_EQ(ViewTitles(list), "A1,A2,B1,B2");
 }
 
+// Tracks are ordered as normalised text, so "1/2" and "01" stand together and "10" after "9";
+// albums that the collation holds equal (here told apart only by case, each its own text) are one
+// album whose tracks interleave.
+TEST_F(ListModel, AlbumSortOrdersNormalisedTracksAsTextWithinCollatedAlbums) {
+  const struct {
+    const char* title;
+    const char* album;
+    const char* track;
+  } songs[] = {
+      {"z10", "Zed Album Name", "10"},     {"a-B", "alpha album name", "B"}, {"z9", "Zed Album Name", "9"},
+      {"a3", "ALPHA ALBUM NAME", "2.5"},   {"a-", "ALPHA ALBUM NAME", ""},   {"z1", "Zed Album Name", "1/2"},
+      {"a10", "alpha album name", "0010"}, {"a2", "Alpha Album Name", "02"}, {"z-x", "Zed Album Name", "x"},
+  };
+  for (const auto& s : songs) list.ArrAdd(Song(s.title, "", s.album, s.track));
+  list.QSort3(0, list.ListCount() - 1, true);
+  EXPECT_EQ(ViewTitles(list), "a-,a2,a3,a10,a-B,z1,z9,z10,z-x");
+  list.QSort3(0, list.ListCount() - 1, false);
+  EXPECT_EQ(ViewTitles(list), "z1,z9,z10,z-x,a-,a2,a3,a10,a-B");
+}
+
 TEST_F(ListModel, LengthSortAndTinyRanges) {
   float times[] = {5, 1, 4, 1, 3, 9, 2, 6};
   for (float t : times) list.ArrAdd(Song(QString::number(t).toUtf8().constData(), "", "", "", t));

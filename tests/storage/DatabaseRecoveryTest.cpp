@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 
 #include "StorageTestUtil.h"
+#include "model/clsArray.h"
+#include "platform/ByteHash.h"
 #include "storage/ModDatabase.h"
 #include "storage/PlaylistPage.h"
 
@@ -147,6 +149,14 @@ TEST(DatabaseRecovery, StreamedLoadEqualsTheWholeBytes) {
   const auto fromFile = ModDatabase::Load(path, true);
   const auto fromMemory = ModDatabase::Parse(bytes, {});
   EXPECT_TRUE(fromFile.Complete);
+  // Every field of every record, as the bytes say; and the bytes read are known without a copy.
+  EXPECT_EQ(ModDatabase::Serialize(fromFile), bytes);
+  EXPECT_EQ(fromFile.FileSize, bytes.size());
+  EXPECT_EQ(fromFile.FileHash, ByteHash::Of(bytes));
+  EXPECT_EQ(fromMemory.FileSize, -1);
+  // A file with more than a save writes is not read to its end: what it holds stays unknown.
+  ASSERT_TRUE(WriteFile(path, bytes + QByteArray(3, 'x')));
+  EXPECT_EQ(ModDatabase::Load(path, true).FileSize, -1);
   EXPECT_EQ(fromFile.Active, 1);
   ASSERT_EQ(fromFile.Playlists.size(), 2u);
   for (size_t p = 0; p < 2; ++p) {
@@ -165,13 +175,31 @@ TEST(DatabaseRecovery, SongsOfAMissingFolderStay) {
   QTemporaryDir dir;
   const QString d = dir.path();
   ASSERT_TRUE(WriteFile(d + "/here/a.mp3", "x"));
+  ASSERT_TRUE(WriteFile(d + "/here/周杰倫 稻香.mp3", "x"));
+  ASSERT_TRUE(QDir().mkpath(d + "/here/folder.mp3"));
   ASSERT_EQ(::mkfifo(QFile::encodeName(d + "/here/fifo.mp3").constData(), 0644), 0);
+  ASSERT_TRUE(QFile::link(d + "/here/a.mp3", d + "/here/link.mp3"));
+  ASSERT_TRUE(QFile::link(d + "/here", d + "/linked"));
   const struct {
     QString file;
     bool kept;
   } cases[] = {
-      {d + "/here/a.mp3", true},      {d + "/here/gone.mp3", false},         {d + "/here/fifo.mp3", false},
-      {d + "/unplugged/b.mp3", true}, {d + "/unplugged/deeper/c.mp3", true},
+      {d + "/here/a.mp3", true},
+      {d + "/here/gone.mp3", false},
+      {d + "/here/fifo.mp3", false},
+      {d + "/here/周杰倫 稻香.mp3", true},
+      {d + "/here/周杰倫 gone.mp3", false},
+      {d + "/here/link.mp3", true},     // a link to a file is the file
+      {d + "/here/folder.mp3", false},  // a folder is no song
+      {d + "/here/", false},            // nor is the folder itself
+      {d + "/linked/a.mp3", true},      // through a linked folder
+      {d + "/linked/gone.mp3", false},
+      {d + "/here/a.mp3/b.mp3", true},  // "inside" a file: no folder there, as if unplugged
+      {d + "/here/../here/a.mp3", true},
+      {d + "/unplugged/b.mp3", true},
+      {d + "/unplugged/deeper/c.mp3", true},
+      {"relative/song.mp3", true},
+      {"http://radio.example/stream.mp3", true},
   };
   PlaylistPage page;
   QStringList kept;
@@ -190,4 +218,82 @@ TEST(DatabaseRecovery, SongsOfAMissingFolderStay) {
   EXPECT_EQ(files, kept);
   EXPECT_TRUE(loaded.Complete);  // dropped songs are no damage
   EXPECT_TRUE(Damaged(d).isEmpty());
+}
+
+// Many songs over several folders, checked in runs on several threads: the songs that stay are
+// those the rule keeps, in their order, and a page's capacity still bounds each block.
+TEST(DatabaseRecovery, ALargeLoadKeepsWhatTheRuleKeepsInOrder) {
+  QTemporaryDir dir;
+  const QString d = dir.path();
+  for (const char* folder : {"/a", "/b", "/c"}) ASSERT_TRUE(QDir().mkpath(d + folder));
+  PlaylistPage page, full;
+  QStringList kept;
+  for (int i = 0; i < 5000; ++i) {
+    // Runs of one folder of varying length, every third file missing.
+    const QString file = QString("%1/%2/%3.mp3").arg(d).arg(QChar(u'a' + (i / 7 + i / 1500) % 3)).arg(i);
+    if (i % 3 != 0) {
+      ASSERT_TRUE(WriteFile(file, ""));
+      kept << file;
+    }
+    auto it = std::make_shared<clsItem>();
+    it->File = file;
+    page.List.ArrAdd(it);
+  }
+  // A full page in a folder that is not there, one song over: all kept by the rule, one too many.
+  for (int i = 0; i < clsArray::kCapacity; ++i) {
+    auto it = std::make_shared<clsItem>();
+    it->File = QString("%1/unplugged/%2.mp3").arg(d).arg(i);
+    full.List.ArrAdd(it);
+  }
+  const QString path = d + "/Database.db";
+  QByteArray bytes = ModDatabase::Serialize({&page, &full}, 0);
+  // The page cannot hold the last song, so the file gets it written by hand: one record more.
+  auto extra = std::make_shared<clsItem>();
+  extra->File = d + "/unplugged/last.mp3";
+  QByteArray record;
+  ModDatabase::PutItemToFile(record, *extra);
+  bytes.insert(bytes.size() - 1, record);
+  ASSERT_TRUE(WriteFile(path, bytes));
+
+  const auto loaded = ModDatabase::Load(path);
+  ASSERT_EQ(loaded.Playlists.size(), 2u);
+  QStringList files;
+  for (const auto& it : loaded.Playlists[0].Items) files << it->File;
+  EXPECT_EQ(files, kept);
+  ASSERT_EQ(loaded.Playlists[1].Items.size(), size_t(clsArray::kCapacity));
+  EXPECT_EQ(loaded.Playlists[1].Items.back()->File,
+            QString("%1/unplugged/%2.mp3").arg(d).arg(clsArray::kCapacity - 1));
+  EXPECT_FALSE(loaded.Complete);  // the song over the capacity is lost
+}
+
+// The load from a file finds where records end before it reads them, in runs on other threads:
+// whatever the bytes, cut or damaged anywhere, it gives what reading them in order gives.
+TEST(DatabaseRecovery, ALoadFromAFileGivesWhatTheBytesReadInOrderGive) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Database.db");
+  auto a = Page("a", 3, "/x"), b = Page("bee", 2, "/y/z");
+  a->List.ArrItem(1)->Artist = "Åsa";
+  a->List.ArrItem(1)->FullTitle = "Åsa - song 1";
+  const QByteArray good = ModDatabase::Serialize({a.get(), b.get()}, 1);
+  std::vector<QByteArray> cases;
+  for (qsizetype cut = 0; cut < good.size(); ++cut) cases.push_back(good.left(cut));
+  // A record without a file ends its block as damaged.
+  QByteArray noFile;
+  ModDatabase::PutItemToFile(noFile, clsItem());
+  const qsizetype second = ModDatabase::Serialize({Page("a", 1, "/x").get()}, 0).size() - 1;
+  cases.push_back(QByteArray(good).insert(second, noFile));
+  for (qsizetype at = 0; at < good.size(); ++at)
+    for (const char bits : {char(0x80), char(0x08)}) {
+      QByteArray flipped = good;
+      flipped[at] = char(flipped[at] ^ bits);
+      cases.push_back(flipped);
+    }
+  for (const QByteArray& bytes : cases) {
+    ASSERT_TRUE(WriteFile(path, bytes));
+    const auto fromFile = ModDatabase::Load(path, true);
+    const auto inOrder = ModDatabase::Parse(bytes, {});
+    ASSERT_EQ(ModDatabase::Serialize(fromFile), ModDatabase::Serialize(inOrder))
+        << bytes.toHex().toStdString();
+    ASSERT_EQ(fromFile.Complete, inOrder.Complete) << bytes.toHex().toStdString();
+  }
 }

@@ -218,7 +218,7 @@ TEST(Database, EveryCutOfASmallFileLoadsAPrefix) {
 
 TEST(Database, MissingFilesDroppedAndPlayingKeptOnlyWhenValid) {
   auto a = Page("p", {"/keep/1", "/gone/2", "/keep/3"}, 2);
-  auto exists = [](const QString& f) { return f.startsWith("/keep"); };
+  auto exists = [](const clsItem& song) { return song.File.startsWith("/keep"); };
   const auto c = ModDatabase::Parse(ModDatabase::Serialize({a.get()}, 0), exists);
   ASSERT_EQ(c.Playlists[0].Items.size(), 2u);
   EXPECT_EQ(c.Playlists[0].Items[1]->File, "/keep/3");

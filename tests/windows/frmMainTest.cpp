@@ -324,10 +324,9 @@ TEST_F(MainWindowTest, ExitLeavesAnUnchangedDatabaseAloneAndSavesAChange) {
   // before it exits.
   auto session = [&](const std::function<void(frmMain&)>& change) {
     auto w = Open();
-    bool known = false;
-    QObject::connect(w->AutoSave(), &DatabaseAutoSave::Finished, [&](bool) { known = true; });
     w->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return known && w->PlayList()->ReadAhead().Idle(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return w->AutoSave()->KnowsSaved() && w->PlayList()->ReadAhead().Idle(); }, 5000));
     change(*w);
     Quit(w);
   };
