@@ -16,24 +16,29 @@ namespace {
 
 constexpr int kSongs = 1000;
 
-// 1000 copies of a small tagged MP3, each its own file so that nothing is read from a cache.
-const QStringList& Songs() {
+// 1000 copies of a small MP3, each its own file so that nothing is read from a cache: a tagged one
+// without an encoder's info frame, and one that starts with the info frame that LAME and ffmpeg
+// write (the length then comes from that frame, as it does for most songs a user adds).
+const QStringList& Songs(bool infoFrame = false) {
   static QTemporaryDir dir;
-  static QStringList files = [] {
-    QStringList out;
+  static QStringList files[2];
+  QStringList& out = files[infoFrame];
+  if (out.isEmpty()) {
+    const QString source = infoFrame ? QStringLiteral(SV_TEST_DATA "/audio/cbr.mp3")
+                                     : QStringLiteral(SV_TEST_DATA "/info/v23.mp3");
     for (int i = 0; i < kSongs; ++i) {
-      const QString f = dir.filePath(QString("song%1.mp3").arg(i));
-      QFile::copy(QStringLiteral(SV_TEST_DATA "/info/v23.mp3"), f);
+      const QString f = dir.filePath(QString("song%1-%2.mp3").arg(i).arg(int(infoFrame)));
+      QFile::copy(source, f);
       out << f;
     }
-    return out;
-  }();
-  return files;
+  }
+  return out;
 }
 
+// Arg 1: the songs with an info frame.
 void BM_SongDetails1000(benchmark::State& state) {
   AudioLibrary::Init(0, 44100);
-  const QStringList& songs = Songs();
+  const QStringList& songs = Songs(state.range(0) != 0);
   for (auto _ : state) {
     for (const QString& s : songs) {
       clsItem item;
@@ -44,7 +49,7 @@ void BM_SongDetails1000(benchmark::State& state) {
   }
   AudioLibrary::Free();
 }
-BENCHMARK(BM_SongDetails1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SongDetails1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_TagLibFileRef1000(benchmark::State& state) {
   const QStringList& songs = Songs();

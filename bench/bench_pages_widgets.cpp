@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include "audio/AudioLibrary.h"
+#include "audio/ModBass.h"
 #include "controls/PictureBox.h"
 #include "controls/clsListViewControl.h"
 #include "info/ModSongInfo.h"
@@ -102,12 +103,13 @@ void BM_SearchKeystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 
-// A folder of 10000 tagged MP3s, hard links of one small file, as an add of a large folder sees.
+// A folder of 10000 tagged MP3s, hard links of one small file, as an add of a large folder sees:
+// one without an encoder's info frame, and one with the frame LAME and ffmpeg write.
 struct TaggedFolder {
   QTemporaryDir dir;
   QStringList files;
-  TaggedFolder() {
-    const QByteArray source = QFile::encodeName(QStringLiteral(SV_TEST_DATA "/info/v23.mp3"));
+  explicit TaggedFolder(const char* song) {
+    const QByteArray source = QFile::encodeName(QString::fromUtf8(song));
     for (int i = 0; i < 10000; ++i) {
       const QString f = dir.filePath(QStringLiteral("%1 - song.mp3").arg(i, 5, 10, QChar('0')));
       if (::link(source.constData(), QFile::encodeName(f).constData()) == 0) files << f;
@@ -115,17 +117,19 @@ struct TaggedFolder {
   }
 };
 
-TaggedFolder& Tagged() {
-  static TaggedFolder f;
-  return f;
+TaggedFolder& Tagged(bool infoFrame = false) {
+  static TaggedFolder plain(SV_TEST_DATA "/info/v23.mp3");
+  static TaggedFolder encoded(SV_TEST_DATA "/audio/cbr.mp3");
+  return infoFrame ? encoded : plain;
 }
 
 // All details of a 10000-song add read ahead on the readers, rows handed back to this thread;
 // worst_step_ms is the longest the window thread spent on one turn of its event loop meanwhile.
+// Arg 1: the songs with an info frame.
 void BM_ReadAheadAdd10000(benchmark::State& state) {
   App();
   AudioLibrary::Init(0, 44100);
-  auto& folder = Tagged();
+  auto& folder = Tagged(state.range(0) != 0);
   if (folder.files.size() != 10000) state.SkipWithError("no hard links here");
   double worstMs = 0;
   for (auto _ : state) {
@@ -152,7 +156,36 @@ void BM_ReadAheadAdd10000(benchmark::State& state) {
   }
   state.counters["worst_step_ms"] = worstMs;
 }
-BENCHMARK(BM_ReadAheadAdd10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReadAheadAdd10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The window thread's own part of a dropped 10000-song folder: the walk, the records and the
+// rows, up to the hand-over to the readers (stopped with the page, outside the timing).
+void BM_DropFolder10000(benchmark::State& state) {
+  App();
+  ModBass::LoadPlugins("/nonexistent");  // the built-in formats give the pattern of song names
+  auto& folder = Tagged();
+  if (folder.files.size() != 10000) state.SkipWithError("no hard links here");
+  QWidget area;
+  area.resize(640, 617);
+  PictureBox tabs;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto strip = std::make_unique<clsPlayList>();
+    strip->Init(&area, &tabs);
+    strip->Add();
+    frmPlayList* page = strip->GetOne(0);
+    state.ResumeTiming();
+    page->Core().FilesDropped({folder.dir.path()});
+    state.PauseTiming();
+    if (page->List().ListCount() != 10000) {
+      state.SkipWithError("not every song added");
+      break;
+    }
+    strip.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DropFolder10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The same details read one by one on one thread, as drawing every row would.
 void BM_ReadAheadBaseline_OneThread10000(benchmark::State& state) {

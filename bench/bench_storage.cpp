@@ -3,6 +3,7 @@
 //   Save  <= 2 x (one write of the same bytes + flush to disk)
 //   FindFiles over 20000 files in 2000 folders <= 1.3 x a plain recursive listing
 //   Import of a 10000-line M3U <= 50 ms
+//   The cover picture search in a folder of 10000 songs
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@
 
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
+#include "info/FolderPictureCache.h"
+#include "info/modAlbumArt.h"
 #include "storage/ModDatabase.h"
 #include "storage/ModFileFind.h"
 #include "storage/PlaylistPage.h"
@@ -195,6 +198,32 @@ void BM_FindFilesBaseline_RecursiveListing(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FindFilesBaseline_RecursiveListing)->Unit(benchmark::kMillisecond);
+
+// One folder of 10000 songs, without and with a cover picture among them: the picture search
+// that every song change of that folder makes (for the window and for the desktop's player).
+// Arg 2: with the picture, the second look through the cache the two share (the folder taken as
+// settled, as one is that nothing has changed in for a few seconds).
+void BM_FolderPicture10000(benchmark::State& state) {
+  static QTemporaryDir dir;
+  static const bool made = [] {
+    for (int i = 0; i < 10000; ++i)
+      Touch(dir.filePath(QString("%1 - Some Artist - A Song.mp3").arg(i, 5, 10, QChar('0'))));
+    return true;
+  }();
+  benchmark::DoNotOptimize(made);
+  const QString cover = dir.filePath("Folder.jpg");
+  if (state.range(0))
+    Touch(cover);
+  else
+    QFile::remove(cover);
+  const QString song = dir.filePath("00000 - Some Artist - A Song.mp3");
+  FolderPictureCache cache(-1);
+  for (auto _ : state) {
+    const QString found = state.range(0) == 2 ? cache.Find(song) : modAlbumArt::FindFolderPicture(song);
+    if (found.isEmpty() != !state.range(0)) state.SkipWithError("wrong picture");
+  }
+}
+BENCHMARK(BM_FolderPicture10000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_ImportM3u10000(benchmark::State& state) {
   QTemporaryDir dir;

@@ -10,7 +10,8 @@
 #include "app/DataFolders.h"
 #include "info/modAlbumArt.h"
 
-ArtCache::ArtCache(const QString& folder, AtomicFile::Io* io) : m_folder(folder), m_io(io) {}
+ArtCache::ArtCache(const QString& folder, AtomicFile::Io* io, FolderPictureCache* folders)
+    : m_folder(folder), m_io(io), m_folders(folders) {}
 
 QString ArtCache::PictureUri(const QString& songFile) {
   const QString path = PicturePath(songFile);
@@ -21,7 +22,7 @@ QString ArtCache::PicturePath(const QString& songFile) {
   if (songFile.isEmpty()) return QString();
   if (songFile == m_lastSong) return m_lastPath;
   QString out;
-  const modAlbumArt::AlbumArt art = modAlbumArt::FindAlbumArt(songFile);
+  const modAlbumArt::AlbumArt art = modAlbumArt::FindAlbumArt(songFile, m_folders);
   if (art.source == modAlbumArt::AlbumArt::Source::Folder) {
     out = QFileInfo(art.file).absoluteFilePath();
   } else if (art.source == modAlbumArt::AlbumArt::Source::Embedded && !m_folder.isEmpty()) {

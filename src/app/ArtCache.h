@@ -7,11 +7,15 @@
 
 #include "platform/AtomicFile.h"
 
+class FolderPictureCache;
+
 class ArtCache {
  public:
   // `folder`: where embedded pictures go (created with mode 0700 on first use).
   // `io`: the system calls the pictures are written with (null: the real ones).
-  explicit ArtCache(const QString& folder, AtomicFile::Io* io = nullptr);
+  // `folders`: asked for folder pictures, shared with the window (null: each folder is listed).
+  explicit ArtCache(const QString& folder, AtomicFile::Io* io = nullptr,
+                    FolderPictureCache* folders = nullptr);
 
   // The picture file for the song; empty when it has none or it cannot be written (then nothing
   // is left in the cache that a later run could take for the picture).
@@ -25,5 +29,6 @@ class ArtCache {
  private:
   QString m_folder;
   AtomicFile::Io* m_io;
+  FolderPictureCache* m_folders;
   QString m_lastSong, m_lastPath;  // the playing song is asked for by several viewers in turn
 };

@@ -1,7 +1,6 @@
 #include "audio/AudioLibrary.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "audio/SndfileDecoder.h"
 #include "audio/Stream.h"
 #include "audio/VorbisDecoder.h"
+#include "platform/ByteSearch.h"
 #include "platform/RegularFile.h"
 
 namespace AudioLibrary {
@@ -143,7 +143,7 @@ DecoderPtr OpenDecoder(const QString& path) {
     if (DecoderPtr d = SndfileDecoder::Open(path)) return d;
   }
   // libvorbisfile looks for its first page only in the first 64 kB, well inside the head.
-  if (head.indexOf("OggS") >= 0) {
+  if (ByteSearch::Contains(head.constData(), size_t(head.size()), "OggS", 4)) {
     if (DecoderPtr d = VorbisDecoder::Open(path)) return d;
   }
   if (DecoderPtr d = Mpg123Decoder::Open(path, head, fileSize)) return d;
@@ -226,7 +226,8 @@ void SetStreamVolume(int volume) { Lib().volume = std::clamp(volume, 0, 10000); 
 int StreamVolume() { return Lib().volume; }
 
 Handle StreamCreateFile(const QString& path) {
-  if (path.isEmpty() || !QFileInfo(path).isFile()) return 0;
+  // The decoder opens only a regular file, so nothing else is looked up first.
+  if (path.isEmpty()) return 0;
   DecoderPtr decoder = OpenDecoder(path);
   if (!decoder) return 0;
   auto stream = std::make_unique<Stream>(std::move(decoder), path);

@@ -151,6 +151,7 @@ struct Chain {
   FrameHeader first;
   bool mono = false;
   bool infoFrame = false;   // the first frame holds a Xing, Info or VBRI header, not sound
+  QByteArray firstFrame;    // that frame, header included, when it does
   std::int64_t frames = 0;  // after the info frame, if any
 };
 
@@ -165,6 +166,8 @@ bool WalkChain(const QString& path, const QByteArray& head, std::int64_t fileSiz
   if (const unsigned char* body = src.At(std::int64_t(start), chain.first.length)) {
     for (const char* word : {"Xing", "Info", "VBRI"})
       if (Contains(body, chain.first.length, word)) chain.infoFrame = true;
+    if (chain.infoFrame)
+      chain.firstFrame = QByteArray(reinterpret_cast<const char*>(body), chain.first.length);
   } else {
     return false;
   }
@@ -189,7 +192,63 @@ bool WalkChain(const QString& path, const QByteArray& head, std::int64_t fileSiz
   return chain.frames > 0;
 }
 
+// libmpg123's own decoder delay, which its gapless mode trims with the encoder's.
+constexpr std::int64_t kDecoderDelay = 529;
+
+// The length libmpg123 gives a layer III file that opens with an info frame, read from that frame
+// as libmpg123 reads it: the frame count (which must be the frames really there), and from the
+// encoder's part the delay and padding that the gapless mode trims. False for anything libmpg123
+// would read otherwise or could not take its length from, which is then left to libmpg123.
+bool InfoFrameLength(const Chain& chain, std::int64_t& length) {
+  const FrameHeader& h = chain.first;
+  if (h.layer != 3 || chain.firstFrame.size() != h.length) return false;
+  const auto* b = reinterpret_cast<const unsigned char*>(chain.firstFrame.constData()) + 4;
+  const int size = h.length - 4;
+  const bool lsf = h.version != 1;
+  int at = chain.mono ? (lsf ? 9 : 17) : (lsf ? 17 : 32);  // past the side information
+  if (size < at + 8) return false;
+  for (int i = 2; i < at; ++i)
+    if (b[i] != 0) return false;
+  if (std::memcmp(b + at, "Info", 4) != 0 && std::memcmp(b + at, "Xing", 4) != 0) return false;
+  auto word = [b](int p) {
+    return (std::uint32_t(b[p]) << 24) | (std::uint32_t(b[p + 1]) << 16) | (std::uint32_t(b[p + 2]) << 8) |
+           b[p + 3];
+  };
+  const std::uint32_t flags = word(at + 4);
+  at += 8;
+  if (!(flags & 1) || size < at + 4) return false;
+  const std::int64_t frames = word(at);
+  at += 4;
+  if (frames <= 0 || frames != chain.frames) return false;
+  const std::int64_t total = frames * SamplesPerFrame(h);
+  // Without the encoder's part only libmpg123's own delay goes.
+  std::int64_t delay = 0, padding = 0;
+  bool encoder = true;
+  for (const auto& [flag, bytes] : {std::pair{2u, 4}, std::pair{4u, 100}, std::pair{8u, 4}}) {
+    if (!(flags & flag)) continue;
+    if (size < at + bytes) encoder = false;
+    at += bytes;
+  }
+  if (encoder && size >= at + 24 && b[at] != 0) {
+    delay = (std::int64_t(b[at + 21]) << 4) | (b[at + 22] >> 4);
+    padding = ((std::int64_t(b[at + 22]) << 8) | b[at + 23]) & 0xFFF;
+  }
+  // The gapless span runs from the delay to the padding, each moved by the decoder's delay; a
+  // padding within that delay leaves the end where the decoded samples end.
+  const std::int64_t begin = delay + kDecoderDelay, end = total - padding + kDecoderDelay;
+  length = total > end ? end - begin : total - begin;
+  return length > 0;
+}
+
 }  // namespace
+
+std::int64_t Mpg123Decoder::QuickLength(const QString& path, const QByteArray& head, std::int64_t fileSize) {
+  Chain chain;
+  if (!WalkChain(path, head, fileSize, chain)) return -1;
+  if (!chain.infoFrame) return chain.frames * SamplesPerFrame(chain.first);
+  std::int64_t length = 0;
+  return InfoFrameLength(chain, length) ? length : -1;
+}
 
 DecoderPtr Mpg123Decoder::Open(const QString& path) {
   QFile file(path);
@@ -227,6 +286,13 @@ DecoderPtr Mpg123Decoder::Open(const QString& path, const QByteArray& givenHead,
     dec->m_rate = chain.first.rate;
     dec->m_channels = chain.mono ? 1 : 2;
     dec->m_length = chain.frames * SamplesPerFrame(chain.first);
+    return dec;
+  }
+  // The same for an encoder's info frame that counts the frames there: most songs have one.
+  if (std::int64_t length = 0; whole && InfoFrameLength(chain, length)) {
+    dec->m_rate = chain.first.rate;
+    dec->m_channels = chain.mono ? 1 : 2;
+    dec->m_length = length;
     return dec;
   }
 

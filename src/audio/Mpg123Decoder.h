@@ -20,6 +20,10 @@ class Mpg123Decoder : public IDecoder {
                          bool quickLength = true);
   // The content test on its own, on the first bytes of a file (exposed for tests and fuzzing).
   static bool LooksLikeMpeg(const unsigned char* data, std::size_t size, std::int64_t fileSize);
+  // The length in frames as the quick count finds it without libmpg123 (from the frames, or from
+  // an encoder's info frame that counts them), or -1 when it is left to libmpg123's own reading
+  // (exposed for tests).
+  static std::int64_t QuickLength(const QString& path, const QByteArray& head, std::int64_t fileSize);
 
   int SampleRate() const override { return m_rate; }
   int Channels() const override { return m_channels; }

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMetaMethod>
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWidget>
@@ -102,7 +103,14 @@ void clsProgress::SetValue(double pos) {
   if (BarPixels() != m_paintedBar || SpectrumShown() ||
       (m_captionOf && m_captionOf(m_dValue) != m_paintedCaption))
     PaintMe();
-  emit PositionSet(m_dValue, CursorOnPos());
+  EmitPositionSet();
+}
+
+void clsProgress::EmitPositionSet() {
+  // The pointer's place is a round trip to the display server: asked for only when someone
+  // listens, not on every tick of a playing song's clock.
+  static const QMetaMethod signal = QMetaMethod::fromSignal(&clsProgress::PositionSet);
+  if (isSignalConnected(signal)) emit PositionSet(m_dValue, CursorOnPos());
 }
 
 void clsProgress::SetValHit(double pos) {
@@ -122,7 +130,7 @@ void clsProgress::SetEnabled(bool on) {
   if (!m_pic) return;
   m_pic->setEnabled(on);
   PaintMe();
-  if (on) emit PositionSet(m_dValue, CursorOnPos());
+  if (on) EmitPositionSet();
 }
 
 void clsProgress::SetBackColor(std::uint32_t clr) {
@@ -257,7 +265,7 @@ void clsProgress::OnMouseUp(int, int, double, double) {
 void clsProgress::OnResize() {
   PaintMe();
   emit Resize();
-  emit PositionSet(m_dValue, CursorOnPos());
+  EmitPositionSet();
 }
 
 std::intptr_t clsProgress::WindowProc(bool&, QObject*, QEvent* event, std::intptr_t) {

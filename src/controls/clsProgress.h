@@ -108,6 +108,7 @@ class clsProgress : public QObject, public ISubclass {
   void OnMouseMove(int button, int shift, double x, double y);
   void OnMouseUp(int button, int shift, double x, double y);
   void OnResize();
+  void EmitPositionSet();
   void nvis(QPainter& dc);
   int BarPixels() const;
 

@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "audio/TagFileStream.h"
+#include "info/FolderPictureCache.h"
 #include "platform/RegularFile.h"
 #include "storage/ModFileFind.h"
 
@@ -275,15 +276,25 @@ std::optional<EmbeddedPicture> ReadTagLibPicture(const QString& path) {
   return std::nullopt;
 }
 
-QString FindFolderPicture(const QString& songFile) {
+QString FindFolderPicture(const QString& songFile, bool* namesAlone) {
   const QString folder = ModFileFind::FolderOf(songFile);
   if (folder.isEmpty()) return QString();
+  // One listing for all the words (a folder may hold thousands of songs), then the words in
+  // their order of preference, each taking the first of its names in the listing.
+  const QStringList types = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
+                             QStringLiteral("gif"), QStringLiteral("bmp")};
+  const QString pictures = QStringLiteral(".*\\.(") + types.join(QLatin1Char('|')) + QLatin1Char(')');
+  const ModFileFind::FindResult found = ModFileFind::FindFilesInFolder(
+      folder, QStringLiteral(".*(") + SearchWords.join(QLatin1Char('|')) + QLatin1Char(')') + pictures,
+      types);
   for (const QString& word : SearchWords) {
-    const QString pattern = QStringLiteral(".*") + word + QStringLiteral(".*\\.(jpg|jpeg|png|gif|bmp)");
-    const ModFileFind::FindResult found = ModFileFind::FindFilesInFolder(folder, pattern);
+    const QString pattern = QStringLiteral(".*") + word + pictures;
     // A FIFO or device under a picture's name counts as missing.
-    for (const QString& f : found.FoundFiles)
+    for (const QString& f : found.FoundFiles) {
+      if (!ModFileFind::RegexMatch(ModFileFind::FileNameOf(f), pattern, 1)) continue;
       if (RegularFile::Exists(f)) return f;
+      if (namesAlone) *namesAlone = false;
+    }
   }
   return QString();
 }
@@ -325,9 +336,9 @@ bool DrawPicture(QImage& area, const QByteArray& data, int w, int h, Fit fit) {
   return Draw(area, Decode(reader), w, h, fit);
 }
 
-AlbumArt FindAlbumArt(const QString& songFile) {
+AlbumArt FindAlbumArt(const QString& songFile, FolderPictureCache* folders) {
   AlbumArt art;
-  art.file = FindFolderPicture(songFile);
+  art.file = folders ? folders->Find(songFile) : FindFolderPicture(songFile);
   if (!art.file.isEmpty()) {
     art.source = AlbumArt::Source::Folder;
     return art;
@@ -341,9 +352,9 @@ AlbumArt FindAlbumArt(const QString& songFile) {
   return art;
 }
 
-AlbumArt ShowAlbumArt(const QString& songFile, QImage& area) {
+AlbumArt ShowAlbumArt(const QString& songFile, QImage& area, FolderPictureCache* folders) {
   area.fill(Qt::black);
-  AlbumArt art = FindAlbumArt(songFile);
+  AlbumArt art = FindAlbumArt(songFile, folders);
   if (art.source == AlbumArt::Source::Folder)
     DrawPicture(area, art.file, 0, 0, Fit::Stretch);
   else if (art.source == AlbumArt::Source::Embedded)

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <optional>
 
+class FolderPictureCache;
+
 namespace modAlbumArt {
 
 // Folder file names are tried with these words, in this order.
@@ -33,8 +35,10 @@ std::optional<EmbeddedPicture> ReadEmbeddedPicture(const QString& path);
 std::optional<EmbeddedPicture> ReadTagLibPicture(const QString& path);
 
 // The first file of the song's folder (sub-folders never count) whose whole name matches a
-// search word's pattern, trying the words in order; empty when none does.
-QString FindFolderPicture(const QString& songFile);
+// search word's pattern, trying the words in order; empty when none does. `namesAlone`, when
+// given, is set false when a matching name was turned down for not being a regular file, so that
+// the answer depends on more than the folder's names.
+QString FindFolderPicture(const QString& songFile, bool* namesAlone = nullptr);
 
 enum class Fit { Stretch, KeepAspect };
 // Where a picture of iw x ih goes in a w x h area when its aspect is kept: centred, halves
@@ -52,9 +56,10 @@ struct AlbumArt {
   QString file;              // Folder: the image file
   EmbeddedPicture embedded;  // Embedded: the picture bytes
 };
-AlbumArt FindAlbumArt(const QString& songFile);
+// `folders`: the folder picture is asked of it (null: the folder is listed).
+AlbumArt FindAlbumArt(const QString& songFile, FolderPictureCache* folders = nullptr);
 // Clears `area` to black and draws the song's picture into it. The area is to be shown exactly
 // when the result's source is not None.
-AlbumArt ShowAlbumArt(const QString& songFile, QImage& area);
+AlbumArt ShowAlbumArt(const QString& songFile, QImage& area, FolderPictureCache* folders = nullptr);
 
 }  // namespace modAlbumArt

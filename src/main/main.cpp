@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
 
@@ -21,23 +22,56 @@
 #include "windows/SingleInstance.h"
 #include "windows/frmMain.h"
 
+namespace {
+
+// The executable as the toolkit names it later (the target of /proc/self/exe), known before the
+// application object exists.
+QString ExecutablePath(const char* argv0) {
+  const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+  return exe.isEmpty() ? QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath() : exe;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   // Help and version need no display, so they come before the toolkit starts. Paths are made
   // absolute here, against the caller's folder: start-up moves to the program's folder.
   const QString callerFolder = QDir::currentPath();
-  {
-    QStringList raw;
-    for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
-    const CommandLine early = CommandLine::Parse(raw, callerFolder);
-    if (early.action == CommandLine::Action::Help) {
-      std::fputs(qPrintable(CommandLine::HelpText()), stdout);
-      return 0;
-    }
-    if (early.action == CommandLine::Action::Version) {
-      std::puts(qPrintable(CommandLine::VersionLine(QStringLiteral("sonvale"))));
-      return 0;
-    }
+  QStringList raw;
+  for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+  const CommandLine early = CommandLine::Parse(raw, callerFolder);
+  if (early.action == CommandLine::Action::Help) {
+    std::fputs(qPrintable(CommandLine::HelpText()), stdout);
+    return 0;
   }
+  if (early.action == CommandLine::Action::Version) {
+    std::puts(qPrintable(CommandLine::VersionLine(QStringLiteral("sonvale"))));
+    return 0;
+  }
+  const DataFolders folders = DataFolders::Locate(ExecutablePath(argv[0]));
+  // Without its folders the player still runs; what it cannot write is lost as before.
+  if (!folders.Prepare())
+    std::fprintf(stderr, "sonvale: cannot make %s or %s\n", qPrintable(folders.settingsFolder()),
+                 qPrintable(folders.dataFolder()));
+  SingleInstance instance(folders.dataFolder(), SingleInstance::UserRuntimeFolder());
+  auto claim = [&instance, &folders](const QStringList& paths) {
+    switch (instance.Claim(paths)) {
+      case SingleInstance::Role::HandedOff:
+        return 0;
+      case SingleInstance::Role::Refused:
+        std::fprintf(stderr, "sonvale: another player already uses %s\n", qPrintable(folders.dataFolder()));
+        return 1;
+      case SingleInstance::Role::Primary:
+        break;
+    }
+    return -1;
+  };
+  // A plain command line (no toolkit options in it) is handed to a running player at once: the
+  // second start then loads no display connection, fonts or window before it ends.
+  const bool claimed = early.action == CommandLine::Action::Run;
+  if (claimed)
+    if (const int end = claim(early.paths); end >= 0) return end;
+
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Sonvale"));
   // The toolkit has taken its own options (-platform ...) out of the arguments by now.
@@ -50,23 +84,11 @@ int main(int argc, char* argv[]) {
   app.setQuitOnLastWindowClosed(false);
   app.setDesktopFileName(QStringLiteral("sonvale"));
   app.setWindowIcon(AppIcon());
-  const DataFolders folders = DataFolders::Locate(QCoreApplication::applicationFilePath());
-  // Without its folders the player still runs; what it cannot write is lost as before.
-  if (!folders.Prepare())
-    std::fprintf(stderr, "sonvale: cannot make %s or %s\n", qPrintable(folders.settingsFolder()),
-                 qPrintable(folders.dataFolder()));
   ModSetting::StartupInFolder(folders.settingsFolder());
-
-  SingleInstance instance(folders.dataFolder(), SingleInstance::UserRuntimeFolder());
-  switch (instance.Claim(command.paths)) {
-    case SingleInstance::Role::HandedOff:
-      return 0;
-    case SingleInstance::Role::Refused:
-      std::fprintf(stderr, "sonvale: another player already uses %s\n", qPrintable(folders.dataFolder()));
-      return 1;
-    case SingleInstance::Role::Primary:
-      break;
-  }
+  if (claimed)
+    instance.Listen();
+  else if (const int end = claim(command.paths); end >= 0)
+    return end;
 
   ModDialogs::LoadToolkitTranslation();  // without it the toolkit's dialogs stay in English
   frmMain window(folders);
@@ -74,7 +96,7 @@ int main(int argc, char* argv[]) {
   // Ended by the session or by a kill: saved as if the user had chosen the exit command.
   SignalExit onSignal([&window] { window.cmdPlay_Click(10); });
 
-  ArtCache art(folders.cacheFolder() + QStringLiteral("/art"));
+  ArtCache art(folders.cacheFolder() + QStringLiteral("/art"), nullptr, &window.FolderPictures());
   const QDBusConnection bus = QDBusConnection::sessionBus();
   MprisPlayer mpris(window, art, bus);
   mpris.Register();

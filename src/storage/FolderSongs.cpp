@@ -28,16 +28,18 @@ std::vector<ItemPtr> Collect(const QString& folder) {
       folder, QStringLiteral(".*\\.(") + ModBass::SupportedExtPattern + QStringLiteral("|cue)"), true);
 
   QStringList audio, sheets;
-  QHash<QString, int> audioAt;  // clean path -> position in `audio`
+  audio.reserve(found.FoundFiles.size());
   for (const QString& f : found.FoundFiles) {
     // The search matched each name as a song or as a sheet.
-    if (f.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive)) {
+    if (f.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive))
       sheets.append(f);
-    } else {
-      audioAt.insert(QDir::cleanPath(f), int(audio.size()));
+    else
       audio.append(f);
-    }
   }
+  // Only a sheet looks songs up by path; a folder of plain songs needs no index of them.
+  QHash<QString, int> audioAt;  // clean path -> position in `audio`
+  if (!sheets.isEmpty())
+    for (int i = 0; i < audio.size(); ++i) audioAt.insert(QDir::cleanPath(audio.at(i)), i);
 
   // For each sheet that describes songs of its folder: its tracks, kept at the position of the
   // first file it claims; every file it claims leaves the plain list.

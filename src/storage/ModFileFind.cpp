@@ -1,13 +1,16 @@
 #include "storage/ModFileFind.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "audio/ModBass.h"
@@ -55,8 +58,14 @@ struct ListedEntry {
 
 QString CollationKey(const QString& name) {
   QString key = name;
-  for (QChar& c : key)
-    if (!c.isSurrogate()) c = c.toUpper();
+  for (QChar& c : key) {
+    const char16_t u = c.unicode();
+    if (u < 0x80) {
+      if (u >= 'a' && u <= 'z') c = QChar(char16_t(u - 'a' + 'A'));
+    } else if (!c.isSurrogate()) {
+      c = c.toUpper();
+    }
+  }
   return key;
 }
 
@@ -78,19 +87,53 @@ struct Queue {
   QSet<QString> queued;  // real folders already in the queue
 };
 
+// False only for a name that cannot end in "." and one of `extensions` (lower-case ASCII, case
+// ignored): one of printable ASCII alone that ends otherwise. Anything else is left to the pattern.
+bool MayEndIn(const char* raw, const QList<QByteArray>& extensions) {
+  const std::size_t n = std::strlen(raw);
+  for (std::size_t i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(raw[i]) < 0x20 || static_cast<unsigned char>(raw[i]) >= 0x7F) return true;
+  const char* dot = std::strrchr(raw, '.');
+  if (!dot) return false;
+  const std::size_t length = n - std::size_t(dot + 1 - raw);
+  for (const QByteArray& e : extensions)
+    if (std::size_t(e.size()) == length && ::strncasecmp(dot + 1, e.constData(), length) == 0) return true;
+  return false;
+}
+
 // `re` null: every file matches; `re` invalid: none does, though the folders are still walked.
+// `extensions`: when not empty, the pattern matches no name that ends otherwise, so those names
+// are passed over before they are even converted.
 // A sub-folder whose real folder is queued already (a link back up the tree) is not queued again.
-void ScanFolder(int index, const QRegularExpression* re, FindResult& result, Queue& queue) {
+void ScanFolder(int index, const QRegularExpression* re, const QList<QByteArray>& extensions,
+                FindResult& result, Queue& queue) {
   // Copies: queueing appends to the lists and may move their elements.
   const QString folder = queue.folders.at(index), realFolder = queue.real.at(index);
   std::vector<ListedEntry> entries;
-  QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-  while (it.hasNext()) {
-    it.next();
-    const QFileInfo info = it.fileInfo();
-    const QString name = info.fileName();
-    entries.push_back({name, CollationKey(name), info.isDir(), info.isSymLink()});
+  // The directory stream itself: its entry types tell folders from files without a look-up for
+  // anything but links, which is most of the time of a walk over thousands of songs.
+  DIR* dir = ::opendir(folder.isEmpty() ? "." : QFile::encodeName(folder).constData());
+  if (!dir) return;
+  const int fd = ::dirfd(dir);
+  while (const dirent* d = ::readdir(dir)) {
+    const char* raw = d->d_name;
+    if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) continue;
+    bool link = d->d_type == DT_LNK;
+    bool isFolder = d->d_type == DT_DIR;
+    if (link || d->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      // A link counts as what it leads to; a broken one is a file.
+      isFolder = ::fstatat(fd, raw, &st, 0) == 0 && S_ISDIR(st.st_mode);
+      if (!link) link = ::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    }
+    if (!isFolder && !extensions.isEmpty() && !MayEndIn(raw, extensions)) continue;
+    const QString name = QFile::decodeName(raw);
+    // A file the pattern refuses is dropped before the sort: a search for a folder's pictures
+    // among thousands of songs then orders only the few names it keeps.
+    if (!isFolder && re && !(re->isValid() && re->match(name).hasMatch())) continue;
+    entries.push_back({name, CollationKey(name), isFolder, link});
   }
+  ::closedir(dir);
   std::sort(entries.begin(), entries.end(), ListedBefore);
   for (const ListedEntry& e : entries) {
     const QString path = CombinePath(folder, e.name);
@@ -102,7 +145,7 @@ void ScanFolder(int index, const QRegularExpression* re, FindResult& result, Que
         queue.folders.append(path);
         queue.real.append(real);
       }
-    } else if (!re || (re->isValid() && re->match(e.name).hasMatch())) {
+    } else {
       result.FoundFiles.append(path);
     }
   }
@@ -112,7 +155,10 @@ void ScanFolder(int index, const QRegularExpression* re, FindResult& result, Que
 
 void SetEventPump(std::function<void()> pump) { EventPump() = std::move(pump); }
 
-FindResult FindFiles(const QString& folder, const QString& pattern, bool recursive) {
+namespace {
+
+FindResult Find(const QString& folder, const QString& pattern, bool recursive,
+                const QList<QByteArray>& extensions) {
   FindResult result;
   result.FoundFolders.append(folder);
   QRegularExpression re;
@@ -123,20 +169,28 @@ FindResult FindFiles(const QString& folder, const QString& pattern, bool recursi
   const QRegularExpression* matcher = pattern.isEmpty() ? nullptr : &re;
   Queue queue{result.FoundFolders, {RealFolder(folder)}, {}};
   queue.queued.insert(queue.real.first());
-  ScanFolder(0, matcher, result, queue);
+  ScanFolder(0, matcher, extensions, result, queue);
   if (!recursive) return result;
   // n counts folders from 1 as the start folder; the list grows while it is walked.
   for (int n = 2; n <= result.FoundFolders.size() && n <= kMaxFolders; ++n) {
     if (n % 10 == 0 && EventPump()) EventPump()();
-    ScanFolder(n - 1, matcher, result, queue);
+    ScanFolder(n - 1, matcher, extensions, result, queue);
   }
   return result;
 }
 
-FindResult FindFilesInFolder(const QString& folder, const QString& pattern) {
+}  // namespace
+
+FindResult FindFiles(const QString& folder, const QString& pattern, bool recursive) {
+  return Find(folder, pattern, recursive, {});
+}
+
+FindResult FindFilesInFolder(const QString& folder, const QString& pattern, const QStringList& extensions) {
   QString f = folder;
   if (f.size() > 1 && f.endsWith(QLatin1Char('/'))) f.chop(1);
-  return FindFiles(f, pattern, false);
+  QList<QByteArray> ascii;
+  for (const QString& e : extensions) ascii.append(e.toLatin1().toLower());
+  return Find(f, pattern, false, ascii);
 }
 
 bool RegexMatch(const QString& text, const QString& pattern, int mode) {

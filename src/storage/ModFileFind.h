@@ -28,8 +28,11 @@ void SetEventPump(std::function<void()> pump);
 // case ignored, then by code unit, digits not treated as numbers. `pattern` is matched against
 // the whole file name with case ignored; an empty pattern matches every file.
 FindResult FindFiles(const QString& folder, const QString& pattern, bool recursive);
-// Drops one trailing separator, then searches that folder only.
-FindResult FindFilesInFolder(const QString& folder, const QString& pattern);
+// Drops one trailing separator, then searches that folder only. `extensions` (ASCII, without
+// the dot): a promise that `pattern` matches only names ending in one of them, which lets a
+// search among thousands of other names pass over those without testing the pattern on each.
+FindResult FindFilesInFolder(const QString& folder, const QString& pattern,
+                             const QStringList& extensions = {});
 
 // Whole-text test of "^" + pattern + "$"; mode 1 ignores letter case. An invalid pattern gives false.
 bool RegexMatch(const QString& text, const QString& pattern, int mode);

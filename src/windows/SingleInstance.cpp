@@ -1,13 +1,22 @@
 #include "windows/SingleInstance.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -25,6 +34,24 @@ QByteArray Encode(const QStringList& paths) {
   h << quint32(body.size());
   return out + body;
 }
+
+// Waits until `fd` is ready for `events`, at most until `deadline`.
+bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
+  for (;;) {
+    pollfd p{fd, events, 0};
+    const int r = ::poll(&p, 1, int(std::max<qint64>(deadline.remainingTime(), 0)));
+    if (r > 0) return (p.revents & events) != 0;
+    if (r == 0 || errno != EINTR) return false;
+  }
+}
+
+// Closes the descriptor when the hand-off returns, whichever way.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 }  // namespace
 
@@ -59,7 +86,8 @@ SingleInstance::Role SingleInstance::Claim(const QStringList& paths, int waitMs)
   const QDeadlineTimer deadline(waitMs);
   for (;;) {
     if (m_lock->tryLock(0)) {
-      Listen();
+      // Before the application object there is no event loop to listen with: Listen() follows.
+      if (QCoreApplication::instance()) Listen();
       return Role::Primary;
     }
     if (m_lock->error() != QLockFile::LockFailedError) {
@@ -76,7 +104,8 @@ SingleInstance::Role SingleInstance::Claim(const QStringList& paths, int waitMs)
 }
 
 bool SingleInstance::Listen() {
-  if (m_socketPath.isEmpty()) return false;
+  if (m_server) return true;
+  if (m_socketPath.isEmpty() || !m_lock || !m_lock->isLocked()) return false;
   m_server = new QLocalServer(this);
   m_server->setSocketOptions(QLocalServer::UserAccessOption);
   // We hold the lock, so a socket file that is there was left by a player that died.
@@ -91,17 +120,35 @@ bool SingleInstance::Listen() {
 }
 
 bool SingleInstance::HandOff(const QStringList& paths, int waitMs) {
-  QLocalSocket socket;
-  socket.connectToServer(m_socketPath);
-  const int wait = std::max(waitMs, 100);
-  if (!socket.waitForConnected(wait)) return false;
-  socket.write(Encode(paths));
-  if (!socket.waitForBytesWritten(wait)) return false;
+  // Plain sockets rather than the toolkit's: a second start hands over before its application
+  // object (and so any event loop) exists, and ends without ever starting the toolkit.
+  const QByteArray address = QFile::encodeName(m_socketPath);
+  sockaddr_un sa{};
+  if (address.size() >= qsizetype(sizeof(sa.sun_path))) return false;
+  sa.sun_family = AF_UNIX;
+  std::memcpy(sa.sun_path, address.constData(), size_t(address.size()));
+  const Descriptor socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+  if (socket.fd < 0) return false;
+  // A local connect completes at once, or fails at once when nobody listens (or too many wait
+  // already: the caller tries again).
+  if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&sa), sizeof(sa)) != 0) return false;
+  const QDeadlineTimer deadline(std::max(waitMs, 100));
+  const QByteArray message = Encode(paths);
+  for (qsizetype sent = 0; sent < message.size();) {
+    if (!WaitFor(socket.fd, POLLOUT, deadline)) return false;
+    const ssize_t n =
+        ::send(socket.fd, message.constData() + sent, size_t(message.size() - sent), MSG_NOSIGNAL);
+    if (n < 0 && errno != EINTR && errno != EAGAIN) return false;
+    if (n > 0) sent += n;
+  }
   // The reply comes once the first has taken the paths, so they are in its list when we end.
-  while (socket.bytesAvailable() < 1)
-    if (!socket.waitForReadyRead(wait)) return false;
   char c = 0;
-  return socket.getChar(&c) && c == kAck;
+  for (;;) {
+    if (!WaitFor(socket.fd, POLLIN, deadline)) return false;
+    const ssize_t n = ::recv(socket.fd, &c, 1, 0);
+    if (n == 1) return c == kAck;
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) return false;
+  }
 }
 
 void SingleInstance::Serve() {

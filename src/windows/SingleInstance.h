@@ -25,7 +25,11 @@ class SingleInstance : public QObject {
     Refused,    // another player holds the folder and could not be reached
   };
   // Takes the lock, or hands `paths` to the player that holds it, waiting at most `waitMs`.
+  // Works before the application object exists (a second start then never starts the toolkit);
+  // a Primary claimed that early listens once Listen() is called.
   Role Claim(const QStringList& paths, int waitMs = 2000);
+  // Opens the socket of a Primary (again a no-op once it listens). False without one.
+  bool Listen();
 
   // The user's runtime folder ($XDG_RUNTIME_DIR) when it is a folder; empty otherwise.
   static QString UserRuntimeFolder();
@@ -37,7 +41,6 @@ class SingleInstance : public QObject {
   void Activated(const QStringList& paths);
 
  private:
-  bool Listen();
   bool HandOff(const QStringList& paths, int waitMs);
   void Serve();
 

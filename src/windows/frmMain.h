@@ -15,6 +15,7 @@
 #include "app/MainLayout.h"
 #include "audio/AudioLibrary.h"
 #include "controls/PictureBox.h"
+#include "info/FolderPictureCache.h"
 #include "model/clsItem.h"
 #include "windows/IMainWindow.h"
 
@@ -115,6 +116,8 @@ class frmMain : public QWidget, public IMainWindow {
   QTimer& LyricsTimer() { return m_tmrLyrics; }
   QTimer& CaptionTimer() { return m_timer1; }
   DatabaseAutoSave* AutoSave() const { return m_autoSave.get(); }
+  // The playing folder's picture, shared with whoever else shows the playing song's picture.
+  FolderPictureCache& FolderPictures() { return m_folderPictures; }
   bool Paused() const { return m_paused; }
   bool PlayingCue() const { return m_playingCue; }
   int RenameIndex() const { return m_renameIndex; }
@@ -216,4 +219,5 @@ class frmMain : public QWidget, public IMainWindow {
   std::function<void()> m_takeSnapshot;  // the auto-save's first look at the database, once painted
   ItemPtr m_nowItem;                     // the record of the song playing, kept for the desktop's queries
   QRect m_normalGeometry;                // the last normal-state geometry, kept for a save from the tray
+  FolderPictureCache m_folderPictures;
 };

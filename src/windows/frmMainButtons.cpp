@@ -379,7 +379,7 @@ void frmMain::BeginRename(int tab) {
 
 void frmMain::ShowAlbumArt(const QString& file) {
   QImage area(m_picImage->width(), m_picImage->height(), QImage::Format_RGB32);
-  const modAlbumArt::AlbumArt art = modAlbumArt::ShowAlbumArt(file, area);
+  const modAlbumArt::AlbumArt art = modAlbumArt::ShowAlbumArt(file, area, &m_folderPictures);
   if (art.source == modAlbumArt::AlbumArt::Source::None) {
     HideAlbumArt();
     return;

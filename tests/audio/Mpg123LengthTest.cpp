@@ -58,7 +58,55 @@ TEST(Mpg123Length, QuickCountAgreesWithTheScanAndTheDecode) {
     f.write(v.data);
     files.push_back(path);
   }
-  for (const QString& path : files) {
+  // The encoder's info frame of cbr.mp3 (MPEG-1 stereo: the word 32 bytes into the frame body,
+  // then flags 0xF: frames, bytes, table, quality), rewritten the ways encoders write it: each is
+  // counted from the frame alone, and must come out as libmpg123 reads that frame.
+  const qsizetype word = cbr.indexOf("Info");
+  ASSERT_GT(word, 0);
+  const qsizetype encoder = word + 8 + 4 + 4 + 100 + 4;
+  auto withInfo = [&](auto edit) {
+    QByteArray d = cbr;
+    edit(d);
+    return d;
+  };
+  auto withGaps = [&](int delay, int padding) {
+    return withInfo([=](QByteArray& d) {
+      d[encoder + 21] = char(delay >> 4);
+      d[encoder + 22] = char(((delay & 0xF) << 4) | (padding >> 8));
+      d[encoder + 23] = char(padding & 0xFF);
+    });
+  };
+  const struct {
+    const char* name;
+    QByteArray data;
+  } infoFrames[] = {
+      {"no-gaps.mp3", withGaps(0, 0)},
+      {"padding-inside-decoder-delay.mp3", withGaps(576, 529)},
+      {"padding-past-decoder-delay.mp3", withGaps(576, 530)},
+      {"shared-nibble.mp3", withGaps(0x451, 0x123)},
+      {"long-gaps.mp3", withGaps(3000, 4000)},
+      {"xing-word.mp3", withInfo([&](QByteArray& d) { d.replace(word, 4, "Xing"); })},
+      {"no-encoder-part.mp3", withInfo([&](QByteArray& d) { d[encoder] = 0; })},
+  };
+  const size_t quickFrom = files.size();
+  for (const auto& v : infoFrames) {
+    const QString path = dir.filePath(v.name);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(v.data);
+    files.push_back(path);
+  }
+  // Left to libmpg123: no frame count in the flags, and a stray word before the frame's zeros.
+  for (const auto& [name, data] :
+       {std::pair{"no-count.mp3", withInfo([&](QByteArray& d) { d[word + 7] = char(d[word + 7] & ~1); })},
+        std::pair{"not-at-its-place.mp3", withInfo([&](QByteArray& d) { d[word - 3] = 1; })}}) {
+    QFile f(dir.filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+    files.push_back(f.fileName());
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    const QString& path = files[i];
     SCOPED_TRACE(path.toStdString());
     DecoderPtr quick = OpenWith(path, true);
     DecoderPtr scanned = OpenWith(path, false);
@@ -68,6 +116,22 @@ TEST(Mpg123Length, QuickCountAgreesWithTheScanAndTheDecode) {
     EXPECT_EQ(quick->SampleRate(), scanned->SampleRate());
     EXPECT_EQ(quick->Channels(), scanned->Channels());
     EXPECT_EQ(DecodedFrames(*quick), scanned->LengthFrames());
+    const QByteArray all = ReadAll(path);
+    const std::int64_t counted = Mpg123Decoder::QuickLength(path, all.left(1 << 17), all.size());
+    if (i >= quickFrom && i < quickFrom + std::size(infoFrames)) {
+      EXPECT_EQ(counted, scanned->LengthFrames()) << "counted from the info frame";
+    } else if (i >= quickFrom) {
+      EXPECT_EQ(counted, -1) << "left to libmpg123";
+    } else if (counted >= 0) {
+      EXPECT_EQ(counted, scanned->LengthFrames());
+    }
+  }
+  // Each clean encoder file is counted from its info frame too.
+  for (const char* name : {"audio/cbr.mp3", "audio/vbr.mp3", "audio/mono48.mp3"}) {
+    const QByteArray all = ReadAll(QStringLiteral(SV_TEST_DATA "/") + name);
+    EXPECT_GT(
+        Mpg123Decoder::QuickLength(QStringLiteral(SV_TEST_DATA "/") + name, all.left(1 << 17), all.size()), 0)
+        << name;
   }
   // 22 frames of 576 samples, as mpg123 -w writes them; the closing ID3v1 tag adds none.
   EXPECT_EQ(OpenWith(files[4], true)->LengthFrames(), 12672);

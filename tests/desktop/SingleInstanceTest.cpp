@@ -76,6 +76,9 @@ TEST_F(SecondStart, HandsItsPathsToTheRunningPlayerWhichComesForward) {
       {"from the tray", [&] { w->ToggleWindow(); }, "02 beta.wav", 1},
       {"minimised", [&] { w->showMinimized(); }, "./../music/03 gamma.wav", 2},
   };
+  // A second start hands over before its toolkit would start: with no display it could reach,
+  // the toolkit would end it with an error.
+  env.insert("QT_QPA_PLATFORM", "no-such-display");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     c.putAway();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "StorageTestUtil.h"
@@ -155,4 +158,47 @@ TEST(FindFiles, EveryRealFolderWalkedOnce) {
   const FindResult r = FindFiles(root, ".*\\.mp3", true);
   EXPECT_EQ(r.FoundFiles, QStringList({root + "/a/song.mp3", root + "/c/far.mp3"}));
   EXPECT_EQ(r.FoundFolders, QStringList({root, root + "/a", root + "/c"}));
+}
+
+TEST(FindFiles, HiddenNamesBrokenLinksAndSpecialFilesAreFiles) {
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  ASSERT_TRUE(StorageTest::WriteFile(root + "/.hidden.mp3", "x"));
+  ASSERT_TRUE(QFile::link(root + "/gone.mp3", root + "/dead.mp3"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(root + "/pipe.mp3").constData(), 0600), 0);
+  ASSERT_TRUE(QDir(root).mkdir("sub"));
+  ASSERT_TRUE(QFile::link(root + "/sub", root + "/linked.mp3"));  // a folder, though named as a song
+  const FindResult r = FindFiles(root, ".*\\.mp3", true);
+  EXPECT_EQ(r.FoundFiles, QStringList({root + "/.hidden.mp3", root + "/dead.mp3", root + "/pipe.mp3"}));
+  // The folder is met first under the link's name, and only once.
+  EXPECT_EQ(r.FoundFolders, QStringList({root, root + "/linked.mp3"}));
+}
+
+// The extensions a flat search is promised pass over other names unread; the result is the
+// pattern's own, names beyond plain ASCII and names with a line break in them included.
+TEST(FindFiles, PromisedExtensionsChangeNothingFound) {
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  for (const QString& f : {QStringLiteral("a.JPG"), QStringLiteral("b.jpg.txt"), QStringLiteral("c.png"),
+                           QStringLiteral("d"), QStringLiteral("e.jpeg"), QStringLiteral("é cover.jpg"),
+                           QStringLiteral("line.jpg\nbreak.txt"), QStringLiteral("cover.gif")})
+    ASSERT_TRUE(StorageTest::WriteFile(root + "/" + f, "x"));
+  ASSERT_TRUE(QDir(root).mkdir("folder.jpg"));
+  const struct {
+    const char* pattern;
+    QStringList extensions;
+    int found;
+  } cases[] = {
+      {".*\\.(jpg|png)", {"jpg", "png"}, 4},
+      {".*cover.*\\.(jpg|gif)", {"JPG", "gif"}, 2},
+      {".*\\.jpeg", {"jpeg"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const FindResult plain = FindFilesInFolder(root, c.pattern);
+    const FindResult promised = FindFilesInFolder(root, c.pattern, c.extensions);
+    EXPECT_EQ(promised.FoundFiles, plain.FoundFiles);
+    EXPECT_EQ(promised.FoundFolders, plain.FoundFolders);
+    EXPECT_EQ(promised.FoundFiles.size(), c.found);
+  }
 }
