@@ -336,7 +336,7 @@ std::uint64_t StreamGetFileSize(Handle stream) {
   return s ? std::uint64_t(std::max<std::int64_t>(0, s->FileSize())) : 0;
 }
 
-bool ChannelGetFFT4096(Handle stream, float* magnitudes2048) {
+bool ChannelGetFFT4096(Handle stream, float* magnitudes2048, int bins) {
   std::fill_n(magnitudes2048, 2048, 0.0f);
   float samples[Fft4096::kSize];
   {
@@ -347,7 +347,7 @@ bool ChannelGetFFT4096(Handle stream, float* magnitudes2048) {
     if (!s || !s->HasOutput() || Ended(*s, now)) return false;
     s->RecentMono(s->HeardFrame(now), samples, Fft4096::kSize);
   }
-  Fft4096::Instance().Magnitudes(samples, magnitudes2048);
+  Fft4096::Instance().Magnitudes(samples, magnitudes2048, bins);
   return true;
 }
 

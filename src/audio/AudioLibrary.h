@@ -76,8 +76,9 @@ std::uint64_t StreamGetFileSize(Handle stream);
 
 // 4096-point FFT of the latest output (mono mix, Hann window): 2048 magnitudes, a full-scale
 // sine on a bin gives about 0.5. Returns false (and zeros) when nothing plays; a paused stream
-// gives the spectrum where it paused.
-bool ChannelGetFFT4096(Handle stream, float* magnitudes2048);
+// gives the spectrum where it paused. Only the first `bins` magnitudes are worked out (a display
+// that shows the low end asks for no more); the rest stay zero.
+bool ChannelGetFFT4096(Handle stream, float* magnitudes2048, int bins = 2048);
 
 // Decoding without a device: fills up to `frames` stereo frames of 16-bit output, after the
 // stream's effects and the global volume, and returns the frames written (0 at the end, and for

@@ -1,7 +1,15 @@
 #include "audio/Fft4096.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+
+namespace {
+// Three distinct arrays: said so, the compiler applies the window several samples at a time.
+void Windowed(const float* __restrict samples, const float* __restrict window, float* __restrict out) {
+  for (int i = 0; i < Fft4096::kSize; ++i) out[i] = samples[i] * window[i];
+}
+}  // namespace
 
 Fft4096& Fft4096::Instance() {
   static Fft4096 instance;
@@ -17,12 +25,12 @@ Fft4096::Fft4096()
 
 // The periodic Hann window sums to N/2, so a sine of amplitude A on a bin has |X| = A*N/4;
 // scaling by 2/N gives A/2.
-void Fft4096::Magnitudes(const float* samples, float* out) {
+void Fft4096::Magnitudes(const float* samples, float* out, int bins) {
   std::lock_guard lock(m_mutex);
-  float* in = m_in.get();
-  for (int i = 0; i < kSize; ++i) in[i] = samples[i] * m_window[i];
+  Windowed(samples, m_window, m_in.get());
   fftwf_execute(m_plan.get());
   const fftwf_complex* x = m_out.get();
   constexpr float kScale = 2.0f / kSize;
-  for (int k = 0; k < kSize / 2; ++k) out[k] = std::hypot(x[k][0], x[k][1]) * kScale;
+  for (int k = 0, n = std::clamp(bins, 0, kSize / 2); k < n; ++k)
+    out[k] = std::hypot(x[k][0], x[k][1]) * kScale;
 }

@@ -11,7 +11,8 @@ class Fft4096 {
   static constexpr int kSize = 4096;
   static Fft4096& Instance();
   // Hann-windowed magnitudes of kSize mono samples; a full-scale sine on a bin gives about 0.5.
-  void Magnitudes(const float* samples, float* out2048);
+  // Only the first `bins` are written.
+  void Magnitudes(const float* samples, float* out2048, int bins = kSize / 2);
 
  private:
   Fft4096();

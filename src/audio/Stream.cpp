@@ -216,8 +216,15 @@ void Stream::RecentMono(std::int64_t frame, float* out, int count) const {
   }
   frame = std::min(frame, m_ringEnd);
   const std::int64_t oldest = std::max(m_ringBegin, m_ringEnd - kRing);
-  for (int i = 0; i < count; ++i) {
-    const std::int64_t at = frame - count + i;
-    out[i] = at >= oldest ? m_ring[std::size_t(at % kRing)] : 0.0f;
+  const std::int64_t first = frame - count;
+  const int zeros = int(std::clamp<std::int64_t>(oldest - first, 0, count));
+  std::fill_n(out, zeros, 0.0f);
+  // The kept samples are at most two runs of the ring: up to its end, then from its start.
+  int i = zeros;
+  while (i < count) {
+    const auto at = std::size_t((first + i) % kRing);
+    const int run = int(std::min<std::size_t>(std::size_t(count - i), kRing - at));
+    std::copy_n(m_ring.data() + at, run, out + i);
+    i += run;
   }
 }

@@ -4,7 +4,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QTextLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "controls/ModTheme.h"
 #include "controls/VirtualKey.h"
@@ -66,6 +68,18 @@ const QImage& PictureBox::Image() {
   return m_image;
 }
 
+QImage& PictureBox::Pixels() {
+  EnsureImage();
+  return m_image;
+}
+
+void PictureBox::Drawn() {
+  if (m_dc.isActive() && m_dc.hasClipping())
+    update(m_dc.clipBoundingRect().toAlignedRect() & rect());
+  else
+    update();
+}
+
 void PictureBox::Cls() {
   EnsureImage();
   Dc().fillRect(m_image.rect(), BgrColour(m_lBack));
@@ -87,6 +101,8 @@ void PictureBox::SetForeColor(std::uint32_t bgr) {
 
 void PictureBox::SetBoxFont(const QFont& font) {
   m_font = font;
+  m_extentOf = QString();
+  m_extent = QSize();
   QWidget::setFont(font);
   m_dcFont = font;
   if (m_dc.isActive()) m_dc.setFont(font);
@@ -100,30 +116,67 @@ void PictureBox::SetFontSize(double points) {
 
 void PictureBox::Line(int x1, int y1, int x2, int y2, std::uint32_t bgr) {
   ModTheme::LineTo(Dc(), x1, y1, x2, y2, BgrColour(bgr));
-  update();
+  Drawn();
 }
 
 void PictureBox::FillBox(int x1, int y1, int x2, int y2, std::uint32_t bgr) {
   Dc().fillRect(QRect(QPoint(qMin(x1, x2), qMin(y1, y2)), QPoint(qMax(x1, x2), qMax(y1, y2))),
                 BgrColour(bgr));
-  update();
+  Drawn();
 }
+
+namespace {
+// Printable ASCII in a plain font, not set right to left (ASCII holds no right-to-left letter, so
+// an automatic direction is left to right): laid out once, its glyphs land where the painter's
+// own text drawing puts them, with no tab, bidi or decoration rule to tell them apart.
+bool PlainText(const QPainter& p, const QString& text) {
+  const QFont& f = p.font();
+  if (p.layoutDirection() == Qt::RightToLeft || f.underline() || f.overline() || f.strikeOut()) return false;
+  return std::all_of(text.cbegin(), text.cend(),
+                     [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; });
+}
+}  // namespace
 
 void PictureBox::TextOut(int x, int y, const QString& text) {
   QPainter& p = Dc();
-  p.drawText(QPoint(x, y + QFontMetrics(p.font()).ascent()), text);
-  update();
+  if (!PlainText(p, text)) {
+    p.drawText(QPoint(x, y + QFontMetrics(p.font()).ascent()), text);
+    Drawn();
+    return;
+  }
+  if (!m_laidOut.valid || m_laidOut.text != text || m_laidOut.font != p.font()) {
+    QTextLayout layout(text, p.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    m_laidOut = {text,
+                 p.font(),
+                 true,
+                 QFontMetrics(p.font()).ascent(),
+                 line.isValid() ? line.ascent() : 0,
+                 layout.glyphRuns()};
+  }
+  const QPointF origin(x, y + m_laidOut.ascent - m_laidOut.lineAscent);
+  for (const QGlyphRun& run : m_laidOut.runs) p.drawGlyphRun(origin, run);
+  Drawn();
 }
 
 int PictureBox::DrawText(const QString& text, int x, int y, int w, int h, unsigned flags) {
   const int r = ModTheme::DrawTextW(Dc(), text, QRect(x, y, w, h), flags);
-  update();
+  Drawn();
   return r;
 }
 
 QSize PictureBox::TextExtent(const QString& text) const {
+  if (m_extent.isValid() && text == m_extentOf) return m_extent;
   const QFontMetrics fm(m_font);
-  return QSize(fm.horizontalAdvance(text), fm.height());
+  m_extentOf = text;
+  m_extent = QSize(fm.horizontalAdvance(text), fm.height());
+  return m_extent;
 }
 
 void PictureBox::paintEvent(QPaintEvent* event) {

@@ -7,7 +7,9 @@
 // 1 left, 2 right, 4 middle, the shift state 1 Shift, 2 Ctrl, 4 Alt.
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
+#include <QList>
 #include <QPainter>
 #include <QString>
 #include <QWidget>
@@ -37,6 +39,10 @@ class PictureBox : public QWidget {
   // the next paint. Drawing helpers that change the pen or brush put them back.
   QPainter& Dc();
   const QImage& Image();  // the persistent image, with everything drawn so far
+  // The same image to set pixels in directly while the painter stays open, for a control that
+  // draws hundreds of tiny runs (a fill call each costs more than its pixels). Shown on the
+  // next paint of what the control marks with update().
+  QImage& Pixels();
 
   void Cls();      // clears the image to the background colour
   void Refresh();  // schedules a repaint from the image
@@ -95,6 +101,7 @@ class PictureBox : public QWidget {
  private:
   void EndDc();
   void EnsureImage();
+  void Drawn();  // schedules the repaint of what the painter's clip lets a drawing touch
 
   QImage m_image;
   QPainter m_dc;   // one object for the box's life, so references to it stay valid
@@ -102,6 +109,18 @@ class PictureBox : public QWidget {
   QPen m_dcPen;
   QBrush m_dcBrush;
   QFont m_font;
+  // The last text measured, and the last plain text drawn as laid out glyphs: a box that shows
+  // the same text at every repaint (a clock's time) measures and shapes it once.
+  mutable QString m_extentOf;
+  mutable QSize m_extent;
+  struct LaidOut {
+    QString text;
+    QFont font;
+    bool valid = false;
+    int ascent = 0;        // of the font: from the text's top to its baseline
+    qreal lineAscent = 0;  // of the line laid out, from its top to the same baseline
+    QList<QGlyphRun> runs;
+  } m_laidOut;
   std::uint32_t m_lBack = 0x222222;
   std::uint32_t m_lFore = 0xFFFFFF;
   bool m_clickArmed = false;  // a left press that a release over the box turns into a Click

@@ -20,7 +20,21 @@ constexpr std::uint32_t kFrame = 0x555555;
 constexpr std::uint32_t kBar = 0x2A2722;  // RGB 34, 39, 42
 
 double Round(double v) { return std::nearbyint(v); }  // the default mode rounds halves to even
+
+QRgb RgbOf(std::uint32_t bgr) { return qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
+
 }  // namespace
+
+int clsProgress::BinsRead() const {
+  // The bands start at bin 1 and take 5 bins each, then 3, a step of n + 2 apart.
+  int j = 1, end = 0;
+  for (int b = 0; b <= m_lBandMax; ++b) {
+    const int n = b < 3.0 * m_lBandMax / 5.0 ? 4 : 2;
+    end = j + n + 1;
+    j += n + 2;
+  }
+  return end;
+}
 
 int clsProgress::BandMaxForDpi(double dpi) {
   // The column count follows the vertical twips per pixel, a whole number.
@@ -44,6 +58,8 @@ clsProgress::clsProgress(QObject* parent, double dpi) : QObject(parent) {
     dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
   }
   m_lBandMax = BandMaxForDpi(dpi);
+  for (int b = 0; b < kMaxBands; ++b)
+    m_bandWeight[b] = 1.0 + (1.0 - std::cos((2.0 * M_PI * b + 3.0) / 25.0 + 3.0)) / 2.0;
   m_source.shown = [this] {
     const QWidget* top = m_pic ? m_pic->window() : nullptr;
     if (!top || !top->isVisible() || top->isMinimized() || !m_pic->isVisible()) return false;
@@ -52,7 +68,9 @@ clsProgress::clsProgress(QObject* parent, double dpi) : QObject(parent) {
     return !handle || handle->isExposed();
   };
   m_source.active = [] { return AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != 0; };
-  m_source.fft = [](float* bins) { AudioLibrary::ChannelGetFFT4096(ModBass::CurrentStream, bins); };
+  m_source.fft = [read = BinsRead()](float* bins) {
+    AudioLibrary::ChannelGetFFT4096(ModBass::CurrentStream, bins, read);
+  };
 }
 
 clsProgress::~clsProgress() { Terminate(); }
@@ -100,17 +118,17 @@ int clsProgress::BarPixels() const {
 
 void clsProgress::SetValue(double pos) {
   m_dValue = std::isnan(pos) ? 0.0 : std::clamp(pos, 0.0, m_dMax);
-  if (BarPixels() != m_paintedBar || SpectrumShown() ||
-      (m_captionOf && m_captionOf(m_dValue) != m_paintedCaption))
+  if (BarPixels() != m_paintedBar || (m_captionOf && m_captionOf(m_dValue) != m_paintedCaption))
     PaintMe();
+  else if (m_pic && m_bVis)
+    RenderSpectrumStep();
   EmitPositionSet();
 }
 
 void clsProgress::EmitPositionSet() {
-  // The pointer's place is a round trip to the display server: asked for only when someone
-  // listens, not on every tick of a playing song's clock.
-  static const QMetaMethod signal = QMetaMethod::fromSignal(&clsProgress::PositionSet);
-  if (isSignalConnected(signal)) emit PositionSet(m_dValue, CursorOnPos());
+  // Where the cursor is takes a round trip to the display server: asked only for a listener.
+  static const QMetaMethod positionSet = QMetaMethod::fromSignal(&clsProgress::PositionSet);
+  if (isSignalConnected(positionSet)) emit PositionSet(m_dValue, CursorOnPos());
 }
 
 void clsProgress::SetValHit(double pos) {
@@ -141,6 +159,7 @@ void clsProgress::SetBackColor(std::uint32_t clr) {
 
 void clsProgress::SetFontSize(double pFontSize) {
   if (m_pic) m_pic->SetFontSize(pFontSize);
+  m_paintedBar = -1;
 }
 
 int clsProgress::TextWidth(const QString& str) const { return m_pic ? m_pic->TextWidth(str) : 0; }
@@ -172,28 +191,71 @@ void clsProgress::SetFocus() {
 
 void clsProgress::PaintMe() {
   if (!m_pic) return;
+  Render(m_bVis && nvis());
+}
+
+void clsProgress::DrawBox(QPainter& dc, const QRect& area) {
   PictureBox& pic = *m_pic;
-  pic.Cls();
   const int w = pic.ScaleWidth(), h = pic.ScaleHeight(), d = m_lDelta;
-  QPainter& dc = pic.Dc();
+  dc.fillRect(area, BgrColour(pic.BackColor()));
   const QColor frame = BgrColour(kFrame);
   ModTheme::LineTo(dc, 0, d, w, d, frame);
   ModTheme::LineTo(dc, 0, d, 0, h, frame);
   ModTheme::LineTo(dc, w - 1, 0, w - 1, h, frame);
   ModTheme::LineTo(dc, 0, h - 1, w, h - 1, frame);
-  const int barWidth = BarPixels();
-  m_paintedBar = barWidth;
+  ModTheme::FillRectBlended(dc, 1, d + 1, BarPixels(), h - d - 2, kBar, m_bDriving ? 210 : 230);
+}
+
+void clsProgress::Render(bool columns) {
+  PictureBox& pic = *m_pic;
+  QPainter& dc = pic.Dc();
+  DrawBox(dc, pic.Pixels().rect());
+  m_paintedBar = BarPixels();
+  m_paintedDriving = m_bDriving;
   if (m_captionOf) m_paintedCaption = m_captionOf(m_dValue);
   ++m_repaints;
-  ModTheme::FillRectBlended(dc, 1, d + 1, barWidth, h - d - 2, kBar, m_bDriving ? 210 : 230);
-  if (m_bVis) nvis(dc);
+  m_columnsPainted = columns;
+  if (columns) {
+    DrawColumns(0, m_lBandMax);
+    m_paintedColumns = m_columns;
+    m_paintedSpectrumX = m_iSpectrumX;
+  }
   pic.update();
   emit PostRender(pic.isEnabled());
 }
 
-void clsProgress::nvis(QPainter& dc) {
-  if (!m_source.shown || !m_source.active || !m_source.fft) return;
-  if (!m_source.shown() || !m_source.active()) return;
+// The bar and its text stand still: only the columns that moved, with what lies under and over
+// them, are drawn again, in the least rectangle that holds them.
+void clsProgress::RenderSpectrumStep() {
+  if (!nvis()) return;
+  if (!m_columnsPainted || m_paintedSpectrumX != m_iSpectrumX || m_paintedDriving != m_bDriving)
+    return Render(true);
+  int from = m_lBandMax + 1, to = -1;
+  for (int b = 0; b <= m_lBandMax; ++b) {
+    if (m_columns[b] == m_paintedColumns[b]) continue;
+    from = std::min(from, b);
+    to = b;
+  }
+  if (to < 0) return;
+  m_paintedColumns = m_columns;
+  PictureBox& pic = *m_pic;
+  QPainter& dc = pic.Dc();
+  const QRect area =
+      QRect(m_iSpectrumX + 4 * from, 0, 4 * (to - from) + 3, pic.ScaleHeight()) & pic.Pixels().rect();
+  if (area.isEmpty()) return;
+  dc.setClipRect(area);
+  DrawBox(dc, area);
+  DrawColumns(from, to);
+  ++m_repaints;
+  pic.update(area);
+  emit PostRender(pic.isEnabled());
+  if (dc.isActive()) dc.setClipping(false);
+}
+
+bool clsProgress::nvis() {
+  if (!m_source.shown || !m_source.active || !m_source.fft) return false;
+  if (!m_source.shown() || !m_source.active()) return false;
+  ++m_steps;
   m_bins.fill(0.0f);
   m_source.fft(m_bins.data());
 
@@ -207,29 +269,53 @@ void clsProgress::nvis(QPainter& dc) {
     const int n = b < 3.0 * m_lBandMax / 5.0 ? 4 : 2;
     for (int k = j; k <= j + n; ++k) s += m_bins[k];
     j += n + 2;
-    s = s * (1.0 + (1.0 - std::cos((2.0 * M_PI * b + 3.0) / 25.0 + 3.0)) / 2.0) / n;
+    s = s * m_bandWeight[b] / n;
     if (s > m_BandLevel[b]) m_BandLevel[b] = s;
     m_BandLevel[b] = std::min(m_BandLevel[b], 1.0);
   }
 
+  // A peak is caught by a column that reaches it, holds 15 steps, then sinks a row a step; its
+  // marker is drawn where it stands before it sinks.
   const double sh = m_pic->ScaleHeight();
   for (int b = 0; b <= m_lBandMax; ++b) {
-    const int x1 = m_iSpectrumX + 4 * b;
     const double top = std::max(2.0, Round(sh - sh * m_BandLevel[b]) - 2);
     if (top <= m_PeakY[b]) {
       m_PeakY[b] = static_cast<float>(top);
       m_PeakHold[b] = 15;
     }
-    const double last = Round(sh - top - 1);
-    for (int y = 1; y <= last; y += 2)
-      dc.fillRect(QRect(x1, static_cast<int>(sh) - y - 1, 3, 1), BgrColour(GradientColour(y / sh)));
+    m_columns[b].dashes = static_cast<int>(Round(sh - top - 1));
     if (m_PeakY[b] < 0) m_PeakY[b] = static_cast<float>(top);
-    const double p = m_PeakY[b] - 1;
-    dc.fillRect(QRect(x1, static_cast<int>(std::floor(p)), 3, 1), BgrColour(GradientColour(1 - p / sh)));
+    m_columns[b].marker = static_cast<int>(std::floor(m_PeakY[b] - 1.0));
     if (--m_PeakHold[b] <= 0) {
       m_PeakHold[b] = 1;
       m_PeakY[b] += 1;
     }
+  }
+  return true;
+}
+
+// Each column is 3 pixels wide at a pitch of 4: dashes on every other row, shaded by their height
+// in the box, and the peak marker shaded by its own. Hundreds of such runs a step are written
+// straight into the image's rows, clipped to it as the painter would clip them.
+void clsProgress::DrawColumns(int from, int to) {
+  PictureBox& pic = *m_pic;
+  QImage& image = pic.Pixels();
+  const int iw = image.width(), ih = image.height(), sh = pic.ScaleHeight();
+  if (m_dashColour.size() != std::size_t(std::max(sh, 0)) + 1) {
+    m_dashColour.resize(std::size_t(std::max(sh, 0)) + 1);
+    for (int y = 0; y <= sh; ++y) m_dashColour[std::size_t(y)] = RgbOf(GradientColour(y / double(sh)));
+  }
+  const auto fill = [&](int x, int row, QRgb colour) {
+    if (row < 0 || row >= ih) return;
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+    for (int i = std::max(x, 0), end = std::min(x + 3, iw); i < end; ++i) line[i] = colour;
+  };
+  for (int b = from; b <= to; ++b) {
+    const int x1 = m_iSpectrumX + 4 * b;
+    if (x1 + 3 <= 0 || x1 >= iw) continue;
+    const Column& c = m_columns[b];
+    for (int y = 1; y <= c.dashes && y <= sh; y += 2) fill(x1, sh - y - 1, m_dashColour[std::size_t(y)]);
+    fill(x1, c.marker, RgbOf(GradientColour(1 - c.marker / double(sh))));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "controls/PictureBox.h"
 #include "controls/clsSub.h"
@@ -25,7 +26,7 @@ class clsProgress : public QObject, public ISubclass {
   struct SpectrumSource {
     std::function<bool()> shown;           // the bar is on the screen: its window shown, not minimised
     std::function<bool()> active;          // the stream plays, stalls or is paused
-    std::function<void(float* bins)> fft;  // fills kBins magnitudes
+    std::function<void(float* bins)> fft;  // fills kBins magnitudes, or at least the first BinsRead()
   };
 
   // dpi 0: the primary screen's vertical logical dots per inch
@@ -57,8 +58,9 @@ class clsProgress : public QObject, public ISubclass {
     m_paintedBar = -1;
   }
   // What the owner draws over the bar from PostRender, as a function of Value. A new Value that
-  // changes neither the bar's pixels nor this text (nor moves a shown spectrum) repaints nothing,
-  // so a seek bar fed every few milliseconds repaints once a pixel or once a second.
+  // changes neither the bar's pixels nor this text repaints nothing but the spectrum's columns
+  // that its step moved (the owner's PostRender drawing then clipped to them), so a seek bar fed
+  // every few milliseconds repaints once a pixel or once a second, and a spectrum at rest not at all.
   void SetCaptionOf(std::function<QString(double value)> captionOf) {
     m_captionOf = std::move(captionOf);
     m_paintedBar = -1;
@@ -66,8 +68,10 @@ class clsProgress : public QObject, public ISubclass {
   // The spectrum would be drawn by a repaint now: switched on, on the screen, the stream active.
   bool SpectrumShown() const;
   int Repaints() const { return m_repaints; }
+  // Animation steps of the spectrum; a step that moves no column repaints nothing.
+  int SpectrumSteps() const { return m_steps; }
   void SetBackColor(std::uint32_t clr);
-  void SetFontSize(double pFontSize);
+  void SetFontSize(double pFontSize);  // shown from the next repaint of the whole box
   int TextWidth(const QString& str) const;
   int TextHeight(const QString& str) const;
   // Draws str at (cx, cy), or centred across the box (then the spectrum moves 100 pixels left
@@ -88,6 +92,8 @@ class clsProgress : public QObject, public ISubclass {
   int PeakHold(int b) const { return m_PeakHold[b]; }
   void SetSpectrumSource(SpectrumSource source) { m_source = std::move(source); }
 
+  // The magnitudes the bands read, from bin 0: a source may leave the rest unset.
+  int BinsRead() const;
   static int BandMaxForDpi(double dpi);
   static std::uint32_t GradientColour(double t);  // 0x00BBGGRR
 
@@ -108,8 +114,13 @@ class clsProgress : public QObject, public ISubclass {
   void OnMouseMove(int button, int shift, double x, double y);
   void OnMouseUp(int button, int shift, double x, double y);
   void OnResize();
+  // One animation step of the bands and peaks, into m_columns; false when nothing is shown.
+  bool nvis();
+  void Render(bool columns);  // the whole box
+  void RenderSpectrumStep();  // the columns that the step moved, or nothing
+  void DrawBox(QPainter& dc, const QRect& area);
+  void DrawColumns(int from, int to);
   void EmitPositionSet();
-  void nvis(QPainter& dc);
   int BarPixels() const;
 
   QPointer<PictureBox> m_pic;
@@ -125,9 +136,24 @@ class clsProgress : public QObject, public ISubclass {
   int m_iSpectrumX = 0;
   int m_lBandMax = 70;
   std::array<double, kMaxBands> m_BandLevel{};
+  std::array<double, kMaxBands> m_bandWeight{};  // a band's share of the sum it carries on
   std::array<float, kMaxBands> m_PeakY{};
   std::array<int, kMaxBands> m_PeakHold{};
   std::array<float, kBins> m_bins{};
+  // What a band's column shows: dashes on the rows y = 1, 3 ... <= dashes counted from the
+  // bottom, and its peak marker on image row `marker`.
+  struct Column {
+    int dashes = 0;
+    int marker = 0;
+    bool operator==(const Column&) const = default;
+  };
+  std::array<Column, kMaxBands> m_columns{};
+  std::array<Column, kMaxBands> m_paintedColumns{};
+  bool m_columnsPainted = false;  // the last repaint drew columns, at m_paintedSpectrumX
+  int m_paintedSpectrumX = 0;
+  bool m_paintedDriving = false;
+  std::vector<QRgb> m_dashColour;  // by y, for the box's height
+  int m_steps = 0;
   SpectrumSource m_source;
   std::function<QString(double)> m_captionOf;
   int m_paintedBar = -1;  // what the last repaint showed

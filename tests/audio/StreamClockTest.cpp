@@ -10,11 +10,12 @@ namespace {
 
 class Silence : public IDecoder {
  public:
+  explicit Silence(std::int64_t length = 10000) : m_length(length) {}
   int SampleRate() const override { return 44100; }
   int Channels() const override { return 2; }
-  std::int64_t LengthFrames() const override { return 10000; }
+  std::int64_t LengthFrames() const override { return m_length; }
   int Read(float* out, int frames) override {
-    const int n = int(std::min<std::int64_t>(frames, 10000 - m_at));
+    const int n = int(std::min<std::int64_t>(frames, m_length - m_at));
     std::fill(out, out + 2 * n, 0.0f);
     m_at += n;
     return n;
@@ -25,21 +26,22 @@ class Silence : public IDecoder {
   }
   std::int64_t FileSize() const override { return 0; }
 
- private:
+ protected:
+  std::int64_t m_length;
   std::int64_t m_at = 0;
 };
 
 // Each frame's sample tells its own number, so a spectrum window shows what it holds.
 class Ramp : public Silence {
  public:
+  using Silence::Silence;
   int Read(float* out, int frames) override {
+    const std::int64_t first = m_at;
     const int n = Silence::Read(out, frames);
-    for (int i = 0; i < n; ++i) out[2 * i] = out[2 * i + 1] = float(m_next++ + 1) / 65536.0f;
+    for (int i = 0; i < n; ++i) out[2 * i] = out[2 * i + 1] = Sample(first + i);
     return n;
   }
-
- private:
-  std::int64_t m_next = 0;
+  static float Sample(std::int64_t frame) { return float(frame + 1) / 65536.0f; }
 };
 
 using namespace std::chrono;
@@ -98,8 +100,41 @@ TEST(StreamClock, SpectrumWindowIsTheHeardSoundBehindLargeBlocks) {
   ASSERT_EQ(heard, kBlock);  // the block before is still being heard
   std::vector<float> window(kWindow);
   s.RecentMono(heard, window.data(), kWindow);
-  for (int i = 0; i < kWindow; ++i)
-    ASSERT_FLOAT_EQ(window[i], float(heard - kWindow + i + 1) / 65536.0f) << i;
+  for (int i = 0; i < kWindow; ++i) ASSERT_FLOAT_EQ(window[i], Ramp::Sample(heard - kWindow + i)) << i;
+}
+
+// The window read back from the ring of recent sound (32768 samples): across the ring's end, the
+// whole ring, and zeros for frames the stream has made no sound for (before its start or a jump,
+// or too old to be kept).
+TEST(StreamClock, RecentSoundReadsAcrossTheRingWithZerosWhereNoneWasKept) {
+  const struct {
+    std::int64_t from, to;  // the frames pulled
+    std::int64_t frame;     // the window ends just before it
+    int count;
+  } cases[] = {
+      {0, 40000, 40000, 4096},        // across the ring's end: 35904 ... 39999
+      {0, 40000, 32768 + 100, 4096},  // just past it
+      {0, 3000, 3000, 4096},          // the start: 1096 zeros first
+      {20000, 26000, 26000, 8192},    // a jump: none kept before 20000
+      {0, 40000, 40000, 40000},       // more than the ring: the oldest 7232 are gone
+      {0, 40000, 45000, 4096},        // not made yet: the newest there is
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame * 10 + c.count);
+    Stream s(std::make_unique<Ramp>(50000), "ramp");
+    ASSERT_TRUE(s.SeekFrame(c.from));
+    std::vector<float> buf(2 * 4096);
+    for (std::int64_t at = c.from; at < c.to; at += 4096)
+      ASSERT_EQ(s.Pull(buf.data(), int(std::min<std::int64_t>(4096, c.to - at))),
+                std::min<std::int64_t>(4096, c.to - at));
+    std::vector<float> window(std::size_t(c.count), -1.0f);
+    s.RecentMono(c.frame, window.data(), c.count);
+    const std::int64_t end = std::min(c.frame, c.to), kept = std::max(c.from, c.to - 32768);
+    for (int i = 0; i < c.count; ++i) {
+      const std::int64_t at = end - c.count + i;
+      ASSERT_EQ(window[std::size_t(i)], at >= kept ? Ramp::Sample(at) : 0.0f) << i;
+    }
+  }
 }
 
 }  // namespace

@@ -265,3 +265,66 @@ TEST(clsProgress, SpectrumColumnIsEveryOtherRowInTheGradient) {
     EXPECT_EQ(Pixel(*s.box, 23, row), back) << y;  // 3 pixels wide, pitch 4
   }
 }
+
+namespace {
+// What reached the screen: the box's image copied through the regions its paint events carried.
+struct Screen : QObject {
+  PictureBox* box = nullptr;
+  QImage shown;
+  QRect lastPaint;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::Paint) return false;
+    const QImage& image = box->Image();
+    if (shown.size() != image.size()) {
+      shown = QImage(image.size(), image.format());
+      shown.fill(Qt::magenta);
+    }
+    const QRegion& region = static_cast<QPaintEvent*>(e)->region();
+    lastPaint = region.boundingRect();
+    QPainter p(&shown);
+    for (const QRect& r : region) p.drawImage(r.topLeft(), image, r);
+    return false;
+  }
+};
+}  // namespace
+
+TEST(clsProgress, SpectrumStepsDrawWhatAWholeRepaintDrawsAndShowIt) {
+  // Two bars fed the same spectrum: one moved by new values as the playback clock moves it, the
+  // other repainted whole at every step. The first repaints only the columns a step moved, under
+  // its time text, or nothing at all.
+  Slider s(400, 40), t(400, 40);
+  FixedSpectrum fft;
+  Screen screen;
+  screen.box = s.box;
+  s.box->installEventFilter(&screen);
+  for (Slider* x : {&s, &t}) {
+    x->bar.SetMAX(100);
+    x->bar.SetSpectrumSource(fft.Source());
+    x->bar.SetCaptionOf([](double v) { return QString::number(int(v)) + QStringLiteral(" / 100"); });
+    QObject::connect(&x->bar, &clsProgress::PostRender, [x](bool) {
+      x->bar.text(QString::number(int(x->bar.Value())) + QStringLiteral(" / 100"), 0, 1, true);
+    });
+    x->bar.SetEnabledVis(true);
+  }
+  double v = 10;
+  int resting = 0, narrow = 0;
+  for (int step = 0; step < 140; ++step) {
+    fft.bins = {};
+    if (step < 40)  // loud and moving, then silence, then one band alone
+      for (int k = 1; k < 512; ++k) fft.bins[k] = 0.3f * float((k * 7 + step * 13) % 11) / 10.0f;
+    if (step >= 110) fft.bins[2] = 0.3f * float(step % 4);
+    if (step % 25 == 0) v += 7;  // the bar and its text move now and then
+    const int repaints = s.bar.Repaints();
+    s.bar.SetValue(v);
+    t.bar.SetEnabledVis(true);  // a whole repaint at the next value
+    t.bar.SetValue(v);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(s.box->Image(), t.box->Image()) << step;
+    ASSERT_EQ(screen.shown, s.box->Image()) << step;
+    if (s.bar.Repaints() == repaints) ++resting;
+    if (step >= 111 && s.bar.Repaints() > repaints && screen.lastPaint.width() < 40) ++narrow;
+  }
+  EXPECT_EQ(s.bar.SpectrumSteps(), 140);
+  EXPECT_GE(resting, 10);  // silence: the peaks sink, then rest
+  EXPECT_GE(narrow, 10);   // band 0 and the ridge it carries, not the whole spectrum
+}

@@ -470,7 +470,7 @@ TEST_F(MainWindowTest, PlayingWakesAndRepaintsOnlyForWhatTheScreenShows) {
   ASSERT_NE(ModBass::CurrentStream, 0u);
   EXPECT_FALSE(w->LyricsTimer().isActive());  // no lyrics: nothing for the lyric tick to do
   clsProgress* seek = w->SeekBar();
-  int ticks = 0, stale = 0, checks = 0, captionTicks = 0;
+  int ticks = 0, stale = 0, checks = 0, captionTicks = 0, steps = 0;
   // After every tick the bar shows what a full repaint would show now: nothing skipped was due.
   QObject::connect(&w->SongTimer(), &QTimer::timeout, w.get(), [&] {
     ++ticks;
@@ -482,8 +482,9 @@ TEST_F(MainWindowTest, PlayingWakesAndRepaintsOnlyForWhatTheScreenShows) {
   QObject::connect(&w->CaptionTimer(), &QTimer::timeout, w.get(), [&] { ++captionTicks; });
   auto play = [&](int ms) {
     ticks = stale = checks = captionTicks = 0;
-    const int before = seek->Repaints();
+    const int before = seek->Repaints(), stepsBefore = seek->SpectrumSteps();
     QTest::qWait(ms);
+    steps = seek->SpectrumSteps() - stepsBefore - (ModSetting::Vis ? checks : 0);
     return seek->Repaints() - before - checks;
   };
   const int quiet = play(2000);
@@ -492,14 +493,21 @@ TEST_F(MainWindowTest, PlayingWakesAndRepaintsOnlyForWhatTheScreenShows) {
   EXPECT_LE(ticks, 10);
   EXPECT_EQ(stale, 0);
   EXPECT_LE(captionTicks, 2);  // the caption rests for five seconds
-  // The spectrum moves on every tick while it is on the screen, and not at all once it is not.
+  // The spectrum steps on every tick while it is on the screen, and not at all once it is not.
+  // Silence soon brings its peaks to rest; from then on a step moves nothing and repaints
+  // nothing, and the bar still shows what a full repaint shows.
   ModSetting::Vis = 1;
   seek->SetEnabledVis(true);
   w->WakeSongTimer();
   // (Counted against the ticks that came, so that a loaded machine's late timers do not matter.)
-  const int moving = play(1000);
+  play(1000);
   EXPECT_GE(ticks, 5);
-  EXPECT_GE(moving, ticks - 1);
+  EXPECT_GE(steps, ticks - 1);
+  const int resting = play(2000);
+  EXPECT_GE(ticks, 10);
+  EXPECT_GE(steps, ticks - 1);
+  EXPECT_LE(resting, 8);
+  EXPECT_EQ(stale, 0);
   w->hide();
   play(100);
   EXPECT_LE(play(2000), 8);
