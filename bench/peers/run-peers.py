@@ -458,7 +458,9 @@ class Peers:
         home = os.path.join(self.work, "cmus-home")
         os.makedirs(os.path.join(home, ".config", "cmus"), exist_ok=True)
         env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"), TERM="xterm")
-        session = "sonvale-peers-cmus"
+        # One session and one cmus of this run's own: two runs side by side must not stop each
+        # other's cmus or talk to it.
+        session = f"sonvale-peers-cmus-{os.getpid()}"
         subprocess.run(["tmux", "kill-session", "-t", session], env=env, capture_output=True)
         subprocess.run(["tmux", "new-session", "-d", "-s", session, "-x", "120", "-y", "40", "exec cmus"],
                        env=env, check=True)
@@ -471,7 +473,8 @@ class Peers:
                 return subprocess.run(["cmus-remote", *a], env=env, capture_output=True, text=True, timeout=10)
             except subprocess.TimeoutExpired:
                 return subprocess.CompletedProcess(a, 1, "", "")
-        for _ in range(100):
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
             if remote("-Q").returncode == 0:
                 break
             time.sleep(0.1)
