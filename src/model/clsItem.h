@@ -97,8 +97,7 @@ class clsItem {
   CompactText Test3;
   CompactText Test4;
   CompactText Test5;
-  float Time = 0.0f;    // length in bytes of 44 100 Hz 16-bit stereo sound
-  CompactText CueTime;  // only on the CUE reader's working records; never stored
+  float Time = 0.0f;  // length in bytes of 44 100 Hz 16-bit stereo sound
   CompactText File;
   CompactText FileType;
   std::int32_t FileSize = 0;
@@ -114,8 +113,8 @@ class clsItem {
   std::int16_t Rating = 0;
   std::int16_t Tinte1 = 0, Tinte2 = 0, Tinte3 = 0, Tinte4 = 0, Tinte5 = 0;
 
-  // Copies the descriptive fields of `nItem` (not File, CueTime, Tag, Http, Cue, Offset,
-  // Length). The user's Rating is kept: a tag refresh never clears what the user chose.
+  // Copies the descriptive fields of `nItem` (not File, Tag, Http, Cue, Offset, Length). The
+  // user's Rating is kept: a tag refresh never clears what the user chose.
   void SongInfo(const clsItem& nItem);
 
   // The search folding of File, Artist, Album and Title (SearchKey), NUL between the parts, and

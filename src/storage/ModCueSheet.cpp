@@ -130,10 +130,10 @@ QString ResolveConverted(const QString& path) {
   return found.FoundFiles.size() == 1 ? found.FoundFiles.first() : path;
 }
 
-std::vector<clsItem> ReadWorkingRecords(const QStringList& lines, const QString& sheetPath) {
-  std::vector<clsItem> records;
-  clsItem current;
-  current.Track = QStringLiteral("0");
+std::vector<WorkingRecord> ReadWorkingRecords(const QStringList& lines, const QString& sheetPath) {
+  std::vector<WorkingRecord> records;
+  WorkingRecord current;
+  current.item.Track = QStringLiteral("0");
   const QString folder = ModFileFind::FolderOf(sheetPath);
   for (const QString& raw : lines) {
     const QString line = TrimSpaces(raw);
@@ -144,37 +144,37 @@ std::vector<clsItem> ReadWorkingRecords(const QStringList& lines, const QString&
     if (cmd == QLatin1String("REM")) {
       if (t.size() != 3) continue;
       if (t[1] == QLatin1String("DATE"))
-        current.Year = t[2];
+        current.item.Year = t[2];
       else if (t[1] == QLatin1String("GENRE"))
-        current.Genre = t[2];
+        current.item.Genre = t[2];
     } else if (cmd == QLatin1String("FILE")) {
-      if (t.size() == 3) current.File = folder + RelativeEntry(t[1]);
+      if (t.size() == 3) current.item.File = folder + RelativeEntry(t[1]);
     } else if (cmd == QLatin1String("TRACK")) {
       if (t.size() != 3) continue;
-      current.Track = t[1];
+      current.item.Track = t[1];
       records.push_back(std::move(current));
-      current = clsItem();
+      current = WorkingRecord();
     } else if (cmd == QLatin1String("INDEX")) {
       if (t.size() != 3) continue;
       bool ok = false;
       const double number = t[1].toDouble(&ok);
       if (ok && number == 1.0) current.CueTime = t[2];
     } else if (cmd == QLatin1String("PERFORMER")) {
-      if (t.size() == 2) current.Artist = t[1];
+      if (t.size() == 2) current.item.Artist = t[1];
     } else if (cmd == QLatin1String("TITLE")) {
-      if (t.size() == 2) current.Title = t[1];
+      if (t.size() == 2) current.item.Title = t[1];
     }
   }
   records.push_back(std::move(current));
   return records;
 }
 
-std::vector<ItemPtr> BuildTracks(const std::vector<clsItem>& working, const Opener& open,
+std::vector<ItemPtr> BuildTracks(const std::vector<WorkingRecord>& working, const Opener& open,
                                  const Resolver& resolve) {
   std::vector<ItemPtr> tracks;
   if (working.size() < 2) return tracks;
   const int n = int(working.size()) - 1;
-  const clsItem& sheet = working[0];
+  const clsItem& sheet = working[0].item;
 
   QHash<QString, QString> resolved;
   auto fileOf = [&](const QString& named) {
@@ -193,7 +193,7 @@ std::vector<ItemPtr> BuildTracks(const std::vector<clsItem>& working, const Open
     if (it == opened.end()) it = opened.insert(file, open ? open(file) : StreamInfo());
     return it.value();
   };
-  const bool oneFile = working[1].File.isEmpty();
+  const bool oneFile = working[1].item.File.isEmpty();
   std::int32_t samples = 0;
   std::int16_t bitRate = 0, channels = 0;
   std::int32_t lastEnd = 0;
@@ -212,13 +212,13 @@ std::vector<ItemPtr> BuildTracks(const std::vector<clsItem>& working, const Open
   // without a FILE of its own plays the file named last, never the sheet's first.
   std::vector<QString> named(size_t(n) + 2);
   for (int t = 1; t <= n; ++t) {
-    const QString own = working[size_t(t) - 1].File;
+    const QString own = working[size_t(t) - 1].item.File;
     named[size_t(t)] = own.isEmpty() && t > 1 ? named[size_t(t) - 1] : own;
   }
 
   for (int t = 1; t <= n; ++t) {
-    const clsItem& own = working[size_t(t) - 1];
-    const clsItem& rec = working[size_t(t)];
+    const clsItem& own = working[size_t(t) - 1].item;
+    const clsItem& rec = working[size_t(t)].item;
     auto item = std::make_shared<clsItem>();
     const bool hasOwnFile = !own.File.isEmpty();
     item->File = fileOf(named[size_t(t)].isEmpty() ? QString(sheet.File) : named[size_t(t)]);
@@ -272,7 +272,7 @@ std::vector<ItemPtr> BuildTracks(const std::vector<clsItem>& working, const Open
 
 std::vector<ItemPtr> ReadCueSheet(const QString& path) {
   if (!QFileInfo(path).isFile()) return {};
-  const std::vector<clsItem> working = ReadWorkingRecords(ModTextFile::ReadTextLines(path), path);
+  const std::vector<WorkingRecord> working = ReadWorkingRecords(ModTextFile::ReadTextLines(path), path);
   return BuildTracks(working, OpenAudio, ResolveConverted);
 }
 

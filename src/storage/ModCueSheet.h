@@ -42,11 +42,18 @@ StreamInfo OpenAudio(const QString& path);
 // that file; otherwise `path` unchanged.
 QString ResolveConverted(const QString& path);
 
+// The lines of a sheet between two TRACK lines. The start time stays out of the song record,
+// which never holds it.
+struct WorkingRecord {
+  clsItem item;
+  QString CueTime;  // the INDEX 01 time as the sheet writes it, "mm:ss:ff"
+};
+
 // Record 0 holds the lines before the first TRACK, record k the lines after the k-th TRACK line;
 // Track holds the number on the TRACK line that closed the record (record 0 starts with "0").
-std::vector<clsItem> ReadWorkingRecords(const QStringList& lines, const QString& sheetPath);
+std::vector<WorkingRecord> ReadWorkingRecords(const QStringList& lines, const QString& sheetPath);
 // The tracks, in order; tracks whose file comes out empty are left out.
-std::vector<ItemPtr> BuildTracks(const std::vector<clsItem>& working, const Opener& open,
+std::vector<ItemPtr> BuildTracks(const std::vector<WorkingRecord>& working, const Opener& open,
                                  const Resolver& resolve);
 // The whole import: nothing when the sheet is missing or has no tracks.
 std::vector<ItemPtr> ReadCueSheet(const QString& path);

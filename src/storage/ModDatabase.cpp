@@ -14,6 +14,7 @@
 #include <limits>
 #include <string>
 
+#include "model/RecentTexts.h"
 #include "model/clsArray.h"
 #include "platform/ByteHash.h"
 #include "platform/RegularFile.h"
@@ -161,14 +162,14 @@ struct ReadTexts {
 // The numbers one by one, for a record that may end among them; the texts after them.
 bool ReadNumbers(Reader& r, clsItem& it, std::int32_t* const (&longs)[10], std::int16_t* const (&shorts)[8]);
 Read ReadTextsOf(Reader& r, clsItem& it, const clsItem* previous, const ReadTexts* previousTexts,
-                 ReadTexts& texts);
+                 ReadTexts& texts, RecentTexts& recent);
 
 // One record; anything but a record ends the block: the end byte, or a damaged or truncated
 // record (any flags byte with bit 3 set ends it, but only 0xFF is the byte a save writes).
 // `previous` and `previousTexts` are the record read just before with its texts, or both null;
-// `texts` gets this record's.
+// `texts` gets this record's; `recent` holds the texts of the records read before in this run.
 Read ReadRecord(Reader& r, clsItem& it, const clsItem* previous, const ReadTexts* previousTexts,
-                ReadTexts& texts) {
+                ReadTexts& texts, RecentTexts& recent) {
   if (r.Left() < 1) return Read::Damaged;
   const std::uint8_t flags = r.U8();
   it.Tag = flags & 1;
@@ -192,7 +193,7 @@ Read ReadRecord(Reader& r, clsItem& it, const clsItem* previous, const ReadTexts
   } else {
     if (!ReadNumbers(r, it, longs, shorts)) return Read::Damaged;
   }
-  return ReadTextsOf(r, it, previous, previousTexts, texts);
+  return ReadTextsOf(r, it, previous, previousTexts, texts, recent);
 }
 
 bool ReadNumbers(Reader& r, clsItem& it, std::int32_t* const (&longs)[10], std::int16_t* const (&shorts)[8]) {
@@ -212,10 +213,11 @@ bool ReadNumbers(Reader& r, clsItem& it, std::int32_t* const (&longs)[10], std::
 }
 
 Read ReadTextsOf(Reader& r, clsItem& it, const clsItem* previous, const ReadTexts* previousTexts,
-                 ReadTexts& texts) {
+                 ReadTexts& texts, RecentTexts& recent) {
   // The same text as in the previous record shares its block: songs of one album stand together,
   // so their artist, album, year, type and genre are held once per run instead of once per song,
-  // and the songs of one folder hold the folder once.
+  // and the songs of one folder hold the folder once. A text met a few records back is found
+  // in `recent`.
   static const clsItem empty;
   const clsItem& like = previous ? *previous : empty;
   texts.Clear();
@@ -229,7 +231,7 @@ Read ReadTextsOf(Reader& r, clsItem& it, const clsItem* previous, const ReadText
   };
   auto shared = [&](int i, QStringView v, const CompactText& before) {
     texts.Keep(i, v);
-    return previousTexts && previousTexts->Same(i, v) ? before : CompactText(v);
+    return previousTexts && previousTexts->Same(i, v) ? before : recent.Get(v);
   };
   QStringView v;
   if (!next(v)) return Read::Damaged;
@@ -427,9 +429,11 @@ Contents ParseFrom(Reader& r, const std::function<bool(const clsItem&)>& keep) {
     ItemPtr previous;
     ReadTexts textsA, textsB;
     ReadTexts *texts = &textsA, *previousTexts = &textsB;
+    RecentTexts recent;
     while (true) {
       auto item = std::make_shared<clsItem>();
-      const Read read = ReadRecord(r, *item, previous.get(), previous ? previousTexts : nullptr, *texts);
+      const Read read =
+          ReadRecord(r, *item, previous.get(), previous ? previousTexts : nullptr, *texts, recent);
       if (read != Read::Record) {
         if (read == Read::Damaged) clean = false;
         break;
@@ -459,9 +463,11 @@ void MakeSongs(RecordRun& run, SongFileCheck* files) {
   ItemPtr previous;
   ReadTexts textsA, textsB;
   ReadTexts *texts = &textsA, *previousTexts = &textsB;
+  RecentTexts recent;
   for (int i = 0; i < run.records; ++i) {
     auto item = std::make_shared<clsItem>();
-    if (ReadRecord(r, *item, previous.get(), previous ? previousTexts : nullptr, *texts) != Read::Record)
+    if (ReadRecord(r, *item, previous.get(), previous ? previousTexts : nullptr, *texts, recent) !=
+        Read::Record)
       break;
     previous = item;
     std::swap(texts, previousTexts);

@@ -68,14 +68,12 @@ TEST(clsItem, SongInfoCopiesTheDescriptionAndKeepsPlaceFlagsAndRating) {
   src.Rating = 0;
   src.Tinte1 = 1;
   src.Tinte5 = 5;
-  src.CueTime = "01:00:00";
 
   clsItem dst;
   dst.File = "/dst.mp3";
   dst.Rating = 4;
   dst.Offset = 10;
   dst.Length = 20;
-  dst.CueTime = "keep";
   dst.SongInfo(src);
   EXPECT_EQ(dst.Title, "t");
   EXPECT_EQ(dst.Artist, "a");
@@ -98,7 +96,6 @@ TEST(clsItem, SongInfoCopiesTheDescriptionAndKeepsPlaceFlagsAndRating) {
   EXPECT_EQ(dst.Tinte5, 5);
   // Left as they were:
   EXPECT_EQ(dst.File, "/dst.mp3");
-  EXPECT_EQ(dst.CueTime, "keep");
   EXPECT_EQ(dst.Offset, 10);
   EXPECT_EQ(dst.Length, 20);
   EXPECT_FALSE(dst.Tag);

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <random>
+#include <set>
 
 #include "StorageTestUtil.h"
 #include "storage/ModDatabase.h"
@@ -395,4 +396,55 @@ TEST(Database, RecordsReadBackAsSavedWhateverTheyShareWithTheOneBefore) {
   PlaylistPage again;
   for (const ItemPtr& it : items) again.List.ArrAdd(it);
   EXPECT_EQ(ModDatabase::Serialize({&again}, 0), bytes);
+}
+
+// Songs of a few albums standing interleaved, the way a list sorted by title holds them: an
+// artist, album or title met a few records back shares its block too, both through the parser
+// and through the load on worker threads, and the records still read back and save as they were.
+TEST(Database, TextsMetAFewRecordsBackAreHeldOnce) {
+  const QString artists[] = {QStringLiteral("The Quiet Rooms"), QStringLiteral("Marta Keller"),
+                             QStringLiteral("Lin Yu-ting"), QStringLiteral("周杰倫 and friends")};
+  const QString albums[] = {QStringLiteral("Harbour Lights"), QStringLiteral("城市的雨"),
+                            QStringLiteral("Small Hours")};
+  constexpr int kSongs = 3000;
+  PlaylistPage page;
+  for (int i = 0; i < kSongs; ++i) {
+    auto it = std::make_shared<clsItem>();
+    it->File = QStringLiteral("/music/%1 - song.mp3").arg(i);
+    it->Artist = artists[i % 4];
+    it->Album = albums[i % 3];
+    it->Title = QStringLiteral("Title number %1").arg(i % 5);
+    page.List.ArrAdd(it);
+  }
+  const QByteArray bytes = ModDatabase::Serialize({&page}, 0);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Database.db");
+  ASSERT_TRUE(StorageTest::WriteFile(path, bytes));
+  struct Way {
+    const char* name;
+    ModDatabase::Contents contents;
+  } ways[] = {{"parse", ParseAll(bytes)}, {"load", ModDatabase::Load(path, true)}};
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    ASSERT_EQ(way.contents.Playlists.size(), 1u);
+    const auto& items = way.contents.Playlists[0].Items;
+    ASSERT_EQ(items.size(), size_t(kSongs));
+    std::set<std::uint64_t> artistBlocks, albumBlocks, titleBlocks;
+    for (int i = 0; i < kSongs; ++i) {
+      const clsItem& it = *items[size_t(i)];
+      ASSERT_EQ(it.Artist.toString(), artists[i % 4]) << i;
+      ASSERT_EQ(it.Album.toString(), albums[i % 3]) << i;
+      artistBlocks.insert(it.Artist.Handle());
+      albumBlocks.insert(it.Album.Handle());
+      titleBlocks.insert(it.Title.Handle());
+    }
+    // A few blocks for each distinct text (the load starts afresh every thousand songs or so),
+    // where each song held its own before.
+    EXPECT_LE(artistBlocks.size(), 4u * 3);
+    EXPECT_LE(albumBlocks.size(), 3u * 3);
+    EXPECT_LE(titleBlocks.size(), 5u * 3);
+    PlaylistPage again;
+    for (const ItemPtr& it : items) again.List.ArrAdd(it);
+    EXPECT_EQ(ModDatabase::Serialize({&again}, 0), bytes);
+  }
 }
