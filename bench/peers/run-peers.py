@@ -74,7 +74,8 @@ def ticks(pid):
 
 
 def thread_ticks(pid):
-    """{tid: (thread name, utime + stime)} of every thread of pid."""
+    """{tid: (thread name, utime + stime, sleeps)} of every thread of pid; a thread's voluntary
+    context switches count how often it went to sleep, and so how often it was woken."""
     out = {}
     try:
         tids = os.listdir(f"/proc/{pid}/task")
@@ -85,8 +86,13 @@ def thread_ticks(pid):
             with open(f"/proc/{pid}/task/{tid}/stat") as f:
                 head, rest = f.read().rsplit(")", 1)
             fields = rest.split()
-            out[tid] = (head.split("(", 1)[1], int(fields[11]) + int(fields[12]))
-        except (OSError, IndexError):
+            sleeps = 0
+            with open(f"/proc/{pid}/task/{tid}/status") as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        sleeps = int(line.split()[1])
+            out[tid] = (head.split("(", 1)[1], int(fields[11]) + int(fields[12]), sleeps)
+        except (OSError, IndexError, ValueError):
             pass
     return out
 
@@ -407,10 +413,14 @@ class Peers:
         if a is None or b is None:
             return None
         # Where the time went, by thread name (the window thread carries the program's name).
-        spent = {}
-        for tid, (name, n) in tb.items():
-            spent[name] = spent.get(name, 0) + n - ta.get(tid, (name, 0))[1]
+        spent, woken = {}, {}
+        for tid, (name, n, sleeps) in tb.items():
+            before = ta.get(tid, (name, 0, 0))
+            spent[name] = spent.get(name, 0) + n - before[1]
+            woken[name] = woken.get(name, 0) + sleeps - before[2]
         log("  ticks by thread:", ", ".join(f"{k} {v}" for k, v in sorted(spent.items(), key=lambda kv: -kv[1]) if v))
+        log("  wake-ups a second by thread:",
+            ", ".join(f"{k} {v / (t1 - t0):.1f}" for k, v in sorted(woken.items(), key=lambda kv: -kv[1]) if v))
         return 100.0 * (b - a) / CLK_TCK / (t1 - t0)
 
     def play_sonvale(self, vis):

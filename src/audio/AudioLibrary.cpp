@@ -9,6 +9,10 @@
 #include <unordered_map>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "audio/Fft4096.h"
 #include "audio/Mpg123Decoder.h"
 #include "audio/OutputDevice.h"
@@ -70,6 +74,24 @@ inline std::int16_t ToS16(float v) {
   return std::int16_t(std::clamp(x, -32768.0f, 32767.0f));
 }
 
+// The same for a whole block, each sample scaled by gain first. SSE2's conversion rounds half to
+// even under the default mode as nearbyint does, and clamping before rounding gives the same
+// numbers as after; a call into the maths library for every sample cost more than the mix.
+void ToS16(const float* in, float gain, std::int16_t* out, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128 g = _mm_set1_ps(gain), scale = _mm_set1_ps(32768.0f);
+  const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+  const auto four = [&](const float* p) {
+    const __m128 x = _mm_mul_ps(_mm_mul_ps(_mm_loadu_ps(p), g), scale);
+    return _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(x, lo), hi));
+  };
+  for (; i + 8 <= n; i += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(four(in + i), four(in + i + 4)));
+#endif
+  for (; i < n; ++i) out[i] = ToS16(in[i] * gain);
+}
+
 bool Ended(const Stream& s, Stream::Clock::time_point now) {
   return s.AtEnd() && s.HeardFrame(now) >= s.DecodedFrame();
 }
@@ -126,7 +148,7 @@ void FillDevice(std::int16_t* out, int frames) {
       s = TakeOver(lib, *s);
     }
   }
-  for (std::size_t i = 0; i < n; ++i) out[i] = ToS16(lib.mix[i]);
+  ToS16(lib.mix.data(), 1.0f, out, n);
 }
 
 // The file's first bytes are read once and shown to each built-in decoder's content test, so
@@ -337,18 +359,20 @@ std::uint64_t StreamGetFileSize(Handle stream) {
 }
 
 bool ChannelGetFFT4096(Handle stream, float* magnitudes2048, int bins) {
-  std::fill_n(magnitudes2048, 2048, 0.0f);
-  float samples[Fft4096::kSize];
-  {
-    Library& lib = Lib();
-    std::lock_guard lock(lib.mutex);
-    const Stream* s = Find(lib, stream);
-    const auto now = Stream::Clock::now();
-    if (!s || !s->HasOutput() || Ended(*s, now)) return false;
-    s->RecentMono(s->HeardFrame(now), samples, Fft4096::kSize);
-  }
-  Fft4096::Instance().Magnitudes(samples, magnitudes2048, bins);
-  return true;
+  bins = std::clamp(bins, 0, 2048);
+  const bool sound = Fft4096::Instance().MagnitudesFrom(
+      [stream](float* samples) {
+        Library& lib = Lib();
+        std::lock_guard lock(lib.mutex);
+        const Stream* s = Find(lib, stream);
+        const auto now = Stream::Clock::now();
+        if (!s || !s->HasOutput() || Ended(*s, now)) return false;
+        s->RecentMono(s->HeardFrame(now), samples, Fft4096::kSize);
+        return true;
+      },
+      magnitudes2048, bins);
+  std::fill(magnitudes2048 + (sound ? bins : 0), magnitudes2048 + 2048, 0.0f);
+  return sound;
 }
 
 int ChannelRender(Handle stream, std::int16_t* interleaved, int frames) {
@@ -366,7 +390,7 @@ int ChannelRender(Handle stream, std::int16_t* interleaved, int frames) {
     if (got == 0) break;
     const float gain = lib.volume.load() / 10000.0f;
     std::int16_t* out = interleaved + std::size_t(done) * 2;
-    for (std::size_t i = 0; i < std::size_t(got) * 2; ++i) out[i] = ToS16(lib.render[i] * gain);
+    ToS16(lib.render.data(), gain, out, std::size_t(got) * 2);
     done += got;
   }
   return done;

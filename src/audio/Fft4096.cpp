@@ -5,9 +5,9 @@
 #include <numbers>
 
 namespace {
-// Three distinct arrays: said so, the compiler applies the window several samples at a time.
-void Windowed(const float* __restrict samples, const float* __restrict window, float* __restrict out) {
-  for (int i = 0; i < Fft4096::kSize; ++i) out[i] = samples[i] * window[i];
+// Distinct arrays: said so, the compiler applies the window several samples at a time.
+void Windowed(float* __restrict samples, const float* __restrict window) {
+  for (int i = 0; i < Fft4096::kSize; ++i) samples[i] *= window[i];
 }
 }  // namespace
 
@@ -23,11 +23,19 @@ Fft4096::Fft4096()
   for (int i = 0; i < kSize; ++i) m_window[i] = float(0.5 - 0.5 * std::cos(2 * std::numbers::pi * i / kSize));
 }
 
+void Fft4096::Magnitudes(const float* samples, float* out, int bins) {
+  MagnitudesFrom(
+      [samples](float* in) {
+        std::copy_n(samples, kSize, in);
+        return true;
+      },
+      out, bins);
+}
+
 // The periodic Hann window sums to N/2, so a sine of amplitude A on a bin has |X| = A*N/4;
 // scaling by 2/N gives A/2.
-void Fft4096::Magnitudes(const float* samples, float* out, int bins) {
-  std::lock_guard lock(m_mutex);
-  Windowed(samples, m_window, m_in.get());
+void Fft4096::Transform(float* out, int bins) {
+  Windowed(m_in.get(), m_window);
   fftwf_execute(m_plan.get());
   const fftwf_complex* x = m_out.get();
   constexpr float kScale = 2.0f / kSize;

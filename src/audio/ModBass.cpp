@@ -215,14 +215,19 @@ std::int32_t SampleRate(AudioLibrary::Handle Handle) {
   return std::isfinite(hz) ? std::int32_t(std::clamp(hz, -2147483648.0, 2147483647.0)) : 0;
 }
 
-QString FormatTime(double Seconds) {
+std::int64_t ShownSeconds(double Seconds) {
   // nearbyint rounds halves to even in the default rounding mode. A negative or non-finite time
   // (a position read before a track's start) shows as 0:00 rather than a text like "0:-05".
   double rounded = std::isfinite(Seconds) ? std::nearbyint(Seconds) : 0.0;
   if (rounded < 0) rounded = 0;
-  const auto s = std::int64_t(std::min(rounded, 9.0e15));
+  return std::int64_t(std::min(rounded, 9.0e15));
+}
+
+QString FormatSeconds(std::int64_t s) {
   return QString::number(s / 60) + QLatin1Char(':') +
          QString::number(s % 60).rightJustified(2, QLatin1Char('0'));
 }
+
+QString FormatTime(double Seconds) { return FormatSeconds(ShownSeconds(Seconds)); }
 
 }  // namespace ModBass

@@ -51,6 +51,9 @@ void SetPositionBytes(AudioLibrary::Handle Handle, std::uint64_t Bytes);
 void SetVolume(int Volume);
 QString ChannelCountText(AudioLibrary::Handle Handle);
 std::int32_t SampleRate(AudioLibrary::Handle Handle);
+// The whole seconds that FormatTime shows for a time, and their text ("m:ss").
+std::int64_t ShownSeconds(double Seconds);
+QString FormatSeconds(std::int64_t Seconds);
 QString FormatTime(double Seconds);
 
 }  // namespace ModBass

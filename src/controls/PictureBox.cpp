@@ -179,9 +179,11 @@ QSize PictureBox::TextExtent(const QString& text) const {
   return m_extent;
 }
 
+// The box's painter stays open: it writes straight into the image's pixels, which the copy to
+// the screen reads as they are, and a box repainted every animation step would otherwise set
+// its painter up again for each step.
 void PictureBox::paintEvent(QPaintEvent* event) {
   EnsureImage();
-  EndDc();
   QPainter p(this);
   p.drawImage(event->rect().topLeft(), m_image, event->rect());
 }

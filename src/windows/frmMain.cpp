@@ -305,14 +305,9 @@ void frmMain::CreateChildren() {
   m_sliderH->SetEnabled(false);
   m_sliderH->SetValue(0);
   connect(m_sliderH.get(), &clsProgress::PositionSetByMouse, this, [this](double pos) { SeekTo(pos); });
-  m_sliderH->SetCaptionOf([this](double value) {
-    return ModBass::FormatTime(value) + QStringLiteral(" / ") + ModBass::FormatTime(m_sliderH->MAX());
-  });
+  m_sliderH->SetCaptionOf([this](double value) { return m_seekText.Of(value, m_sliderH->MAX()); });
   connect(m_sliderH.get(), &clsProgress::PostRender, this, [this](bool enabled) {
-    if (!enabled) return;
-    m_sliderH->text(ModBass::FormatTime(m_sliderH->Value()) + QStringLiteral(" / ") +
-                        ModBass::FormatTime(m_sliderH->MAX()),
-                    0, 1, true, 0x777777);
+    if (enabled) m_sliderH->text(m_seekText.Of(m_sliderH->Value(), m_sliderH->MAX()), 0, 1, true, 0x777777);
   });
   connect(m_sliderH.get(), &clsProgress::MouseInside, this, [this](bool enter) {
     if (enter) m_sliderH->SetFocus();

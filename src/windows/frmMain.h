@@ -17,6 +17,7 @@
 #include "controls/PictureBox.h"
 #include "info/FolderPictureCache.h"
 #include "model/clsItem.h"
+#include "playback/SeekBarText.h"
 #include "windows/IMainWindow.h"
 
 class PictureBox;
@@ -220,4 +221,5 @@ class frmMain : public QWidget, public IMainWindow {
   ItemPtr m_nowItem;                     // the record of the song playing, kept for the desktop's queries
   QRect m_normalGeometry;                // the last normal-state geometry, kept for a save from the tray
   FolderPictureCache m_folderPictures;
+  SeekBarText m_seekText;
 };

@@ -74,6 +74,51 @@ TEST_F(StreamDecode, WavIsBitExactAndMonoIsOnBothSides) {
   StreamFree(h);
 }
 
+// Float sound becomes 16 bits rounded half to even and clipped at full scale, after the volume,
+// the same in the block's body and in its last few samples.
+TEST_F(StreamDecode, FloatSoundRoundsHalfToEvenAndClipsAtFullScale) {
+  const struct {
+    double units;  // the sample in steps of 1/32768
+    int full, half;
+  } cases[] = {
+      {0.5, 0, 0},
+      {1.5, 2, 1},
+      {2.5, 2, 1},
+      {-0.5, 0, 0},
+      {-1.5, -2, -1},
+      {-2.5, -2, -1},
+      {0.75, 1, 0},
+      {1000.25, 1000, 500},
+      {32766.5, 32766, 16383},
+      {32767.5, 32767, 16384},
+      {32768, 32767, 16384},
+      {-32768, -32768, -16384},
+      {65536, 32767, 32767},
+      {-98304, -32768, -32768},
+  };
+  constexpr int n = int(std::size(cases));
+  QTemporaryDir dir;
+  const QString path = dir.filePath("ties.wav");
+  ASSERT_TRUE(audiotest::WriteWav(path, 44100, 1, n, [&](int i, int) { return cases[i].units / 32768; }));
+  const Handle h = StreamCreateFile(path);
+  ASSERT_NE(h, 0u);
+  for (const int volume : {10000, 5000}) {
+    SCOPED_TRACE(volume);
+    SetStreamVolume(volume);
+    ASSERT_TRUE(ChannelSetPosition(h, 0));
+    const auto out = audiotest::RenderAll(h);
+    ASSERT_EQ(out.size(), std::size_t(2 * n));
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(cases[i].units);
+      const int want = volume == 10000 ? cases[i].full : cases[i].half;
+      EXPECT_EQ(out[std::size_t(2 * i)], want);
+      EXPECT_EQ(out[std::size_t(2 * i + 1)], want);
+    }
+  }
+  SetStreamVolume(10000);
+  StreamFree(h);
+}
+
 // 5.1 in WAVE order: centre to both sides, LFE left out, each surround to its own side.
 TEST_F(StreamDecode, SurroundIsFoldedToStereo) {
   QTemporaryDir dir;
