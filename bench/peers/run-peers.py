@@ -431,9 +431,14 @@ class Peers:
                                                 {"Vis": vis, "LoopIndex": 3})
         folder = self.sonvale[name]
         env = dict(self.env, HOME=folder)
-        proc = subprocess.Popen([os.path.join(folder, "sonvale")], env=env, cwd=folder,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(os.path.join(folder, "player.log"), "ab") as said:
+            proc = subprocess.Popen([os.path.join(folder, "sonvale")], env=env, cwd=folder,
+                                    stdout=said, stderr=said)
         _, win = find_window(env, proc.pid, time.monotonic())
+        if win is None:
+            stop(proc)
+            log(f"  sonvale showed no window (exit status {proc.returncode}; see {folder}/player.log)")
+            return None
         wait_idle(proc.pid, time.monotonic())
         # A double click on the first row plays it; the window title then names the song.
         playing = False
@@ -494,6 +499,10 @@ class Peers:
         cpu = self.cpu_over(pid) if pid and "status playing" in status else None
         remote("-C", "quit -i")
         subprocess.run(["tmux", "kill-session", "-t", session], env=env, capture_output=True)
+        # The next round's cmus would find this one's socket still taken and not start.
+        gone = time.monotonic() + 10
+        while pid and ticks(pid) is not None and time.monotonic() < gone:
+            time.sleep(0.05)
         return cpu
 
     def playback(self):
