@@ -1,5 +1,8 @@
-// Database.db reader: any bytes load without a crash, and what loads writes back to a file that
-// loads to the same songs.
+// Database.db reader: any bytes load without a crash, the player's reading of the file (in runs,
+// on worker threads) gives what the in-memory reader gives, and what loads writes back to a file
+// that loads to the same songs.
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
 
@@ -9,6 +12,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
   const ModDatabase::Contents c = ModDatabase::Parse(bytes, {});
+  static const QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("Database.db"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    std::abort();
+  file.close();
+  const ModDatabase::Contents fromFile = ModDatabase::Load(path, true);
+  if (fromFile.Complete != c.Complete || ModDatabase::Serialize(fromFile) != ModDatabase::Serialize(c))
+    std::abort();
   std::vector<std::unique_ptr<PlaylistPage>> pages;
   std::vector<const PlaylistPage*> order;
   for (const auto& pl : c.Playlists) {
