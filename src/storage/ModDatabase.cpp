@@ -404,8 +404,10 @@ void TakeSong(Playlist& pl, ItemPtr&& item, bool& clean) {
   pl.Items.push_back(std::move(item));
 }
 
-// The block limit, the damaged-record rule and the missing-song rule over any source of bytes.
-Contents ParseFrom(Reader& r, const std::function<bool(const clsItem&)>& keep) {
+// The file's head, the block limit and each block's head and playing mark over any source of
+// bytes; `readSongs(pl, clean)` reads the records of one block into `pl`.
+template <typename ReadSongs>
+Contents ParseBlocks(Reader& r, ReadSongs readSongs) {
   Contents c;
   if (r.Left() < 2) {
     c.Complete = r.Left() == 0;
@@ -426,6 +428,17 @@ Contents ParseFrom(Reader& r, const std::function<bool(const clsItem&)>& keep) {
       c.Playlists.push_back(std::move(pl));
       break;
     }
+    readSongs(pl, clean);
+    pl.Playing = playing >= 0 && playing < std::int64_t(pl.Items.size()) ? playing : -1;
+    c.Playlists.push_back(std::move(pl));
+  }
+  c.Complete = clean && r.Left() == 0;
+  return c;
+}
+
+// The damaged-record rule and the missing-song rule, reading in order.
+Contents ParseFrom(Reader& r, const std::function<bool(const clsItem&)>& keep) {
+  return ParseBlocks(r, [&](Playlist& pl, bool& clean) {
     ItemPtr previous;
     ReadTexts textsA, textsB;
     ReadTexts *texts = &textsA, *previousTexts = &textsB;
@@ -443,11 +456,7 @@ Contents ParseFrom(Reader& r, const std::function<bool(const clsItem&)>& keep) {
       if (keep && !keep(*item)) continue;
       TakeSong(pl, std::move(item), clean);
     }
-    pl.Playing = playing >= 0 && playing < std::int64_t(pl.Items.size()) ? playing : -1;
-    c.Playlists.push_back(std::move(pl));
-  }
-  c.Complete = clean && r.Left() == 0;
-  return c;
+  });
 }
 
 // Records found whole by SkipRecord, made into songs by a worker.
@@ -483,25 +492,7 @@ void MakeSongs(RecordRun& run, SongFileCheck* files) {
 Contents ParseInRuns(Reader& r, LoadWorkers& workers, bool check) {
   constexpr int kRun = 1024;
   constexpr size_t kHeldRuns = 16;  // a huge block is never held whole
-  Contents c;
-  if (r.Left() < 2) {
-    c.Complete = r.Left() == 0;
-    return c;
-  }
-  const int n = r.U8();
-  c.Active = r.U8();
-  bool clean = true;
-  for (int b = 0; b < n && b < kMaxBlocks; ++b) {
-    if (r.Left() < 2) {
-      clean = false;
-      break;
-    }
-    Playlist pl;
-    std::int32_t playing = -1;
-    if (!ReadBlockHead(r, pl, playing, clean)) {
-      c.Playlists.push_back(std::move(pl));
-      break;
-    }
+  return ParseBlocks(r, [&](Playlist& pl, bool& clean) {
     std::deque<RecordRun> runs;
     auto settle = [&] {
       workers.Wait();
@@ -535,11 +526,7 @@ Contents ParseInRuns(Reader& r, LoadWorkers& workers, bool check) {
     if (records > 0) send();
     r.Unmark();
     settle();
-    pl.Playing = playing >= 0 && playing < std::int64_t(pl.Items.size()) ? playing : -1;
-    c.Playlists.push_back(std::move(pl));
-  }
-  c.Complete = clean && r.Left() == 0;
-  return c;
+  });
 }
 
 }  // namespace
