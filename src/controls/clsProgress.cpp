@@ -26,14 +26,8 @@ QRgb RgbOf(std::uint32_t bgr) { return qRgb(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr 
 }  // namespace
 
 int clsProgress::BinsRead() const {
-  // The bands start at bin 1 and take 5 bins each, then 3, a step of n + 2 apart.
-  int j = 1, end = 0;
-  for (int b = 0; b <= m_lBandMax; ++b) {
-    const int n = b < 3.0 * m_lBandMax / 5.0 ? 4 : 2;
-    end = j + n + 1;
-    j += n + 2;
-  }
-  return end;
+  const Band& last = m_bands[size_t(m_lBandMax)];
+  return last.firstBin + last.bins + 1;
 }
 
 int clsProgress::BandMaxForDpi(double dpi) {
@@ -58,8 +52,13 @@ clsProgress::clsProgress(QObject* parent, double dpi) : QObject(parent) {
     dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
   }
   m_lBandMax = BandMaxForDpi(dpi);
-  for (int b = 0; b < kMaxBands; ++b)
-    m_bandWeight[b] = 1.0 + (1.0 - std::cos((2.0 * M_PI * b + 3.0) / 25.0 + 3.0)) / 2.0;
+  for (int b = 0, j = 1; b <= m_lBandMax; ++b) {
+    Band& band = m_bands[size_t(b)];
+    band.firstBin = j;
+    band.bins = b < 3.0 * m_lBandMax / 5.0 ? 4 : 2;
+    band.weight = 1.0 + (1.0 - std::cos((2.0 * M_PI * b + 3.0) / 25.0 + 3.0)) / 2.0;
+    j += band.bins + 2;
+  }
   m_source.shown = [this] {
     const QWidget* top = m_pic ? m_pic->window() : nullptr;
     if (!top || !top->isVisible() || top->isMinimized() || !m_pic->isVisible()) return false;
@@ -264,12 +263,10 @@ bool clsProgress::nvis() {
 
   // Each band's sum starts from the band before it, which smooths the columns into a ridge.
   double s = 0;
-  int j = 1;
   for (int b = 0; b <= m_lBandMax; ++b) {
-    const int n = b < 3.0 * m_lBandMax / 5.0 ? 4 : 2;
-    for (int k = j; k <= j + n; ++k) s += m_bins[k];
-    j += n + 2;
-    s = s * m_bandWeight[b] / n;
+    const Band& band = m_bands[size_t(b)];
+    for (int k = band.firstBin; k <= band.firstBin + band.bins; ++k) s += m_bins[k];
+    s = s * band.weight / band.bins;
     if (s > m_BandLevel[b]) m_BandLevel[b] = s;
     m_BandLevel[b] = std::min(m_BandLevel[b], 1.0);
   }

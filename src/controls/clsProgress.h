@@ -136,7 +136,14 @@ class clsProgress : public QObject, public ISubclass {
   int m_iSpectrumX = 0;
   int m_lBandMax = 70;
   std::array<double, kMaxBands> m_BandLevel{};
-  std::array<double, kMaxBands> m_bandWeight{};  // a band's share of the sum it carries on
+  // Where each band reads: bins firstBin .. firstBin + bins (bins + 1 of them, the sum divided by
+  // bins), 4 apart for the first three fifths of the bands and 2 for the rest, a step of bins + 2;
+  // weight is the band's share of the sum it carries on.
+  struct Band {
+    int firstBin = 0, bins = 0;
+    double weight = 0;
+  };
+  std::array<Band, kMaxBands> m_bands{};
   std::array<float, kMaxBands> m_PeakY{};
   std::array<int, kMaxBands> m_PeakHold{};
   std::array<float, kBins> m_bins{};
