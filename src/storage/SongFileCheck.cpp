@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/RegularFile.h"
+#include "storage/ModFileFind.h"
 
 SongFileCheck::~SongFileCheck() { Close(); }
 
@@ -31,7 +32,7 @@ bool SongFileCheck::Keep(const clsItem& song) {
 
 bool SongFileCheck::Keep(const QString& file) {
   if (RegularFile::Exists(file)) return true;
-  return !QFileInfo(QFileInfo(file).path()).isDir();
+  return !ModFileFind::IsFolder(QFileInfo(file).path());
 }
 
 void SongFileCheck::Open(const CompactText& folder) {
