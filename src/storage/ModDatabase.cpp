@@ -436,23 +436,44 @@ Contents ParseBlocks(Reader& r, ReadSongs readSongs) {
   return c;
 }
 
+// The records of a block made into songs one after another, each sharing the texts of the one
+// before it and of those met lately.
+class SongReader {
+ public:
+  SongReader() = default;
+  SongReader(const SongReader&) = delete;  // points into itself
+  SongReader& operator=(const SongReader&) = delete;
+
+  // The next record as a new song in `item`.
+  Read Next(Reader& r, ItemPtr& item) {
+    item = std::make_shared<clsItem>();
+    const Read read =
+        ReadRecord(r, *item, m_previous.get(), m_previous ? m_previousTexts : nullptr, *m_texts, m_recent);
+    if (read == Read::Record) {
+      m_previous = item;
+      std::swap(m_texts, m_previousTexts);
+    }
+    return read;
+  }
+
+ private:
+  ItemPtr m_previous;
+  ReadTexts m_textsA, m_textsB;
+  ReadTexts *m_texts = &m_textsA, *m_previousTexts = &m_textsB;
+  RecentTexts m_recent;
+};
+
 // The damaged-record rule and the missing-song rule, reading in order.
 Contents ParseFrom(Reader& r, const std::function<bool(const clsItem&)>& keep) {
   return ParseBlocks(r, [&](Playlist& pl, bool& clean) {
-    ItemPtr previous;
-    ReadTexts textsA, textsB;
-    ReadTexts *texts = &textsA, *previousTexts = &textsB;
-    RecentTexts recent;
+    SongReader songs;
     while (true) {
-      auto item = std::make_shared<clsItem>();
-      const Read read =
-          ReadRecord(r, *item, previous.get(), previous ? previousTexts : nullptr, *texts, recent);
+      ItemPtr item;
+      const Read read = songs.Next(r, item);
       if (read != Read::Record) {
         if (read == Read::Damaged) clean = false;
         break;
       }
-      previous = item;
-      std::swap(texts, previousTexts);
       if (keep && !keep(*item)) continue;
       TakeSong(pl, std::move(item), clean);
     }
@@ -469,17 +490,10 @@ struct RecordRun {
 void MakeSongs(RecordRun& run, SongFileCheck* files) {
   Reader r(run.bytes);
   run.songs.reserve(size_t(run.records));
-  ItemPtr previous;
-  ReadTexts textsA, textsB;
-  ReadTexts *texts = &textsA, *previousTexts = &textsB;
-  RecentTexts recent;
+  SongReader songs;
   for (int i = 0; i < run.records; ++i) {
-    auto item = std::make_shared<clsItem>();
-    if (ReadRecord(r, *item, previous.get(), previous ? previousTexts : nullptr, *texts, recent) !=
-        Read::Record)
-      break;
-    previous = item;
-    std::swap(texts, previousTexts);
+    ItemPtr item;
+    if (songs.Next(r, item) != Read::Record) break;
     if (files && !files->Keep(*item)) continue;
     run.songs.push_back(std::move(item));
   }
