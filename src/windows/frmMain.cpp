@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
@@ -32,6 +33,7 @@
 #include "controls/PictureBox.h"
 #include "controls/WindowMoveStarter.h"
 #include "controls/WindowText.h"
+#include "controls/clsListViewControl.h"
 #include "controls/clsNotifyIcon.h"
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
@@ -108,6 +110,9 @@ class LrcPanel : public QWidget {
   LrcOverlay* overlay;
   std::function<void(int button)> moved;
   std::function<void(int row)> doubleClicked;
+  // A move with the right button held opens the menu once; the rest of that press's moves, or a
+  // press that opened it on the highlight already, open nothing more.
+  bool rightPressServed = false;
 
  protected:
   void paintEvent(QPaintEvent* e) override {
@@ -124,12 +129,24 @@ class LrcPanel : public QWidget {
     if (e->button() == Qt::LeftButton && doubleClicked && e->position().y() >= 0)
       doubleClicked(int(e->position().y()) / modLrc::RowHeight);
   }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::RightButton) rightPressServed = false;
+    e->ignore();  // the song area below still sees the press
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::RightButton) rightPressServed = false;
+    e->ignore();
+  }
   void mouseMoveEvent(QMouseEvent* e) override {
+    // The release may have gone to the menu: a move without the button ends the press too.
+    if (!(e->buttons() & Qt::RightButton)) rightPressServed = false;
     if (!moved) return;
-    if (e->buttons() & Qt::LeftButton)
+    if (e->buttons() & Qt::LeftButton) {
       moved(1);
-    else if (e->buttons() & Qt::RightButton)
+    } else if ((e->buttons() & Qt::RightButton) && !rightPressServed) {
+      rightPressServed = true;
       moved(2);
+    }
   }
 };
 
@@ -246,7 +263,10 @@ void frmMain::CreateChildren() {
   m_fraLrc = new LrcPanel(m_picSong);
   m_fraLrc->hide();
   m_fraLrc->moved = [this](int button) { LyricMouse(button); };
-  m_fraLrc->overlay->pressed = [this](int button) { LyricMouse(button); };
+  m_fraLrc->overlay->pressed = [this](int button) {
+    if (button == 2) m_fraLrc->rightPressServed = true;
+    LyricMouse(button);
+  };
   m_fraLrc->doubleClicked = [this](int row) { LyricDoubleClick(row); };
   m_fraLrc->overlay->doubleClicked = [this](int row) { LyricDoubleClick(row); };
 
@@ -414,6 +434,11 @@ void frmMain::Form_Resize() {
   m_picSearch->setGeometry(Px(a.picSearch));
   m_picBarSize->setGeometry(Px(a.picBarSize));
   update();
+}
+
+void frmMain::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (windowState() == Qt::WindowNoState && isVisible()) m_normalGeometry = geometry();
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {
@@ -639,6 +664,9 @@ void frmMain::RestoreWindowPlacement() {
   // buttons, beyond the screen.
   setGeometry(MainLayout::FitToArea(wanted, AvailableArea()));
   m_normalGeometry = geometry();
+  // Maximised over that place: a restore brings the window back to it.
+  if (ModSetting::IniRead(w, QStringLiteral("Maximized"), QStringLiteral("0")) == QStringLiteral("1"))
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 QRect frmMain::AvailableArea() const {
@@ -649,10 +677,13 @@ QRect frmMain::AvailableArea() const {
 void frmMain::SaveWindowPlacement() {
   // Minimised in place of the tray counts as being in the tray: the place it had then is kept.
   const bool standIn = m_minimisedForTray && isMinimized();
-  if (windowState() != Qt::WindowNoState && !standIn) return;
+  const bool maximised = windowState() == Qt::WindowMaximized;  // also while hidden in the tray
+  if (windowState() != Qt::WindowNoState && !standIn && !maximised) return;
   const double tpp = TwipsPerPixel();
-  const QRect g = isVisible() && !standIn ? geometry() : m_normalGeometry;
+  // Maximised, the place kept is the one a restore goes back to.
+  const QRect g = isVisible() && !standIn && !maximised ? geometry() : m_normalGeometry;
   const QString w = QStringLiteral("Windows");
+  ModSetting::IniWrite(w, QStringLiteral("Maximized"), maximised ? 1 : 0);
   ModSetting::IniWrite(w, QStringLiteral("Width"), int(std::lround(g.width() * tpp)));
   ModSetting::IniWrite(w, QStringLiteral("Height"), int(std::lround(g.height() * tpp)));
   ModSetting::IniWrite(w, QStringLiteral("Top"), int(std::lround(g.y() * tpp)));
@@ -703,6 +734,11 @@ void frmMain::SetupAutoSave(const ModDatabase::Contents& loaded) {
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
       WindowKey(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
+    return true;
+  // The window system follows the Menu key with a keyboard context menu for the focus: in the
+  // search box that key has opened the row menu already.
+  if (event->type() == QEvent::ContextMenu && watched == m_txtSearch->Edit() &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard)
     return true;
   // Every change of a playlist comes from a click, a key or a drop on the playlist area or the
   // tab strip; the auto-save only needs to hear that something may have changed.
@@ -830,6 +866,11 @@ void frmMain::tmrLyrics_Timer() {
   if (!PlaybackClock::LyricsTickRuns(StreamActive(), isVisible() && !isMinimized(), m_playingCue,
                                      modLrc::LrcLoaded))
     return;
+  ShowLyricsFrame();
+}
+
+void frmMain::ShowLyricsFrame() {
+  if (!PlaybackClock::LyricsTickRuns(StreamActive(), true, m_playingCue, modLrc::LrcLoaded)) return;
   static const QFontMetricsF metrics([] {
     QFont f(kFace);
     f.setPointSizeF(8.25);
@@ -877,6 +918,8 @@ void frmMain::LayoutLyrics() {
   m_fraLrc->setGeometry(l.panelLeft, l.panelTop, l.panelWidth, l.panelHeight);
   m_fraLrc->overlay->hide();
   m_fraLrc->update();
+  // The new layout lies below the song area until a tick places it; a paused song has no ticks.
+  if (AudioLibrary::ChannelIsActive(ModBass::CurrentStream) == AudioLibrary::Paused) ShowLyricsFrame();
 }
 
 QWidget* frmMain::LyricPanel() const { return m_fraLrc; }
@@ -961,6 +1004,7 @@ void frmMain::SeekTo(double seconds) {
   ModBass::SetPositionBytes(
       s, AudioLibrary::ChannelSeconds2Bytes(s, ModBass::SegmentStart / 176400.0 + seconds));
   WakeSongTimer();
+  ShowLyricsFrame();  // paused, no tick shows the new line
   emit PositionJumped();
 }
 
@@ -984,12 +1028,26 @@ double frmMain::TrackLength() const { return ModBass::CurrentStream == 0 ? 0 : m
 
 bool frmMain::WindowKey(QWidget* receiver, QKeyEvent* e) {
   // Only the first delivery of a key counts (the filter sees each step of its way up to the
-  // parents), and never a key meant for one of the edit boxes, a menu or a dialog.
+  // parents), and never a key meant for a menu or a dialog.
   QWidget* focus = QApplication::focusWidget();
   if (receiver->window() != this || receiver != (focus ? focus : this) || e->isAutoRepeat()) return false;
   if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
-  if (focus == m_txtSearch->Edit() || focus == m_txtEdit->Edit()) return false;
   const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  // The row menu from the keyboard, wherever the focus is; the list opens it itself.
+  if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
+    frmPlayList* page = ActivePage();
+    if (!page || focus == m_txtEdit->Edit() || focus == page->ListWindow()) return false;
+    page->ShowRowMenu(true);
+    return true;
+  }
+  // In the edit boxes the songs' keys are the ones a text has no use for: the media keys and
+  // Ctrl+Left/Right (a text still moves its cursor with a plain Left/Right).
+  const bool editing = focus == m_txtSearch->Edit() || focus == m_txtEdit->Edit();
+  const bool songKey =
+      (mods == Qt::ControlModifier && (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right)) ||
+      (e->key() >= Qt::Key_MediaPlay && e->key() <= Qt::Key_MediaNext) || e->key() == Qt::Key_MediaPause ||
+      e->key() == Qt::Key_MediaTogglePlayPause;
+  if (editing && !songKey) return false;
   const bool playing = AudioLibrary::ChannelIsActive(ModBass::CurrentStream) == AudioLibrary::Playing;
   switch (e->key()) {
     case Qt::Key_MediaPlay:

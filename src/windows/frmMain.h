@@ -157,6 +157,7 @@ class frmMain : public QWidget, public IMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -174,6 +175,8 @@ class frmMain : public QWidget, public IMainWindow {
   void RedrawSongArea();
   void LoadLyricsPanel();
   void LayoutLyrics();
+  // The panel and the highlight at the play position, as a tick shows them (also when paused).
+  void ShowLyricsFrame();
   void LyricMouse(int button);
   void LyricDoubleClick(int row);
   void Form_Unload();

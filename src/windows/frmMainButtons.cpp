@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QKeySequence>
 #include <QMenu>
 
 #include "app/DatabaseAutoSave.h"
@@ -10,6 +11,7 @@
 #include "audio/ModBass.h"
 #include "controls/ModMenu.h"
 #include "controls/PictureBox.h"
+#include "controls/clsListViewControl.h"
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
 #include "info/modAlbumArt.h"
@@ -74,6 +76,9 @@ void DrawWindowGlyph(PictureBox& b, bool maximised, std::uint32_t fore, std::uin
   b.FillBox(front.left(), front.top(), front.right(), front.bottom(), backColour);
   outline(front);
 }
+
+// The main menu's 復原, clear of the identifiers of the options.
+constexpr int kUndoId = 30;
 
 QString ButtonTip(int index) {
   static const char* const tips[12] = {"播放",       "暫停",         "停止播放",   "播放上一首",
@@ -214,11 +219,14 @@ void frmMain::cmdPlay_Click(int index) {
 }
 
 void frmMain::ShowMainMenu() {
+  frmPlayList* active = ActivePage();
   ModMenu::MenuCreate();
   ModMenu::MenuAdd(QStringLiteral("加入檔案"), 0, 1);
   ModMenu::MenuAdd(QStringLiteral("加入資料夾"), 0, 2);
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
   ModMenu::MenuAdd(QStringLiteral("全部清除"), 0, 3);
+  ModMenu::MenuAdd(QStringLiteral("復原"), active && active->Core().UndoCount() > 0 ? 0 : ModMenu::MF_GRAYED,
+                   kUndoId, QKeySequence(Qt::CTRL | Qt::Key_Z));
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
   ModMenu::MenuAddSubmenu(QStringLiteral("選項"));
   ModMenu::MenuAddToSubmenu(QStringLiteral("播放時顯示桌面通知"),
@@ -241,7 +249,14 @@ void frmMain::ShowMainMenu() {
       if (page) page->AddMediaFolder();
       break;
     case 3:
-      if (page) page->Core().ClearFile(m_playList->GetOne(-1) ? &m_playList->GetOne(-1)->Core() : nullptr);
+    case kUndoId:
+      if (!page) break;
+      if (id == 3)
+        page->Core().ClearFile(m_playList->GetOne(-1) ? &m_playList->GetOne(-1)->Core() : nullptr);
+      else
+        page->UndoRemoval();
+      // The list has the keys that go on from here: Ctrl+Z takes the removal back at once.
+      page->ListWindow()->setFocus(Qt::OtherFocusReason);
       break;
     case 4:
       ModSetting::MSN = ModSetting::MSN == 1 ? 0 : 1;
@@ -262,7 +277,7 @@ void frmMain::ShowMainMenu() {
     default:
       break;
   }
-  if (id >= 1 && id <= 3 && m_autoSave) m_autoSave->Touch();
+  if (((id >= 1 && id <= 3) || id == kUndoId) && m_autoSave) m_autoSave->Touch();
 }
 
 void frmMain::ShowTrayMenu() {

@@ -62,4 +62,5 @@ void frmMain::RestoreResume() {
   cmdPlay_Click(1);  // paused, as the pause button leaves it
   m_sliderH->SetValue(PlaybackClock::SeekValue(m_playingCue, ModBass::PositionSeconds(ModBass::CurrentStream),
                                                ModBass::SegmentStart));
+  ShowLyricsFrame();  // the line of that moment, as the last tick before a pause leaves it
 }

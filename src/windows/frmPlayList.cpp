@@ -75,6 +75,10 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
   m_list->ColumnAdd(1, 65, QStringLiteral("歌手"));
   m_list->ColumnAdd(2, 120, QStringLiteral("專輯"));
   m_list->ColumnAdd(3, 50, QStringLiteral("時間"));
+  // The way in for a new user: the main menu button and its entries by their own captions.
+  m_list->SetEmptyText(
+      QStringLiteral("將歌曲、資料夾或播放清單拖放到這裡，或從 選 單 → 加入檔案 / 加入資料夾"),
+      ModTheme::DimText);
   List().SetControl(m_list);
 
   for (int t = 0; t < 4; ++t) {
@@ -565,11 +569,28 @@ void frmPlayList::clsListView_MouseInside(bool Enter) {
 void frmPlayList::clsListView_MouseDown(int, int, int, int) { HideTools(); }
 
 void frmPlayList::clsListView_Click(int, int Button) {
-  if (Button != 2) return;
+  if (Button == 2) ShowRowMenu(false);
+}
+
+int frmPlayList::SelectionRow() const {
+  const int focus = m_list->GetFocusedItem();
+  return m_list->Selected(focus) ? focus : m_list->GetNextSelected(-1);
+}
+
+void frmPlayList::ShowRowMenu(bool fromKeyboard) {
   ModMenu::MenuCreate();
   ModMenu::MenuAdd(QStringLiteral("移動至播放"), 0, 1);
   ModMenu::MenuAdd(QStringLiteral("移動至預約"), 0, 2);
-  const int choice = ModMenu::MenuShow(this);
+  QPoint at = QCursor::pos();
+  if (fromKeyboard) {
+    // From the keyboard the pointer may be anywhere: the menu opens at the selection.
+    const int row = SelectionRow();
+    m_list->EnsureVisible(row);
+    const QRect r = m_list->GetItemRect(row);
+    constexpr int inset = 20;
+    at = m_list->viewport()->mapToGlobal(r.isEmpty() ? QPoint(inset, inset) : QPoint(inset, r.bottom()));
+  }
+  const int choice = ModMenu::MenuShowAt(this, at);
   if (choice == 1) m_list->EnsureVisible(List().IndexOfPlaying());
   if (choice == 2) m_list->EnsureVisible(List().indexOfFollowing());
   ModMenu::MenuDestroy();
@@ -604,6 +625,15 @@ void frmPlayList::clsListView_KeyDown(int KeyCode, int Shift) {
       break;
     case 0x4E:
       m_list->SetSelectList(false);
+      break;
+    case 0x0D:
+      if (SelectionRow() >= 0) PlayRow(SelectionRow());
+      break;
+    case 0x5D:  // the Menu key
+      ShowRowMenu(true);
+      break;
+    case 0x79:  // F10
+      if (Shift == 1) ShowRowMenu(true);
       break;
   }
 }

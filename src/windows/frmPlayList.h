@@ -52,6 +52,12 @@ class frmPlayList : public QWidget {
   void SendSelectedTo(frmPlayList* lst = nullptr, bool copy = false);
   // Ctrl+Z: the songs of the page's last removal (Delete or clear all) come back to their places.
   void UndoRemoval();
+  // The menu of the rows (a right click, the Menu key): at the pointer, or from the keyboard at
+  // the selection.
+  void ShowRowMenu(bool fromKeyboard);
+  // The row Enter plays and the keyboard's menu points at: the focused row when it is selected,
+  // else the first selected one; -1 with no selection.
+  int SelectionRow() const;
   void AddMediaFiles();   // the file picker, then the files added
   void AddMediaFolder();  // the folder picker, then the folder searched
   void DrawSortHeader();

@@ -103,7 +103,7 @@ TEST_F(MainWindowTest, FreshStartPlacementAndIdleDisplay) {
   Quit(w);
 }
 
-TEST_F(MainWindowTest, PlacementFromSettingsIsCentredWhenOffScreenAndNotSavedMaximised) {
+TEST_F(MainWindowTest, PlacementFromSettingsIsCentredWhenOffScreenAndKeptUnderAMaximisedWindow) {
   ModSetting::IniWrite("Windows", "Width", 0);
   ModSetting::IniWrite("Windows", "Height", 9000);
   ModSetting::IniWrite("Windows", "Top", -50);
@@ -114,11 +114,14 @@ TEST_F(MainWindowTest, PlacementFromSettingsIsCentredWhenOffScreenAndNotSavedMax
   EXPECT_NEAR(w->x() * tpp, 1500, tpp);
   const QRect screen = w->screen()->geometry();
   EXPECT_NEAR(w->y(), (screen.height() - w->height()) / 2.0, 1.5);
+  const QRect normal = w->geometry();
   w->show();
   w->showMaximized();
   Quit(w);
-  EXPECT_EQ(ModSetting::IniRead("Windows", "Top", ""), "-50");  // maximised: nothing written
-  EXPECT_EQ(ModSetting::IniRead("Windows", "Width", ""), "0");
+  // Maximised: the place under it is written, the one a restore goes back to.
+  EXPECT_EQ(ModSetting::IniRead("Windows", "Maximized", ""), "1");
+  EXPECT_EQ(ModSetting::IniRead("Windows", "Top", ""), QString::number(std::lround(normal.y() * tpp)));
+  EXPECT_EQ(ModSetting::IniRead("Windows", "Width", ""), QString::number(std::lround(normal.width() * tpp)));
 }
 
 TEST_F(MainWindowTest, SongTextStartsBesideThePictureOrAtTheLeft) {
@@ -244,7 +247,7 @@ TEST_F(MainWindowTest, MenuIdentifiersAndMarks) {
   ModSetting::MSN = 1;
   ModSetting::Vis = 0;
   w->ShowMainMenu();
-  EXPECT_EQ(ids, (QList<int>{1, 2, 0, 3, 0, 0}));
+  EXPECT_EQ(ids, (QList<int>{1, 2, 0, 3, 30, 0, 0}));  // 30: 復原, greyed with nothing to take back
   EXPECT_EQ(optionMarks, QList<int>{0});
   EXPECT_EQ(ModSetting::Vis, 1);
   EXPECT_TRUE(w->SeekBar()->EnabledVis());
