@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <cmath>
 #include <cstring>
@@ -380,19 +381,18 @@ Read SkipRecord(Reader& r) {
   return fileBytes / 2 == 0 ? Read::Damaged : Read::Record;  // a record without a file is damaged
 }
 
-// A block's title and playing position; false when the file ends among them.
-bool ReadBlockHead(Reader& r, Playlist& pl, std::int32_t& playing, bool& clean) {
+// A block's title and playing position as a save writes them: an even title length that the
+// file holds, and a playing position in a page or none. False when the bytes there do not read as
+// a block's head (the file ends among them, or they are something else): what follows is not a
+// playlist, and reading it as one would make junk playlists of it.
+bool ReadBlockHead(Reader& r, Playlist& pl, std::int32_t& playing) {
+  if (r.Left() < 2) return false;
   const std::int16_t len = r.I16();
-  if (len >= 0 && len <= r.Left())
-    pl.Title = r.Text(len);
-  else
-    clean = false;
-  if (r.Left() < 4) {
-    clean = false;
-    return false;
-  }
+  if (len < 0 || len % 2 != 0 || len > r.Left()) return false;
+  pl.Title = r.Text(len);
+  if (r.Left() < 4) return false;
   playing = r.I32();
-  return true;
+  return playing >= -1 && playing < clsArray::kCapacity;
 }
 
 // A page holds no more than its capacity; what lies beyond could never be shown or saved again.
@@ -405,7 +405,9 @@ void TakeSong(Playlist& pl, ItemPtr&& item, bool& clean) {
 }
 
 // The file's head, the block limit and each block's head and playing mark over any source of
-// bytes; `readSongs(pl, clean)` reads the records of one block into `pl`.
+// bytes; `readSongs(pl, clean)` reads the records of one block into `pl` and is false when they
+// did not end at the block's end byte: where the next block would begin is then unknown, so the
+// load ends there.
 template <typename ReadSongs>
 Contents ParseBlocks(Reader& r, ReadSongs readSongs) {
   Contents c;
@@ -417,20 +419,19 @@ Contents ParseBlocks(Reader& r, ReadSongs readSongs) {
   c.Active = r.U8();
   bool clean = true;
   for (int b = 0; b < n && b < kMaxBlocks; ++b) {
-    // A block whose title length is cut off holds nothing that could be read.
-    if (r.Left() < 2) {
+    Playlist pl;
+    std::int32_t playing = -1;
+    if (!ReadBlockHead(r, pl, playing)) {
       clean = false;
       break;
     }
-    Playlist pl;
-    std::int32_t playing = -1;
-    if (!ReadBlockHead(r, pl, playing, clean)) {
-      c.Playlists.push_back(std::move(pl));
-      break;
-    }
-    readSongs(pl, clean);
+    const bool ended = readSongs(pl, clean);
     pl.Playing = playing >= 0 && playing < std::int64_t(pl.Items.size()) ? playing : -1;
     c.Playlists.push_back(std::move(pl));
+    if (!ended) {
+      clean = false;
+      break;
+    }
   }
   c.Complete = clean && r.Left() == 0;
   return c;
@@ -470,10 +471,7 @@ Contents ParseFrom(Reader& r, const std::function<bool(const clsItem&)>& keep) {
     while (true) {
       ItemPtr item;
       const Read read = songs.Next(r, item);
-      if (read != Read::Record) {
-        if (read == Read::Damaged) clean = false;
-        break;
-      }
+      if (read != Read::Record) return read == Read::End;
       if (keep && !keep(*item)) continue;
       TakeSong(pl, std::move(item), clean);
     }
@@ -525,12 +523,8 @@ Contents ParseInRuns(Reader& r, LoadWorkers& workers, bool check) {
       if (runs.size() >= kHeldRuns) settle();
     };
     r.Mark();
-    while (true) {
-      const Read read = SkipRecord(r);
-      if (read != Read::Record) {
-        if (read == Read::Damaged) clean = false;
-        break;
-      }
+    Read read = Read::Record;
+    while ((read = SkipRecord(r)) == Read::Record) {
       end = r.Pos();
       if (++records == kRun) {
         send();
@@ -540,6 +534,7 @@ Contents ParseInRuns(Reader& r, LoadWorkers& workers, bool check) {
     if (records > 0) send();
     r.Unmark();
     settle();
+    return read == Read::End;
   });
 }
 
@@ -582,8 +577,14 @@ QString KeepDamaged(const QString& path) {
     QFile::remove(kept);
     return QString();
   }
+  // Only the names given here count: a note the user put beside them stays.
+  const QRegularExpression named(u'^' + QRegularExpression::escape(stem) +
+                                 QStringLiteral("\\d{8}-\\d{6}(-\\d+)?$"));
   QDir dir = info.absoluteDir();
-  QStringList all = dir.entryList({stem + u'*'}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  QStringList all;
+  for (const QString& name :
+       dir.entryList({stem + u'*'}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+    if (named.match(name).hasMatch()) all << name;
   while (all.size() > kKeptDamaged) dir.remove(all.takeFirst());
   return kept;
 }
@@ -701,18 +702,20 @@ QByteArray Serialize(const Contents& contents, std::mutex* records) {
   return out;
 }
 
-bool Save(const QString& path, const std::vector<const PlaylistPage*>& pages, int active,
-          AtomicFile::Io* io) {
-  return SaveBytes(path, Serialize(pages, active), io);
+bool Save(const QString& path, const std::vector<const PlaylistPage*>& pages, int active, AtomicFile::Io* io,
+          BackupRule backup) {
+  return SaveBytes(path, Serialize(pages, active), io, backup);
 }
 
-bool SaveBytes(const QString& path, const QByteArray& bytes, AtomicFile::Io* io) {
+bool SaveBytes(const QString& path, const QByteArray& bytes, AtomicFile::Io* io, BackupRule backup) {
   AtomicFile file(path, io);
+  file.SetMode(AtomicFile::kDataMode);
   // A file that also has a damaged copy's name is not the good file a backup is for: the
   // backup of the save before it stays.
   struct stat st {};
-  const bool linked = ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_nlink > 1;
-  if (!linked) file.SetBackupPath(path + QStringLiteral(".bak"));
+  const bool linked =
+      ::stat(QFile::encodeName(AtomicFile::Target(path)).constData(), &st) == 0 && st.st_nlink > 1;
+  if (!linked && backup == BackupRule::Replace) file.SetBackupSuffix(kBackupSuffix);
   return file.Write(bytes);
 }
 

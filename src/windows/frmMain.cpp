@@ -45,6 +45,7 @@
 #include "playback/ModEqualizer.h"
 #include "storage/ModDatabase.h"
 #include "storage/ModFileFind.h"
+#include "windows/DatabaseRecoveryPrompt.h"
 #include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMainDialogs.h"
@@ -182,7 +183,8 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
   WatchTray();                                  // 9
 
   // 10..12: the playlists
-  const ModDatabase::Contents db = ModDatabase::LoadAtStartup(m_folders.databasePath());
+  const ModDatabase::Startup found = ModDatabase::StartupLoad(m_folders.databasePath());
+  const ModDatabase::Contents& db = found.Loaded;
   for (const ModDatabase::Playlist& stored : db.Playlists) {
     if (!m_playList->Add(-1)) break;
     ModDatabase::LoadPlaylist(m_playList->GetOne(m_playList->hBound())->Core(), stored);
@@ -203,7 +205,8 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
   ModTextMove::ResetCaptions();           // 20
   ShowIdle();                             // 21
   RestoreResume();
-  SetupAutoSave(db);
+  SetupAutoSave(found);
+  DatabaseRecoveryPrompt::Show(this, found, [this, backup = found.Backup] { RestorePlaylists(backup); });
 }
 
 frmMain::~frmMain() {
@@ -695,10 +698,31 @@ void frmMain::SaveWindowPlacement() {
 bool frmMain::SaveDatabase() {
   std::vector<const PlaylistPage*> pages;
   for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
-  return ModDatabase::Save(m_folders.databasePath(), pages, m_playList->ActiveID());
+  return ModDatabase::Save(m_folders.databasePath(), pages, m_playList->ActiveID(), nullptr,
+                           m_keepBackup ? ModDatabase::BackupRule::Keep : ModDatabase::BackupRule::Replace);
 }
 
-void frmMain::SetupAutoSave(const ModDatabase::Contents& loaded) {
+void frmMain::RestorePlaylists(const ModDatabase::Contents& stored) {
+  // A fresh first page before the old ones leave: the strip never goes without a page.
+  while (m_playList->Count() > 1) m_playList->Delete(m_playList->hBound());
+  m_playList->Add(-1);
+  m_playList->Delete(0);
+  for (size_t i = 0; i < stored.Playlists.size(); ++i) {
+    if (i > 0 && !m_playList->Add(-1)) break;
+    ModDatabase::LoadPlaylist(m_playList->GetOne(m_playList->hBound())->Core(), stored.Playlists[i]);
+  }
+  m_playList->Activate(stored.Active >= 0 && stored.Active < m_playList->Count() ? stored.Active : 0);
+  m_playList->draw(false, -1, false);
+  for (frmPlayList* page : m_playList->Tabs()) {
+    page->PopuLationFinish();
+    m_playList->ReadAhead().Queue(*page);
+  }
+  if (m_autoSave) m_autoSave->Touch();
+}
+
+void frmMain::SetupAutoSave(const ModDatabase::Startup& found) {
+  const ModDatabase::Contents& loaded = found.Loaded;
+  m_keepBackup = found.Rule == ModDatabase::BackupRule::Keep;
   // The snapshot shares the records; the worker reads them a run at a time under the strip's
   // record lock, which every change of a record on this thread takes too.
   auto snapshot = [this]() -> DatabaseAutoSave::Bytes {
@@ -707,10 +731,10 @@ void frmMain::SetupAutoSave(const ModDatabase::Contents& loaded) {
     return [contents = ModDatabase::Snapshot(pages, m_playList->ActiveID()),
             records = &m_playList->Records()] { return ModDatabase::Serialize(contents, records); };
   };
-  m_autoSave = std::make_unique<DatabaseAutoSave>(std::move(snapshot),
-                                                  [path = m_folders.databasePath()](const QByteArray& bytes) {
-                                                    return ModDatabase::SaveBytes(path, bytes);
-                                                  });
+  m_autoSave = std::make_unique<DatabaseAutoSave>(
+      std::move(snapshot), [path = m_folders.databasePath(), rule = found.Rule](const QByteArray& bytes) {
+        return ModDatabase::SaveBytes(path, bytes, nullptr, rule);
+      });
   // What the file holds: the file's own bytes, not the loaded playlists', since details read
   // ahead after the load are not in the file yet and the exit should save them. A load that read
   // the whole file knows them already; else they are read after the first paint (a zero timer

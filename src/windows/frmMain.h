@@ -29,7 +29,8 @@ class frmPlayList;
 class DatabaseAutoSave;
 namespace ModDatabase {
 struct Contents;
-}
+struct Startup;
+}  // namespace ModDatabase
 class QDBusServiceWatcher;
 class QKeyEvent;
 class WindowMoveStarter;
@@ -144,6 +145,8 @@ class frmMain : public QWidget, public IMainWindow {
 
   // Saves every playlist now, as at exit.
   bool SaveDatabase();
+  // Every playlist replaced by the stored ones (the last complete copy the user went back to).
+  void RestorePlaylists(const ModDatabase::Contents& stored);
   // The shell restarted its tray: the icon returns if the window lives there.
   void TrayRestarted();
 
@@ -180,8 +183,8 @@ class frmMain : public QWidget, public IMainWindow {
   void LyricMouse(int button);
   void LyricDoubleClick(int row);
   void Form_Unload();
-  // `loaded`: what the start-up read from the database file.
-  void SetupAutoSave(const ModDatabase::Contents& loaded);
+  // `found`: what the start-up read from the database file.
+  void SetupAutoSave(const ModDatabase::Startup& found);
   void PrepareFollowing(AudioLibrary::Handle stream, double pos);
   void SaveResume();
   void RestoreResume();
@@ -194,6 +197,7 @@ class frmMain : public QWidget, public IMainWindow {
 
   bool m_ok = true;
   DataFolders m_folders;
+  bool m_keepBackup = false;  // the database's last complete copy stays until a load reads the file whole
   bool m_paused = false;
   bool m_buttonDown = false;
   bool m_playingCue = false;

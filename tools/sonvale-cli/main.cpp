@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -59,6 +60,9 @@ QString CliAbsolutePath(const QString& path) {
 }
 
 extern "C" __attribute__((visibility("default"))) int sonvale_cli_run(int argc, char** argv) {
+  // A file-size limit then fails the write, which is reported like a full disk, instead of
+  // ending the process in the middle of a save.
+  std::signal(SIGXFSZ, SIG_IGN);
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   g_originalDir = QDir::currentPath();
