@@ -414,12 +414,13 @@ bool ChannelSetLoop(Handle stream, bool loop) {
   return true;
 }
 
-bool ChannelSetGain(Handle stream, float scale) {
+bool ChannelSetGain(Handle stream, float scale, bool softLimit) {
   Library& lib = Lib();
   std::lock_guard lock(lib.mutex);
   Stream* s = Find(lib, stream);
   if (!s || !(scale >= 0.0f) || !std::isfinite(scale)) return false;
   s->gain = scale;
+  s->softLimit = softLimit;
   return true;
 }
 

@@ -94,7 +94,9 @@ bool ChannelSetNext(Handle stream, Handle next);
 // the flag is set: the stream never ends meanwhile. The device output only.
 bool ChannelSetLoop(Handle stream, bool loop);
 // A linear scale on the decoded sound before the effects (ReplayGain); 1 by default.
-bool ChannelSetGain(Handle stream, float scale);
+// `softLimit` passes the stream's output through a soft limiter, for a scale that raises a sound
+// whose peak is not known: what lies near full scale is bent below it instead of clipped.
+bool ChannelSetGain(Handle stream, float scale, bool softLimit = false);
 
 Handle ChannelSetFX(Handle stream);  // a peaking equaliser band; 0 on failure
 bool ChannelRemoveFX(Handle stream, Handle fx);

@@ -106,10 +106,14 @@ NextStream& Following() {
 void ApplyReplayGain(AudioLibrary::Handle stream, const QString& path) {
   const int mode = ModSetting::ReplayGain;
   // Off reads no tags and leaves the sound exactly as decoded.
-  const double scale = mode == ReplayGain::Off
-                           ? 1.0
-                           : ReplayGain::Scale(ReplayGain::Read(path), mode, ModSetting::ReplayGainPreamp);
-  AudioLibrary::ChannelSetGain(stream, float(scale));
+  if (mode == ReplayGain::Off) {
+    AudioLibrary::ChannelSetGain(stream, 1.0f);
+    return;
+  }
+  const ReplayGain::Values v = ReplayGain::Read(path);
+  const double preamp = ModSetting::ReplayGainPreamp;
+  AudioLibrary::ChannelSetGain(stream, float(ReplayGain::Scale(v, mode, preamp)),
+                               ReplayGain::NeedsLimiter(v, mode, preamp));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "audio/Stream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 
@@ -14,6 +15,21 @@ constexpr std::int64_t kPreroll = 4096;
 // How far a decoder may fall short of its announced length and still be padded with silence
 // (resampler rounding); a longer shortfall ends the stream where the sound ends.
 constexpr std::int64_t kMaxPad = 4096;
+
+// Below the knee (-1 dBFS) the sound passes untouched; above it the curve bends towards the
+// ceiling (-0.2 dBFS) without reaching it, so no sample meets full scale however loud it was.
+// Sample by sample and without memory: a limited song stays exact wherever it is quiet, and a
+// seek or a joint changes nothing.
+constexpr float kLimiterKnee = 0.891f, kLimiterCeiling = 0.977f;
+
+void SoftLimit(float* s, std::size_t n) {
+  constexpr float room = kLimiterCeiling - kLimiterKnee;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float a = std::fabs(s[i]);
+    if (a <= kLimiterKnee) continue;
+    s[i] = std::copysign(kLimiterKnee + room * std::tanh((a - kLimiterKnee) / room), s[i]);
+  }
+}
 }  // namespace
 
 Stream::Stream(DecoderPtr decoder, QString path) : m_decoder(std::move(decoder)), m_path(std::move(path)) {
@@ -154,6 +170,7 @@ int Stream::Pull(float* out, int frames) {
   if (gain != 1.0f)
     for (std::size_t i = 0; i < std::size_t(done) * 2; ++i) out[i] *= gain;
   for (auto& fx : effects) fx.eq.Process(out, done);
+  if (softLimit) SoftLimit(out, std::size_t(done) * 2);
   for (int i = 0; i < done; ++i) {
     m_ring[std::size_t(m_ringEnd % kRing)] = 0.5f * (out[2 * i] + out[2 * i + 1]);
     ++m_ringEnd;

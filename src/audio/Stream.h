@@ -54,6 +54,8 @@ class Stream {
 
   // A scale on the decoded sound before the effects (ReplayGain); 1 leaves the sound untouched.
   float gain = 1.0f;
+  // The output, effects included, is bent softly below full scale (a gain raised without a peak).
+  bool softLimit = false;
   // The stream that plays on from this one's last sample, 0 for none (the library's handle).
   AudioLibrary::Handle follower = 0;
   // The device plays the stream again from its first sample straight after its last.

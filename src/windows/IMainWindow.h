@@ -40,6 +40,8 @@ class IMainWindow {
   virtual void SetIconTip(const QString& tip) = 0;
   // True when the lyrics of the song just started were loaded (LrcLoaded).
   virtual bool LyricsLoaded() const = 0;
+  // Nothing in the list would play: the idle display, as the stop button leaves it.
+  virtual void ShowIdle() = 0;
 
   // --- services ---
   // Empties the search box (its change then filters the active page with an empty text).

@@ -71,7 +71,7 @@ class frmMain : public QWidget, public IMainWindow {
 
   // --- display ---
   void Form_Resize();
-  void ShowIdle();
+  void ShowIdle() override;
   void ToggleWindow();
   void RestoreWindowPlacement();
   void SaveWindowPlacement();

@@ -1,6 +1,7 @@
 #include "windows/frmPlayList.h"
 
 #include <QCursor>
+#include <QFileInfo>
 #include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
@@ -169,18 +170,59 @@ void frmPlayList::PlayRow(int row) {
   nPlaySoung();
 }
 
+namespace {
+
+// What the user is told about a file that did not open as a song.
+QString UnplayableText(const QString& file) {
+  const QFileInfo info(file);
+  return info.size() == 0 ? QStringLiteral("空的檔案，無法播放")
+                          : QStringLiteral("無法解碼，不是可播放的歌曲");
+}
+
+}  // namespace
+
+// A file that does not open is passed over for the next song in the play mode's order, at most
+// once round the list: a list of nothing but such files ends stopped, saying why.
 void frmPlayList::nPlaySoung() {
+  QStringList skipped;
+  const int n = List().ListCount();
+  for (int tries = 0;; ++tries) {
+    ItemPtr e = List().PlayingItem();
+    if (!e) return;
+    const int index = List().IndexOfPlaying();
+    m_list->RedrawItem(index);
+    m_list->EnsureVisible(index);
+    if (!ModFileFind::FileExists(e->File)) {
+      if (tries == 0) return;  // the previous song plays on
+      // Once a file has failed the song before is gone: a missing one is passed over as well.
+      m_unplayable.insert(e->File, QStringLiteral("找不到檔案"));
+    } else if (StartPlayingEntry()) {
+      for (const QString& line : skipped) ModTextMove::AddCaption(line, -1);
+      return;
+    } else {
+      m_unplayable.insert(e->File, UnplayableText(e->File));
+    }
+    m_list->RedrawItem(index);
+    skipped << QStringLiteral("略過 > ") + QFileInfo(e->File).fileName() + QStringLiteral("：") +
+                   m_unplayable.value(e->File);
+    if (tries + 1 >= n) break;
+    List().PlayingByIndex(List().indexOfFollowing());
+    List().followingByIndex(NextFollowing());
+  }
+  if (IMainWindow* w = MainWindow()) w->ShowIdle();
+  ModTextMove::ResetCaptions();
+  ModTextMove::ClearCaptions();
+  for (const QString& line : skipped) ModTextMove::AddCaption(line, -1);
+}
+
+bool frmPlayList::StartPlayingEntry() {
   ItemPtr e = List().PlayingItem();
-  if (!e) return;
-  const int index = List().IndexOfPlaying();
-  m_list->RedrawItem(index);
-  m_list->EnsureVisible(index);
-  if (!ModFileFind::FileExists(e->File)) return;  // the previous song plays on
   IMainWindow* w = MainWindow();
   if (w) w->HideAlbumArt();
   ModBass::PlayFile(e->File, static_cast<std::uint32_t>(e->Offset), static_cast<std::uint32_t>(e->Length));
   if (w) w->SetPlayingCue(e->Cue);
-  if (ModBass::CurrentStream == 0) return;
+  if (ModBass::CurrentStream == 0) return false;
+  if (m_unplayable.remove(e->File)) m_list->RedrawItem(List().IndexOfPlaying());
   if (!e->Cue) {
     const clsItem read = ModSongInfo::ReadSongInfo(ModBass::CurrentStream, e->File);
     const auto lock = LockRecords();
@@ -194,7 +236,7 @@ void frmPlayList::nPlaySoung() {
   ModTextMove::ClearCaptions();
   ModTextMove::AddCaption(QStringLiteral("播放 > ") + full, -1);
   AddItemNext(true);
-  if (!w) return;
+  if (!w) return true;
   if (ModSetting::MSN == 1) w->SendNowPlaying(full);
   w->StartPlaybackTimers();
   w->EnableSeekBar(ModSetting::Vis != 0);
@@ -202,6 +244,7 @@ void frmPlayList::nPlaySoung() {
   w->DrawSongInfo();
   w->SetWindowTitle(full);
   w->SetIconTip(AppTitleText() + QStringLiteral("\r\n") + full);
+  return true;
 }
 
 void frmPlayList::AddItemNext(bool nRemove) {
@@ -415,9 +458,13 @@ void frmPlayList::clsListView_CustomDraw(ListCustomDraw* cd, int* result) {
     dc.setFont(Font13());
     dc.setPen(BgrColour(RowTextColour(i, true)));
     switch (s) {
-      case 0:
-        ModTheme::DrawTextInBox(dc, ModSongInfo::DetailsLine(*e), 10, 9, w - 5, h, 0);
+      case 0: {
+        const QString why = m_unplayable.value(e->File);
+        ModTheme::DrawTextInBox(dc,
+                                why.isEmpty() ? ModSongInfo::DetailsLine(*e) : QStringLiteral("略過：") + why,
+                                10, 9, w - 5, h, 0);
         break;
+      }
       case 1:
         ModTheme::DrawTextInBox(dc, e->Genre, 5, 9, w, h, 0);
         break;

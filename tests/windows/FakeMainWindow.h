@@ -9,6 +9,7 @@ struct FakeMainWindow : IMainWindow {
   QStringList messages;
   void HideAlbumArt() override {}
   void SetPlayingCue(bool) override {}
+  void ShowIdle() override {}
   void ShowAlbumArt(const QString&) override {}
   void SetNowPlaying(const clsItem&) override {}
   void SendNowPlaying(const QString&) override {}

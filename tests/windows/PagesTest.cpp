@@ -688,6 +688,7 @@ struct RecordingMain : FakeMain {
   void DrawSongInfo() override { calls << "DrawSongInfo"; }
   void SetWindowTitle(const QString& t) override { calls << "SetWindowTitle " + t; }
   void SetIconTip(const QString& t) override { calls << "SetIconTip " + t; }
+  void ShowIdle() override { calls << "ShowIdle"; }
 };
 }  // namespace
 
@@ -731,10 +732,24 @@ TEST(PagePlay, StartStepsAndTheFailureRules) {
   EXPECT_EQ(ModBass::CurrentStream, playing);
   EXPECT_TRUE(main.calls.isEmpty());
 
-  // A file that does not decode: the old stream is gone, the picture hidden, and no more.
+  // A file that does not decode is passed over: the next song in order starts in its place, and
+  // the row says why.
   page.nLoopSong();
-  EXPECT_EQ(main.calls, (QStringList{"HideAlbumArt", "SetPlayingCue"}));
+  EXPECT_EQ(main.calls.mid(0, 3), (QStringList{"HideAlbumArt", "SetPlayingCue", "HideAlbumArt"}));
+  EXPECT_EQ(page.List().IndexOfPlaying(), 0);
+  EXPECT_NE(ModBass::CurrentStream, 0u);
+  EXPECT_EQ(AudioLibrary::StreamFileName(ModBass::CurrentStream), good->File);
+  EXPECT_FALSE(page.UnplayableReason(broken).isEmpty());
+
+  // With nothing else that plays (a missing file is passed over too, once one has failed), the
+  // list ends stopped after one round.
+  page.List().ArrRemove(0);
+  page.List().PlayingByIndex(1);
+  main.calls.clear();
+  page.nPlaySoung();
   EXPECT_EQ(ModBass::CurrentStream, 0u);
+  EXPECT_TRUE(main.calls.contains("ShowIdle"));
+  EXPECT_EQ(page.UnplayableReason(missing->File), QStringLiteral("找不到檔案"));
 
   SetMainWindow(nullptr);
   AudioLibrary::Free();

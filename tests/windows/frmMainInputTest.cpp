@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,6 +123,42 @@ TEST_F(MainInput, ADoubleClickActsOnceOnButtonsTabsRowsAndRowTools) {
   ModMenu::SetShowHook([&](QMenu*) { return ++menus, 0; });
   WidgetDoubleClick(page->Tool(2), {10, 8});
   EXPECT_EQ(menus, 1);
+  Quit(w);
+}
+
+TEST_F(MainInput, EverySeekBarClickSeeksEvenOneThatCompletesADoubleClick) {
+  // 100 s of quiet at a low rate: a long song in a small file.
+  const QString song = dir.filePath(QStringLiteral("long.wav"));
+  ASSERT_TRUE(audiotest::WriteWav(song, 2000, 1, 2000 * 100, [](int, int) { return 0.0; }));
+  auto w = Open();
+  frmPlayList* page = w->PlayList()->GetOne(0);
+  page->Core().AddFile(song);
+  page->PopuLationFinish();
+  page->PlayRow(0);
+  ASSERT_NE(ModBass::CurrentStream, 0u);
+  PictureBox* bar = w->SeekBar()->hWnd();
+  const auto at = [&](double seconds) {
+    return QPoint(int(bar->width() * seconds / 100.0), bar->height() / 2);
+  };
+  // A second click soon after the first reaches the bar as the window system delivers a double
+  // click: press, release, then a double-click event in place of the second press.
+  auto send = [&](QEvent::Type t, QPoint p, Qt::MouseButtons held) {
+    QMouseEvent e(t, QPointF(p), bar->mapToGlobal(QPointF(p)), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(bar, &e);
+  };
+  for (const double second : {90.0, 10.0}) {
+    send(QEvent::MouseButtonPress, at(45), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at(45), Qt::NoButton);
+    EXPECT_NEAR(ModBass::PositionSeconds(ModBass::CurrentStream), 45, 1);
+    send(QEvent::MouseButtonDblClick, at(second), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at(second), Qt::NoButton);
+    EXPECT_NEAR(ModBass::PositionSeconds(ModBass::CurrentStream), second, 1) << "second click at " << second;
+    EXPECT_NEAR(w->SeekBar()->Value(), second, 1);
+  }
+  // Through the window system's own double-click detection: both presses land.
+  sysinput::DoubleClick(bar, at(70));
+  EXPECT_NEAR(ModBass::PositionSeconds(ModBass::CurrentStream), 70, 1);
+  w->ShowIdle();
   Quit(w);
 }
 

@@ -21,6 +21,7 @@
 #include "audio/AudioTestSupport.h"
 #include "audio/ModBass.h"
 #include "controls/ModMenu.h"
+#include "controls/ModTextMove.h"
 #include "controls/PictureBox.h"
 #include "controls/clsNotifyIcon.h"
 #include "controls/clsProgress.h"
@@ -450,6 +451,58 @@ TEST_F(MainWindowTest, EndOfSongByPlayMode) {
         EXPECT_NE(w->windowTitle(), "Sonvale");
         EXPECT_NEAR(w->SeekBar()->Value(), 0.1, 0.02);  // the fixture's length
       }
+    }
+    w->ShowIdle();
+    Quit(w);
+  }
+}
+
+TEST_F(MainWindowTest, AFileThatDoesNotPlayIsSkippedInThePlayModesOrderOnceRoundTheList) {
+  QFile(dir.filePath("01.mp3")).open(QIODevice::WriteOnly);  // empty
+  {
+    QFile text(dir.filePath("x.mp3"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray("not a song, only some text\n").repeated(64));
+  }
+  const QString bad0 = dir.filePath("01.mp3"), bad1 = dir.filePath("x.mp3");
+  struct Case {
+    const char* what;
+    int loop;
+    QStringList files;
+    std::vector<int> shuffle;  // the page's order in shuffle mode
+    int plays;                 // the row that plays, -1 none
+    int skipped;               // the captions that say a row was passed over
+  } cases[] = {
+      {"in list order", 3, {bad0, bad1, kSong, kSong}, {}, 2, 2},
+      {"in shuffle order", 4, {bad0, bad1, kSong, kSong}, {0, 3, 1, 2}, 3, 1},
+      {"only broken files: stopped after one round", 3, {bad0, bad1, bad0}, {}, -1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModSetting::LoopIndex = c.loop;
+    QFile::remove(dir.filePath("Database.db"));
+    auto w = Open();
+    frmPlayList* page = w->PlayList()->GetOne(0);
+    for (const QString& f : c.files) page->Core().AddFile(f);
+    page->PopuLationFinish();
+    ASSERT_EQ(page->List().ListCount(), int(c.files.size()));
+    if (!c.shuffle.empty()) page->SetShuffleOrder(c.shuffle);
+    page->PlayRow(0);
+    const QStringList skips = ModTextMove::Captions.filter(QStringLiteral("略過 > "));
+    EXPECT_EQ(skips.size(), c.skipped) << ModTextMove::Captions.join(" | ").toStdString();
+    EXPECT_TRUE(skips.isEmpty() || skips.front().startsWith(QStringLiteral("略過 > 01.mp3：空的檔案")));
+    EXPECT_FALSE(page->UnplayableReason(bad0).isEmpty());
+    if (c.plays >= 0) {
+      EXPECT_EQ(page->List().IndexOfPlaying(), c.plays);
+      ASSERT_NE(ModBass::CurrentStream, 0u);
+      EXPECT_EQ(AudioLibrary::StreamFileName(ModBass::CurrentStream), kSong);
+      EXPECT_TRUE(w->SongTimer().isActive());
+      EXPECT_TRUE(ModTextMove::Captions.front().startsWith(QStringLiteral("播放 > ")));
+      EXPECT_TRUE(page->UnplayableReason(kSong).isEmpty());
+    } else {
+      EXPECT_EQ(ModBass::CurrentStream, 0u);
+      EXPECT_EQ(w->windowTitle(), "Sonvale");
+      EXPECT_EQ(ModTextMove::Captions.size(), c.skipped);
     }
     w->ShowIdle();
     Quit(w);
