@@ -19,6 +19,7 @@ double LrcLastPos = 0;
 bool LrcLoaded = false;
 double LrcOffset = 0;
 QString LrcSource = QStringLiteral("none");
+bool LrcPlain = false;
 
 namespace {
 
@@ -141,6 +142,7 @@ QString LrcPathOf(const QString& songFile) {
 
 void ResetLrc() {
   LrcLines.clear();
+  LrcPlain = false;
   LrcLastPos = 0;
   LrcCount = 0;
   LrcCurrent = 0;
@@ -218,6 +220,44 @@ bool LoadLrcLines(const QStringList& lines) {
   return true;
 }
 
+namespace {
+
+// A line that is all tag, such as "[ar:Someone]" or a bare time: what a plain text leaves out.
+bool IsTagLine(const QString& line) {
+  if (!line.startsWith(u'[')) return false;
+  const qsizetype close = line.indexOf(u']');
+  return close > 0 && line.left(close).contains(u':');
+}
+
+}  // namespace
+
+bool LoadPlainLines(const QStringList& lines) {
+  ResetLrc();
+  LrcOffset = 0;
+  LrcLoaded = false;
+  QStringList shown;
+  for (QString line : lines) {
+    line.remove(QChar(u'\0'));
+    line.remove(u'\r');
+    line.remove(u'\n');
+    line.replace(u'\t', u' ');
+    SpacesTrimmed(line);
+    if (IsTagLine(line)) continue;
+    if (line.isEmpty() && (shown.isEmpty() || shown.back().isEmpty())) continue;  // one blank between
+    shown << line;
+  }
+  while (!shown.isEmpty() && shown.back().isEmpty()) shown.removeLast();
+  if (shown.isEmpty()) return false;
+  LrcLines.reserve(size_t(shown.size()) + 1);
+  for (const QString& line : shown) LrcLines.push_back({line, 0.0f, {}});
+  LrcCount = int(LrcLines.size());
+  LrcLines.push_back({QString(), 0.0f, {}});  // the end marker, as timed lyrics have
+  LrcCurrent = -1;
+  LrcPlain = true;
+  LrcLoaded = true;
+  return true;
+}
+
 bool LoadLrc(const QString& lrcPath) {
   if (!QFileInfo(lrcPath).isFile()) {
     ResetLrc();
@@ -235,11 +275,26 @@ QString g_lastLrcPath, g_lastSongFile;
 bool LoadLyrics(const QString& lrcPath, const QString& songFile) {
   g_lastLrcPath = lrcPath;
   g_lastSongFile = songFile;
-  bool loaded = LoadLrc(lrcPath);
+  const QStringList fileLines =
+      QFileInfo(lrcPath).isFile() ? ModTextFile::ReadTextLines(lrcPath) : QStringList();
+  bool loaded = LoadLrcLines(fileLines);
   LrcSource = loaded ? QStringLiteral("file") : QStringLiteral("none");
+  std::vector<TagLyrics::Candidate> tags;
   if (!loaded) {
-    for (const TagLyrics::Candidate& c : TagLyrics::Read(songFile)) {
+    tags = TagLyrics::Read(songFile);
+    for (const TagLyrics::Candidate& c : tags) {
       if (LoadLrcLines(c.lines)) {
+        LrcSource = c.source;
+        loaded = true;
+        break;
+      }
+    }
+  }
+  // Text without times is still the song's words: shown as it stands when nothing is timed.
+  if (!loaded) {
+    tags.insert(tags.begin(), {QStringLiteral("file"), fileLines});
+    for (const TagLyrics::Candidate& c : tags) {
+      if (LoadPlainLines(c.lines)) {
         LrcSource = c.source;
         loaded = true;
         break;
@@ -262,7 +317,7 @@ bool ReloadLyrics() {
 }
 
 bool FindLrcLine(double pos, bool& restart) {
-  if (LrcCount == 0) return false;
+  if (LrcCount == 0 || LrcPlain) return false;
   if (pos < LrcLastPos) restart = true;
   LrcLastPos = pos;
   if (pos > T(LrcCount)) {
@@ -291,7 +346,7 @@ bool FindLrcLine(double pos, bool& restart) {
 
 LrcLayout LayoutLrc(int areaWidth, int areaHeight) {
   LrcLayout l;
-  l.panelTop = areaHeight;
+  l.panelTop = LrcPlain ? 0 : areaHeight;
   l.panelWidth = areaWidth;
   l.panelHeight = RowHeight * LrcCount;
   const int rows = std::min<int>(LrcCount + 1, int(LrcLines.size()));
@@ -299,6 +354,22 @@ LrcLayout LayoutLrc(int areaWidth, int areaHeight) {
   for (int i = 0; i < rows; ++i) l.rows.push_back({RowHeight * i, LrcLines[size_t(i)].LyricText});
   if (l.rows.empty()) l.rows.push_back({0, QString()});  // row 0 always exists
   return l;
+}
+
+std::pair<int, int> WholeRows(int panelTop, int areaHeight, int rowCount) {
+  // Row i spans panelTop + RowHeight * i up to RowHeight further: in whole when it starts at or
+  // below 0 and ends at or above the area's bottom.
+  const int first = panelTop >= 0 ? 0 : (-panelTop + RowHeight - 1) / RowHeight;
+  const int room = areaHeight - panelTop;
+  const int last = room < RowHeight ? -1 : room / RowHeight - 1;
+  return {first, std::min(last, rowCount - 1)};
+}
+
+int ScrolledPanelTop(int panelTop, int notches, int areaHeight) {
+  const int inView = std::max(1, areaHeight / RowHeight);
+  const int lastFirst = std::max(0, LrcCount - inView);
+  const int first = std::clamp((-panelTop + RowHeight / 2) / RowHeight - notches * WheelRows, 0, lastFirst);
+  return -RowHeight * first;
 }
 
 namespace {
@@ -357,7 +428,7 @@ std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
 }
 
 std::optional<double> SeekTimeOfRow(int row) {
-  if (!LrcLoaded || row < 0 || row >= LrcCount) return std::nullopt;
+  if (!LrcLoaded || LrcPlain || row < 0 || row >= LrcCount) return std::nullopt;
   return std::max(0.0, double(LrcLines[size_t(row)].StartTime) - LrcOffset);
 }
 

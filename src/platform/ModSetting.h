@@ -19,6 +19,8 @@ extern int Vis;
 extern int KaraOK;
 // 1: lyrics shown in Traditional characters ([Setting] LrcTraditional, missing 0).
 extern int LrcTraditional;
+// 1: album, artist and title as the tags write them ([Setting] KeepTagCase, missing 1).
+extern int KeepTagCase;
 extern int IndexEQ;
 extern QString FolderPath;
 // ReplayGain 0 off, 1 track, 2 album; the pre-amp (dB) of songs without a gain.

@@ -114,15 +114,21 @@ class LrcPanel : public QWidget {
   // A move with the right button held opens the menu once; the rest of that press's moves, or a
   // press that opened it on the highlight already, open nothing more.
   bool rightPressServed = false;
+  std::function<void(int notches)> wheeled;
 
  protected:
+  // Only the rows wholly inside the song area are drawn: a line cut by its edge is left out.
+  std::pair<int, int> WholeRows() const {
+    return modLrc::WholeRows(y(), parentWidget() ? parentWidget()->height() : height(), int(rows.size()));
+  }
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
     p.fillRect(e->rect(), BgrColour(kLrcBack));
     p.setFont(LyricFont());
     p.setPen(QColor(255, 255, 255));
-    const int first = std::max(0, e->rect().top() / modLrc::RowHeight);
-    const int last = std::min<int>(int(rows.size()) - 1, e->rect().bottom() / modLrc::RowHeight);
+    m_drawn = WholeRows();
+    const int first = std::max({0, e->rect().top() / modLrc::RowHeight, m_drawn.first});
+    const int last = std::min({int(rows.size()) - 1, e->rect().bottom() / modLrc::RowHeight, m_drawn.second});
     for (int i = first; i <= last; ++i)
       ModTheme::DrawTextInBox(p, rows[i].text, 0, rows[i].top, width(), modLrc::RowHeight, TextFlags::Center);
   }
@@ -149,6 +155,21 @@ class LrcPanel : public QWidget {
       moved(2);
     }
   }
+  // A move brings rows into the area whole, or takes them to its edge: what was drawn is not
+  // what is to be seen any more.
+  void moveEvent(QMoveEvent*) override {
+    if (WholeRows() != m_drawn) update();
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    m_wheel += e->angleDelta().y();
+    const int notches = m_wheel / QWheelEvent::DefaultDeltasPerStep;
+    m_wheel -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (notches != 0 && wheeled) wheeled(notches);
+  }
+
+ private:
+  std::pair<int, int> m_drawn{0, -1};
+  int m_wheel = 0;  // a touchpad's part of a notch, kept for the next
 };
 
 frmMain::frmMain(QWidget* parent) : frmMain(DataFolders::Portable(ModSetting::ProgramFolder), parent) {}
@@ -272,6 +293,11 @@ void frmMain::CreateChildren() {
   };
   m_fraLrc->doubleClicked = [this](int row) { LyricDoubleClick(row); };
   m_fraLrc->overlay->doubleClicked = [this](int row) { LyricDoubleClick(row); };
+  m_fraLrc->wheeled = [this](int notches) {
+    // Timed lyrics follow the song; only a plain text is the user's to scroll.
+    if (modLrc::LrcPlain)
+      m_fraLrc->move(0, modLrc::ScrolledPanelTop(m_fraLrc->y(), notches, m_picSong->height()));
+  };
 
   // 3: the rename and search boxes
   m_txtEdit = std::make_unique<clsTextEdit>();
@@ -619,8 +645,8 @@ void frmMain::SendNowPlaying(const QString&) { emit NotifySong(); }
 
 void frmMain::StartPlaybackTimers() {
   m_tmrSong.start(PlaybackClock::SongIntervalMs);
-  // Without lyrics the lyric tick would only find that it has nothing to do.
-  if (modLrc::LrcLoaded)
+  // Without timed lyrics the lyric tick would only find that it has nothing to do.
+  if (modLrc::LrcLoaded && !modLrc::LrcPlain)
     m_tmrLyrics.start();
   else
     m_tmrLyrics.stop();

@@ -20,6 +20,7 @@
 #include "playback/ModEqualizer.h"
 #include "storage/ModFileFind.h"
 #include "windows/PlaybackOptions.h"
+#include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
 #include "windows/frmMainDialogs.h"
@@ -53,6 +54,19 @@ QString Caption(int index) {
     default:
       return index < 8 ? QString::fromUtf8(kCaptions[index]) : QString();
   }
+}
+
+// The names shown are the tags as they were read: the songs are read again (on the read-ahead's
+// workers) so that a change of how their capitals are shown is seen at once. CUE tracks keep the
+// sheet's names.
+void ReadDetailsAgain(clsPlayList& strip) {
+  {
+    std::lock_guard lock(strip.Records());
+    for (frmPlayList* page : strip.Tabs())
+      for (int i = 0; i < page->List().P_Full_Count(); ++i)
+        if (const ItemPtr e = page->List().P_Full_Item(i); e && !e->Cue) e->Tag = false;
+  }
+  for (frmPlayList* page : strip.Tabs()) strip.ReadAhead().Queue(*page);
 }
 
 // The maximise glyph, a square, or when maximised the restore glyph, two overlapping squares,
@@ -235,6 +249,8 @@ void frmMain::ShowMainMenu() {
                             ModSetting::Vis == 1 ? ModMenu::MF_CHECKED : 0, 5);
   ModMenu::MenuAddToSubmenu(QStringLiteral("歌詞轉為繁體"),
                             ModSetting::LrcTraditional == 1 ? ModMenu::MF_CHECKED : 0, 20);
+  ModMenu::MenuAddToSubmenu(QStringLiteral("保留標籤的大小寫"),
+                            ModSetting::KeepTagCase == 1 ? ModMenu::MF_CHECKED : 0, 21);
   const QStringList devices = AudioLibrary::OutputDevices();
   PlaybackOptions::AddTo(ModMenu::CurrentSubmenu(), devices);
   const int id = ModMenu::MenuShow(this);
@@ -273,6 +289,11 @@ void frmMain::ShowMainMenu() {
       ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("LrcTraditional"),
                            ModSetting::LrcTraditional);
       if (modLrc::ReloadLyrics()) LoadLyricsPanel();
+      break;
+    case 21:
+      ModSetting::KeepTagCase = ModSetting::KeepTagCase == 1 ? 0 : 1;
+      ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("KeepTagCase"), ModSetting::KeepTagCase);
+      ReadDetailsAgain(*m_playList);
       break;
     default:
       break;

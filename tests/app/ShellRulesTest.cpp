@@ -51,7 +51,10 @@ TEST(SaveName, CleaningAndExtension) {
   EXPECT_EQ(SaveName::CleanFileName(R"(\/:*?"<>|x.)"), "_________x.");
   EXPECT_EQ(SaveName::FilterPattern(QStringLiteral("M3U8 (UTF-8)播放清單|*.m3u8"), 1), "*.m3u8");
   EXPECT_EQ(SaveName::FilterExtension("*.m3u8"), ".m3u8");
-  EXPECT_EQ(SaveName::WithExtension("/x/rock.M3U8", ".m3u8"), "/x/rock.M3U8.m3u8");
+  // The extension typed in any letter case is the extension: it is not added a second time.
+  EXPECT_EQ(SaveName::WithExtension("/x/rock.M3U8", ".m3u8"), "/x/rock.M3U8");
+  EXPECT_EQ(SaveName::WithExtension("/x/rock.M3u8", ".m3u8"), "/x/rock.M3u8");
+  EXPECT_EQ(SaveName::WithExtension("/x/rock.m3u", ".m3u8"), "/x/rock.m3u.m3u8");
   EXPECT_EQ(SaveName::WithExtension("/x/rock.m3u8", ".m3u8"), "/x/rock.m3u8");
   EXPECT_EQ(SaveName::WithExtension("/x/rock", ".m3u8"), "/x/rock.m3u8");
   EXPECT_EQ(SaveName::ReplaceQuestion("/x/rock.M3U8.m3u8"),

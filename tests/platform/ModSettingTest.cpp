@@ -72,6 +72,23 @@ TEST_F(SettingsFile, WriteReplacesOneValueAndKeepsEveryOtherLine) {
   EXPECT_EQ(ModSetting::SavedVolume, 2);
 }
 
+TEST_F(SettingsFile, TagCapitalsAreKeptUnlessTheFileTurnsThemOff) {
+  const struct {
+    QByteArray file;
+    int keep;
+  } cases[] = {
+      {"[Setting]\nKeepTagCase=0\n", 0},
+      {"[Setting]\nVis=1\n", 1},  // a key the file lacks is on, after a file that had it off
+      {"", 1},
+      {"[Setting]\nKeepTagCase=1\n", 1},
+  };
+  for (const auto& c : cases) {
+    WriteAll(ModSetting::IniPath, c.file);
+    ModSetting::LoadSettings();
+    EXPECT_EQ(ModSetting::KeepTagCase, c.keep) << c.file.constData();
+  }
+}
+
 TEST_F(SettingsFile, WriteLeavesNoTemporaryFileAndFailsCleanlyInAMissingFolder) {
   EXPECT_TRUE(ModSetting::IniWrite("Setting", "Vis", 1));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Setting.ini"});

@@ -262,7 +262,7 @@ TEST_F(Pages, DetailsAreReadAheadAsTheFirstDrawingWouldFillThemAndSortsSeeThem) 
   page->List().QSort2(0, page->List().ListCount() - 1, true);
   QStringList artists;
   for (int i = 0; i < page->List().ListCount(); ++i) artists << page->List().ArrItem(i)->Artist;
-  EXPECT_EQ(artists, (QStringList{"", "", "Ape Artist", "Some Artist", "V1 Artist"}));
+  EXPECT_EQ(artists, (QStringList{"", "", "ape artist", "some artist", "v1 artist"}));  // as tagged
   // Queued again with nothing missing, nothing is read.
   page->PopuLationFinish();
   EXPECT_TRUE(strip.ReadAhead().Idle());

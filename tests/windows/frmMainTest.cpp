@@ -249,7 +249,7 @@ TEST_F(MainWindowTest, MenuIdentifiersAndMarks) {
   ModSetting::Vis = 0;
   w->ShowMainMenu();
   EXPECT_EQ(ids, (QList<int>{1, 2, 0, 3, 30, 0, 0}));  // 30: 復原, greyed with nothing to take back
-  EXPECT_EQ(optionMarks, QList<int>{0});
+  EXPECT_EQ(optionMarks, (QList<int>{0, 3}));  // the tags' capitals are kept unless turned off
   EXPECT_EQ(ModSetting::Vis, 1);
   EXPECT_TRUE(w->SeekBar()->EnabledVis());
   EXPECT_EQ(ModSetting::IniRead("Setting", "Vis", ""), "1");
@@ -257,7 +257,7 @@ TEST_F(MainWindowTest, MenuIdentifiersAndMarks) {
   (void)shown;
 }
 
-TEST_F(MainWindowTest, SaveFlowAddsTheExactExtensionAndAsksBeforeReplacing) {
+TEST_F(MainWindowTest, SaveFlowKeepsAnExtensionTypedInCapitalsAndAsksBeforeReplacing) {
   auto w = Open();
   frmPlayList* page = w->PlayList()->GetOne(0);
   page->Core().AddFile(kSong);
@@ -277,12 +277,13 @@ TEST_F(MainWindowTest, SaveFlowAddsTheExactExtensionAndAsksBeforeReplacing) {
     return false;  // No: back to the dialog
   };
   w->SaveTab(0);
-  EXPECT_TRUE(QFile::exists(dir.filePath("rock.M3U8.m3u8")));
+  EXPECT_TRUE(QFile::exists(dir.filePath("rock.M3U8")));
+  EXPECT_FALSE(QFile::exists(dir.filePath("rock.M3U8.m3u8")));
   EXPECT_TRUE(asked.isEmpty());
   EXPECT_EQ(titles.value(0), QStringLiteral("儲存 ( Rock/Pop )"));
   EXPECT_EQ(names.value(0), "Rock_Pop");
   w->SaveTab(0);  // exists: asked, No, dialog again, dismissed
-  EXPECT_EQ(asked, QStringList{QStringLiteral("rock.M3U8 檔案已存在，要覆蓋它嗎？")});
+  EXPECT_EQ(asked, QStringList{QStringLiteral("rock 檔案已存在，要覆蓋它嗎？")});
   EXPECT_EQ(titles.size(), 3);
   Quit(w);
 }
