@@ -174,7 +174,8 @@ void frmPlayList::nPlaySoung() {
   if (!ModFileFind::FileExists(e->File)) return;  // the previous song plays on
   IMainWindow* w = MainWindow();
   if (w) w->HideAlbumArt();
-  ModBass::PlayFile(e->File, static_cast<std::uint32_t>(e->Offset), static_cast<std::uint32_t>(e->Length));
+  // Only a CUE track is a section of its file.
+  ModBass::PlayFile(e->File, e->Cue ? std::uint64_t(e->Offset) : 0, e->Cue ? std::uint64_t(e->Length) : 0);
   if (w) w->SetPlayingCue(e->Cue);
   if (ModBass::CurrentStream == 0) return;
   if (!e->Cue) {
