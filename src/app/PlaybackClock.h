@@ -3,6 +3,8 @@
 // checked without a clock: when a song has ended and what follows it by play mode, and whether
 // the lyric tick has anything to do.
 
+#include <cstdint>
+
 namespace PlaybackClock {
 
 constexpr int SongIntervalMs = 30;
@@ -20,11 +22,12 @@ enum class EndAction {
 };
 
 // The seek bar's value for the position (seconds) of a whole file or of a CUE track.
-double SeekValue(bool cue, double positionSeconds, unsigned segmentStartBytes);
+double SeekValue(bool cue, double positionSeconds, std::uint64_t segmentStartBytes);
 
 // True when the song has ended: a whole file once the library no longer reports it active, a CUE
-// track one tick before its end.
-bool SongEnded(bool cue, bool active, double positionSeconds, unsigned segmentStartBytes, double seekMax);
+// track as well, or once the stream has played on past the track's last byte into the next.
+bool SongEnded(bool cue, bool active, double positionSeconds, std::uint64_t segmentStartBytes,
+               double seekMax);
 
 // By the active page's row count and the play mode.
 EndAction EndOfSong(int listCount, int loopIndex, bool cue);

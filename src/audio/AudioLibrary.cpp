@@ -141,7 +141,7 @@ void FillDevice(std::int16_t* out, int frames) {
       if (offset >= frames || !s->AtEnd()) break;
       if (s->loop) {
         // Once a block: a stream that gives nothing from its start would spin here.
-        if (looped || !s->SeekFrame(0)) break;
+        if (looped || !s->SeekFrame(s->SectionStart())) break;
         looped = true;
         continue;
       }
@@ -285,7 +285,7 @@ bool ChannelPlay(Handle stream, bool restart) {
   Stream* s = Find(lib, stream);
   if (!s) return false;
   if (restart || Ended(*s, Stream::Clock::now())) {
-    if (!s->SeekFrame(0)) return false;
+    if (!s->SeekFrame(s->SectionStart())) return false;
   }
   s->state = Stream::State::Playing;
   return true;
@@ -411,6 +411,17 @@ bool ChannelSetLoop(Handle stream, bool loop) {
   Stream* s = Find(lib, stream);
   if (!s) return false;
   s->loop = loop;
+  return true;
+}
+
+bool ChannelSetSection(Handle stream, std::uint64_t startBytes, std::uint64_t endBytes) {
+  Library& lib = Lib();
+  std::lock_guard lock(lib.mutex);
+  Stream* s = Find(lib, stream);
+  if (!s) return false;
+  // Beyond any file: the section is cut to the file's end below.
+  constexpr std::uint64_t kFar = std::uint64_t(1) << 62;
+  s->SetSection(std::int64_t(std::min(startBytes, kFar) / 4), std::int64_t(std::min(endBytes, kFar) / 4));
   return true;
 }
 

@@ -161,9 +161,34 @@ struct ReadTexts {
 };
 
 // The numbers one by one, for a record that may end among them; the texts after them.
-bool ReadNumbers(Reader& r, clsItem& it, std::int32_t* const (&longs)[10], std::int16_t* const (&shorts)[8]);
+bool ReadNumbers(Reader& r, std::int32_t (&longs)[10], std::int16_t (&shorts)[8]);
 Read ReadTextsOf(Reader& r, clsItem& it, const clsItem* previous, const ReadTexts* previousTexts,
                  ReadTexts& texts, RecentTexts& recent);
+
+// The record's numbers from the ten 32-bit and eight 16-bit fields as stored.
+void SetNumbers(clsItem& it, bool wide, const std::int32_t (&longs)[10], const std::int16_t (&shorts)[8]) {
+  std::int64_t time = longs[0], offset = longs[1], length = longs[2];
+  if (wide) {
+    const auto high = std::uint32_t(longs[5]);
+    auto join = [](std::int32_t low, std::uint32_t bits) {
+      return (std::int64_t(bits & 0xFF) << 31) | std::int64_t(std::uint32_t(low) & 0x7FFFFFFF);
+    };
+    time = join(longs[0], high);
+    offset = join(longs[1], high >> 8);
+    length = join(longs[2], high >> 16);
+  }
+  // No length is negative; older versions stored some for a sheet whose audio did not open.
+  it.Time = float(std::max<std::int64_t>(0, time));
+  it.Offset = offset;
+  it.Length = length;
+  it.FileSize = std::max<std::int32_t>(0, longs[3]);
+  it.Samples = longs[4];
+  std::int32_t* reserved[] = {&it.Tlong1, &it.Tlong2, &it.Tlong3, &it.Tlong4, &it.Tlong5};
+  for (int i = 0; i < 5; ++i) *reserved[i] = i == 0 && wide ? 0 : longs[5 + i];
+  std::int16_t* s16[] = {&it.BitRate, &it.Channel, &it.Rating, &it.Tinte1,
+                         &it.Tinte2,  &it.Tinte3,  &it.Tinte4, &it.Tinte5};
+  for (int i = 0; i < 8; ++i) *s16[i] = shorts[i];
+}
 
 // One record; anything but a record ends the block: the end byte, or a damaged or truncated
 // record (any flags byte with bit 3 set ends it, but only 0xFF is the byte a save writes).
@@ -177,38 +202,31 @@ Read ReadRecord(Reader& r, clsItem& it, const clsItem* previous, const ReadTexts
   it.Cue = flags & 2;
   it.Http = flags & 4;
   if (flags & 8) return flags == 0xFF ? Read::End : Read::Damaged;
-  std::int32_t* longs[] = {nullptr,    &it.Offset, &it.Length, &it.FileSize, &it.Samples,
-                           &it.Tlong1, &it.Tlong2, &it.Tlong3, &it.Tlong4,   &it.Tlong5};
-  std::int16_t* shorts[] = {&it.BitRate, &it.Channel, &it.Rating, &it.Tinte1,
-                            &it.Tinte2,  &it.Tinte3,  &it.Tinte4, &it.Tinte5};
+  std::int32_t longs[10];
+  std::int16_t shorts[8];
   // The numbers in one step where the bytes are there; else one by one, to find where they end.
   if (const unsigned char* p = r.Left() >= 56 ? r.Take(56) : nullptr) {
     auto i32 = [](const unsigned char* b) {
       return std::int32_t(std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
                           (std::uint32_t(b[3]) << 24));
     };
-    it.Time = float(i32(p));
-    for (int i = 1; i < 10; ++i) *longs[i] = i32(p + 4 * i);
-    for (int i = 0; i < 8; ++i)
-      *shorts[i] = std::int16_t(std::uint16_t(p[40 + 2 * i] | (p[41 + 2 * i] << 8)));
+    for (int i = 0; i < 10; ++i) longs[i] = i32(p + 4 * i);
+    for (int i = 0; i < 8; ++i) shorts[i] = std::int16_t(std::uint16_t(p[40 + 2 * i] | (p[41 + 2 * i] << 8)));
   } else {
-    if (!ReadNumbers(r, it, longs, shorts)) return Read::Damaged;
+    if (!ReadNumbers(r, longs, shorts)) return Read::Damaged;
   }
+  SetNumbers(it, flags & kWideNumbers, longs, shorts);
   return ReadTextsOf(r, it, previous, previousTexts, texts, recent);
 }
 
-bool ReadNumbers(Reader& r, clsItem& it, std::int32_t* const (&longs)[10], std::int16_t* const (&shorts)[8]) {
-  for (int i = 0; i < 10; ++i) {
+bool ReadNumbers(Reader& r, std::int32_t (&longs)[10], std::int16_t (&shorts)[8]) {
+  for (std::int32_t& v : longs) {
     if (r.Left() < 4) return false;
-    const std::int32_t v = r.I32();
-    if (i == 0)
-      it.Time = float(v);
-    else
-      *longs[i] = v;
+    v = r.I32();
   }
-  for (std::int16_t* s : shorts) {
+  for (std::int16_t& v : shorts) {
     if (r.Left() < 2) return false;
-    *s = r.I16();
+    v = r.I16();
   }
   return true;
 }
@@ -317,11 +335,11 @@ char* PutText(char* d, const Text& t, qsizetype room) {
   return d + 2 + 2 * n;
 }
 
-std::int32_t RoundedTime(float t) {
+std::int64_t RoundedTime(float t) {
   const double r = std::nearbyint(double(t));  // halves to even
   if (!(r >= double(std::numeric_limits<std::int32_t>::min()))) return std::isnan(r) ? 0 : INT32_MIN;
-  if (r > double(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-  return std::int32_t(r);
+  if (r > double(clsItem::MaxPosition)) return clsItem::MaxPosition;
+  return std::int64_t(r);
 }
 
 }  // namespace
@@ -608,17 +626,24 @@ void PutItemToFile(QByteArray& out, const clsItem& it) {
   const qsizetype start = out.size();
   out.resize(start + total);
   char* d = out.data() + start;
-  d[0] = char((it.Http ? 4 : 0) | (it.Cue ? 2 : 0) | (it.Tag ? 1 : 0));
-  const std::int32_t longs[] = {RoundedTime(it.Time),
-                                it.Offset,
-                                it.Length,
-                                it.FileSize,
-                                it.Samples,
-                                it.Tlong1,
-                                it.Tlong2,
-                                it.Tlong3,
-                                it.Tlong4,
-                                it.Tlong5};
+  std::int64_t wide[] = {RoundedTime(it.Time), it.Offset, it.Length};
+  std::int32_t narrow[3], high = it.Tlong1;
+  const bool anyWide = std::any_of(std::begin(wide), std::end(wide), [](std::int64_t v) {
+    return v > std::numeric_limits<std::int32_t>::max();
+  });
+  for (int i = 0; i < 3; ++i) {
+    std::int64_t& v = wide[i];
+    if (anyWide) {
+      v = std::clamp<std::int64_t>(v, 0, clsItem::MaxPosition);
+      narrow[i] = std::int32_t(v & 0x7FFFFFFF);
+    } else {
+      narrow[i] = std::int32_t(std::max<std::int64_t>(v, std::numeric_limits<std::int32_t>::min()));
+    }
+  }
+  if (anyWide) high = std::int32_t((wide[0] >> 31) | ((wide[1] >> 31) << 8) | ((wide[2] >> 31) << 16));
+  d[0] = char((anyWide ? kWideNumbers : 0) | (it.Http ? 4 : 0) | (it.Cue ? 2 : 0) | (it.Tag ? 1 : 0));
+  const std::int32_t longs[] = {narrow[0], narrow[1], narrow[2], it.FileSize, it.Samples,
+                                high,      it.Tlong2, it.Tlong3, it.Tlong4,   it.Tlong5};
   for (int i = 0; i < 10; ++i) PutI32(d + 1 + 4 * i, longs[i]);
   const std::int16_t shorts[] = {it.BitRate, it.Channel, it.Rating, it.Tinte1,
                                  it.Tinte2,  it.Tinte3,  it.Tinte4, it.Tinte5};

@@ -890,13 +890,14 @@ void frmMain::ScheduleSongTick() {
       PlaybackClock::NextTickMs(m_sliderH->Value(), m_sliderH->MAX(), track, m_sliderH->SpectrumShown()));
 }
 
-// A few seconds before a whole file ends, the song that the end will start is opened off this
-// thread and queued behind it (or, repeating one song, the stream is set to loop). What is wanted
-// is worked out afresh on every tick, so a sort, a queued song, a tab or a mode change replaces it.
+// A few seconds before a song ends, the song that the end will start is opened off this thread
+// and queued behind it (or, repeating one song, the stream is set to loop); a CUE track followed
+// by the next track of its image plays on into it instead. What is wanted is worked out afresh on
+// every tick, so a sort, a queued song, a tab or a mode change replaces it.
 void frmMain::PrepareFollowing(AudioLibrary::Handle stream, double pos) {
   constexpr double kAheadSeconds = 5.0;
-  if (m_playingCue || !StreamActive()) return;  // a CUE track plays on in its own stream
-  if (ModBass::LengthSeconds(stream) - pos > kAheadSeconds) return;
+  if (!StreamActive()) return;
+  if (ModBass::SecondsToEnd(pos) > kAheadSeconds) return;
   // Single-song repeat loops the stream itself, from its last sample to its first; an empty
   // active page stops at the end whatever the mode.
   const bool any = ActiveListCount() > 0;
@@ -905,11 +906,14 @@ void frmMain::PrepareFollowing(AudioLibrary::Handle stream, double pos) {
   const ItemPtr e = any && (ModSetting::LoopIndex == 3 || ModSetting::LoopIndex == 4)
                         ? page->List().ArrItem(page->List().indexOfFollowing())
                         : ItemPtr();
-  if (!e || !ModFileFind::FileExists(e->File)) {
+  const NextStream::Key key = e ? NextStream::Key{e->File, e->Cue ? std::uint64_t(e->Offset) : 0,
+                                                  e->Cue ? std::uint64_t(e->Length) : 0}
+                                : NextStream::Key{};
+  if (ModBass::PlayOnInto(key) || !e || !ModFileFind::FileExists(e->File)) {
     ModBass::Following().Cancel();
     return;
   }
-  ModBass::Following().Want(stream, {e->File, std::uint32_t(e->Offset), std::uint32_t(e->Length)});
+  ModBass::Following().Want(stream, key);
 }
 
 void frmMain::tmrLyrics_Timer() {

@@ -22,7 +22,7 @@ int PlayingPage(const clsPlayList& strip) {
   auto plays = [&](int i) {
     frmPlayList* page = strip.GetOne(i);
     const ItemPtr e = page ? page->List().PlayingItem() : ItemPtr();
-    return e && e->File == file && (!e->Cue || std::uint32_t(e->Offset) == ModBass::SegmentStart);
+    return e && e->File == file && (!e->Cue || std::uint64_t(e->Offset) == ModBass::SegmentStart);
   };
   if (plays(strip.ActiveID())) return strip.ActiveID();
   for (int i = 0; i < strip.Count(); ++i)

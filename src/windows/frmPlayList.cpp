@@ -219,7 +219,8 @@ bool frmPlayList::StartPlayingEntry() {
   ItemPtr e = List().PlayingItem();
   IMainWindow* w = MainWindow();
   if (w) w->HideAlbumArt();
-  ModBass::PlayFile(e->File, static_cast<std::uint32_t>(e->Offset), static_cast<std::uint32_t>(e->Length));
+  // Only a CUE track is a section of its file.
+  ModBass::PlayFile(e->File, e->Cue ? std::uint64_t(e->Offset) : 0, e->Cue ? std::uint64_t(e->Length) : 0);
   if (w) w->SetPlayingCue(e->Cue);
   if (ModBass::CurrentStream == 0) return false;
   if (m_unplayable.remove(e->File)) m_list->RedrawItem(List().IndexOfPlaying());

@@ -32,10 +32,17 @@ TEST(PlaybackClock, EndDetection) {
   // Whole files end when the library stops reporting them active.
   EXPECT_FALSE(PlaybackClock::SongEnded(false, true, 500, 0, 10));
   EXPECT_TRUE(PlaybackClock::SongEnded(false, false, 3, 0, 10));
-  // A 200 s CUE track starting at 60 s ends once past 199.97 s into it.
+  // A 200 s CUE track starting at 60 s: its last sample is still its own; the stream has gone
+  // on into the next track once past it.
   const unsigned start = 60 * 176400;
-  EXPECT_FALSE(PlaybackClock::SongEnded(true, true, 60 + 199.969, start, 200));
-  EXPECT_TRUE(PlaybackClock::SongEnded(true, true, 60 + 199.971, start, 200));
+  EXPECT_FALSE(PlaybackClock::SongEnded(true, true, 60 + 199.971, start, 200));
+  EXPECT_FALSE(PlaybackClock::SongEnded(true, true, 60 + 200, start, 200));
+  EXPECT_TRUE(PlaybackClock::SongEnded(true, true, 60 + 200 + 1 / 44100.0, start, 200));
+  // Past 2^32 bytes, 6 h 46 min into an image.
+  const std::uint64_t late = std::uint64_t(7 * 3600) * 176400;
+  EXPECT_FALSE(PlaybackClock::SongEnded(true, true, 7 * 3600 + 100, late, 200));
+  EXPECT_TRUE(PlaybackClock::SongEnded(true, true, 7 * 3600 + 200.01, late, 200));
+  EXPECT_DOUBLE_EQ(PlaybackClock::SeekValue(true, 7 * 3600 + 15.5, late), 15.5);
   // The last track of an image: the file may end before the clock sees its last tick.
   EXPECT_TRUE(PlaybackClock::SongEnded(true, false, 60 + 199.8, start, 200));
   EXPECT_DOUBLE_EQ(PlaybackClock::SeekValue(true, 75.5, start), 15.5);
