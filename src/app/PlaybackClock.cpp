@@ -36,6 +36,13 @@ bool LyricsTickRuns(bool active, bool windowShown, bool cue, bool lrcLoaded) {
   return active && windowShown && !cue && lrcLoaded;
 }
 
+int LyricsTickMs(double seconds) {
+  if (!(seconds > 0)) return LyricsIntervalMs;
+  // A millisecond past the move, so that the tick does not wake just before it.
+  const double ms = std::ceil(std::min(seconds, 1.0) * 1000.0) + 1.0;
+  return std::clamp(int(ms), LyricsIntervalMs, LyricsLongestMs);
+}
+
 int NextTickMs(double value, double seekMax, int barPixels, bool spectrumShown) {
   if (spectrumShown || !std::isfinite(value) || !std::isfinite(seekMax)) return SongIntervalMs;
   // The end of a song is found by the tick: near it, the tick keeps its own pace.

@@ -10,6 +10,8 @@ namespace PlaybackClock {
 constexpr int SongIntervalMs = 30;
 // The lyric tick runs at about the screen's refresh: the eye sees nothing finer.
 constexpr int LyricsIntervalMs = 16;
+// The longest sleep of the lyric tick, so that a seek or a change of the window shows soon.
+constexpr int LyricsLongestMs = 250;
 constexpr int CaptionIntervalMs = 100;
 
 // What the end of a song leads to.
@@ -33,6 +35,9 @@ bool SongEnded(bool cue, bool active, double positionSeconds, std::uint64_t segm
 EndAction EndOfSong(int listCount, int loopIndex, bool cue);
 
 bool LyricsTickRuns(bool active, bool windowShown, bool cue, bool lrcLoaded);
+// How long the lyric tick may sleep when the lyrics next move in `seconds`: just past that
+// moment, between LyricsIntervalMs and LyricsLongestMs.
+int LyricsTickMs(double seconds);
 
 // The longest wait of the playback clock: a change of play state from elsewhere (a seek, a window
 // shown again, the spectrum switched on) is seen within this time even when nothing restarts it.

@@ -427,6 +427,32 @@ std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
   return f;
 }
 
+double SecondsToNextMove(double pos, int areaWidth, const LrcFrame& frame,
+                         const std::function<double(const QString&)>& measureWidth) {
+  const int c = frame.current;
+  const double d = frame.endMarker ? EndMarkerSeconds : T(c + 1) - T(c);
+  double next = frame.endMarker ? std::numeric_limits<double>::infinity() : T(c + 1) - pos;
+  if (d > 0 && std::isfinite(d)) {
+    // The panel stands at the rounded top, which falls by RowHeight over the line: it moves when
+    // the top passes the next half pixel below it.
+    const double boundary = std::ceil(frame.panelTop - 0.5) - 0.5;
+    next = std::min(next, (frame.panelTop - boundary) / RowHeight * d);
+    if (KaraokeOn()) {
+      if (c < LrcCount && !LrcLines[size_t(c)].Words.empty()) return 0;
+      // The sweep as ShowLrcAt draws it, before its width is held at 0: it grows 1.4 times the
+      // text's width over the line, and shows at its rounded width.
+      const double cx = measureWidth ? measureWidth(frame.text) : 0.0;
+      const double sweep = cx * 1.4;
+      if (sweep > 0) {
+        const double width = (pos - T(c)) / d * sweep + (areaWidth - cx) / 2.0;
+        const double edge = width < 0 ? 0.5 : std::floor(width + 0.5) + 0.5;
+        next = std::min(next, (edge - width) / sweep * d);
+      }
+    }
+  }
+  return std::max(0.0, next);
+}
+
 std::optional<double> SeekTimeOfRow(int row) {
   if (!LrcLoaded || LrcPlain || row < 0 || row >= LrcCount) return std::nullopt;
   return std::max(0.0, double(LrcLines[size_t(row)].StartTime) - LrcOffset);

@@ -111,6 +111,12 @@ std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
                                   const std::function<double(const QString&)>& measureWidth,
                                   const std::function<double(const QString&)>& measureLyricWidth = {});
 
+// The playback seconds from `pos` until the frame that ShowLrcAt gave for `pos` (and `areaWidth`) next moves
+// a pixel: the panel's scroll (RowHeight pixels over the line) or the next line, and in karaoke mode the
+// sweep (0 for a line with word times, whose words sweep at their own pace).
+double SecondsToNextMove(double pos, int areaWidth, const LrcFrame& frame,
+                         const std::function<double(const QString&)>& measureWidth);
+
 // The position in seconds of the song (from the start of a CUE track, as the seek bar counts) at
 // which the shown line `row` begins, the lyric offset taken into account; nothing for a row that
 // is not a line, and for plain lyrics.

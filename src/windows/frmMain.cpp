@@ -647,13 +647,15 @@ void frmMain::StartPlaybackTimers() {
   m_tmrSong.start(PlaybackClock::SongIntervalMs);
   // Without timed lyrics the lyric tick would only find that it has nothing to do.
   if (modLrc::LrcLoaded && !modLrc::LrcPlain)
-    m_tmrLyrics.start();
+    m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
   else
     m_tmrLyrics.stop();
 }
 
 void frmMain::WakeSongTimer() {
   if (m_tmrSong.isActive()) m_tmrSong.start(PlaybackClock::SongIntervalMs);
+  // The lyric tick sleeps until the lyrics next move: a jump moves them now.
+  if (m_tmrLyrics.isActive()) m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
 }
 
 void frmMain::EnableSeekBar(bool spectrum) {
@@ -932,11 +934,17 @@ void frmMain::ShowLyricsFrame() {
   }());
   const double pos = ModBass::PositionSeconds(ModBass::CurrentStream) + modLrc::LrcOffset;
   static const QFontMetricsF lyricMetrics(LyricFont());
-  const auto frame = modLrc::ShowLrcAt(
-      pos, m_picSong->width(), m_picSong->height(),
-      [](const QString& t) { return metrics.horizontalAdvance(t); },
-      [](const QString& t) { return lyricMetrics.horizontalAdvance(t); });
-  if (!frame) return;
+  const auto measure = [](const QString& t) { return metrics.horizontalAdvance(t); };
+  const auto frame = modLrc::ShowLrcAt(pos, m_picSong->width(), m_picSong->height(), measure,
+                                       [](const QString& t) { return lyricMetrics.horizontalAdvance(t); });
+  // The tick sleeps until the lyrics next move: before the first line, until it begins.
+  if (!frame) {
+    const std::optional<double> first = modLrc::SeekTimeOfRow(0);
+    m_tmrLyrics.setInterval(PlaybackClock::LyricsTickMs(first ? *first + modLrc::LrcOffset - pos : 0.0));
+    return;
+  }
+  m_tmrLyrics.setInterval(
+      PlaybackClock::LyricsTickMs(modLrc::SecondsToNextMove(pos, m_picSong->width(), *frame, measure)));
   m_fraLrc->move(0, int(std::lround(frame->panelTop)));
   LrcOverlay* o = m_fraLrc->overlay;
   const int w = std::max(0, int(std::lround(frame->overlayWidth)));
@@ -1001,6 +1009,7 @@ void frmMain::LyricDoubleClick(int row) {
   // From the start of a CUE track, as the seek bar counts.
   const auto s = ModBass::CurrentStream;
   ModBass::SetPositionBytes(s, AudioLibrary::ChannelSeconds2Bytes(s, ModBass::SegmentStart / 176400.0 + *t));
+  WakeSongTimer();
 }
 
 // ---------------------------------------------------------------- pages

@@ -93,7 +93,7 @@ class frmMain : public QWidget, public IMainWindow {
   // --- ticks ---
   void tmrSong_Timer();
   void tmrLyrics_Timer();
-  // The next playback tick comes soon (the position jumped, the seek bar came into view).
+  // The next playback and lyric ticks come soon (the position jumped, the seek bar came into view).
   void WakeSongTimer();
 
   // --- for the tests and the shell ---
