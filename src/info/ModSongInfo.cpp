@@ -44,6 +44,13 @@ std::int32_t ClampToInt32(std::uint64_t v) {
 
 }  // namespace
 
+QString CappedText(QString text) {
+  if (text.size() <= kMaxTextUnits) return text;
+  text.truncate(text.at(kMaxTextUnits - 1).isHighSurrogate() ? kMaxTextUnits - 1 : kMaxTextUnits);
+  text.squeeze();  // the cut text must not keep the tag's megabytes alive
+  return text;
+}
+
 clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path) {
   return ReadSongInfo(h, path, TagText(h));
 }
@@ -56,7 +63,7 @@ clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path, const QString&
   if (!text.isEmpty()) {
     // Fewer than six parts (a format other than ours) leave the missing fields empty.
     const QStringList parts = text.split(QStringLiteral("~*"));
-    auto part = [&](int i) { return i < parts.size() ? parts[i] : QString(); };
+    auto part = [&](int i) { return i < parts.size() ? CappedText(parts[i]) : QString(); };
     r.Album = part(0);
     r.Artist = part(1);
     r.Title = part(2);
@@ -65,7 +72,7 @@ clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path, const QString&
     r.Genre = part(5);
   }
   if (r.Title.isEmpty()) r.Title = ModFileFind::FileNameOf(path, true);
-  r.FullTitle = clsItem::MakeFullTitle(r.Artist, r.Album, r.Year, r.Track, r.Title);
+  r.FullTitle = CappedText(clsItem::MakeFullTitle(r.Artist, r.Album, r.Year, r.Track, r.Title));
   r.Rating = 0;
 
   const std::uint64_t length = AudioLibrary::ChannelGetLength(h);
