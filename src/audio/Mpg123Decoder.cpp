@@ -431,9 +431,14 @@ DecoderPtr Mpg123Decoder::Open(const QString& path, const QByteArray& givenHead,
   bool mpeg = looksLikeMpeg();
   for (const std::int64_t size : {std::min<std::int64_t>(needed, tag + kFirstFramesBytes), needed}) {
     if (mpeg || head.size() >= size) continue;
+    // Neither the content test nor the walk of the frames looks inside the first tag: a tag of
+    // megabytes (pictures, lyrics) is passed over, its place held by zeros, rather than read.
+    const std::int64_t from = std::max<std::int64_t>(head.size(), std::int64_t(tag));
+    if (from >= size) break;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(head.size())) return nullptr;
-    head += file.read(size - head.size());
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(from)) return nullptr;
+    head.append(QByteArray(qsizetype(from - head.size()), '\0'));
+    head += file.read(size - from);
     mpeg = looksLikeMpeg();
   }
   if (!mpeg) return nullptr;
@@ -489,7 +494,8 @@ bool Mpg123Decoder::OpenHandle() {
   m_handle.reset(mpg123_new(nullptr, &err));
   mpg123_handle* mh = m_handle.get();
   if (!mh) return false;
-  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_FORCE_FLOAT, 0);
+  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_FORCE_FLOAT | MPG123_SKIP_ID3V2,
+               0);
   // With fewer pre-decoded frames the bit reservoir of layer III is not refilled after a seek.
   mpg123_param(mh, MPG123_PREFRAMES, 8, 0);
   mpg123_format_none(mh);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "audio/AudioLibrary.h"
+#include "audio/BoundedFrameFactory.h"
 #include "audio/TagFileStream.h"
 #include "platform/LegacyText.h"
 
@@ -264,6 +265,7 @@ Blocks ReadBlocks(const QString& path) {
 
 Blocks ReadBlocks(TagLib::IOStream* stream) {
   InstallLegacyTextHandlers();
+  BoundedFrameFactory::Install();
   Blocks b;
   TagLib::FileRef ref(stream, false);
   TagLib::File* file = ref.file();

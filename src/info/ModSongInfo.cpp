@@ -92,15 +92,15 @@ clsItem FillSongInfo(AudioLibrary::Handle h, const QString& path, const std::opt
 
   clsItem r;
   if (tags) {
-    r.Album = (*tags)[0];
-    r.Artist = (*tags)[1];
-    r.Title = (*tags)[2];
-    r.Track = clsItem::NormaliseTrack((*tags)[3], QStringLiteral("00"));
-    r.Year = (*tags)[4];
-    r.Genre = (*tags)[5];
+    r.Album = CappedText((*tags)[0]);
+    r.Artist = CappedText((*tags)[1]);
+    r.Title = CappedText((*tags)[2]);
+    r.Track = clsItem::NormaliseTrack(CappedText((*tags)[3]), QStringLiteral("00"));
+    r.Year = CappedText((*tags)[4]);
+    r.Genre = CappedText((*tags)[5]);
   }
   if (r.Title.isEmpty()) r.Title = ModFileFind::FileNameOf(path, true);
-  r.FullTitle = clsItem::MakeFullTitle(r.Artist, r.Album, r.Year, r.Track, r.Title);
+  r.FullTitle = CappedText(clsItem::MakeFullTitle(r.Artist, r.Album, r.Year, r.Track, r.Title));
   r.Rating = 0;
 
   const std::uint64_t length = AudioLibrary::ChannelGetLength(h);
@@ -169,5 +169,12 @@ QString DetailsLine(const clsItem& item) {
 }
 
 QString LengthText(const clsItem& item) { return ModBass::FormatTime(double(item.Time) / 176400.0); }
+
+QString CappedText(QString text) {
+  if (text.size() <= kMaxTextUnits) return text;
+  text.truncate(text.at(kMaxTextUnits - 1).isHighSurrogate() ? kMaxTextUnits - 1 : kMaxTextUnits);
+  text.squeeze();  // the cut text must not keep the tag's megabytes alive
+  return text;
+}
 
 }  // namespace ModSongInfo

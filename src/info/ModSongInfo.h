@@ -8,8 +8,16 @@
 
 #include "audio/AudioLibrary.h"
 #include "model/clsItem.h"
+#include "storage/ModDatabase.h"
 
 namespace ModSongInfo {
+
+// The most code units a song text holds: what the database keeps of a text. A tag may hold
+// megabytes in one field; cut here, no window title, caption, tray tip or desktop message ever
+// has to carry more.
+constexpr qsizetype kMaxTextUnits = ModDatabase::kMaxTextBytes / 2;
+// `text` cut to kMaxTextUnits, never between the two halves of a surrogate pair.
+QString CappedText(QString text);
 
 // The format of the tag reader: six fields, each followed by "~*"; album, artist and title with
 // capitals at the start of their words. A value that holds "~*" itself never moves into the next
@@ -18,8 +26,8 @@ extern const QString TagFormatString;
 // The same six fields as the tags hold them: the format used while KeepTagCase is on.
 extern const QString KeepCaseFormatString;
 
-// A fresh record filled from the tags and the format of `h`, a stream opened on `path` (which
-// serves for the file name and type only). `h` is neither moved nor freed.
+// A fresh record filled from the tags (each text capped) and the format of `h`, a stream opened on `path`
+// (which serves for the file name and type only). `h` is neither moved nor freed.
 clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path);
 
 // The first drawing of a row whose details were never read: opens the file, copies its details

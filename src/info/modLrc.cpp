@@ -163,7 +163,17 @@ float LrcTimeOf(const QString& tag) {
   return std::isfinite(total) ? total : 0.0f;
 }
 
-void ParseLrcLine(const QString& line) {
+namespace {
+
+// One parse, kept apart from the shown lyrics until it is complete, so that a file of a million
+// lines can be read on a thread of its own while the window shows the lyrics it has.
+struct Timeline {
+  std::vector<LrcLine> lines;
+  int count = 0;
+  bool plain = false;  // lines without times: a still text
+};
+
+void ParseInto(Timeline& t, const QString& line) {
   QString s = line;
   s.remove(u'\t');
   s.remove(QChar(u'\0'));
@@ -179,44 +189,80 @@ void ParseLrcLine(const QString& line) {
     tag.remove(u'[');
     const float time = LrcTimeOf(tag);
     if (std::nearbyint(time) == 0.0f && text.isEmpty()) continue;  // halves to even
-    LrcLines.resize(size_t(LrcCount));
+    t.lines.resize(size_t(t.count));
     LrcLine entry{text, time, {}};
     if (text.contains(u'<')) ReadWords(entry);
-    LrcLines.push_back(std::move(entry));
-    ++LrcCount;
+    t.lines.push_back(std::move(entry));
+    ++t.count;
   }
 }
 
-bool LoadLrcLines(const QStringList& lines) {
-  ResetLrc();
-  LrcOffset = 0;
-  LrcLoaded = false;
+// The sorted lines and their end marker; nothing when no line has text to show.
+std::optional<Timeline> ParseLines(const QStringList& lines) {
+  Timeline t;
   for (QString line : lines) {
     SpacesTrimmed(line);
-    if (!line.isEmpty()) ParseLrcLine(line);
+    if (!line.isEmpty()) ParseInto(t, line);
   }
-  if (LrcCount == 0) return false;
-  LrcLines.resize(size_t(LrcCount));
-  std::stable_sort(LrcLines.begin(), LrcLines.end(),
+  if (t.count == 0) return std::nullopt;
+  t.lines.resize(size_t(t.count));
+  std::stable_sort(t.lines.begin(), t.lines.end(),
                    [](const LrcLine& a, const LrcLine& b) { return a.StartTime < b.StartTime; });
-  const LrcLine& last = LrcLines.back();
+  const LrcLine& last = t.lines.back();
   if (!last.LyricText.isEmpty()) {
     float end;
-    if (LrcCount >= 2)
-      end = 2.0f * last.StartTime - LrcLines[size_t(LrcCount - 2)].StartTime;
+    if (t.count >= 2)
+      end = 2.0f * last.StartTime - t.lines[size_t(t.count - 2)].StartTime;
     else
       end = float(double(last.StartTime) + LoneLineSeconds);
-    LrcLines.push_back({QString(), end, {}});
+    t.lines.push_back({QString(), end, {}});
   } else {
-    --LrcCount;
+    --t.count;
   }
   // A file of time tags without any text leaves nothing to show: no lyrics, so that the song
   // area shows the picture and the song text instead of an empty panel.
-  if (LrcCount == 0) {
-    ResetLrc();
+  if (t.count == 0) return std::nullopt;
+  return t;
+}
+
+std::optional<Timeline> ParseFile(const QString& lrcPath) {
+  if (!QFileInfo(lrcPath).isFile()) return std::nullopt;
+  return ParseLines(ModTextFile::ReadTextLines(lrcPath));
+}
+
+void Show(Timeline&& t) {
+  ResetLrc();
+  LrcOffset = 0;
+  LrcLines = std::move(t.lines);
+  LrcCount = t.count;
+  LrcPlain = t.plain;
+  LrcLoaded = true;
+}
+
+void ShowNone() {
+  ResetLrc();
+  LrcOffset = 0;
+  LrcLoaded = false;
+}
+
+QString g_lastLrcPath, g_lastSongFile;
+
+}  // namespace
+
+void ParseLrcLine(const QString& line) {
+  Timeline t{std::move(LrcLines), LrcCount};
+  ParseInto(t, line);
+  LrcLines = std::move(t.lines);
+  LrcCount = t.count;
+}
+
+bool LoadLrcLines(const QStringList& lines) {
+  std::optional<Timeline> t = ParseLines(lines);
+  if (!t) {
+    ShowNone();
     return false;
   }
-  LrcLoaded = true;
+  Show(std::move(*t));
   return true;
 }
 
@@ -229,12 +275,8 @@ bool IsTagLine(const QString& line) {
   return close > 0 && line.left(close).contains(u':');
 }
 
-}  // namespace
-
-bool LoadPlainLines(const QStringList& lines) {
-  ResetLrc();
-  LrcOffset = 0;
-  LrcLoaded = false;
+// Every line that is not a tag, one blank line between verses; nothing when no line is left.
+std::optional<Timeline> PlainLines(const QStringList& lines) {
   QStringList shown;
   for (QString line : lines) {
     line.remove(QChar(u'\0'));
@@ -247,65 +289,88 @@ bool LoadPlainLines(const QStringList& lines) {
     shown << line;
   }
   while (!shown.isEmpty() && shown.back().isEmpty()) shown.removeLast();
-  if (shown.isEmpty()) return false;
-  LrcLines.reserve(size_t(shown.size()) + 1);
-  for (const QString& line : shown) LrcLines.push_back({line, 0.0f, {}});
-  LrcCount = int(LrcLines.size());
-  LrcLines.push_back({QString(), 0.0f, {}});  // the end marker, as timed lyrics have
-  LrcCurrent = -1;
-  LrcPlain = true;
-  LrcLoaded = true;
+  if (shown.isEmpty()) return std::nullopt;
+  Timeline t;
+  t.lines.reserve(size_t(shown.size()) + 1);
+  for (const QString& line : shown) t.lines.push_back({line, 0.0f, {}});
+  t.count = int(t.lines.size());
+  t.lines.push_back({QString(), 0.0f, {}});  // the end marker, as timed lyrics have
+  t.plain = true;
+  return t;
+}
+
+}  // namespace
+
+bool LoadPlainLines(const QStringList& lines) {
+  std::optional<Timeline> t = PlainLines(lines);
+  if (!t) {
+    ShowNone();
+    return false;
+  }
+  Show(std::move(*t));
   return true;
 }
 
 bool LoadLrc(const QString& lrcPath) {
-  if (!QFileInfo(lrcPath).isFile()) {
-    ResetLrc();
-    LrcOffset = 0;
-    LrcLoaded = false;
+  std::optional<Timeline> t = ParseFile(lrcPath);
+  if (!t) {
+    ShowNone();
     return false;
   }
-  return LoadLrcLines(ModTextFile::ReadTextLines(lrcPath));
+  Show(std::move(*t));
+  return true;
 }
 
-namespace {
-QString g_lastLrcPath, g_lastSongFile;
-}
+struct ReadLyrics::Parsed : Timeline {};
 
-bool LoadLyrics(const QString& lrcPath, const QString& songFile) {
-  g_lastLrcPath = lrcPath;
-  g_lastSongFile = songFile;
+ReadLyrics::ReadLyrics(const QString& lrcPath, const QString& songFile, bool traditional)
+    : m_lrcPath(lrcPath), m_songFile(songFile) {
   const QStringList fileLines =
       QFileInfo(lrcPath).isFile() ? ModTextFile::ReadTextLines(lrcPath) : QStringList();
-  bool loaded = LoadLrcLines(fileLines);
-  LrcSource = loaded ? QStringLiteral("file") : QStringLiteral("none");
+  std::optional<Timeline> t = ParseLines(fileLines);
+  m_source = t ? QStringLiteral("file") : QStringLiteral("none");
   std::vector<TagLyrics::Candidate> tags;
-  if (!loaded) {
+  if (!t) {
     tags = TagLyrics::Read(songFile);
     for (const TagLyrics::Candidate& c : tags) {
-      if (LoadLrcLines(c.lines)) {
-        LrcSource = c.source;
-        loaded = true;
+      if ((t = ParseLines(c.lines))) {
+        m_source = c.source;
         break;
       }
     }
   }
   // Text without times is still the song's words: shown as it stands when nothing is timed.
-  if (!loaded) {
+  if (!t) {
     tags.insert(tags.begin(), {QStringLiteral("file"), fileLines});
     for (const TagLyrics::Candidate& c : tags) {
-      if (LoadPlainLines(c.lines)) {
-        LrcSource = c.source;
-        loaded = true;
+      if ((t = PlainLines(c.lines))) {
+        m_source = c.source;
         break;
       }
     }
   }
-  if (loaded && ModSetting::LrcTraditional == 1) {
+  if (t && traditional) {
     static const ChineseConverter converter(ChineseConverter::SimplifiedToTaiwan);
-    for (int i = 0; i < LrcCount; ++i) ToTraditional(LrcLines[size_t(i)], converter);
+    for (int i = 0; i < t->count; ++i) ToTraditional(t->lines[size_t(i)], converter);
   }
-  return loaded;
+  if (t) m_parsed = std::make_shared<Parsed>(Parsed{std::move(*t)});
+}
+
+bool ReadLyrics::Show() {
+  g_lastLrcPath = m_lrcPath;
+  g_lastSongFile = m_songFile;
+  LrcSource = m_source;
+  if (!m_parsed) {
+    ShowNone();
+    return false;
+  }
+  modLrc::Show(std::move(*m_parsed));
+  m_parsed.reset();
+  return true;
+}
+
+bool LoadLyrics(const QString& lrcPath, const QString& songFile) {
+  return ReadLyrics(lrcPath, songFile, ModSetting::LrcTraditional == 1).Show();
 }
 
 bool ReloadLyrics() {

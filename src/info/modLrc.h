@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -63,6 +64,20 @@ bool LoadPlainLines(const QStringList& lines);
 // plain text. With LrcTraditional on, the loaded texts are shown in Traditional characters
 // (Taiwan phrases).
 bool LoadLyrics(const QString& lrcPath, const QString& songFile);
+// LoadLyrics in two halves: the reading, which touches none of the shown lyrics and so may run on
+// any thread, and the showing, on the thread that shows them.
+class ReadLyrics {
+ public:
+  ReadLyrics(const QString& lrcPath, const QString& songFile, bool traditional);
+  // Makes these the loaded lyrics (once; a second call shows none); true when they have lines.
+  bool Show();
+  QString SongFile() const { return m_songFile; }
+
+ private:
+  struct Parsed;
+  QString m_lrcPath, m_songFile, m_source;
+  std::shared_ptr<Parsed> m_parsed;
+};
 // Loads the lyrics of the last LoadLyrics again (after a change of LrcTraditional), keeping the
 // offset; false when there were none.
 bool ReloadLyrics();

@@ -73,6 +73,16 @@ class PlaylistPage {
   size_t UndoCount() const { return m_removals.size(); }
 
  private:
+  // What each add appends, at most `room` songs, without a change to any page: these run on a
+  // thread of their own while the window goes on.
+  static std::vector<ItemPtr> DroppedSongs(const QStringList& paths, int room);
+  static std::vector<ItemPtr> ChosenSongs(const QStringList& chosen, int room);
+  static std::vector<ItemPtr> PlaylistSongs(const QString& nFile, int room);
+  static std::vector<ItemPtr> LineSongs(const QStringList& lines, const QString& nFile, int room);
+  // The songs the list can still take.
+  int Room() const;
+  void Append(const std::vector<ItemPtr>& songs);
+
   struct Removal {
     std::vector<std::pair<int, ItemPtr>> rows;  // full-list position before the removal, ascending
     ItemPtr playing;                            // the page's playing song, when it was among them

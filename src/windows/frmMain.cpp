@@ -46,6 +46,7 @@
 #include "storage/ModDatabase.h"
 #include "storage/ModFileFind.h"
 #include "windows/DatabaseRecoveryPrompt.h"
+#include "windows/LyricsReader.h"
 #include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMainDialogs.h"
@@ -193,8 +194,15 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
   }
   ModBass::LoadPlugins(m_folders.pluginFolders());
   ModEqualizer::Install();
+  m_lyrics = std::make_unique<LyricsReader>(
+      [this] {
+        HideAlbumArt();
+        LoadLyricsPanel();
+        if (m_tmrSong.isActive()) m_tmrLyrics.start();
+      },
+      [] { return StreamActive(); });
   ModBass::Hooks().loadLyrics = [this](const QString& path, const QString& song) {
-    modLrc::LoadLyrics(path, song);
+    m_lyrics->Read(path, song);
     LoadLyricsPanel();
   };
   ModBass::Hooks().setSeekMax = [this](double seconds) { m_sliderH->SetMAX(seconds); };
@@ -553,6 +561,7 @@ void frmMain::ShowIdle() {
   SetWindowTitle(AppTitleText());  // 3
   m_icon->IconTip(AppTitleText());
   modLrc::ResetLrc();  // 4
+  m_lyrics->Cancel();
   m_fraLrc->rows.clear();
   m_picMain->Cls();
   m_picMain->Refresh();
@@ -975,8 +984,8 @@ void frmMain::LoadLyricsPanel() {
 
 void frmMain::LayoutLyrics() {
   if (!m_fraLrc || !modLrc::LrcLoaded) return;
-  const modLrc::LrcLayout l = modLrc::LayoutLrc(m_picSong->width(), m_picSong->height());
-  m_fraLrc->rows = l.rows;
+  modLrc::LrcLayout l = modLrc::LayoutLrc(m_picSong->width(), m_picSong->height());
+  m_fraLrc->rows = std::move(l.rows);  // a file may have a million of them
   m_fraLrc->setGeometry(l.panelLeft, l.panelTop, l.panelWidth, l.panelHeight);
   m_fraLrc->overlay->hide();
   m_fraLrc->update();

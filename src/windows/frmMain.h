@@ -38,6 +38,7 @@ class WindowMoveStarter;
 // The lyric panel: rows of 20 pixels drawn when exposed, and the red highlight over the current
 // row, clipped to its own width.
 class LrcPanel;
+class LyricsReader;
 
 class frmMain : public QWidget, public IMainWindow {
   Q_OBJECT
@@ -218,6 +219,7 @@ class frmMain : public QWidget, public IMainWindow {
   std::unique_ptr<clsNotifyIcon> m_icon;
   std::unique_ptr<clsPlayList> m_playList;
   std::unique_ptr<DatabaseAutoSave> m_autoSave;
+  std::unique_ptr<LyricsReader> m_lyrics;
   QDBusServiceWatcher* m_trayWatcher = nullptr;
   WindowMoveStarter* m_moveStarter = nullptr;
   QTimer m_tmrSong, m_tmrLyrics, m_timer1;

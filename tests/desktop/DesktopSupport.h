@@ -86,6 +86,9 @@ class PlayerCopy : public ProgramFolderTest {
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
     env.insert("XDG_DATA_HOME", home.path() + "/data");
     env.insert("XDG_RUNTIME_DIR", runtime.path());
+    // A player without a usable runtime folder makes its own in the temporary folder.
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/tmp"));
+    env.insert("TMPDIR", home.path() + "/tmp");
     env.remove("DBUS_SESSION_BUS_ADDRESS");
   }
   void TearDown() override {
