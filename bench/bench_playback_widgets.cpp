@@ -16,9 +16,9 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/Settings.h"
 #include "audio/ModBass.h"
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
 #include "windows/frmPlayList.h"
@@ -44,8 +44,9 @@ void BM_PlayWithLyricsAndSpectrum(benchmark::State& state) {
   // Single-song repeat keeps the two-second song (and its lyrics) going; spectrum on.
   ini.write("[Setting]\nSavedVolume=5000\nLoopIndex=2\nVis=1\n");
   ini.close();
-  ModSetting::Startup(dir.filePath("sonvale"));
-  frmMain w;
+  Settings settings;
+  settings.Load(dir.filePath("Setting.ini"));
+  frmMain w(settings);
   w.show();
   frmPlayList* page = w.PlayList()->Active();
   page->Core().AddFile(song);
@@ -64,7 +65,7 @@ void BM_PlayWithLyricsAndSpectrum(benchmark::State& state) {
   }
   state.counters["cpu_percent_of_one_core"] = share * 100;
   state.counters["lyrics_loaded"] = modLrc::LrcLoaded ? 1 : 0;
-  state.counters["spectrum"] = ModSetting::Vis;
+  state.counters["spectrum"] = settings.Vis;
   w.ShowIdle();
   w.ExitRequested = true;
   w.close();

@@ -4,12 +4,11 @@
 #include <cstdint>
 
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 #include "storage/ModTextFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-  ModSetting::KaraOK = int(size % 2);  // word-timed lines grow their highlight only in karaoke
+  modLrc::KaraOK = int(size % 2);  // word-timed lines grow their highlight only in karaoke
   if (!modLrc::LoadLrcLines(ModTextFile::SplitTextLines(bytes))) return 0;
   const float end = modLrc::LrcLines[size_t(modLrc::LrcCount)].StartTime;
   for (double pos : {-1.0, 0.0, 0.5, 3.0, 61.0, 2.0, double(end), double(end) + 1, 1e12}) {

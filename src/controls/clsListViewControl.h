@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "controls/ThemeColours.h"
 #include "model/IListControl.h"
 
 class clsFlatScrollBar;
@@ -147,7 +148,7 @@ class clsListViewControl : public QAbstractScrollArea, public IListControl {
   int m_anchor = -1;
   QVector<int> m_widths;
   QStringList m_texts;
-  std::uint32_t m_back = 0x2A2722;
+  std::uint32_t m_back = ModTheme::kPanel;
   bool m_block = false;
   bool m_rangeDirty = false;  // rows changed while blocked
   bool m_blockKey = false;

@@ -1,6 +1,5 @@
 #include "info/ModSongInfo.h"
 
-#include <QDir>
 #include <QStringList>
 #include <cmath>
 #include <limits>
@@ -8,7 +7,6 @@
 #include "audio/ModBass.h"
 #include "audio/TagFormat.h"
 #include "audio/TagReader.h"
-#include "platform/ModSetting.h"
 #include "storage/ModFileFind.h"
 
 namespace ModSongInfo {
@@ -49,9 +47,6 @@ clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path) {
 }
 
 clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path, const QString& text) {
-  if (!ModSetting::ProgramFolder.isEmpty() && QDir::currentPath() != ModSetting::ProgramFolder)
-    QDir::setCurrent(ModSetting::ProgramFolder);
-
   clsItem r;
   if (!text.isEmpty()) {
     // Fewer than six parts (a format other than ours) leave the missing fields empty.

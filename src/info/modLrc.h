@@ -36,6 +36,9 @@ extern bool LrcLoaded;
 extern double LrcOffset;  // seconds added to the play position; 0 after every load
 // Where the loaded lyrics came from: "file", "sylt", "uslt", "vorbis", "ape", "mp4"; "none".
 extern QString LrcSource;
+// How the lyrics are shown, as Setting.ini's KaraOK and LrcTraditional give them: 1 on.
+extern int KaraOK;
+extern int LrcTraditional;
 
 constexpr int RowHeight = 20;
 // How long the only line of a one-line file lasts, and the duration the end marker scrolls by.
@@ -99,7 +102,7 @@ std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
 // is not a line.
 std::optional<double> SeekTimeOfRow(int row);
 
-// The lyric menu: 1 toggles karaoke mode (written to Setting.ini at once), 2 makes the lyrics
+// The lyric menu: 1 toggles karaoke mode (KaraOK; the caller stores it), 2 makes the lyrics
 // come half a second later, 3 half a second earlier. Other numbers change nothing.
 enum LrcMenuCommand { CmdKaraoke = 1, CmdLater = 2, CmdEarlier = 3 };
 void RunMenuCommand(int command);

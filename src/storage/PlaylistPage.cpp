@@ -112,7 +112,8 @@ void PlaylistPage::AddPlayList(const QString& nFile) {
 void PlaylistPage::AddPlaylistLines(const QStringList& lines, const QString& nFile) {
   const QString folder = FolderOf(nFile);
   for (const QString& line : lines) {
-    const ModPlaylistImport::Entry e = ModPlaylistImport::ClassifyLine(line, folder, IsFolder, FileExists);
+    const ModPlaylistImport::Entry e =
+        ModPlaylistImport::ClassifyLine(line, folder, IsFolder, FileExists, ProgramFolder);
     switch (e.kind) {
       case ModPlaylistImport::Entry::Skip:
         break;

@@ -18,6 +18,9 @@ class PlaylistPage {
   int Id = 0;     // tab index; -1 for the hidden page that collects deleted songs
   QString Title;  // tab caption
   clsListView List;
+  // The folder a relative folder line of a playlist file is read against (the folder of
+  // Setting.ini); the working folder when empty.
+  QString ProgramFolder;
 
   // Window side of the bulk-change bracket; nothing when not set.
   std::function<void()> OnPopulationStart;

@@ -10,10 +10,10 @@
 #include "CliAudioSession.h"
 #include "CliCommand.h"
 #include "CliUsage.h"
+#include "app/Settings.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "audio/ReplayGain.h"
-#include "platform/ModSetting.h"
 #include "playback/ModEqualizer.h"
 
 namespace {
@@ -120,7 +120,7 @@ QJsonValue Render(const QStringList& args) {
   if (eq != 0) ModEqualizer::ApplyEqualizerTo(h, eq);
   if (gainMode != ReplayGain::Off)
     AudioLibrary::ChannelSetGain(
-        h, float(ReplayGain::Scale(ReplayGain::Read(path), gainMode, ModSetting::ReplayGainPreamp)));
+        h, float(ReplayGain::Scale(ReplayGain::Read(path), gainMode, CliSettings().ReplayGainPreamp)));
   AudioLibrary::SetStreamVolume(volume);
 
   // Positions count whole frames of 4 bytes.

@@ -19,7 +19,8 @@
 #include "CliUsage.h"
 #include "app/CommandLine.h"
 #include "app/DataFolders.h"
-#include "platform/ModSetting.h"
+#include "app/Settings.h"
+#include "platform/LegacyText.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ std::map<QString, CliCommand>& Commands() {
 
 QStringList g_originalArgs;
 QString g_originalDir;
+const Settings* g_settings = nullptr;
 
 void PrintHelp(FILE* out) {
   std::fprintf(out, "usage: sonvale-cli COMMAND [ARGS...]\n       sonvale-cli --version\n\ncommands:\n");
@@ -53,6 +55,8 @@ void RegisterCliCommand(const CliCommand& command) {
 
 void CliUsageError(const QString& message) { throw CliError(2, message); }
 void CliInputError(const QString& message) { throw CliError(1, message); }
+
+const Settings& CliSettings() { return *g_settings; }
 
 QString CliAbsolutePath(const QString& path) {
   return QDir::cleanPath(QDir(g_originalDir).absoluteFilePath(path));
@@ -86,9 +90,11 @@ extern "C" __attribute__((visibility("default"))) int sonvale_cli_run(int argc, 
     return 2;
   }
 
-  // The tool works from the folder of the player's settings (their code page included), as the
-  // player does; its arguments were made absolute against the caller's folder by CliAbsolutePath.
-  ModSetting::StartupInFolder(DataFolders::Locate(QCoreApplication::applicationFilePath()).settingsFolder());
+  // The tool reads the player's settings (their code page included) as the player does.
+  Settings settings;
+  settings.Load(DataFolders::Locate(QCoreApplication::applicationFilePath()).settingsPath());
+  LegacyText::SetCodePage(settings.CodePage);
+  g_settings = &settings;
 
   try {
     QJsonValue result = command->run(args.mid(used));
