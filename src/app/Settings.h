@@ -36,11 +36,13 @@ class Settings : public QObject {
   // Legacy code page of text without a byte-order mark that is not valid UTF-8 ("CP" + number
   // when the file gives a bare number).
   QString CodePage;
-  // [Windows]: the window placement in twips.
+  int KeepTagCase;  // 1: album, artist and title as the tags write them
+  // [Windows]: the window placement in twips, and 1 when the window was maximised over it.
   int Width;
   int Height;
   double Top;
   double Left;
+  int Maximized;
 
   // One row of the table. Exactly one of the three member pointers is set.
   struct Key {
@@ -125,6 +127,7 @@ inline constexpr Settings::Key kSettingsTable[] = {
      .low = -1,
      .high = 1e15},
     {.section = "Setting", .name = "CodePage", .text = &Settings::CodePage, .fallbackText = "CP950"},
+    {.section = "Setting", .name = "KeepTagCase", .whole = &Settings::KeepTagCase, .fallback = 1},
     {.section = "Windows", .name = "Width", .whole = &Settings::Width, .fallback = 3500},
     {.section = "Windows", .name = "Height", .whole = &Settings::Height, .fallback = 3500},
     {.section = "Windows",
@@ -139,6 +142,7 @@ inline constexpr Settings::Key kSettingsTable[] = {
      .fallback = 100,
      .low = -1e15,
      .high = 1e15},
+    {.section = "Windows", .name = "Maximized", .whole = &Settings::Maximized},
 };
 
 inline std::span<const Settings::Key> Settings::Table() { return kSettingsTable; }

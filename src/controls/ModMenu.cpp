@@ -3,11 +3,14 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCursor>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPointer>
 #include <QString>
 #include <algorithm>
 #include <memory>
+
+#include "controls/ModTheme.h"
 
 namespace ModMenu {
 
@@ -36,12 +39,21 @@ void AddTo(QMenu* menu, const QString& text, int flags, int itemId) {
 
 void MenuCreate() {
   g_menu = std::make_unique<QMenu>();
+  ModTheme::StyleMenu(g_menu.get());
   g_submenu = nullptr;
 }
 
 void MenuAdd(const QString& text, int flags, int itemId) {
   if (!g_menu) MenuCreate();
   AddTo(g_menu.get(), text, flags, itemId);
+}
+
+void MenuAdd(const QString& text, int flags, int itemId, const QKeySequence& shortcut) {
+  MenuAdd(text, flags, itemId);
+  QAction* a = g_menu->actions().isEmpty() ? nullptr : g_menu->actions().last();
+  if (!a || (flags & MF_SEPARATOR)) return;
+  a->setShortcut(shortcut);
+  a->setShortcutVisibleInContextMenu(true);
 }
 
 void MenuAddSubmenu(const QString& text) {
@@ -70,11 +82,13 @@ void MenuCheckRadio(int first, int last, int entry, int inSubmenu) {
   }
 }
 
-int MenuShow(QWidget* owner) {
+int MenuShow(QWidget* owner) { return MenuShowAt(owner, QCursor::pos()); }
+
+int MenuShowAt(QWidget* owner, const QPoint& globalPos) {
   if (!g_menu) return 0;
   if (g_hook) return g_hook(g_menu.get());
   if (owner) g_menu->setParent(owner, g_menu->windowFlags());
-  QAction* chosen = g_menu->exec(QCursor::pos());
+  QAction* chosen = g_menu->exec(globalPos);
   if (!chosen) return 0;
   return chosen->data().toInt();
 }

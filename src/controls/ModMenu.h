@@ -5,7 +5,9 @@
 
 #include <functional>
 
+class QKeySequence;
 class QMenu;
+class QPoint;
 class QWidget;
 class QString;
 
@@ -18,14 +20,19 @@ constexpr int MF_CHECKED = 8;
 constexpr int MF_POPUP = 0x10;
 constexpr int MF_SEPARATOR = 0x800;
 
+// The menu comes in the theme's colours and font, its submenus too.
 void MenuCreate();
 void MenuAdd(const QString& text, int flags, int itemId);
+// An item that names its keyboard shortcut beside its text.
+void MenuAdd(const QString& text, int flags, int itemId, const QKeySequence& shortcut);
 void MenuAddSubmenu(const QString& text);
 void MenuAddToSubmenu(const QString& text, int flags, int itemId);
 // The radio mark on the item at position entry - 1 among positions first..last (from 0); an entry
 // outside that range clears every mark of the range.
 void MenuCheckRadio(int first, int last, int entry, int inSubmenu);
 int MenuShow(QWidget* owner);
+// The same at `globalPos` (a menu opened from the keyboard, at what it is about).
+int MenuShowAt(QWidget* owner, const QPoint& globalPos);
 void MenuDestroy();
 
 QMenu* CurrentMenu();

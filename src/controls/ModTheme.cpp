@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHash>
+#include <QMenu>
 #include <QPalette>
 #include <QWidget>
 #include <cmath>
@@ -76,6 +77,26 @@ QFont SelectNewFont(QPainter& dc, const QString& face, int height) {
 
 void SetWindowFont(QWidget* window, const QString& face, int height) {
   if (window) window->setFont(MakeFont(face, height));
+}
+
+QFont InterfaceFont() { return MakeFont(QStringLiteral("Tahoma"), MenuFontHeight); }
+
+void StyleMenu(QMenu* menu) {
+  if (!menu) return;
+  // A style sheet reaches the submenus too (they are the menu's children), including those that
+  // other parts add to it later; a palette or a font would stop at the first child window.
+  const QFont f = InterfaceFont();
+  auto c = [](std::uint32_t bgr) { return BgrColour(bgr).name(); };
+  menu->setStyleSheet(
+      QStringLiteral("QMenu { background-color: %1; color: %2; border: 1px solid %3;"
+                     " font-family: \"%4\"; font-size: %5px; padding: 2px; }"
+                     "QMenu::item { background-color: transparent; padding: 4px 24px; }"
+                     "QMenu::item:selected { background-color: %6; color: %7; }"
+                     "QMenu::item:disabled { color: %8; }"
+                     "QMenu::separator { height: 1px; background-color: %3; margin: 3px 6px; }")
+          .arg(c(ListBack), c(RowText), c(FrameLine), f.family())
+          .arg(f.pixelSize())
+          .arg(c(HoverBack), c(HoverText), c(DimText)));
 }
 
 int DrawTextW(QPainter& dc, const QString& text, const QRect& box, unsigned flags) {

@@ -13,9 +13,24 @@
 #include "controls/ThemeColours.h"
 
 class PictureBox;
+class QMenu;
 class QWidget;
 
 namespace ModTheme {
+
+// Colours of the dark theme that more than one part draws with.
+constexpr std::uint32_t ListBack = 0x2A2722;   // the song and playlist areas and their rows
+constexpr std::uint32_t RowText = 0xBBBBBB;    // a row's first line
+constexpr std::uint32_t DimText = 0x666666;    // second lines, hints, what cannot be chosen now
+constexpr std::uint32_t FrameLine = 0x555555;  // frames and separators
+constexpr std::uint32_t HoverText = 0x0030FF;  // what the pointer is on in the rows (the row tools)
+constexpr std::uint32_t HoverBack = 0x333333;  // the background under the pointer (the buttons)
+// The face and cell height of the tabs, the row tools and the menus.
+constexpr int MenuFontHeight = 13;
+QFont InterfaceFont();
+
+// Gives a pop-up menu, and every submenu made in it, the theme's colours and font.
+void StyleMenu(QMenu* menu);
 
 // An off-screen surface for drawing rows before they are copied to the screen. The painter is
 // open for the surface's whole life and ends before the image goes.

@@ -135,6 +135,19 @@ void clsListViewControl::SelectOnlyItem(int index) {
   emit Click(index, 1);
 }
 
+void clsListViewControl::Filtered(bool filter) {
+  // The rows of a new search start at its first one, also when the row chosen before it is kept
+  // (and stays chosen) further down.
+  m_vbar->setValue(0);
+  emit FilteredEvent(filter);
+}
+
+void clsListViewControl::SetEmptyText(const QString& text, std::uint32_t bgr) {
+  m_emptyText = text;
+  m_emptyColour = bgr & 0xFFFFFF;
+  if (m_count == 0 && !m_block) viewport()->update();
+}
+
 // ---- columns ----
 
 bool clsListViewControl::ColumnAdd(int index, int width, const QString& text, int) {
@@ -317,6 +330,13 @@ int clsListViewControl::HitTest(int x, int y) const {
 void clsListViewControl::paintEvent(QPaintEvent* event) {
   QPainter dc(viewport());
   dc.fillRect(event->rect(), BgrColour(m_back));
+  if (m_count == 0 && !m_emptyText.isEmpty()) {
+    constexpr int margin = 12;
+    dc.setFont(ModTheme::InterfaceFont());
+    dc.setPen(BgrColour(m_emptyColour));
+    dc.drawText(viewport()->rect().adjusted(margin, margin, -margin, -margin),
+                Qt::AlignCenter | Qt::TextWordWrap, m_emptyText);
+  }
   ListCustomDraw cd;
   cd.dc = &dc;
   cd.rc = viewport()->rect();

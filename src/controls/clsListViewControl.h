@@ -46,7 +46,7 @@ class clsListViewControl : public QAbstractScrollArea, public IListControl {
   int GetFocusedItem() const override { return m_focus; }
   void SelectOnlyItem(int index) override;
   void UpdateItem(int index) override { RedrawItem(index); }
-  void Filtered(bool filter) override { emit FilteredEvent(filter); }
+  void Filtered(bool filter) override;
 
   int ListCount() const { return m_count; }
   void Clear() { SetCount(0, false); }
@@ -72,6 +72,9 @@ class clsListViewControl : public QAbstractScrollArea, public IListControl {
   }
   void Move(int left, int top, int width = 0, int height = 0);
   int RowHeight() const { return m_rowHeight; }
+  // What an empty list shows in its middle, in the colour `bgr`, wrapped to its width.
+  void SetEmptyText(const QString& text, std::uint32_t bgr);
+  QString EmptyText() const { return m_emptyText; }
   int VerticalBarWidth() const;  // the width the vertical scroll bar takes when it is shown
 
   // selection
@@ -149,6 +152,8 @@ class clsListViewControl : public QAbstractScrollArea, public IListControl {
   QVector<int> m_widths;
   QStringList m_texts;
   std::uint32_t m_back = ModTheme::kPanel;
+  QString m_emptyText;
+  std::uint32_t m_emptyColour = 0;
   bool m_block = false;
   bool m_rangeDirty = false;  // rows changed while blocked
   bool m_blockKey = false;

@@ -20,6 +20,7 @@ double LrcOffset = 0;
 QString LrcSource = QStringLiteral("none");
 int KaraOK = 0;
 int LrcTraditional = 0;
+bool LrcPlain = false;
 
 namespace {
 
@@ -142,6 +143,7 @@ QString LrcPathOf(const QString& songFile) {
 
 void ResetLrc() {
   LrcLines.clear();
+  LrcPlain = false;
   LrcLastPos = 0;
   LrcCount = 0;
   LrcCurrent = 0;
@@ -219,6 +221,44 @@ bool LoadLrcLines(const QStringList& lines) {
   return true;
 }
 
+namespace {
+
+// A line that is all tag, such as "[ar:Someone]" or a bare time: what a plain text leaves out.
+bool IsTagLine(const QString& line) {
+  if (!line.startsWith(u'[')) return false;
+  const qsizetype close = line.indexOf(u']');
+  return close > 0 && line.left(close).contains(u':');
+}
+
+}  // namespace
+
+bool LoadPlainLines(const QStringList& lines) {
+  ResetLrc();
+  LrcOffset = 0;
+  LrcLoaded = false;
+  QStringList shown;
+  for (QString line : lines) {
+    line.remove(QChar(u'\0'));
+    line.remove(u'\r');
+    line.remove(u'\n');
+    line.replace(u'\t', u' ');
+    SpacesTrimmed(line);
+    if (IsTagLine(line)) continue;
+    if (line.isEmpty() && (shown.isEmpty() || shown.back().isEmpty())) continue;  // one blank between
+    shown << line;
+  }
+  while (!shown.isEmpty() && shown.back().isEmpty()) shown.removeLast();
+  if (shown.isEmpty()) return false;
+  LrcLines.reserve(size_t(shown.size()) + 1);
+  for (const QString& line : shown) LrcLines.push_back({line, 0.0f, {}});
+  LrcCount = int(LrcLines.size());
+  LrcLines.push_back({QString(), 0.0f, {}});  // the end marker, as timed lyrics have
+  LrcCurrent = -1;
+  LrcPlain = true;
+  LrcLoaded = true;
+  return true;
+}
+
 bool LoadLrc(const QString& lrcPath) {
   if (!QFileInfo(lrcPath).isFile()) {
     ResetLrc();
@@ -236,11 +276,26 @@ QString g_lastLrcPath, g_lastSongFile;
 bool LoadLyrics(const QString& lrcPath, const QString& songFile) {
   g_lastLrcPath = lrcPath;
   g_lastSongFile = songFile;
-  bool loaded = LoadLrc(lrcPath);
+  const QStringList fileLines =
+      QFileInfo(lrcPath).isFile() ? ModTextFile::ReadTextLines(lrcPath) : QStringList();
+  bool loaded = LoadLrcLines(fileLines);
   LrcSource = loaded ? QStringLiteral("file") : QStringLiteral("none");
+  std::vector<TagLyrics::Candidate> tags;
   if (!loaded) {
-    for (const TagLyrics::Candidate& c : TagLyrics::Read(songFile)) {
+    tags = TagLyrics::Read(songFile);
+    for (const TagLyrics::Candidate& c : tags) {
       if (LoadLrcLines(c.lines)) {
+        LrcSource = c.source;
+        loaded = true;
+        break;
+      }
+    }
+  }
+  // Text without times is still the song's words: shown as it stands when nothing is timed.
+  if (!loaded) {
+    tags.insert(tags.begin(), {QStringLiteral("file"), fileLines});
+    for (const TagLyrics::Candidate& c : tags) {
+      if (LoadPlainLines(c.lines)) {
         LrcSource = c.source;
         loaded = true;
         break;
@@ -263,7 +318,7 @@ bool ReloadLyrics() {
 }
 
 bool FindLrcLine(double pos, bool& restart) {
-  if (LrcCount == 0) return false;
+  if (LrcCount == 0 || LrcPlain) return false;
   if (pos < LrcLastPos) restart = true;
   LrcLastPos = pos;
   if (pos > T(LrcCount)) {
@@ -292,7 +347,7 @@ bool FindLrcLine(double pos, bool& restart) {
 
 LrcLayout LayoutLrc(int areaWidth, int areaHeight) {
   LrcLayout l;
-  l.panelTop = areaHeight;
+  l.panelTop = LrcPlain ? 0 : areaHeight;
   l.panelWidth = areaWidth;
   l.panelHeight = RowHeight * LrcCount;
   const int rows = std::min<int>(LrcCount + 1, int(LrcLines.size()));
@@ -300,6 +355,22 @@ LrcLayout LayoutLrc(int areaWidth, int areaHeight) {
   for (int i = 0; i < rows; ++i) l.rows.push_back({RowHeight * i, LrcLines[size_t(i)].LyricText});
   if (l.rows.empty()) l.rows.push_back({0, QString()});  // row 0 always exists
   return l;
+}
+
+std::pair<int, int> WholeRows(int panelTop, int areaHeight, int rowCount) {
+  // Row i spans panelTop + RowHeight * i up to RowHeight further: in whole when it starts at or
+  // below 0 and ends at or above the area's bottom.
+  const int first = panelTop >= 0 ? 0 : (-panelTop + RowHeight - 1) / RowHeight;
+  const int room = areaHeight - panelTop;
+  const int last = room < RowHeight ? -1 : room / RowHeight - 1;
+  return {first, std::min(last, rowCount - 1)};
+}
+
+int ScrolledPanelTop(int panelTop, int notches, int areaHeight) {
+  const int inView = std::max(1, areaHeight / RowHeight);
+  const int lastFirst = std::max(0, LrcCount - inView);
+  const int first = std::clamp((-panelTop + RowHeight / 2) / RowHeight - notches * WheelRows, 0, lastFirst);
+  return -RowHeight * first;
 }
 
 namespace {
@@ -357,8 +428,34 @@ std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
   return f;
 }
 
+double SecondsToNextMove(double pos, int areaWidth, const LrcFrame& frame,
+                         const std::function<double(const QString&)>& measureWidth) {
+  const int c = frame.current;
+  const double d = frame.endMarker ? EndMarkerSeconds : T(c + 1) - T(c);
+  double next = frame.endMarker ? std::numeric_limits<double>::infinity() : T(c + 1) - pos;
+  if (d > 0 && std::isfinite(d)) {
+    // The panel stands at the rounded top, which falls by RowHeight over the line: it moves when
+    // the top passes the next half pixel below it.
+    const double boundary = std::ceil(frame.panelTop - 0.5) - 0.5;
+    next = std::min(next, (frame.panelTop - boundary) / RowHeight * d);
+    if (KaraokeOn()) {
+      if (c < LrcCount && !LrcLines[size_t(c)].Words.empty()) return 0;
+      // The sweep as ShowLrcAt draws it, before its width is held at 0: it grows 1.4 times the
+      // text's width over the line, and shows at its rounded width.
+      const double cx = measureWidth ? measureWidth(frame.text) : 0.0;
+      const double sweep = cx * 1.4;
+      if (sweep > 0) {
+        const double width = (pos - T(c)) / d * sweep + (areaWidth - cx) / 2.0;
+        const double edge = width < 0 ? 0.5 : std::floor(width + 0.5) + 0.5;
+        next = std::min(next, (edge - width) / sweep * d);
+      }
+    }
+  }
+  return std::max(0.0, next);
+}
+
 std::optional<double> SeekTimeOfRow(int row) {
-  if (!LrcLoaded || row < 0 || row >= LrcCount) return std::nullopt;
+  if (!LrcLoaded || LrcPlain || row < 0 || row >= LrcCount) return std::nullopt;
   return std::max(0.0, double(LrcLines[size_t(row)].StartTime) - LrcOffset);
 }
 

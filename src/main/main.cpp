@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 
 #include "app/ArtCache.h"
@@ -35,6 +36,9 @@ QString ExecutablePath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // A file-size limit then fails the write, which is reported like a full disk, instead of
+  // ending the player in the middle of a save.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Help and version need no display, so they come before the toolkit starts. Paths are made
   // absolute here, against the caller's folder.
   const QString callerFolder = QDir::currentPath();

@@ -41,6 +41,8 @@ class IMainWindow {
   virtual void SetIconTip(const QString& tip) = 0;
   // True when the lyrics of the song just started were loaded (LrcLoaded).
   virtual bool LyricsLoaded() const = 0;
+  // Nothing in the list would play: the idle display, as the stop button leaves it.
+  virtual void ShowIdle() = 0;
 
   // --- services ---
   // The player's settings (the play mode, notifications, the spectrum, the pickers' folder).

@@ -13,6 +13,8 @@ enum : int {
   Notifications = 4,  // MSN
   Spectrum = 5,       // Vis
   LyricsTraditional = 20,
+  KeepTagCase = 21,
+  Undo = 30,        // 復原: the last removal taken back
   OnOffFirst = 40,  // the on/off playback options, in the order of their table
   OnOffEnd = 60,
   ReplayGainFirst = 61,  // + mode 0 off, 1 track, 2 album

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
@@ -33,10 +34,12 @@
 #include "controls/PictureBox.h"
 #include "controls/WindowMoveStarter.h"
 #include "controls/WindowText.h"
+#include "controls/clsListViewControl.h"
 #include "controls/clsNotifyIcon.h"
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
 #include "info/LyricFont.h"
+#include "info/ModSongInfo.h"
 #include "info/modLrc.h"
 #include "model/clsItem.h"
 #include "platform/LegacyText.h"
@@ -45,6 +48,7 @@
 #include "playback/PlayMode.h"
 #include "storage/ModDatabase.h"
 #include "storage/ModFileFind.h"
+#include "windows/DatabaseRecoveryPrompt.h"
 #include "windows/MainButton.h"
 #include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
@@ -111,15 +115,24 @@ class LrcPanel : public QWidget {
   LrcOverlay* overlay;
   std::function<void(int button)> moved;
   std::function<void(int row)> doubleClicked;
+  // A move with the right button held opens the menu once; the rest of that press's moves, or a
+  // press that opened it on the highlight already, open nothing more.
+  bool rightPressServed = false;
+  std::function<void(int notches)> wheeled;
 
  protected:
+  // Only the rows wholly inside the song area are drawn: a line cut by its edge is left out.
+  std::pair<int, int> WholeRows() const {
+    return modLrc::WholeRows(y(), parentWidget() ? parentWidget()->height() : height(), int(rows.size()));
+  }
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
     p.fillRect(e->rect(), BgrColour(kLrcBack));
     p.setFont(LyricFont());
     p.setPen(QColor(255, 255, 255));
-    const int first = std::max(0, e->rect().top() / modLrc::RowHeight);
-    const int last = std::min<int>(int(rows.size()) - 1, e->rect().bottom() / modLrc::RowHeight);
+    m_drawn = WholeRows();
+    const int first = std::max({0, e->rect().top() / modLrc::RowHeight, m_drawn.first});
+    const int last = std::min({int(rows.size()) - 1, e->rect().bottom() / modLrc::RowHeight, m_drawn.second});
     for (int i = first; i <= last; ++i)
       ModTheme::DrawTextInBox(p, rows[i].text, 0, rows[i].top, width(), modLrc::RowHeight, TextFlags::Center);
   }
@@ -127,19 +140,47 @@ class LrcPanel : public QWidget {
     if (e->button() == Qt::LeftButton && doubleClicked && e->position().y() >= 0)
       doubleClicked(int(e->position().y()) / modLrc::RowHeight);
   }
-  void mouseMoveEvent(QMouseEvent* e) override {
-    if (!moved) return;
-    if (e->buttons() & Qt::LeftButton)
-      moved(1);
-    else if (e->buttons() & Qt::RightButton)
-      moved(2);
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::RightButton) rightPressServed = false;
+    e->ignore();  // the song area below still sees the press
   }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::RightButton) rightPressServed = false;
+    e->ignore();
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    // The release may have gone to the menu: a move without the button ends the press too.
+    if (!(e->buttons() & Qt::RightButton)) rightPressServed = false;
+    if (!moved) return;
+    if (e->buttons() & Qt::LeftButton) {
+      moved(1);
+    } else if ((e->buttons() & Qt::RightButton) && !rightPressServed) {
+      rightPressServed = true;
+      moved(2);
+    }
+  }
+  // A move brings rows into the area whole, or takes them to its edge: what was drawn is not
+  // what is to be seen any more.
+  void moveEvent(QMoveEvent*) override {
+    if (WholeRows() != m_drawn) update();
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    m_wheel += e->angleDelta().y();
+    const int notches = m_wheel / QWheelEvent::DefaultDeltasPerStep;
+    m_wheel -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (notches != 0 && wheeled) wheeled(notches);
+  }
+
+ private:
+  std::pair<int, int> m_drawn{0, -1};
+  int m_wheel = 0;  // a touchpad's part of a notch, kept for the next
 };
 
 void frmMain::ApplySettings() {
   LegacyText::SetCodePage(m_settings.CodePage);
   modLrc::KaraOK = m_settings.KaraOK;
   modLrc::LrcTraditional = m_settings.LrcTraditional;
+  ModSongInfo::KeepTagCase = m_settings.KeepTagCase;
   ModBass::GainMode = m_settings.ReplayGain;
   ModBass::GainPreamp = m_settings.ReplayGainPreamp;
   ModEqualizer::IndexEQ = m_settings.IndexEQ;
@@ -183,7 +224,8 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, QWidget* parent
   WatchTray();  // a restarted tray gets the icon back
 
   // The playlists of Database.db (one empty list when there is none), the stored tab active.
-  const ModDatabase::Contents db = ModDatabase::LoadAtStartup(m_folders.databasePath());
+  const ModDatabase::Startup found = ModDatabase::StartupLoad(m_folders.databasePath());
+  const ModDatabase::Contents& db = found.Loaded;
   for (const ModDatabase::Playlist& stored : db.Playlists) {
     if (!m_playList->Add(-1)) break;
     ModDatabase::LoadPlaylist(m_playList->GetOne(m_playList->hBound())->Core(), stored);
@@ -206,7 +248,8 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, QWidget* parent
   ModTextMove::ResetCaptions();
   ShowIdle();
   RestoreResume();
-  SetupAutoSave(db);
+  SetupAutoSave(found);
+  DatabaseRecoveryPrompt::Show(this, found, [this, backup = found.Backup] { RestorePlaylists(backup); });
 }
 
 frmMain::~frmMain() {
@@ -267,9 +310,17 @@ void frmMain::CreateChildren() {
   m_fraLrc = new LrcPanel(m_picSong);
   m_fraLrc->hide();
   m_fraLrc->moved = [this](int button) { LyricMouse(button); };
-  m_fraLrc->overlay->pressed = [this](int button) { LyricMouse(button); };
+  m_fraLrc->overlay->pressed = [this](int button) {
+    if (button == 2) m_fraLrc->rightPressServed = true;
+    LyricMouse(button);
+  };
   m_fraLrc->doubleClicked = [this](int row) { LyricDoubleClick(row); };
   m_fraLrc->overlay->doubleClicked = [this](int row) { LyricDoubleClick(row); };
+  m_fraLrc->wheeled = [this](int notches) {
+    // Timed lyrics follow the song; only a plain text is the user's to scroll.
+    if (modLrc::LrcPlain)
+      m_fraLrc->move(0, modLrc::ScrolledPanelTop(m_fraLrc->y(), notches, m_picSong->height()));
+  };
 
   // The rename and search boxes.
   m_txtEdit = std::make_unique<clsTextEdit>();
@@ -436,6 +487,11 @@ void frmMain::Form_Resize() {
   m_picSearch->setGeometry(Px(a.picSearch));
   m_picBarSize->setGeometry(Px(a.picBarSize));
   update();
+}
+
+void frmMain::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (windowState() == Qt::WindowNoState && isVisible()) m_normalGeometry = geometry();
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {
@@ -615,15 +671,17 @@ void frmMain::SendNowPlaying(const QString&) { emit NotifySong(); }
 
 void frmMain::StartPlaybackTimers() {
   m_tmrSong.start(PlaybackClock::SongIntervalMs);
-  // Without lyrics the lyric tick would only find that it has nothing to do.
-  if (modLrc::LrcLoaded)
-    m_tmrLyrics.start();
+  // Without timed lyrics the lyric tick would only find that it has nothing to do.
+  if (modLrc::LrcLoaded && !modLrc::LrcPlain)
+    m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
   else
     m_tmrLyrics.stop();
 }
 
 void frmMain::WakeSongTimer() {
   if (m_tmrSong.isActive()) m_tmrSong.start(PlaybackClock::SongIntervalMs);
+  // The lyric tick sleeps until the lyrics next move: a jump moves them now.
+  if (m_tmrLyrics.isActive()) m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
 }
 
 void frmMain::EnableSeekBar(bool spectrum) {
@@ -645,7 +703,6 @@ void frmMain::RestoreWindowPlacement() {
   const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
   const QRect screenPx = s ? s->geometry() : QRect(0, 0, 1920, 1080);
   MainLayout::PlacementIni ini;
-  const QString w = QStringLiteral("Windows");
   ini.width = QString::number(m_settings.Width);
   ini.height = QString::number(m_settings.Height);
   ini.top = QString::number(m_settings.Top, 'g', 17);
@@ -663,6 +720,8 @@ void frmMain::RestoreWindowPlacement() {
   // buttons, beyond the screen.
   setGeometry(MainLayout::FitToArea(wanted, AvailableArea()));
   m_normalGeometry = geometry();
+  // Maximised over that place: a restore brings the window back to it.
+  if (m_settings.Maximized == 1) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 QRect frmMain::AvailableArea() const {
@@ -673,9 +732,12 @@ QRect frmMain::AvailableArea() const {
 void frmMain::SaveWindowPlacement() {
   // Minimised in place of the tray counts as being in the tray: the place it had then is kept.
   const bool standIn = m_minimisedForTray && isMinimized();
-  if (windowState() != Qt::WindowNoState && !standIn) return;
+  const bool maximised = windowState() == Qt::WindowMaximized;  // also while hidden in the tray
+  if (windowState() != Qt::WindowNoState && !standIn && !maximised) return;
   const double tpp = TwipsPerPixel();
-  const QRect g = isVisible() && !standIn ? geometry() : m_normalGeometry;
+  // Maximised, the place kept is the one a restore goes back to.
+  const QRect g = isVisible() && !standIn && !maximised ? geometry() : m_normalGeometry;
+  m_settings.Set(&Settings::Maximized, maximised ? 1 : 0);
   m_settings.Set(&Settings::Width, int(std::lround(g.width() * tpp)));
   m_settings.Set(&Settings::Height, int(std::lround(g.height() * tpp)));
   m_settings.Set(&Settings::Top, double(std::lround(g.y() * tpp)));
@@ -687,10 +749,31 @@ void frmMain::SaveWindowPlacement() {
 bool frmMain::SaveDatabase() {
   std::vector<const PlaylistPage*> pages;
   for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
-  return ModDatabase::Save(m_folders.databasePath(), pages, m_playList->ActiveID());
+  return ModDatabase::Save(m_folders.databasePath(), pages, m_playList->ActiveID(), nullptr,
+                           m_keepBackup ? ModDatabase::BackupRule::Keep : ModDatabase::BackupRule::Replace);
 }
 
-void frmMain::SetupAutoSave(const ModDatabase::Contents& loaded) {
+void frmMain::RestorePlaylists(const ModDatabase::Contents& stored) {
+  // A fresh first page before the old ones leave: the strip never goes without a page.
+  while (m_playList->Count() > 1) m_playList->Delete(m_playList->hBound());
+  m_playList->Add(-1);
+  m_playList->Delete(0);
+  for (size_t i = 0; i < stored.Playlists.size(); ++i) {
+    if (i > 0 && !m_playList->Add(-1)) break;
+    ModDatabase::LoadPlaylist(m_playList->GetOne(m_playList->hBound())->Core(), stored.Playlists[i]);
+  }
+  m_playList->Activate(stored.Active >= 0 && stored.Active < m_playList->Count() ? stored.Active : 0);
+  m_playList->draw(false, -1, false);
+  for (frmPlayList* page : m_playList->Tabs()) {
+    page->PopuLationFinish();
+    m_playList->ReadAhead().Queue(*page);
+  }
+  if (m_autoSave) m_autoSave->Touch();
+}
+
+void frmMain::SetupAutoSave(const ModDatabase::Startup& found) {
+  const ModDatabase::Contents& loaded = found.Loaded;
+  m_keepBackup = found.Rule == ModDatabase::BackupRule::Keep;
   // The snapshot shares the records; the worker reads them a run at a time under the strip's
   // record lock, which every change of a record on this thread takes too.
   auto snapshot = [this]() -> DatabaseAutoSave::Bytes {
@@ -699,10 +782,10 @@ void frmMain::SetupAutoSave(const ModDatabase::Contents& loaded) {
     return [contents = ModDatabase::Snapshot(pages, m_playList->ActiveID()),
             records = &m_playList->Records()] { return ModDatabase::Serialize(contents, records); };
   };
-  m_autoSave = std::make_unique<DatabaseAutoSave>(std::move(snapshot),
-                                                  [path = m_folders.databasePath()](const QByteArray& bytes) {
-                                                    return ModDatabase::SaveBytes(path, bytes);
-                                                  });
+  m_autoSave = std::make_unique<DatabaseAutoSave>(
+      std::move(snapshot), [path = m_folders.databasePath(), rule = found.Rule](const QByteArray& bytes) {
+        return ModDatabase::SaveBytes(path, bytes, nullptr, rule);
+      });
   // What the file holds: the file's own bytes, not the loaded playlists', since details read
   // ahead after the load are not in the file yet and the exit should save them. A load that read
   // the whole file knows them already; else they are read after the first paint (a zero timer
@@ -726,6 +809,11 @@ void frmMain::SetupAutoSave(const ModDatabase::Contents& loaded) {
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
       WindowKey(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
+    return true;
+  // The window system follows the Menu key with a keyboard context menu for the focus: in the
+  // search box that key has opened the row menu already.
+  if (event->type() == QEvent::ContextMenu && watched == m_txtSearch->Edit() &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard)
     return true;
   // Every change of a playlist comes from a click, a key or a drop on the playlist area or the
   // tab strip; the auto-save only needs to hear that something may have changed.
@@ -828,13 +916,14 @@ void frmMain::ScheduleSongTick() {
       PlaybackClock::NextTickMs(m_sliderH->Value(), m_sliderH->MAX(), track, m_sliderH->SpectrumShown()));
 }
 
-// A few seconds before a whole file ends, the song that the end will start is opened off this
-// thread and queued behind it (or, repeating one song, the stream is set to loop). What is wanted
-// is worked out afresh on every tick, so a sort, a queued song, a tab or a mode change replaces it.
+// A few seconds before a song ends, the song that the end will start is opened off this thread
+// and queued behind it (or, repeating one song, the stream is set to loop); a CUE track followed
+// by the next track of its image plays on into it instead. What is wanted is worked out afresh on
+// every tick, so a sort, a queued song, a tab or a mode change replaces it.
 void frmMain::PrepareFollowing(AudioLibrary::Handle stream, double pos) {
   constexpr double kAheadSeconds = 5.0;
-  if (m_playingCue || !StreamActive()) return;  // a CUE track plays on in its own stream
-  if (ModBass::LengthSeconds(stream) - pos > kAheadSeconds) return;
+  if (!StreamActive()) return;
+  if (ModBass::SecondsToEnd(pos) > kAheadSeconds) return;
   // Single-song repeat loops the stream itself, from its last sample to its first; an empty
   // active page stops at the end whatever the mode.
   const bool any = ActiveListCount() > 0;
@@ -844,17 +933,25 @@ void frmMain::PrepareFollowing(AudioLibrary::Handle stream, double pos) {
       any && (m_settings.LoopIndex == PlayMode::LoopAll || m_settings.LoopIndex == PlayMode::Shuffle)
           ? page->List().ArrItem(page->List().indexOfFollowing())
           : ItemPtr();
-  if (!e || !ModFileFind::FileExists(e->File)) {
+  const NextStream::Key key = e ? NextStream::Key{e->File, e->Cue ? std::uint64_t(e->Offset) : 0,
+                                                  e->Cue ? std::uint64_t(e->Length) : 0}
+                                : NextStream::Key{};
+  if (ModBass::PlayOnInto(key) || !e || !ModFileFind::FileExists(e->File)) {
     ModBass::Following().Cancel();
     return;
   }
-  ModBass::Following().Want(stream, {e->File, std::uint32_t(e->Offset), std::uint32_t(e->Length)});
+  ModBass::Following().Want(stream, key);
 }
 
 void frmMain::tmrLyrics_Timer() {
   if (!PlaybackClock::LyricsTickRuns(StreamActive(), isVisible() && !isMinimized(), m_playingCue,
                                      modLrc::LrcLoaded))
     return;
+  ShowLyricsFrame();
+}
+
+void frmMain::ShowLyricsFrame() {
+  if (!PlaybackClock::LyricsTickRuns(StreamActive(), true, m_playingCue, modLrc::LrcLoaded)) return;
   static const QFontMetricsF metrics([] {
     QFont f(kFace);
     f.setPointSizeF(8.25);
@@ -862,11 +959,17 @@ void frmMain::tmrLyrics_Timer() {
   }());
   const double pos = ModBass::PositionSeconds(ModBass::CurrentStream) + modLrc::LrcOffset;
   static const QFontMetricsF lyricMetrics(LyricFont());
-  const auto frame = modLrc::ShowLrcAt(
-      pos, m_picSong->width(), m_picSong->height(),
-      [](const QString& t) { return metrics.horizontalAdvance(t); },
-      [](const QString& t) { return lyricMetrics.horizontalAdvance(t); });
-  if (!frame) return;
+  const auto measure = [](const QString& t) { return metrics.horizontalAdvance(t); };
+  const auto frame = modLrc::ShowLrcAt(pos, m_picSong->width(), m_picSong->height(), measure,
+                                       [](const QString& t) { return lyricMetrics.horizontalAdvance(t); });
+  // The tick sleeps until the lyrics next move: before the first line, until it begins.
+  if (!frame) {
+    const std::optional<double> first = modLrc::SeekTimeOfRow(0);
+    m_tmrLyrics.setInterval(PlaybackClock::LyricsTickMs(first ? *first + modLrc::LrcOffset - pos : 0.0));
+    return;
+  }
+  m_tmrLyrics.setInterval(
+      PlaybackClock::LyricsTickMs(modLrc::SecondsToNextMove(pos, m_picSong->width(), *frame, measure)));
   m_fraLrc->move(0, int(std::lround(frame->panelTop)));
   LrcOverlay* o = m_fraLrc->overlay;
   const int w = std::max(0, int(std::lround(frame->overlayWidth)));
@@ -902,6 +1005,8 @@ void frmMain::LayoutLyrics() {
   m_fraLrc->setGeometry(l.panelLeft, l.panelTop, l.panelWidth, l.panelHeight);
   m_fraLrc->overlay->hide();
   m_fraLrc->update();
+  // The new layout lies below the song area until a tick places it; a paused song has no ticks.
+  if (AudioLibrary::ChannelIsActive(ModBass::CurrentStream) == AudioLibrary::Paused) ShowLyricsFrame();
 }
 
 QWidget* frmMain::LyricPanel() const { return m_fraLrc; }
@@ -931,6 +1036,7 @@ void frmMain::LyricDoubleClick(int row) {
   // From the start of a CUE track, as the seek bar counts.
   const auto s = ModBass::CurrentStream;
   ModBass::SetPositionBytes(s, AudioLibrary::ChannelSeconds2Bytes(s, ModBass::SegmentStart / 176400.0 + *t));
+  WakeSongTimer();
 }
 
 // ---------------------------------------------------------------- pages
@@ -988,6 +1094,7 @@ void frmMain::SeekTo(double seconds) {
   ModBass::SetPositionBytes(
       s, AudioLibrary::ChannelSeconds2Bytes(s, ModBass::SegmentStart / 176400.0 + seconds));
   WakeSongTimer();
+  ShowLyricsFrame();  // paused, no tick shows the new line
   emit PositionJumped();
 }
 
@@ -1045,12 +1152,26 @@ double frmMain::TrackLength() const { return ModBass::CurrentStream == 0 ? 0 : m
 
 bool frmMain::WindowKey(QWidget* receiver, QKeyEvent* e) {
   // Only the first delivery of a key counts (the filter sees each step of its way up to the
-  // parents), and never a key meant for one of the edit boxes, a menu or a dialog.
+  // parents), and never a key meant for a menu or a dialog.
   QWidget* focus = QApplication::focusWidget();
   if (receiver->window() != this || receiver != (focus ? focus : this) || e->isAutoRepeat()) return false;
   if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
-  if (focus == m_txtSearch->Edit() || focus == m_txtEdit->Edit()) return false;
   const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  // The row menu from the keyboard, wherever the focus is; the list opens it itself.
+  if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
+    frmPlayList* page = ActivePage();
+    if (!page || focus == m_txtEdit->Edit() || focus == page->ListWindow()) return false;
+    page->ShowRowMenu(true);
+    return true;
+  }
+  // In the edit boxes the songs' keys are the ones a text has no use for: the media keys and
+  // Ctrl+Left/Right (a text still moves its cursor with a plain Left/Right).
+  const bool editing = focus == m_txtSearch->Edit() || focus == m_txtEdit->Edit();
+  const bool songKey =
+      (mods == Qt::ControlModifier && (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right)) ||
+      (e->key() >= Qt::Key_MediaPlay && e->key() <= Qt::Key_MediaNext) || e->key() == Qt::Key_MediaPause ||
+      e->key() == Qt::Key_MediaTogglePlayPause;
+  if (editing && !songKey) return false;
   const bool playing = AudioLibrary::ChannelIsActive(ModBass::CurrentStream) == AudioLibrary::Playing;
   switch (e->key()) {
     case Qt::Key_MediaPlay:

@@ -31,7 +31,8 @@ class frmPlayList;
 class DatabaseAutoSave;
 namespace ModDatabase {
 struct Contents;
-}
+struct Startup;
+}  // namespace ModDatabase
 class QDBusServiceWatcher;
 class QKeyEvent;
 class WindowMoveStarter;
@@ -73,7 +74,7 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
 
   // --- display ---
   void Form_Resize();
-  void ShowIdle();
+  void ShowIdle() override;
   void ToggleWindow();
   void RestoreWindowPlacement();
   void SaveWindowPlacement();
@@ -95,7 +96,7 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   // --- ticks ---
   void tmrSong_Timer();
   void tmrLyrics_Timer();
-  // The next playback tick comes soon (the position jumped, the seek bar came into view).
+  // The next playback and lyric ticks come soon (the position jumped, the seek bar came into view).
   void WakeSongTimer();
 
   // --- for the tests and the shell ---
@@ -160,6 +161,8 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
 
   // Saves every playlist now, as at exit.
   bool SaveDatabase();
+  // Every playlist replaced by the stored ones (the last complete copy the user went back to).
+  void RestorePlaylists(const ModDatabase::Contents& stored);
   // The shell restarted its tray: the icon returns if the window lives there.
   void TrayRestarted();
 
@@ -173,6 +176,7 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -190,11 +194,13 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   void RedrawSongArea();
   void LoadLyricsPanel();
   void LayoutLyrics();
+  // The panel and the highlight at the play position, as a tick shows them (also when paused).
+  void ShowLyricsFrame();
   void LyricMouse(int button);
   void LyricDoubleClick(int row);
   void Form_Unload();
-  // `loaded`: what the start-up read from the database file.
-  void SetupAutoSave(const ModDatabase::Contents& loaded);
+  // `found`: what the start-up read from the database file.
+  void SetupAutoSave(const ModDatabase::Startup& found);
   void PrepareFollowing(AudioLibrary::Handle stream, double pos);
   void SaveResume();
   void RestoreResume();
@@ -211,6 +217,7 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
 
   Settings& m_settings;
   DataFolders m_folders;
+  bool m_keepBackup = false;  // the database's last complete copy stays until a load reads the file whole
   bool m_paused = false;
   bool m_buttonDown = false;
   bool m_playingCue = false;

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QKeySequence>
 #include <QMenu>
 
 #include "app/DatabaseAutoSave.h"
@@ -11,6 +12,7 @@
 #include "controls/ModMenu.h"
 #include "controls/PictureBox.h"
 #include "controls/ThemeColours.h"
+#include "controls/clsListViewControl.h"
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
 #include "info/modAlbumArt.h"
@@ -21,6 +23,7 @@
 #include "windows/MainButton.h"
 #include "windows/MenuCommand.h"
 #include "windows/PlaybackOptions.h"
+#include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
 #include "windows/frmMainDialogs.h"
@@ -54,6 +57,19 @@ QString Caption(int index, int loopIndex) {
     default:
       return index < 8 ? QString::fromUtf8(kCaptions[index]) : QString();
   }
+}
+
+// The names shown are the tags as they were read: the songs are read again (on the read-ahead's
+// workers) so that a change of how their capitals are shown is seen at once. CUE tracks keep the
+// sheet's names.
+void ReadDetailsAgain(clsPlayList& strip) {
+  {
+    std::lock_guard lock(strip.Records());
+    for (frmPlayList* page : strip.Tabs())
+      for (int i = 0; i < page->List().P_Full_Count(); ++i)
+        if (const ItemPtr e = page->List().P_Full_Item(i); e && !e->Cue) e->Tag = false;
+  }
+  for (frmPlayList* page : strip.Tabs()) strip.ReadAhead().Queue(*page);
 }
 
 // The maximise glyph, a square, or when maximised the restore glyph, two overlapping squares,
@@ -217,11 +233,14 @@ void frmMain::cmdPlay_Click(int index) {
 }
 
 void frmMain::ShowMainMenu() {
+  frmPlayList* active = ActivePage();
   ModMenu::MenuCreate();
   ModMenu::MenuAdd(QStringLiteral("加入檔案"), 0, MenuCommand::AddFiles);
   ModMenu::MenuAdd(QStringLiteral("加入資料夾"), 0, MenuCommand::AddFolder);
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
   ModMenu::MenuAdd(QStringLiteral("全部清除"), 0, MenuCommand::ClearList);
+  ModMenu::MenuAdd(QStringLiteral("復原"), active && active->Core().UndoCount() > 0 ? 0 : ModMenu::MF_GRAYED,
+                   MenuCommand::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z));
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
   ModMenu::MenuAddSubmenu(QStringLiteral("選項"));
   ModMenu::MenuAddToSubmenu(QStringLiteral("播放時顯示桌面通知"),
@@ -231,6 +250,8 @@ void frmMain::ShowMainMenu() {
   ModMenu::MenuAddToSubmenu(QStringLiteral("歌詞轉為繁體"),
                             m_settings.LrcTraditional == 1 ? ModMenu::MF_CHECKED : 0,
                             MenuCommand::LyricsTraditional);
+  ModMenu::MenuAddToSubmenu(QStringLiteral("保留標籤的大小寫"),
+                            m_settings.KeepTagCase == 1 ? ModMenu::MF_CHECKED : 0, MenuCommand::KeepTagCase);
   const QStringList devices = AudioLibrary::OutputDevices();
   PlaybackOptions::AddTo(m_settings, ModMenu::CurrentSubmenu(), devices);
   const int id = ModMenu::MenuShow(this);
@@ -245,7 +266,14 @@ void frmMain::ShowMainMenu() {
       if (page) page->AddMediaFolder();
       break;
     case MenuCommand::ClearList:
-      if (page) page->Core().ClearFile(m_playList->GetOne(-1) ? &m_playList->GetOne(-1)->Core() : nullptr);
+    case MenuCommand::Undo:
+      if (!page) break;
+      if (id == MenuCommand::ClearList)
+        page->Core().ClearFile(m_playList->GetOne(-1) ? &m_playList->GetOne(-1)->Core() : nullptr);
+      else
+        page->UndoRemoval();
+      // The list has the keys that go on from here: Ctrl+Z takes the removal back at once.
+      page->ListWindow()->setFocus(Qt::OtherFocusReason);
       break;
     case MenuCommand::Notifications:
       m_settings.Toggle(&Settings::MSN);
@@ -259,10 +287,16 @@ void frmMain::ShowMainMenu() {
       m_settings.Toggle(&Settings::LrcTraditional);
       if (modLrc::ReloadLyrics()) LoadLyricsPanel();
       break;
+    case MenuCommand::KeepTagCase:
+      m_settings.Toggle(&Settings::KeepTagCase);
+      ReadDetailsAgain(*m_playList);
+      break;
     default:
       break;
   }
-  if (id >= MenuCommand::AddFiles && id <= MenuCommand::ClearList && m_autoSave) m_autoSave->Touch();
+  if (((id >= MenuCommand::AddFiles && id <= MenuCommand::ClearList) || id == MenuCommand::Undo) &&
+      m_autoSave)
+    m_autoSave->Touch();
 }
 
 void frmMain::ShowTrayMenu() {

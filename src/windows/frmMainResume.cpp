@@ -20,7 +20,7 @@ int PlayingPage(const clsPlayList& strip) {
   auto plays = [&](int i) {
     frmPlayList* page = strip.GetOne(i);
     const ItemPtr e = page ? page->List().PlayingItem() : ItemPtr();
-    return e && e->File == file && (!e->Cue || std::uint32_t(e->Offset) == ModBass::SegmentStart);
+    return e && e->File == file && (!e->Cue || std::uint64_t(e->Offset) == ModBass::SegmentStart);
   };
   if (plays(strip.ActiveID())) return strip.ActiveID();
   for (int i = 0; i < strip.Count(); ++i)
@@ -56,4 +56,5 @@ void frmMain::RestoreResume() {
   cmdPlay_Click(MainButton::Pause);  // paused, as the pause button leaves it
   m_sliderH->SetValue(PlaybackClock::SeekValue(m_playingCue, ModBass::PositionSeconds(ModBass::CurrentStream),
                                                ModBass::SegmentStart));
+  ShowLyricsFrame();  // the line of that moment, as the last tick before a pause leaves it
 }

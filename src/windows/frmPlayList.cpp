@@ -1,6 +1,7 @@
 #include "windows/frmPlayList.h"
 
 #include <QCursor>
+#include <QFileInfo>
 #include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
@@ -84,6 +85,10 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
   m_list->ColumnAdd(1, 65, QStringLiteral("歌手"));
   m_list->ColumnAdd(2, 120, QStringLiteral("專輯"));
   m_list->ColumnAdd(3, 50, QStringLiteral("時間"));
+  // The way in for a new user: the main menu button and its entries by their own captions.
+  m_list->SetEmptyText(
+      QStringLiteral("將歌曲、資料夾或播放清單拖放到這裡，或從 選 單 → 加入檔案 / 加入資料夾"),
+      ModTheme::DimText);
   List().SetControl(m_list);
 
   for (int t = 0; t < 4; ++t) {
@@ -174,18 +179,60 @@ void frmPlayList::PlayRow(int row) {
   nPlaySoung();
 }
 
+namespace {
+
+// What the user is told about a file that did not open as a song.
+QString UnplayableText(const QString& file) {
+  const QFileInfo info(file);
+  return info.size() == 0 ? QStringLiteral("空的檔案，無法播放")
+                          : QStringLiteral("無法解碼，不是可播放的歌曲");
+}
+
+}  // namespace
+
+// A file that does not open is passed over for the next song in the play mode's order, at most
+// once round the list: a list of nothing but such files ends stopped, saying why.
 void frmPlayList::nPlaySoung() {
+  QStringList skipped;
+  const int n = List().ListCount();
+  for (int tries = 0;; ++tries) {
+    ItemPtr e = List().PlayingItem();
+    if (!e) return;
+    const int index = List().IndexOfPlaying();
+    m_list->RedrawItem(index);
+    m_list->EnsureVisible(index);
+    if (!ModFileFind::FileExists(e->File)) {
+      if (tries == 0) return;  // the previous song plays on
+      // Once a file has failed the song before is gone: a missing one is passed over as well.
+      m_unplayable.insert(e->File, QStringLiteral("找不到檔案"));
+    } else if (StartPlayingEntry()) {
+      for (const QString& line : skipped) ModTextMove::AddCaption(line, -1);
+      return;
+    } else {
+      m_unplayable.insert(e->File, UnplayableText(e->File));
+    }
+    m_list->RedrawItem(index);
+    skipped << QStringLiteral("略過 > ") + QFileInfo(e->File).fileName() + QStringLiteral("：") +
+                   m_unplayable.value(e->File);
+    if (tries + 1 >= n) break;
+    List().PlayingByIndex(List().indexOfFollowing());
+    List().followingByIndex(NextFollowing());
+  }
+  if (IMainWindow* w = MainWindow()) w->ShowIdle();
+  ModTextMove::ResetCaptions();
+  ModTextMove::ClearCaptions();
+  for (const QString& line : skipped) ModTextMove::AddCaption(line, -1);
+}
+
+bool frmPlayList::StartPlayingEntry() {
   ItemPtr e = List().PlayingItem();
-  if (!e) return;
-  const int index = List().IndexOfPlaying();
-  m_list->RedrawItem(index);
-  m_list->EnsureVisible(index);
-  if (!ModFileFind::FileExists(e->File)) return;  // the previous song plays on
   IMainWindow* w = MainWindow();
   if (w) w->HideAlbumArt();
-  ModBass::PlayFile(e->File, static_cast<std::uint32_t>(e->Offset), static_cast<std::uint32_t>(e->Length));
+  // Only a CUE track is a section of its file.
+  ModBass::PlayFile(e->File, e->Cue ? std::uint64_t(e->Offset) : 0, e->Cue ? std::uint64_t(e->Length) : 0);
   if (w) w->SetPlayingCue(e->Cue);
-  if (ModBass::CurrentStream == 0) return;
+  if (ModBass::CurrentStream == 0) return false;
+  if (m_unplayable.remove(e->File)) m_list->RedrawItem(List().IndexOfPlaying());
   if (!e->Cue) {
     const clsItem read = ModSongInfo::ReadSongInfo(ModBass::CurrentStream, e->File);
     const auto lock = LockRecords();
@@ -199,7 +246,7 @@ void frmPlayList::nPlaySoung() {
   ModTextMove::ClearCaptions();
   ModTextMove::AddCaption(QStringLiteral("播放 > ") + full, -1);
   AddItemNext(true);
-  if (!w) return;
+  if (!w) return true;
   if (w->settings().MSN == 1) w->SendNowPlaying(full);
   w->StartPlaybackTimers();
   w->EnableSeekBar(w->settings().Vis != 0);
@@ -207,6 +254,7 @@ void frmPlayList::nPlaySoung() {
   w->DrawSongInfo();
   w->SetWindowTitle(full);
   w->SetIconTip(AppTitleText() + QStringLiteral("\r\n") + full);
+  return true;
 }
 
 void frmPlayList::AddItemNext(bool nRemove) {
@@ -424,9 +472,13 @@ void frmPlayList::clsListView_CustomDraw(ListCustomDraw* cd, int* result) {
     dc.setFont(Font13());
     dc.setPen(BgrColour(RowTextColour(i, true)));
     switch (s) {
-      case 0:
-        ModTheme::DrawTextInBox(dc, ModSongInfo::DetailsLine(*e), 10, 9, w - 5, h, 0);
+      case 0: {
+        const QString why = m_unplayable.value(e->File);
+        ModTheme::DrawTextInBox(dc,
+                                why.isEmpty() ? ModSongInfo::DetailsLine(*e) : QStringLiteral("略過：") + why,
+                                10, 9, w - 5, h, 0);
         break;
+      }
       case 1:
         ModTheme::DrawTextInBox(dc, e->Genre, 5, 9, w, h, 0);
         break;
@@ -578,11 +630,28 @@ void frmPlayList::clsListView_MouseInside(bool Enter) {
 void frmPlayList::clsListView_MouseDown(int, int, int, int) { HideTools(); }
 
 void frmPlayList::clsListView_Click(int, int Button) {
-  if (Button != 2) return;
+  if (Button == 2) ShowRowMenu(false);
+}
+
+int frmPlayList::SelectionRow() const {
+  const int focus = m_list->GetFocusedItem();
+  return m_list->Selected(focus) ? focus : m_list->GetNextSelected(-1);
+}
+
+void frmPlayList::ShowRowMenu(bool fromKeyboard) {
   ModMenu::MenuCreate();
   ModMenu::MenuAdd(QStringLiteral("移動至播放"), 0, 1);
   ModMenu::MenuAdd(QStringLiteral("移動至預約"), 0, 2);
-  const int choice = ModMenu::MenuShow(this);
+  QPoint at = QCursor::pos();
+  if (fromKeyboard) {
+    // From the keyboard the pointer may be anywhere: the menu opens at the selection.
+    const int row = SelectionRow();
+    m_list->EnsureVisible(row);
+    const QRect r = m_list->GetItemRect(row);
+    constexpr int inset = 20;
+    at = m_list->viewport()->mapToGlobal(r.isEmpty() ? QPoint(inset, inset) : QPoint(inset, r.bottom()));
+  }
+  const int choice = ModMenu::MenuShowAt(this, at);
   if (choice == 1) m_list->EnsureVisible(List().IndexOfPlaying());
   if (choice == 2) m_list->EnsureVisible(List().indexOfFollowing());
   ModMenu::MenuDestroy();
@@ -617,6 +686,15 @@ void frmPlayList::clsListView_KeyDown(int KeyCode, int Shift) {
       break;
     case 0x4E:
       m_list->SetSelectList(false);
+      break;
+    case 0x0D:
+      if (SelectionRow() >= 0) PlayRow(SelectionRow());
+      break;
+    case 0x5D:  // the Menu key
+      ShowRowMenu(true);
+      break;
+    case 0x79:  // F10
+      if (Shift == 1) ShowRowMenu(true);
       break;
   }
 }

@@ -148,6 +148,24 @@ TEST_F(SettingsFile, ValuesAreReadAsBeforeAndKeptInTheirRange) {
   EXPECT_EQ(s.SavedVolume, 0);
 }
 
+TEST_F(SettingsFile, TagCapitalsAreKeptUnlessTheFileTurnsThemOff) {
+  const struct {
+    QByteArray file;
+    int keep;
+  } cases[] = {
+      {"[Setting]\nKeepTagCase=0\n", 0},
+      {"[Setting]\nVis=1\n", 1},  // a key the file lacks is on, after a file that had it off
+      {"", 1},
+      {"[Setting]\nKeepTagCase=1\n", 1},
+  };
+  Settings s;
+  for (const auto& c : cases) {
+    WriteAll(path, c.file);
+    s.Load(path);
+    EXPECT_EQ(s.KeepTagCase, c.keep) << c.file.constData();
+  }
+}
+
 TEST_F(SettingsFile, ChangedIsSignalledOnceForEachChangedValue) {
   Settings s;
   s.Load(path);

@@ -30,7 +30,7 @@ TEST_F(Player, CueImagePlaysItsTracksInTurnAndRepeatsOne) {
   ASSERT_TRUE(w->PlayingCue());
   const auto image = ModBass::CurrentStream;
   ASSERT_NE(image, 0u);
-  // 0.8 s a track: the next one starts one tick before the end of each.
+  // 0.8 s a track: the next one starts where each ends.
   EXPECT_TRUE(QTest::qWaitFor([&] { return Playing(*w) == 1; }, 3000));
   EXPECT_NEAR(ModBass::SegmentStart / 176400.0, 0.8, 0.01);
   EXPECT_TRUE(QTest::qWaitFor([&] { return w->SeekBar()->Value() < 0.5; }, 200));  // track-relative

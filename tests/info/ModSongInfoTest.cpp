@@ -1,7 +1,12 @@
 // Song details from a stream, and the texts a playlist row builds from them.
 
 #include <gtest/gtest.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cmath>
 
 #include "audio/AudioLibrary.h"
@@ -23,9 +28,29 @@ class SongInfoFiles : public ::testing::Test {
     AudioLibrary::StreamFree(h);
     return r;
   }
+  void TearDown() override { ModSongInfo::KeepTagCase = 1; }
 };
 
+TagLib::String T(const char* utf8) { return TagLib::String(utf8, TagLib::String::UTF8); }
+
+// A copy of the tagged MP3 with these ID3v2 texts.
+QString TaggedCopy(const QTemporaryDir& dir, const char* name, const char* album, const char* artist,
+                   const char* title, const char* track = "") {
+  const QString path = dir.filePath(QString::fromUtf8(name));
+  EXPECT_TRUE(QFile::copy(kData + "info/v23.mp3", path));
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  TagLib::MPEG::File f(QFile::encodeName(path).constData());
+  TagLib::ID3v2::Tag* tag = f.ID3v2Tag(true);
+  tag->setAlbum(T(album));
+  tag->setArtist(T(artist));
+  tag->setTitle(T(title));
+  tag->setTrack(QString::fromUtf8(track).toUInt());
+  EXPECT_TRUE(f.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers));
+  return path;
+}
+
 TEST_F(SongInfoFiles, TagFieldsFromTheFirstBlockWithText) {
+  ModSongInfo::KeepTagCase = 0;  // the capitals of the tag format
   const struct {
     const char* file;
     const char* album;
@@ -58,6 +83,85 @@ TEST_F(SongInfoFiles, TagFieldsFromTheFirstBlockWithText) {
     EXPECT_EQ(r.FullTitle.toStdString(), c.fullTitle) << c.file;
     EXPECT_EQ(r.FileType.toStdString(), "MP3") << c.file;
   }
+}
+
+TEST_F(SongInfoFiles, NamesKeepTheTagsCapitalsUnlessTheOptionIsOff) {
+  QTemporaryDir dir;
+  const struct {
+    const char* text;
+    const char* capitalised;  // the option off: first letters, mixed-case words as they are
+  } cases[] = {
+      {"Shoot the Moon", "Shoot The Moon"},
+      {"iPod mix: U2 vs. R.E.M.", "iPod Mix: U2 Vs. R.E.M."},
+      {"the xx", "The Xx"},
+      {"連續音 flac", "連續音 Flac"},
+      {"McCartney and the DJ's mIxEd mix", "McCartney And The DJ's mIxEd Mix"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const QString path =
+        TaggedCopy(dir, QByteArray::number(++n).append(".mp3").constData(), c.text, c.text, c.text);
+    for (int keep : {1, 0}) {
+      ModSongInfo::KeepTagCase = keep;
+      const std::string want = keep ? c.text : c.capitalised;
+      clsItem drawn;  // the row's first drawing reads the file's blocks itself
+      drawn.File = path;
+      ModSongInfo::LazyRead(drawn);
+      for (const clsItem& r : {Read(path), drawn}) {
+        EXPECT_EQ(r.Album.toStdString(), want) << c.text << " keep " << keep;
+        EXPECT_EQ(r.Artist.toStdString(), want) << c.text << " keep " << keep;
+        EXPECT_EQ(r.Title.toStdString(), want) << c.text << " keep " << keep;
+      }
+    }
+  }
+}
+
+TEST_F(SongInfoFiles, AValueHoldingTheSeparatorStaysInItsField) {
+  QTemporaryDir dir;
+  const QString path = TaggedCopy(dir, "sep.mp3", "A~*B", "art", "t~*i~*t", "3");
+  for (int keep : {1, 0}) {
+    ModSongInfo::KeepTagCase = keep;
+    clsItem drawn;
+    drawn.File = path;
+    ModSongInfo::LazyRead(drawn);
+    for (const clsItem& r : {Read(path), drawn}) {
+      EXPECT_EQ(r.Album.toStdString(), "A~*B") << keep;
+      EXPECT_EQ(r.Artist.toStdString(), keep ? "art" : "Art");
+      EXPECT_EQ(r.Title.toStdString(), keep ? "t~*i~*t" : "T~*I~*T");
+      EXPECT_EQ(r.Track.toStdString(), "03");
+      EXPECT_EQ(r.Year.toStdString(), "2004");
+      EXPECT_EQ(r.Genre.toStdString(), "Rock");
+    }
+  }
+}
+
+TEST_F(SongInfoFiles, TheTypeIsTheFileNamesOwnExtension) {
+  const struct {
+    const char* path;
+    const char* type;
+  } cases[] = {
+      {"/m/a.mp3", "MP3"}, {"/m/a.b.flac", "FLAC"},
+      {"/m/NOEXT", ""},    {"/m/Disc 2.0/TRACK", ""},  // a dot in the folder is not the file's
+      {"/m/x.", ""},       {"NOEXT", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ModSongInfo::FileTypeOf(c.path).toStdString(), c.type) << c.path;
+
+  // Read from the file and, when it does not open, from the name alone.
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("vol.2"));
+  const QString song = dir.filePath("vol.2/SONG");
+  ASSERT_TRUE(QFile::copy(kData + "info/v23.mp3", song));
+  clsItem read;
+  read.File = song;
+  ModSongInfo::LazyRead(read);
+  EXPECT_GT(read.Samples, 0);  // it did decode
+  EXPECT_EQ(read.FileType, QString());
+  EXPECT_TRUE(ModSongInfo::DetailsLine(read).startsWith(" :: 44.1KHz"));
+  clsItem gone;
+  gone.File = dir.filePath("vol.2/GONE");
+  ModSongInfo::LazyRead(gone);
+  EXPECT_EQ(gone.Title.toStdString(), "GONE");
+  EXPECT_EQ(gone.FileType, QString());
 }
 
 TEST_F(SongInfoFiles, FormatFieldsFromTheStream) {
@@ -97,7 +201,7 @@ TEST_F(SongInfoFiles, LazyReadOfAMissingFileTakesTheNameAndIsNotRetried) {
   found.File = kData + "info/v23.mp3";
   found.Rating = 4;
   ModSongInfo::LazyRead(found);
-  EXPECT_EQ(found.Title.toStdString(), "Hello World");
+  EXPECT_EQ(found.Title.toStdString(), "hello world");  // as the tag writes it
   EXPECT_EQ(found.File, kData + "info/v23.mp3");
   EXPECT_EQ(found.Rating, 4);
   EXPECT_TRUE(found.Tag);

@@ -12,6 +12,7 @@ struct FakeMainWindow : IMainWindow {
   Settings& settings() override { return stored; }
   void HideAlbumArt() override {}
   void SetPlayingCue(bool) override {}
+  void ShowIdle() override {}
   void ShowAlbumArt(const QString&) override {}
   void SetNowPlaying(const clsItem&) override {}
   void SendNowPlaying(const QString&) override {}

@@ -262,7 +262,7 @@ TEST_F(Pages, DetailsAreReadAheadAsTheFirstDrawingWouldFillThemAndSortsSeeThem) 
   page->List().QSort2(0, page->List().ListCount() - 1, true);
   QStringList artists;
   for (int i = 0; i < page->List().ListCount(); ++i) artists << page->List().ArrItem(i)->Artist;
-  EXPECT_EQ(artists, (QStringList{"", "", "Ape Artist", "Some Artist", "V1 Artist"}));
+  EXPECT_EQ(artists, (QStringList{"", "", "ape artist", "some artist", "v1 artist"}));  // as tagged
   // Queued again with nothing missing, nothing is read.
   page->PopuLationFinish();
   EXPECT_TRUE(strip.ReadAhead().Idle());
@@ -685,6 +685,7 @@ struct RecordingMain : FakeMain {
   void DrawSongInfo() override { calls << "DrawSongInfo"; }
   void SetWindowTitle(const QString& t) override { calls << "SetWindowTitle " + t; }
   void SetIconTip(const QString& t) override { calls << "SetIconTip " + t; }
+  void ShowIdle() override { calls << "ShowIdle"; }
 };
 }  // namespace
 
@@ -728,10 +729,24 @@ TEST(PagePlay, StartStepsAndTheFailureRules) {
   EXPECT_EQ(ModBass::CurrentStream, playing);
   EXPECT_TRUE(main.calls.isEmpty());
 
-  // A file that does not decode: the old stream is gone, the picture hidden, and no more.
+  // A file that does not decode is passed over: the next song in order starts in its place, and
+  // the row says why.
   page.nLoopSong();
-  EXPECT_EQ(main.calls, (QStringList{"HideAlbumArt", "SetPlayingCue"}));
+  EXPECT_EQ(main.calls.mid(0, 3), (QStringList{"HideAlbumArt", "SetPlayingCue", "HideAlbumArt"}));
+  EXPECT_EQ(page.List().IndexOfPlaying(), 0);
+  EXPECT_NE(ModBass::CurrentStream, 0u);
+  EXPECT_EQ(AudioLibrary::StreamFileName(ModBass::CurrentStream), good->File);
+  EXPECT_FALSE(page.UnplayableReason(broken).isEmpty());
+
+  // With nothing else that plays (a missing file is passed over too, once one has failed), the
+  // list ends stopped after one round.
+  page.List().ArrRemove(0);
+  page.List().PlayingByIndex(1);
+  main.calls.clear();
+  page.nPlaySoung();
   EXPECT_EQ(ModBass::CurrentStream, 0u);
+  EXPECT_TRUE(main.calls.contains("ShowIdle"));
+  EXPECT_EQ(page.UnplayableReason(missing->File), QStringLiteral("找不到檔案"));
 
   SetMainWindow(nullptr);
   AudioLibrary::Free();

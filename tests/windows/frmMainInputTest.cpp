@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QDir>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
@@ -15,6 +19,7 @@
 
 #include "SystemInput.h"
 #include "app/Settings.h"
+#include "audio/AudioTestSupport.h"
 #include "audio/ModBass.h"
 #include "controls/ModMenu.h"
 #include "controls/PictureBox.h"
@@ -23,6 +28,7 @@
 #include "controls/clsNotifyIcon.h"
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
+#include "info/modLrc.h"
 #include "model/clsItem.h"
 #include "playback/PlayMode.h"
 #include "windows/ProgramFolderTest.h"
@@ -118,6 +124,42 @@ TEST_F(MainInput, ADoubleClickActsOnceOnButtonsTabsRowsAndRowTools) {
   ModMenu::SetShowHook([&](QMenu*) { return ++menus, 0; });
   WidgetDoubleClick(page->Tool(2), {10, 8});
   EXPECT_EQ(menus, 1);
+  Quit(w);
+}
+
+TEST_F(MainInput, EverySeekBarClickSeeksEvenOneThatCompletesADoubleClick) {
+  // 100 s of quiet at a low rate: a long song in a small file.
+  const QString song = dir.filePath(QStringLiteral("long.wav"));
+  ASSERT_TRUE(audiotest::WriteWav(song, 2000, 1, 2000 * 100, [](int, int) { return 0.0; }));
+  auto w = Open();
+  frmPlayList* page = w->PlayList()->GetOne(0);
+  page->Core().AddFile(song);
+  page->PopuLationFinish();
+  page->PlayRow(0);
+  ASSERT_NE(ModBass::CurrentStream, 0u);
+  PictureBox* bar = w->SeekBar()->hWnd();
+  const auto at = [&](double seconds) {
+    return QPoint(int(bar->width() * seconds / 100.0), bar->height() / 2);
+  };
+  // A second click soon after the first reaches the bar as the window system delivers a double
+  // click: press, release, then a double-click event in place of the second press.
+  auto send = [&](QEvent::Type t, QPoint p, Qt::MouseButtons held) {
+    QMouseEvent e(t, QPointF(p), bar->mapToGlobal(QPointF(p)), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(bar, &e);
+  };
+  for (const double second : {90.0, 10.0}) {
+    send(QEvent::MouseButtonPress, at(45), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at(45), Qt::NoButton);
+    EXPECT_NEAR(ModBass::PositionSeconds(ModBass::CurrentStream), 45, 1);
+    send(QEvent::MouseButtonDblClick, at(second), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at(second), Qt::NoButton);
+    EXPECT_NEAR(ModBass::PositionSeconds(ModBass::CurrentStream), second, 1) << "second click at " << second;
+    EXPECT_NEAR(w->SeekBar()->Value(), second, 1);
+  }
+  // Through the window system's own double-click detection: both presses land.
+  sysinput::DoubleClick(bar, at(70));
+  EXPECT_NEAR(ModBass::PositionSeconds(ModBass::CurrentStream), 70, 1);
+  w->ShowIdle();
   Quit(w);
 }
 
@@ -401,4 +443,174 @@ TEST_F(MainInput, WindowAndTrayShowTheApplicationsIcon) {
     for (int y = 0; y < installed.height(); ++y) colours << installed.pixel(x, y);
   EXPECT_GE(colours.size(), 8);
   Quit(w);
+}
+
+// Quit maximised, the window comes back maximised, and restoring it gives the place it had
+// before it was maximised; quit normal, it comes back normal there.
+TEST_F(MainInput, AMaximisedWindowComesBackMaximisedOverItsNormalPlace) {
+  const QRect normal(60, 70, 650, 520);
+  auto w = Open();
+  w->setGeometry(normal);
+  sysinput::Click(w->Button(9));
+  ASSERT_TRUE(w->Maximised());
+  Quit(w);
+
+  w = Open();
+  EXPECT_TRUE(w->Maximised());
+  EXPECT_EQ(w->geometry(), w->screen()->availableGeometry());
+  sysinput::Click(w->Button(9));
+  EXPECT_FALSE(w->isMaximized());
+  EXPECT_EQ(w->geometry(), normal);
+  w->move(90, 100);  // moved after the restore: that place is the one kept
+  Quit(w);
+
+  w = Open();
+  EXPECT_FALSE(w->isMaximized());
+  EXPECT_EQ(w->geometry(), normal.translated(30, 30));
+  Quit(w);
+}
+
+namespace {
+
+// A 3 s song in a folder of its own, with lyrics of a line every half second beside it, or with
+// a cover picture.
+QString SongWith(const QString& folder, bool lyrics) {
+  QDir().mkpath(folder);
+  const QString song = folder + "/song.wav";
+  EXPECT_TRUE(audiotest::WriteSine(song, 44100, 2, 440, 0.2, 3 * 44100));
+  if (lyrics) {
+    QFile lrc(folder + "/song.lrc");
+    EXPECT_TRUE(lrc.open(QIODevice::WriteOnly));
+    lrc.write("[00:00.00]one\n[00:00.50]two\n[00:01.00]three\n[00:01.50]four\n[00:02.00]five\n");
+  } else {
+    QImage cover(64, 64, QImage::Format_RGB32);
+    cover.fill(QColor(200, 40, 90));
+    EXPECT_TRUE(cover.save(folder + "/Cover.png"));
+  }
+  return song;
+}
+
+}  // namespace
+
+// Opened again at the next start, paused where it was, a song shows what it shows when it is
+// started and paused there: its cover and text, or its lyrics at the line of that moment.
+TEST_F(MainInput, AResumedSongShowsWhatAStartedSongShows) {
+  settings.Set(&Settings::Resume, 1);
+  for (bool lyrics : {false, true}) {
+    SCOPED_TRACE(lyrics ? "lyrics" : "cover");
+    const QString song = SongWith(dir.filePath(lyrics ? "lyrics" : "cover"), lyrics);
+    auto w = Open();
+    frmPlayList* page = w->PlayList()->GetOne(0);
+    page->Core().AddFile(song);
+    page->PlayRow(page->List().ListCount() - 1);  // the list keeps the songs of the cases before
+    ASSERT_NE(ModBass::CurrentStream, 0u);
+    ASSERT_EQ(w->LyricsLoaded(), lyrics);
+    ModBass::SetPositionBytes(ModBass::CurrentStream, 176400 * 6 / 5);  // 1.2 s: the line "three"
+    sysinput::Click(w->Button(1));
+    w->tmrLyrics_Timer();  // the tick that came last before the pause
+    const QImage started = w->SongArea()->grab().toImage();
+    Quit(w);
+
+    w = Open();
+    ASSERT_TRUE(w->Paused());
+    if (lyrics) {
+      // The highlighted line is the one of the moment, in view in the song area.
+      QWidget* overlay = w->LyricOverlay();
+      ASSERT_TRUE(overlay->isVisible());
+      EXPECT_EQ(overlay->y(), 2 * modLrc::RowHeight);
+      const int rowTop = overlay->mapTo(w->SongArea(), QPoint(0, 0)).y();
+      EXPECT_GE(rowTop, 0);
+      EXPECT_LE(rowTop + overlay->height(), w->SongArea()->height());
+    } else {
+      EXPECT_FALSE(w->ImageArea()->isHidden());
+      EXPECT_EQ(w->SongArea()->grab().toImage(), started);
+    }
+    w->ShowIdle();
+    Quit(w);
+    modLrc::LrcLoaded = false;  // stopped, as a start of the player finds it
+  }
+}
+
+// Moving the pointer with the right button held over the lyrics opens their menu once for the
+// press, whether it began on a line or on the highlighted one.
+TEST_F(MainInput, ARightButtonMoveOverTheLyricsOpensTheirMenuOncePerPress) {
+  const QString song = SongWith(dir.filePath("lyrics"), true);
+  auto w = Open();
+  frmPlayList* page = w->PlayList()->GetOne(0);
+  page->Core().AddFile(song);
+  page->PlayRow(0);
+  ASSERT_TRUE(w->LyricsLoaded());
+  ModBass::SetPositionBytes(ModBass::CurrentStream, 176400 * 6 / 5);
+  sysinput::Click(w->Button(1));  // paused: the lines stay where they are
+  w->tmrLyrics_Timer();
+  QWidget* overlay = w->LyricOverlay();
+  ASSERT_TRUE(overlay->isVisible());
+  int menus = 0;
+  ModMenu::SetShowHook([&](QMenu*) { return ++menus, 0; });
+  QWindow* win = w->windowHandle();
+  const QPoint onHighlight = overlay->mapTo(w.get(), overlay->rect().center());
+  const QPoint onLine = onHighlight - QPoint(0, modLrc::RowHeight);
+  ASSERT_EQ(w->childAt(onLine), w->LyricPanel());
+  ASSERT_EQ(w->childAt(onHighlight), overlay);
+  for (const QPoint& at : {onLine, onHighlight, onLine}) {
+    const int before = menus;
+    QTest::mousePress(win, Qt::RightButton, {}, at);
+    for (int k = 1; k <= 4; ++k) QTest::mouseMove(win, at + QPoint(3 * k, 0));
+    QTest::mouseRelease(win, Qt::RightButton, {}, at + QPoint(12, 0));
+    EXPECT_EQ(menus, before + 1) << at.x() << "," << at.y();
+  }
+  w->ShowIdle();
+  Quit(w);
+  modLrc::LrcLoaded = false;
+}
+
+// What the README tells a new user to choose is there under that name: every entry of the lyrics'
+// menu, and every "選 單 → entry" of the main menu.
+TEST_F(MainInput, TheReadmeNamesTheMenusEntriesAsTheyAre) {
+  QFile file(QStringLiteral(SV_TEST_DATA "/../../README.md"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString readme = QString::fromUtf8(file.readAll());
+
+  const QString song = SongWith(dir.filePath("lyrics"), true);
+  auto w = Open();
+  frmPlayList* page = w->PlayList()->GetOne(0);
+  page->Core().AddFile(song);
+  page->PlayRow(0);
+  ModBass::SetPositionBytes(ModBass::CurrentStream, 176400 * 6 / 5);
+  sysinput::Click(w->Button(1));
+  w->tmrLyrics_Timer();
+  QStringList lyricEntries, mainEntries;
+  ModMenu::SetShowHook([&](QMenu* m) {
+    for (QAction* a : m->actions())
+      if (!a->isSeparator()) lyricEntries << a->text();
+    return 0;
+  });
+  QWidget* overlay = w->LyricOverlay();
+  ASSERT_TRUE(overlay->isVisible());
+  QTest::mouseClick(w->windowHandle(), Qt::RightButton, {},
+                    overlay->mapTo(w.get(), overlay->rect().center()));
+  ASSERT_EQ(lyricEntries.size(), 3);
+  for (const QString& e : lyricEntries) EXPECT_TRUE(readme.contains(e)) << e.toStdString();
+
+  ModMenu::SetShowHook([&](QMenu* m) {
+    std::function<void(QMenu*)> walk = [&](QMenu* menu) {
+      for (QAction* a : menu->actions()) {
+        mainEntries << a->text();
+        if (a->menu()) walk(a->menu());
+      }
+    };
+    walk(m);
+    return 0;
+  });
+  sysinput::Click(w->Button(7));
+  const QRegularExpression path(QStringLiteral("選 單 → ([^\\s,;.()，。；（）]+)"));
+  int named = 0;
+  for (auto it = path.globalMatch(readme); it.hasNext(); ++named) {
+    const QString entry = it.next().captured(1);
+    EXPECT_TRUE(mainEntries.contains(entry)) << entry.toStdString();
+  }
+  EXPECT_GE(named, 3);  // adding songs, adding a folder, taking a removal back
+  w->ShowIdle();
+  Quit(w);
+  modLrc::LrcLoaded = false;
 }

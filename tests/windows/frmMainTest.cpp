@@ -22,6 +22,7 @@
 #include "audio/AudioTestSupport.h"
 #include "audio/ModBass.h"
 #include "controls/ModMenu.h"
+#include "controls/ModTextMove.h"
 #include "controls/PictureBox.h"
 #include "controls/clsNotifyIcon.h"
 #include "controls/clsProgress.h"
@@ -104,7 +105,7 @@ TEST_F(MainWindowTest, FreshStartPlacementAndIdleDisplay) {
   Quit(w);
 }
 
-TEST_F(MainWindowTest, PlacementFromSettingsIsCentredWhenOffScreenAndNotSavedMaximised) {
+TEST_F(MainWindowTest, PlacementFromSettingsIsCentredWhenOffScreenAndKeptUnderAMaximisedWindow) {
   settings.Set(&Settings::Width, 0);
   settings.Set(&Settings::Height, 9000);
   settings.Set(&Settings::Top, double(-50));
@@ -115,11 +116,14 @@ TEST_F(MainWindowTest, PlacementFromSettingsIsCentredWhenOffScreenAndNotSavedMax
   EXPECT_NEAR(w->x() * tpp, 1500, tpp);
   const QRect screen = w->screen()->geometry();
   EXPECT_NEAR(w->y(), (screen.height() - w->height()) / 2.0, 1.5);
+  const QRect normal = w->geometry();
   w->show();
   w->showMaximized();
   Quit(w);
-  EXPECT_EQ(settings.IniRead("Windows", "Top", ""), "-50");  // maximised: nothing written
-  EXPECT_EQ(settings.IniRead("Windows", "Width", ""), "0");
+  // Maximised: the place under it is written, the one a restore goes back to.
+  EXPECT_EQ(settings.IniRead("Windows", "Maximized", ""), "1");
+  EXPECT_EQ(settings.IniRead("Windows", "Top", ""), QString::number(std::lround(normal.y() * tpp)));
+  EXPECT_EQ(settings.IniRead("Windows", "Width", ""), QString::number(std::lround(normal.width() * tpp)));
 }
 
 TEST_F(MainWindowTest, SongTextStartsBesideThePictureOrAtTheLeft) {
@@ -247,8 +251,8 @@ TEST_F(MainWindowTest, MenuIdentifiersAndMarks) {
   settings.Vis = 0;
   settings.Resume = 0;
   w->ShowMainMenu();
-  EXPECT_EQ(ids, (QList<int>{1, 2, 0, 3, 0, 0}));
-  EXPECT_EQ(optionMarks, QList<int>{0});
+  EXPECT_EQ(ids, (QList<int>{1, 2, 0, 3, 30, 0, 0}));  // 30: 復原, greyed with nothing to take back
+  EXPECT_EQ(optionMarks, (QList<int>{0, 3}));          // the tags' capitals are kept unless turned off
   EXPECT_EQ(settings.Vis, 1);
   EXPECT_TRUE(w->SeekBar()->EnabledVis());
   EXPECT_EQ(settings.IniRead("Setting", "Vis", ""), "1");
@@ -256,7 +260,7 @@ TEST_F(MainWindowTest, MenuIdentifiersAndMarks) {
   (void)shown;
 }
 
-TEST_F(MainWindowTest, SaveFlowAddsTheExactExtensionAndAsksBeforeReplacing) {
+TEST_F(MainWindowTest, SaveFlowKeepsAnExtensionTypedInCapitalsAndAsksBeforeReplacing) {
   auto w = Open();
   frmPlayList* page = w->PlayList()->GetOne(0);
   page->Core().AddFile(kSong);
@@ -276,12 +280,13 @@ TEST_F(MainWindowTest, SaveFlowAddsTheExactExtensionAndAsksBeforeReplacing) {
     return false;  // No: back to the dialog
   };
   w->SaveTab(0);
-  EXPECT_TRUE(QFile::exists(dir.filePath("rock.M3U8.m3u8")));
+  EXPECT_TRUE(QFile::exists(dir.filePath("rock.M3U8")));
+  EXPECT_FALSE(QFile::exists(dir.filePath("rock.M3U8.m3u8")));
   EXPECT_TRUE(asked.isEmpty());
   EXPECT_EQ(titles.value(0), QStringLiteral("儲存 ( Rock/Pop )"));
   EXPECT_EQ(names.value(0), "Rock_Pop");
   w->SaveTab(0);  // exists: asked, No, dialog again, dismissed
-  EXPECT_EQ(asked, QStringList{QStringLiteral("rock.M3U8 檔案已存在，要覆蓋它嗎？")});
+  EXPECT_EQ(asked, QStringList{QStringLiteral("rock 檔案已存在，要覆蓋它嗎？")});
   EXPECT_EQ(titles.size(), 3);
   Quit(w);
 }
@@ -450,6 +455,58 @@ TEST_F(MainWindowTest, EndOfSongByPlayMode) {
         EXPECT_NE(w->windowTitle(), "Sonvale");
         EXPECT_NEAR(w->SeekBar()->Value(), 0.1, 0.02);  // the fixture's length
       }
+    }
+    w->ShowIdle();
+    Quit(w);
+  }
+}
+
+TEST_F(MainWindowTest, AFileThatDoesNotPlayIsSkippedInThePlayModesOrderOnceRoundTheList) {
+  QFile(dir.filePath("01.mp3")).open(QIODevice::WriteOnly);  // empty
+  {
+    QFile text(dir.filePath("x.mp3"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write(QByteArray("not a song, only some text\n").repeated(64));
+  }
+  const QString bad0 = dir.filePath("01.mp3"), bad1 = dir.filePath("x.mp3");
+  struct Case {
+    const char* what;
+    int loop;
+    QStringList files;
+    std::vector<int> shuffle;  // the page's order in shuffle mode
+    int plays;                 // the row that plays, -1 none
+    int skipped;               // the captions that say a row was passed over
+  } cases[] = {
+      {"in list order", 3, {bad0, bad1, kSong, kSong}, {}, 2, 2},
+      {"in shuffle order", 4, {bad0, bad1, kSong, kSong}, {0, 3, 1, 2}, 3, 1},
+      {"only broken files: stopped after one round", 3, {bad0, bad1, bad0}, {}, -1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings.LoopIndex = c.loop;
+    QFile::remove(dir.filePath("Database.db"));
+    auto w = Open();
+    frmPlayList* page = w->PlayList()->GetOne(0);
+    for (const QString& f : c.files) page->Core().AddFile(f);
+    page->PopuLationFinish();
+    ASSERT_EQ(page->List().ListCount(), int(c.files.size()));
+    if (!c.shuffle.empty()) page->SetShuffleOrder(c.shuffle);
+    page->PlayRow(0);
+    const QStringList skips = ModTextMove::Captions.filter(QStringLiteral("略過 > "));
+    EXPECT_EQ(skips.size(), c.skipped) << ModTextMove::Captions.join(" | ").toStdString();
+    EXPECT_TRUE(skips.isEmpty() || skips.front().startsWith(QStringLiteral("略過 > 01.mp3：空的檔案")));
+    EXPECT_FALSE(page->UnplayableReason(bad0).isEmpty());
+    if (c.plays >= 0) {
+      EXPECT_EQ(page->List().IndexOfPlaying(), c.plays);
+      ASSERT_NE(ModBass::CurrentStream, 0u);
+      EXPECT_EQ(AudioLibrary::StreamFileName(ModBass::CurrentStream), kSong);
+      EXPECT_TRUE(w->SongTimer().isActive());
+      EXPECT_TRUE(ModTextMove::Captions.front().startsWith(QStringLiteral("播放 > ")));
+      EXPECT_TRUE(page->UnplayableReason(kSong).isEmpty());
+    } else {
+      EXPECT_EQ(ModBass::CurrentStream, 0u);
+      EXPECT_EQ(w->windowTitle(), "Sonvale");
+      EXPECT_EQ(ModTextMove::Captions.size(), c.skipped);
     }
     w->ShowIdle();
     Quit(w);

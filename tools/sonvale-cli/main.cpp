@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -20,6 +21,7 @@
 #include "app/CommandLine.h"
 #include "app/DataFolders.h"
 #include "app/Settings.h"
+#include "info/ModSongInfo.h"
 #include "platform/LegacyText.h"
 
 namespace {
@@ -63,6 +65,9 @@ QString CliAbsolutePath(const QString& path) {
 }
 
 extern "C" __attribute__((visibility("default"))) int sonvale_cli_run(int argc, char** argv) {
+  // A file-size limit then fails the write, which is reported like a full disk, instead of
+  // ending the process in the middle of a save.
+  std::signal(SIGXFSZ, SIG_IGN);
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   g_originalDir = QDir::currentPath();
@@ -94,6 +99,7 @@ extern "C" __attribute__((visibility("default"))) int sonvale_cli_run(int argc, 
   Settings settings;
   settings.Load(DataFolders::Locate(QCoreApplication::applicationFilePath()).settingsPath());
   LegacyText::SetCodePage(settings.CodePage);
+  ModSongInfo::KeepTagCase = settings.KeepTagCase;
   g_settings = &settings;
 
   try {
