@@ -18,9 +18,9 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/Settings.h"
 #include "audio/ModBass.h"
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
 #include "windows/frmPlayList.h"
@@ -75,8 +75,9 @@ void BM_PlayWithLyricsAndSpectrum(benchmark::State& state) {
   ini.write(QByteArray("[Setting]\nSavedVolume=5000\nLoopIndex=2\nVis=1\nKaraOK=") +
             QByteArray::number(state.range(0)) + "\n");
   ini.close();
-  ModSetting::Startup(dir.filePath("sonvale"));
-  frmMain w;
+  Settings settings;
+  settings.Load(dir.filePath("Setting.ini"));
+  frmMain w(settings);
   w.show();
   frmPlayList* page = w.PlayList()->Active();
   page->Core().AddFile(song);
@@ -100,7 +101,7 @@ void BM_PlayWithLyricsAndSpectrum(benchmark::State& state) {
   }
   state.counters["cpu_percent_of_one_core"] = share * 100;
   state.counters["lyrics_loaded"] = modLrc::LrcLoaded ? 1 : 0;
-  state.counters["spectrum"] = ModSetting::Vis;
+  state.counters["spectrum"] = settings.Vis;
   state.counters["lyric_wakeups_per_s"] = lyricWakes / elapsed;
   state.counters["song_wakeups_per_s"] = songWakes / elapsed;
   w.ShowIdle();

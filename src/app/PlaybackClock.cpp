@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "playback/PlayMode.h"
+
 namespace PlaybackClock {
 
 double SeekValue(bool cue, double positionSeconds, std::uint64_t segmentStartBytes) {
@@ -20,12 +22,12 @@ bool SongEnded(bool cue, bool active, double positionSeconds, std::uint64_t segm
 }
 
 EndAction EndOfSong(int listCount, int loopIndex, bool cue) {
-  if (listCount < 1 || loopIndex == 1) return EndAction::Stop;
+  if (listCount < 1 || loopIndex == PlayMode::NoLoop) return EndAction::Stop;
   switch (loopIndex) {
-    case 2:
+    case PlayMode::SingleSong:
       return cue ? EndAction::RepeatCue : EndAction::RepeatWhole;
-    case 3:
-    case 4:
+    case PlayMode::LoopAll:
+    case PlayMode::Shuffle:
       return EndAction::Next;
     default:
       return EndAction::None;

@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "audio/ReplayGain.h"
-#include "platform/ModSetting.h"
 
 namespace ModBass {
 
@@ -17,6 +16,8 @@ QString SupportedExtPattern;
 QString OpenFilter;
 // No tray entry is checked until a volume first lands on one.
 int VolumeMenuIndex = 0;
+int GainMode = 0;
+double GainPreamp = 0.0;
 
 PlayHooks& Hooks() {
   static PlayHooks hooks;
@@ -105,14 +106,14 @@ NextStream& Following() {
 }
 
 void ApplyReplayGain(AudioLibrary::Handle stream, const QString& path) {
-  const int mode = ModSetting::ReplayGain;
+  const int mode = GainMode;
   // Off reads no tags and leaves the sound exactly as decoded.
   if (mode == ReplayGain::Off) {
     AudioLibrary::ChannelSetGain(stream, 1.0f);
     return;
   }
   const ReplayGain::Values v = ReplayGain::Read(path);
-  const double preamp = ModSetting::ReplayGainPreamp;
+  const double preamp = GainPreamp;
   AudioLibrary::ChannelSetGain(stream, float(ReplayGain::Scale(v, mode, preamp)),
                                ReplayGain::NeedsLimiter(v, mode, preamp));
 }
@@ -223,12 +224,11 @@ void SetPositionBytes(AudioLibrary::Handle Handle, std::uint64_t Bytes) {
   AudioLibrary::ChannelSetPosition(Handle, Bytes);
 }
 
-void SetVolume(int Volume) {
+int SetVolume(int Volume) {
   const int volume = std::clamp(Volume, 0, 10000);
   if (int index = MenuIndexFor(volume)) VolumeMenuIndex = index;
   AudioLibrary::SetStreamVolume(volume);
-  ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("SavedVolume"), volume);
-  ModSetting::SavedVolume = volume;
+  return volume;
 }
 
 QString ChannelCountText(AudioLibrary::Handle Handle) {

@@ -21,6 +21,10 @@ extern std::uint64_t SegmentStart;   // start byte of the playing CUE track, 0 f
 extern QString SupportedExtPattern;  // "mp2|mp3|ogg|wav|flac..."
 extern QString OpenFilter;           // description|pattern|description|pattern...
 extern int VolumeMenuIndex;          // 1..11
+// The ReplayGain mode (ReplayGain::Off, Track, Album) and the pre-amp (dB) of songs without a
+// gain, as chosen in the settings.
+extern int GainMode;
+extern double GainPreamp;
 
 struct PlayHooks {
   std::function<void(AudioLibrary::Handle)> applyEqualizer;                         // step 3 of PlayFile
@@ -50,13 +54,14 @@ double SecondsToEnd(double positionSeconds);
 bool PlayOnInto(const NextStream::Key& next);
 // Frees CurrentStream and whatever was prepared to follow it.
 void FreeCurrent();
-// The ReplayGain scale of the chosen mode (ModSetting::ReplayGain) from the file's tags.
+// The ReplayGain scale of the chosen mode (GainMode) from the file's tags.
 void ApplyReplayGain(AudioLibrary::Handle stream, const QString& path);
 double PositionSeconds(AudioLibrary::Handle Handle);
 double LengthSeconds(AudioLibrary::Handle Handle);
 double BytesToSeconds(AudioLibrary::Handle Handle, std::uint64_t Bytes);
 void SetPositionBytes(AudioLibrary::Handle Handle, std::uint64_t Bytes);
-void SetVolume(int Volume);
+// The global volume, clamped to 0..10000; the volume set is returned for the caller to store.
+int SetVolume(int Volume);
 QString ChannelCountText(AudioLibrary::Handle Handle);
 std::int32_t SampleRate(AudioLibrary::Handle Handle);
 // The whole seconds that FormatTime shows for a time, and their text ("m:ss").

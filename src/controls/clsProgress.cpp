@@ -17,8 +17,8 @@
 #include "controls/ModTheme.h"
 
 namespace {
-constexpr std::uint32_t kFrame = 0x555555;
-constexpr std::uint32_t kBar = 0x2A2722;  // RGB 34, 39, 42
+constexpr std::uint32_t kFrame = ModTheme::kFrame;
+constexpr std::uint32_t kBar = ModTheme::kPanel;
 
 double Round(double v) { return std::nearbyint(v); }  // the default mode rounds halves to even
 

@@ -1,6 +1,5 @@
 #include "info/ModSongInfo.h"
 
-#include <QDir>
 #include <QStringList>
 #include <array>
 #include <cmath>
@@ -9,10 +8,11 @@
 #include "audio/ModBass.h"
 #include "audio/TagFormat.h"
 #include "audio/TagReader.h"
-#include "platform/ModSetting.h"
 #include "storage/ModFileFind.h"
 
 namespace ModSongInfo {
+
+std::atomic<int> KeepTagCase{1};
 
 const QString TagFormatString = QStringLiteral(
     "%UTF8(%IFV2(%ALBM,%ICAP(%ALBM),%AART)~*%IFV2(%ARTI,%ICAP(%ARTI),%COMP)~*%IFV1(%TITL,%ICAP(%"
@@ -48,7 +48,7 @@ const std::array<QString, kFieldCount> kKeepCaseFields = FieldFormats(KeepCaseFo
 // is the tags add-on over one song.
 template <class Evaluate>
 std::optional<TagFields> FieldsOf(const Evaluate& evaluate) {
-  const bool keepCase = ModSetting::KeepTagCase != 0;
+  const bool keepCase = KeepTagCase.load(std::memory_order_relaxed) != 0;
   const QString& whole = keepCase ? KeepCaseFormatString : TagFormatString;
   const auto& formats = keepCase ? kKeepCaseFields : kCapitalFields;
   for (int type : {int(AudioLibrary::TagID3v2), int(AudioLibrary::TagOgg), int(AudioLibrary::TagApe),
@@ -87,9 +87,6 @@ std::int32_t ClampToInt32(std::uint64_t v) {
 }
 
 clsItem FillSongInfo(AudioLibrary::Handle h, const QString& path, const std::optional<TagFields>& tags) {
-  if (!ModSetting::ProgramFolder.isEmpty() && QDir::currentPath() != ModSetting::ProgramFolder)
-    QDir::setCurrent(ModSetting::ProgramFolder);
-
   clsItem r;
   if (tags) {
     r.Album = CappedText((*tags)[0]);

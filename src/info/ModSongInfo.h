@@ -3,6 +3,7 @@
 // playlist row builds from them.
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -25,6 +26,9 @@ QString CappedText(QString text);
 extern const QString TagFormatString;
 // The same six fields as the tags hold them: the format used while KeepTagCase is on.
 extern const QString KeepCaseFormatString;
+// Setting.ini's KeepTagCase (1: the tags' own capitals), handed down by the main window. Details
+// are read on worker threads while the option may change, hence the atomic.
+extern std::atomic<int> KeepTagCase;
 
 // A fresh record filled from the tags (each text capped) and the format of `h`, a stream opened on `path`
 // (which serves for the file name and type only). `h` is neither moved nor freed.

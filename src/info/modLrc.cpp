@@ -7,7 +7,6 @@
 
 #include "info/TagLyrics.h"
 #include "platform/ChineseConverter.h"
-#include "platform/ModSetting.h"
 #include "storage/ModTextFile.h"
 
 namespace modLrc {
@@ -19,6 +18,8 @@ double LrcLastPos = 0;
 bool LrcLoaded = false;
 double LrcOffset = 0;
 QString LrcSource = QStringLiteral("none");
+int KaraOK = 0;
+int LrcTraditional = 0;
 bool LrcPlain = false;
 
 namespace {
@@ -370,7 +371,7 @@ bool ReadLyrics::Show() {
 }
 
 bool LoadLyrics(const QString& lrcPath, const QString& songFile) {
-  return ReadLyrics(lrcPath, songFile, ModSetting::LrcTraditional == 1).Show();
+  return ReadLyrics(lrcPath, songFile, LrcTraditional == 1).Show();
 }
 
 bool ReloadLyrics() {
@@ -458,7 +459,7 @@ double WordFill(const std::vector<LrcWord>& words, const QString& text, double p
 
 }  // namespace
 
-bool KaraokeOn() { return ModSetting::KaraOK == 1; }
+bool KaraokeOn() { return KaraOK == 1; }
 
 std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
                                   const std::function<double(const QString&)>& measureWidth,
@@ -526,8 +527,7 @@ std::optional<double> SeekTimeOfRow(int row) {
 void RunMenuCommand(int command) {
   switch (command) {
     case CmdKaraoke:
-      ModSetting::KaraOK = ModSetting::KaraOK == 1 ? 0 : 1;
-      ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("KaraOK"), ModSetting::KaraOK);
+      KaraOK = KaraOK == 1 ? 0 : 1;
       break;
     case CmdLater:
       LrcOffset -= 0.5;

@@ -38,6 +38,9 @@ extern bool LrcLoaded;
 extern double LrcOffset;  // seconds added to the play position; 0 after every load
 // Where the loaded lyrics came from: "file", "sylt", "uslt", "vorbis", "ape", "mp4"; "none".
 extern QString LrcSource;
+// How the lyrics are shown, as Setting.ini's KaraOK and LrcTraditional give them: 1 on.
+extern int KaraOK;
+extern int LrcTraditional;
 // The loaded lyrics carry no times: their lines are a static text from the top of the song area,
 // never highlighted, scrolled only by the user. Every StartTime is 0 and no line is current.
 extern bool LrcPlain;
@@ -137,7 +140,7 @@ double SecondsToNextMove(double pos, int areaWidth, const LrcFrame& frame,
 // is not a line, and for plain lyrics.
 std::optional<double> SeekTimeOfRow(int row);
 
-// The lyric menu: 1 toggles karaoke mode (written to Setting.ini at once), 2 makes the lyrics
+// The lyric menu: 1 toggles karaoke mode (KaraOK; the caller stores it), 2 makes the lyrics
 // come half a second later, 3 half a second earlier. Other numbers change nothing.
 enum LrcMenuCommand { CmdKaraoke = 1, CmdLater = 2, CmdEarlier = 3 };
 void RunMenuCommand(int command);

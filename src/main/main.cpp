@@ -13,14 +13,15 @@
 #include "app/ArtCache.h"
 #include "app/CommandLine.h"
 #include "app/DataFolders.h"
+#include "app/Settings.h"
 #include "controls/AppIcon.h"
 #include "controls/PictureBox.h"
-#include "platform/ModSetting.h"
-#include "windows/DesktopNotifier.h"
+#include "desktop/DesktopNotifier.h"
+#include "desktop/MprisPlayer.h"
+#include "desktop/SignalExit.h"
+#include "desktop/SingleInstance.h"
+#include "windows/MainButton.h"
 #include "windows/ModDialogs.h"
-#include "windows/MprisPlayer.h"
-#include "windows/SignalExit.h"
-#include "windows/SingleInstance.h"
 #include "windows/frmMain.h"
 
 namespace {
@@ -39,7 +40,7 @@ int main(int argc, char* argv[]) {
   // ending the player in the middle of a save.
   std::signal(SIGXFSZ, SIG_IGN);
   // Help and version need no display, so they come before the toolkit starts. Paths are made
-  // absolute here, against the caller's folder: start-up moves to the program's folder.
+  // absolute here, against the caller's folder.
   const QString callerFolder = QDir::currentPath();
   QStringList raw;
   for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
@@ -88,17 +89,21 @@ int main(int argc, char* argv[]) {
   app.setQuitOnLastWindowClosed(false);
   app.setDesktopFileName(QStringLiteral("sonvale"));
   app.setWindowIcon(AppIcon());
-  ModSetting::StartupInFolder(folders.settingsFolder());
+  Settings settings;
+  settings.Load(folders.settingsPath());
+  if (!settings.keptDamaged().isEmpty())
+    std::fprintf(stderr, "sonvale: %s could not be read; kept as %s\n", qPrintable(settings.path()),
+                 qPrintable(settings.keptDamaged()));
   if (claimed)
     instance.Listen();
   else if (const int end = claim(command.paths); end >= 0)
     return end;
 
   ModDialogs::LoadToolkitTranslation();  // without it the toolkit's dialogs stay in English
-  frmMain window(folders);
+  frmMain window(settings, folders);
   if (!window.ok()) return 0;
   // Ended by the session or by a kill: saved as if the user had chosen the exit command.
-  SignalExit onSignal([&window] { window.cmdPlay_Click(10); });
+  SignalExit onSignal([&window] { window.cmdPlay_Click(MainButton::Exit); });
 
   ArtCache art(folders.cacheFolder() + QStringLiteral("/art"), nullptr, &window.FolderPictures());
   const QDBusConnection bus = QDBusConnection::sessionBus();

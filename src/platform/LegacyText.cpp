@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <memory>
 
-#include "platform/ModSetting.h"
-
 namespace LegacyText {
 
 namespace {
+
+// Process-wide: every reader of outside text, on any thread, decodes with the one code page the
+// user chose; it is named at start-up, before the first worker thread reads a file.
+QString g_codePage = QStringLiteral("CP950");
 
 struct IconvCloser {
   void operator()(void* cd) const {
@@ -55,7 +57,11 @@ bool IsValidUtf8(const QByteArray& bytes) {
   return !decoder.hasError();
 }
 
-QString DecodeLegacy(const QByteArray& bytes) { return ConvertWith(bytes, ModSetting::CodePage); }
+void SetCodePage(const QString& codePage) { g_codePage = codePage; }
+
+QString CodePage() { return g_codePage; }
+
+QString DecodeLegacy(const QByteArray& bytes) { return ConvertWith(bytes, g_codePage); }
 
 QString Decode(const QByteArray& bytes) {
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

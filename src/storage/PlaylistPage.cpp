@@ -77,14 +77,15 @@ void PlaylistPage::AddFolderSongs(const QString& folder) {
   Append(AsideWork::Run([folder, room = Room()] { return FolderSongs::Collect(folder, room); }));
 }
 
-std::vector<ItemPtr> PlaylistPage::ChosenSongs(const QStringList& chosen, int room) {
+std::vector<ItemPtr> PlaylistPage::ChosenSongs(const QStringList& chosen, int room,
+                                               const QString& programFolder) {
   std::vector<ItemPtr> out;
   const QString playlists = PlaylistFilePattern();
   for (const QString& f : chosen) {
     const int left = room - int(out.size());
     if (left <= 0) break;
     if (RegexMatch(f, playlists, 1)) {
-      for (ItemPtr& song : PlaylistSongs(f, left)) out.push_back(std::move(song));
+      for (ItemPtr& song : PlaylistSongs(f, left, programFolder)) out.push_back(std::move(song));
     } else {
       out.push_back(PathOnly(f));
     }
@@ -94,16 +95,18 @@ std::vector<ItemPtr> PlaylistPage::ChosenSongs(const QStringList& chosen, int ro
 
 void PlaylistPage::AddMediaFiles(const QStringList& chosen) {
   if (chosen.isEmpty()) return;
-  const std::vector<ItemPtr> songs =
-      AsideWork::Run([chosen, room = Room()] { return ChosenSongs(chosen, room); });
+  const std::vector<ItemPtr> songs = AsideWork::Run(
+      [chosen, room = Room(), folder = ProgramFolder] { return ChosenSongs(chosen, room, folder); });
   EmptySearch();
   PopuLationStart();
   Append(songs);
   PopuLationFinish();
 }
 
-std::vector<ItemPtr> PlaylistPage::DroppedSongs(const QStringList& paths, int room) {
-  if (RegexMatch(paths.first(), PlaylistFilePattern(), 1)) return PlaylistSongs(paths.first(), room);
+std::vector<ItemPtr> PlaylistPage::DroppedSongs(const QStringList& paths, int room,
+                                                const QString& programFolder) {
+  if (RegexMatch(paths.first(), PlaylistFilePattern(), 1))
+    return PlaylistSongs(paths.first(), room, programFolder);
   std::vector<ItemPtr> out;
   const QString audio = AudioFilePattern();
   for (const QString& p : paths) {
@@ -120,19 +123,20 @@ std::vector<ItemPtr> PlaylistPage::DroppedSongs(const QStringList& paths, int ro
 
 void PlaylistPage::FilesDropped(const QStringList& paths) {
   if (paths.isEmpty()) return;
-  const std::vector<ItemPtr> songs =
-      AsideWork::Run([paths, room = Room()] { return DroppedSongs(paths, room); });
+  const std::vector<ItemPtr> songs = AsideWork::Run(
+      [paths, room = Room(), folder = ProgramFolder] { return DroppedSongs(paths, room, folder); });
   EmptySearch();
   PopuLationStart();
   Append(songs);
   PopuLationFinish();
 }
 
-std::vector<ItemPtr> PlaylistPage::PlaylistSongs(const QString& nFile, int room) {
+std::vector<ItemPtr> PlaylistPage::PlaylistSongs(const QString& nFile, int room,
+                                                 const QString& programFolder) {
   if (RegexMatch(nFile, QStringLiteral(".*\\.(m3u|m3u8)"), 1))
-    return LineSongs(ModTextFile::ReadTextLines(nFile), nFile, room);
+    return LineSongs(ModTextFile::ReadTextLines(nFile), nFile, room, programFolder);
   if (RegexMatch(nFile, QStringLiteral(".*\\.pls"), 1))
-    return LineSongs(ModPlaylistImport::ReadPlsEntries(nFile), nFile, room);
+    return LineSongs(ModPlaylistImport::ReadPlsEntries(nFile), nFile, room, programFolder);
   if (RegexMatch(nFile, QStringLiteral(".*\\.cue"), 1)) {
     std::vector<ItemPtr> tracks = ModCueSheet::ReadCueSheet(nFile);
     if (tracks.size() > size_t(std::max(room, 0))) tracks.resize(size_t(std::max(room, 0)));
@@ -142,17 +146,20 @@ std::vector<ItemPtr> PlaylistPage::PlaylistSongs(const QString& nFile, int room)
 }
 
 void PlaylistPage::AddPlayList(const QString& nFile) {
-  Append(AsideWork::Run([nFile, room = Room()] { return PlaylistSongs(nFile, room); }));
+  Append(AsideWork::Run(
+      [nFile, room = Room(), folder = ProgramFolder] { return PlaylistSongs(nFile, room, folder); }));
 }
 
-std::vector<ItemPtr> PlaylistPage::LineSongs(const QStringList& lines, const QString& nFile, int room) {
+std::vector<ItemPtr> PlaylistPage::LineSongs(const QStringList& lines, const QString& nFile, int room,
+                                             const QString& programFolder) {
   std::vector<ItemPtr> out;
   const QString folder = FolderOf(nFile);
   // A list of a million lines stops being read where the playlist is full.
   for (const QString& line : lines) {
     const int left = room - int(out.size());
     if (left <= 0) break;
-    const ModPlaylistImport::Entry e = ModPlaylistImport::ClassifyLine(line, folder, IsFolder, FileExists);
+    const ModPlaylistImport::Entry e =
+        ModPlaylistImport::ClassifyLine(line, folder, IsFolder, FileExists, programFolder);
     switch (e.kind) {
       case ModPlaylistImport::Entry::Skip:
         break;
@@ -168,7 +175,9 @@ std::vector<ItemPtr> PlaylistPage::LineSongs(const QStringList& lines, const QSt
 }
 
 void PlaylistPage::AddPlaylistLines(const QStringList& lines, const QString& nFile) {
-  Append(AsideWork::Run([&lines, nFile, room = Room()] { return LineSongs(lines, nFile, room); }));
+  Append(AsideWork::Run([&lines, nFile, room = Room(), folder = ProgramFolder] {
+    return LineSongs(lines, nFile, room, folder);
+  }));
 }
 
 void PlaylistPage::AddCueSheet(const QString& path) {

@@ -11,6 +11,7 @@
 #include <utility>
 
 class QWidget;
+class Settings;
 class clsItem;
 
 class IMainWindow {
@@ -44,6 +45,8 @@ class IMainWindow {
   virtual void ShowIdle() = 0;
 
   // --- services ---
+  // The player's settings (the play mode, notifications, the spectrum, the pickers' folder).
+  virtual Settings& settings() = 0;
   // Empties the search box (its change then filters the active page with an empty text).
   virtual void EmptySearch() = 0;
   // An information message box owned by the main window, the application title as caption.

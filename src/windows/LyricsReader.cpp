@@ -7,7 +7,6 @@
 #include <optional>
 
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 
 struct LyricsReader::Job {
   quint64 generation = 0;
@@ -32,7 +31,7 @@ LyricsReader::~LyricsReader() {
 bool LyricsReader::Read(const QString& lrcPath, const QString& songFile) {
   auto job = std::make_shared<Job>();
   job->generation = ++m_generation;
-  const bool traditional = ModSetting::LrcTraditional == 1;
+  const bool traditional = modLrc::LrcTraditional == 1;
   QThread* thread = QThread::create([job, lrcPath, songFile, traditional] {
     modLrc::ReadLyrics read(lrcPath, songFile, traditional);
     const std::lock_guard lock(job->mutex);

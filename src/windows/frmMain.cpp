@@ -24,6 +24,7 @@
 #include "app/DatabaseAutoSave.h"
 #include "app/PlaybackClock.h"
 #include "app/SaveName.h"
+#include "app/Settings.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "controls/AppIcon.h"
@@ -38,15 +39,18 @@
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
 #include "info/LyricFont.h"
+#include "info/ModSongInfo.h"
 #include "info/modLrc.h"
 #include "model/clsItem.h"
-#include "platform/ModSetting.h"
+#include "platform/LegacyText.h"
 #include "platform/RegularFile.h"
 #include "playback/ModEqualizer.h"
+#include "playback/PlayMode.h"
 #include "storage/ModDatabase.h"
 #include "storage/ModFileFind.h"
 #include "windows/DatabaseRecoveryPrompt.h"
 #include "windows/LyricsReader.h"
+#include "windows/MainButton.h"
 #include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMainDialogs.h"
@@ -55,7 +59,7 @@
 namespace {
 
 const QString kFace = QStringLiteral("Tahoma");
-constexpr std::uint32_t kLrcBack = 0x2A2722;  // RGB 34, 39, 42
+constexpr std::uint32_t kLrcBack = ModTheme::kPanel;
 constexpr std::uint32_t kDimText = 0x666666;
 
 QFont LyricFont() { return modLrc::LyricFont(); }
@@ -173,9 +177,21 @@ class LrcPanel : public QWidget {
   int m_wheel = 0;  // a touchpad's part of a notch, kept for the next
 };
 
-frmMain::frmMain(QWidget* parent) : frmMain(DataFolders::Portable(ModSetting::ProgramFolder), parent) {}
+void frmMain::ApplySettings() {
+  LegacyText::SetCodePage(m_settings.CodePage);
+  modLrc::KaraOK = m_settings.KaraOK;
+  modLrc::LrcTraditional = m_settings.LrcTraditional;
+  ModSongInfo::KeepTagCase = m_settings.KeepTagCase;
+  ModBass::GainMode = m_settings.ReplayGain;
+  ModBass::GainPreamp = m_settings.ReplayGainPreamp;
+  ModEqualizer::IndexEQ = m_settings.IndexEQ;
+}
 
-frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent), m_folders(folders) {
+frmMain::frmMain(Settings& settings, QWidget* parent)
+    : frmMain(settings, DataFolders::Portable(settings.folder()), parent) {}
+
+frmMain::frmMain(Settings& settings, const DataFolders& folders, QWidget* parent)
+    : QWidget(parent), m_settings(settings), m_folders(folders) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setWindowTitle(AppTitleText());
@@ -183,22 +199,25 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
   // The design size; the placement restore and the minimum size follow.
   resize(600, 500);
   SetMainWindow(this);
+  ApplySettings();
+  connect(&m_settings, &Settings::Changed, this, &frmMain::ApplySettings);
 
-  // 1, 2: the audio library (it falls back to a silent device, so this fails only when nothing
-  // at all can run) and the plug-ins
-  AudioLibrary::SetOutputDevice(ModSetting::OutputDevice);
+  // The audio library (it falls back to a silent device, so this fails only when nothing at all
+  // can run), the plug-ins, and what each new stream is given (equaliser, lyrics, seek range).
+  AudioLibrary::SetOutputDevice(m_settings.OutputDevice);
   if (!AudioLibrary::Init(-1, 44100)) {
     AudioLibrary::Free();
     m_ok = false;
     return;
   }
   ModBass::LoadPlugins(m_folders.pluginFolders());
+  ModEqualizer::SetStoreHook([this](int entry) { m_settings.Set(&Settings::IndexEQ, entry); });
   ModEqualizer::Install();
   m_lyrics = std::make_unique<LyricsReader>(
       [this] {
         HideAlbumArt();
         LoadLyricsPanel();
-        if (m_tmrSong.isActive()) m_tmrLyrics.start();
+        if (m_tmrSong.isActive() && !modLrc::LrcPlain) m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
       },
       [] { return StreamActive(); });
   ModBass::Hooks().loadLyrics = [this](const QString& path, const QString& song) {
@@ -207,11 +226,12 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
   };
   ModBass::Hooks().setSeekMax = [this](double seconds) { m_sliderH->SetMAX(seconds); };
 
-  CreateChildren();                             // 3..7
-  ModBass::SetVolume(ModSetting::SavedVolume);  // 8
-  WatchTray();                                  // 9
+  CreateChildren();
+  // The stored volume, clamped, on the library and written back as it was applied.
+  m_settings.Set(&Settings::SavedVolume, ModBass::SetVolume(m_settings.SavedVolume));
+  WatchTray();  // a restarted tray gets the icon back
 
-  // 10..12: the playlists
+  // The playlists of Database.db (one empty list when there is none), the stored tab active.
   const ModDatabase::Startup found = ModDatabase::StartupLoad(m_folders.databasePath());
   const ModDatabase::Contents& db = found.Loaded;
   for (const ModDatabase::Playlist& stored : db.Playlists) {
@@ -224,15 +244,17 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
   m_playList->draw(false, -1, false);
   if (frmPlayList* page = ActivePage()) page->PopuLationFinish();
 
-  Form_Resize();                                             // 13
-  for (int i = 0; i < 12; ++i) DrawButton(i, Look::Normal);  // 14
-  ModTheme::SetWindowFont(m_picTabs, kFace, 13);             // 15
+  // The layout and everything drawn once: buttons, fonts, the size grip; then the saved
+  // placement and the idle display, and the song of the last run when resume is on.
+  Form_Resize();
+  for (int i = 0; i < MainButton::Count; ++i) DrawButton(i, Look::Normal);
+  ModTheme::SetWindowFont(m_picTabs, kFace, 13);
   ModTheme::SetWindowFont(m_picSliderH, kFace, 13);
-  modLrc::ResetLrc();                     // 16
-  ModTheme::DrawSizeGrip(*m_picBarSize);  // 18
-  RestoreWindowPlacement();               // 19
-  ModTextMove::ResetCaptions();           // 20
-  ShowIdle();                             // 21
+  modLrc::ResetLrc();
+  ModTheme::DrawSizeGrip(*m_picBarSize);
+  RestoreWindowPlacement();
+  ModTextMove::ResetCaptions();
+  ShowIdle();
   RestoreResume();
   SetupAutoSave(found);
   DatabaseRecoveryPrompt::Show(this, found, [this, backup = found.Backup] { RestorePlaylists(backup); });
@@ -244,6 +266,7 @@ frmMain::~frmMain() {
   if (MainWindow() == this) SetMainWindow(nullptr);
   ModBass::Hooks().loadLyrics = nullptr;
   ModBass::Hooks().setSeekMax = nullptr;
+  ModEqualizer::SetStoreHook({});
   qApp->removeEventFilter(this);
 }
 
@@ -254,24 +277,24 @@ void frmMain::CreateChildren() {
     p->Cls();
     return p;
   };
-  m_picMain = box(this, 0x222222);
-  m_picSong = box(this, 0x2A2722);
+  m_picMain = box(this, ModTheme::kBack);
+  m_picSong = box(this, ModTheme::kPanel);
   m_picImage = box(m_picSong, 0x000000);
   m_picImage->setGeometry(4, 5, 120, 120);
   m_picImage->hide();
-  m_picSliderH = box(this, 0x222222);
-  m_picSliderVolH = box(this, 0x222222);
-  m_picTabs = box(this, 0x222222);
-  m_picPlayList = box(this, 0x2A2722);
-  m_picSearch = box(this, 0x222222);
-  m_picBarSize = box(this, 0x222222);
+  m_picSliderH = box(this, ModTheme::kBack);
+  m_picSliderVolH = box(this, ModTheme::kBack);
+  m_picTabs = box(this, ModTheme::kBack);
+  m_picPlayList = box(this, ModTheme::kPanel);
+  m_picSearch = box(this, ModTheme::kBack);
+  m_picBarSize = box(this, ModTheme::kBack);
   m_picBarSize->resize(10, 17);
   m_picBarSize->setCursor(Qt::SizeFDiagCursor);
-  m_picText = box(this, 0x222222);
+  m_picText = box(this, ModTheme::kBack);
   m_picText->setGeometry(0, 0, 100, 14);
   m_picText->hide();
   for (int i = 0; i < 12; ++i) {
-    auto* b = box(this, 0x222222);
+    auto* b = box(this, ModTheme::kBack);
     b->setMouseTracking(true);
     b->SetBoxFont(ButtonFont());
     b->resize(MainLayout::DesignButton(i).size().toSize());
@@ -307,7 +330,7 @@ void frmMain::CreateChildren() {
       m_fraLrc->move(0, modLrc::ScrolledPanelTop(m_fraLrc->y(), notches, m_picSong->height()));
   };
 
-  // 3: the rename and search boxes
+  // The rename and search boxes.
   m_txtEdit = std::make_unique<clsTextEdit>();
   m_txtEdit->SetTargetPictureBox(m_picText);
   m_txtEdit->Create();
@@ -335,7 +358,7 @@ void frmMain::CreateChildren() {
     if (frmPlayList* page = ActivePage()) page->Filter(m_txtSearch->text(), true);
   });
 
-  // 4, 5: the volume and seek bars
+  // The volume and seek bars.
   m_sliderVolH = std::make_unique<clsProgress>();
   m_sliderVolH->SetTargetPictureBox(m_picSliderVolH);
   m_sliderVolH->Create();
@@ -344,10 +367,10 @@ void frmMain::CreateChildren() {
   m_sliderVolH->SetMAX(10000);
   m_sliderVolH->SetPageSize(200);
   m_sliderVolH->SetEnabledVis(false);
-  m_sliderVolH->SetValue(ModSetting::SavedVolume);
+  m_sliderVolH->SetValue(m_settings.SavedVolume);
   m_picSliderVolH->setToolTip(QStringLiteral("音量"));
   connect(m_sliderVolH.get(), &clsProgress::PositionSet, this, [this](double pos, double) {
-    ModBass::SetVolume(int(std::lround(pos)));
+    m_settings.Set(&Settings::SavedVolume, ModBass::SetVolume(int(std::lround(pos))));
     emit PlayerChanged();
   });
   connect(m_sliderVolH.get(), &clsProgress::MouseInside, this, [this](bool enter) {
@@ -364,13 +387,14 @@ void frmMain::CreateChildren() {
   connect(m_sliderH.get(), &clsProgress::PositionSetByMouse, this, [this](double pos) { SeekTo(pos); });
   m_sliderH->SetCaptionOf([this](double value) { return m_seekText.Of(value, m_sliderH->MAX()); });
   connect(m_sliderH.get(), &clsProgress::PostRender, this, [this](bool enabled) {
-    if (enabled) m_sliderH->text(m_seekText.Of(m_sliderH->Value(), m_sliderH->MAX()), 0, 1, true, 0x777777);
+    if (enabled)
+      m_sliderH->text(m_seekText.Of(m_sliderH->Value(), m_sliderH->MAX()), 0, 1, true, ModTheme::kText);
   });
   connect(m_sliderH.get(), &clsProgress::MouseInside, this, [this](bool enter) {
     if (enter) m_sliderH->SetFocus();
   });
 
-  // 6: the tab strip over the playlist area
+  // The tab strip over the playlist area.
   m_playList = std::make_unique<clsPlayList>();
   m_playList->Init(m_picPlayList, m_picTabs);
   connect(m_playList.get(), &clsPlayList::MouseDown, this, [this](int) {
@@ -386,7 +410,7 @@ void frmMain::CreateChildren() {
   });
   connect(m_picSong, &PictureBox::Resize, this, [this] { LayoutLyrics(); });
 
-  // 7: the tray icon, not shown yet
+  // The tray icon, not shown yet.
   m_icon = std::make_unique<clsNotifyIcon>();
   m_icon->IconInit(this);
   connect(m_icon.get(), &clsNotifyIcon::LButtonDown, this, [this] { ToggleWindow(); });
@@ -403,7 +427,7 @@ void frmMain::CreateChildren() {
   for (QWidget* p : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_picMain.data()),
                      static_cast<QWidget*>(m_picSong.data()), static_cast<QWidget*>(m_picImage.data())})
     m_moveStarter->Watch(p);
-  connect(m_picMain, &PictureBox::DblClick, this, [this] { cmdPlay_Click(9); });
+  connect(m_picMain, &PictureBox::DblClick, this, [this] { cmdPlay_Click(MainButton::Maximise); });
   connect(m_picBarSize, &PictureBox::MouseDown, this, [this](int button, int, double, double) {
     if (button != 1 || !windowHandle() || Maximised()) return;
     windowHandle()->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
@@ -483,7 +507,7 @@ void frmMain::resizeEvent(QResizeEvent* event) {
   Form_Resize();
   if (windowState() == Qt::WindowNoState) m_normalGeometry = geometry();
   // A window manager that carries out a maximise (or undoes one) reports it by the new size.
-  if (m_maximisedGlyph != Maximised()) DrawButton(9, Look::Normal);
+  if (m_maximisedGlyph != Maximised()) DrawButton(MainButton::Maximise, Look::Normal);
   if (m_ok && !m_unloaded) RedrawSongArea();
 }
 
@@ -491,7 +515,7 @@ void frmMain::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) {
     Form_Resize();
-    DrawButton(9, Look::Normal);
+    DrawButton(MainButton::Maximise, Look::Normal);
     WakeSongTimer();  // a spectrum shown again moves at once
   }
 }
@@ -499,8 +523,8 @@ void frmMain::changeEvent(QEvent* event) {
 void frmMain::paintEvent(QPaintEvent*) {
   if (m_takeSnapshot) QTimer::singleShot(0, this, std::exchange(m_takeSnapshot, nullptr));
   QPainter p(this);
-  p.fillRect(rect(), BgrColour(0x222222));
-  p.setPen(BgrColour(0x555555));
+  p.fillRect(rect(), BgrColour(ModTheme::kBack));
+  p.setPen(BgrColour(ModTheme::kFrame));
   p.setBrush(Qt::NoBrush);
   for (const QRectF& r : {m_areas.Shape1, m_areas.Shape2, m_areas.Shape3}) {
     const QRect px = Px(r);
@@ -543,9 +567,11 @@ void frmMain::DrawSongInfo() {
 }
 
 void frmMain::ShowIdle() {
-  HideAlbumArt();  // 1
+  // Nothing plays: the picture, the song area, the titles and the lyrics cleared, the play button
+  // back, the timers and the seek bar stopped, the caption list emptied, the stream freed.
+  HideAlbumArt();
   PictureBox& s = *m_picSong;
-  s.Cls();  // 2
+  s.Cls();
   QFont big = s.BoxFont();
   big.setFamily(kFace);
   big.setPointSizeF(50);
@@ -553,31 +579,31 @@ void frmMain::ShowIdle() {
   s.SetBoxFont(big);
   const int sw = s.ScaleWidth(), sh = s.ScaleHeight();
   const unsigned f = TextFlags::Center | TextFlags::VCenter | TextFlags::SingleLine | TextFlags::EndEllipsis;
-  s.SetForeColor(0x555555);
+  s.SetForeColor(ModTheme::kFrame);
   s.DrawText(AppTitleText(), 0, 0, sw, sh, f);
-  s.SetForeColor(0x777777);
+  s.SetForeColor(ModTheme::kText);
   s.DrawText(AppTitleText(), 1, 4, sw, sh, f);
   s.Refresh();
-  SetWindowTitle(AppTitleText());  // 3
+  SetWindowTitle(AppTitleText());
   m_icon->IconTip(AppTitleText());
-  modLrc::ResetLrc();  // 4
+  modLrc::ResetLrc();
   m_lyrics->Cancel();
   m_fraLrc->rows.clear();
   m_picMain->Cls();
   m_picMain->Refresh();
   ModTextMove::ClearCaptions();
-  m_paused = false;  // 5
+  m_paused = false;
   m_fraLrc->hide();
   m_cmd[0]->show();
   m_cmd[1]->hide();
-  m_tmrSong.stop();  // 6
+  m_tmrSong.stop();
   m_tmrLyrics.stop();
-  m_sliderH->SetEnabled(false);  // 7
+  m_sliderH->SetEnabled(false);
   m_sliderH->SetEnabledVis(false);
   m_sliderH->SetValue(0);
-  ModTextMove::NewList();  // 8
-  ModBass::FreeCurrent();  // 9
-  NowFullTitle.clear();    // 10
+  ModTextMove::NewList();
+  ModBass::FreeCurrent();
+  NowFullTitle.clear();
   m_nowItem.reset();
   emit PlayerChanged();
 }
@@ -675,7 +701,7 @@ void frmMain::EnableSeekBar(bool spectrum) {
 void frmMain::ShowPauseButton() {
   m_cmd[0]->hide();
   m_cmd[1]->show();
-  DrawButton(1, Look::Normal);
+  DrawButton(MainButton::Pause, Look::Normal);
   emit PlayerChanged();
 }
 
@@ -686,11 +712,10 @@ void frmMain::RestoreWindowPlacement() {
   const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
   const QRect screenPx = s ? s->geometry() : QRect(0, 0, 1920, 1080);
   MainLayout::PlacementIni ini;
-  const QString w = QStringLiteral("Windows");
-  ini.width = ModSetting::IniRead(w, QStringLiteral("Width"), QStringLiteral("3500"));
-  ini.height = ModSetting::IniRead(w, QStringLiteral("Height"), QStringLiteral("3500"));
-  ini.top = ModSetting::IniRead(w, QStringLiteral("Top"), QStringLiteral("100"));
-  ini.left = ModSetting::IniRead(w, QStringLiteral("Left"), QStringLiteral("100"));
+  ini.width = QString::number(m_settings.Width);
+  ini.height = QString::number(m_settings.Height);
+  ini.top = QString::number(m_settings.Top, 'g', 17);
+  ini.left = QString::number(m_settings.Left, 'g', 17);
   const QRect g = geometry();
   const QRectF twips(g.x() * tpp, g.y() * tpp, g.width() * tpp, g.height() * tpp);
   // The minimum in whole pixels, as twips: the size the layout will give the window.
@@ -705,8 +730,7 @@ void frmMain::RestoreWindowPlacement() {
   setGeometry(MainLayout::FitToArea(wanted, AvailableArea()));
   m_normalGeometry = geometry();
   // Maximised over that place: a restore brings the window back to it.
-  if (ModSetting::IniRead(w, QStringLiteral("Maximized"), QStringLiteral("0")) == QStringLiteral("1"))
-    setWindowState(windowState() | Qt::WindowMaximized);
+  if (m_settings.Maximized == 1) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 QRect frmMain::AvailableArea() const {
@@ -722,12 +746,11 @@ void frmMain::SaveWindowPlacement() {
   const double tpp = TwipsPerPixel();
   // Maximised, the place kept is the one a restore goes back to.
   const QRect g = isVisible() && !standIn && !maximised ? geometry() : m_normalGeometry;
-  const QString w = QStringLiteral("Windows");
-  ModSetting::IniWrite(w, QStringLiteral("Maximized"), maximised ? 1 : 0);
-  ModSetting::IniWrite(w, QStringLiteral("Width"), int(std::lround(g.width() * tpp)));
-  ModSetting::IniWrite(w, QStringLiteral("Height"), int(std::lround(g.height() * tpp)));
-  ModSetting::IniWrite(w, QStringLiteral("Top"), int(std::lround(g.y() * tpp)));
-  ModSetting::IniWrite(w, QStringLiteral("Left"), int(std::lround(g.x() * tpp)));
+  m_settings.Set(&Settings::Maximized, maximised ? 1 : 0);
+  m_settings.Set(&Settings::Width, int(std::lround(g.width() * tpp)));
+  m_settings.Set(&Settings::Height, int(std::lround(g.height() * tpp)));
+  m_settings.Set(&Settings::Top, double(std::lround(g.y() * tpp)));
+  m_settings.Set(&Settings::Left, double(std::lround(g.x() * tpp)));
 }
 
 // ---------------------------------------------------------------- closing and saving
@@ -858,7 +881,8 @@ void frmMain::tmrSong_Timer() {
   PrepareFollowing(stream, pos);
   // A single song repeated by the stream itself never ends: its start again is announced as the
   // end of the song would have announced it.
-  if (stream != 0 && stream == m_tickStream && pos + 1.0 < m_tickPos && ModSetting::LoopIndex == 2)
+  if (stream != 0 && stream == m_tickStream && pos + 1.0 < m_tickPos &&
+      m_settings.LoopIndex == PlayMode::SingleSong)
     emit PositionJumped();
   m_tickStream = stream;
   m_tickPos = pos;
@@ -866,7 +890,7 @@ void frmMain::tmrSong_Timer() {
     ScheduleSongTick();
     return;
   }
-  switch (PlaybackClock::EndOfSong(ActiveListCount(), ModSetting::LoopIndex, m_playingCue)) {
+  switch (PlaybackClock::EndOfSong(ActiveListCount(), m_settings.LoopIndex, m_playingCue)) {
     case PlaybackClock::EndAction::Stop:
       ShowIdle();
       break;
@@ -912,11 +936,12 @@ void frmMain::PrepareFollowing(AudioLibrary::Handle stream, double pos) {
   // Single-song repeat loops the stream itself, from its last sample to its first; an empty
   // active page stops at the end whatever the mode.
   const bool any = ActiveListCount() > 0;
-  AudioLibrary::ChannelSetLoop(stream, any && ModSetting::LoopIndex == 2);
+  AudioLibrary::ChannelSetLoop(stream, any && m_settings.LoopIndex == PlayMode::SingleSong);
   frmPlayList* page = ActivePage();
-  const ItemPtr e = any && (ModSetting::LoopIndex == 3 || ModSetting::LoopIndex == 4)
-                        ? page->List().ArrItem(page->List().indexOfFollowing())
-                        : ItemPtr();
+  const ItemPtr e =
+      any && (m_settings.LoopIndex == PlayMode::LoopAll || m_settings.LoopIndex == PlayMode::Shuffle)
+          ? page->List().ArrItem(page->List().indexOfFollowing())
+          : ItemPtr();
   const NextStream::Key key = e ? NextStream::Key{e->File, e->Cue ? std::uint64_t(e->Offset) : 0,
                                                   e->Cue ? std::uint64_t(e->Length) : 0}
                                 : NextStream::Key{};
@@ -1003,12 +1028,14 @@ void frmMain::LyricMouse(int button) {
     return;
   }
   ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QStringLiteral("卡啦 OK 模式"), modLrc::KaraokeOn() ? ModMenu::MF_CHECKED : 0, 1);
-  ModMenu::MenuAdd(QStringLiteral("延遲半秒"), 0, 2);
-  ModMenu::MenuAdd(QStringLiteral("提前半秒"), 0, 3);
+  ModMenu::MenuAdd(QStringLiteral("卡啦 OK 模式"), modLrc::KaraokeOn() ? ModMenu::MF_CHECKED : 0,
+                   modLrc::CmdKaraoke);
+  ModMenu::MenuAdd(QStringLiteral("延遲半秒"), 0, modLrc::CmdLater);
+  ModMenu::MenuAdd(QStringLiteral("提前半秒"), 0, modLrc::CmdEarlier);
   const int id = ModMenu::MenuShow(this);
   ModMenu::MenuDestroy();
   modLrc::RunMenuCommand(id);
+  if (id == modLrc::CmdKaraoke) m_settings.Set(&Settings::KaraOK, modLrc::KaraOK);
 }
 
 void frmMain::LyricDoubleClick(int row) {
@@ -1081,10 +1108,44 @@ void frmMain::SeekTo(double seconds) {
 }
 
 void frmMain::SetPlayMode(int mode) {
-  ModSetting::LoopIndex = mode;
+  m_settings.Set(&Settings::LoopIndex, mode);
   if (frmPlayList* page = ActivePage()) page->PopuLationFinish();
-  ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("LoopIndex"), ModSetting::LoopIndex);
   emit PlayerChanged();
+}
+
+void frmMain::SetLoopIndex(int mode) {
+  SetPlayMode(mode);
+  DrawButton(MainButton::PlayMode, Look::Normal);
+}
+
+void frmMain::Play() { cmdPlay_Click(MainButton::Play); }
+void frmMain::Pause() { cmdPlay_Click(MainButton::Pause); }
+void frmMain::Stop() { cmdPlay_Click(MainButton::Stop); }
+void frmMain::Next() { cmdPlay_Click(MainButton::Next); }
+void frmMain::Previous() { cmdPlay_Click(MainButton::Previous); }
+void frmMain::Quit() { cmdPlay_Click(MainButton::Exit); }
+
+IDesktopPlayer::State frmMain::PlaybackState() const {
+  switch (AudioLibrary::ChannelIsActive(ModBass::CurrentStream)) {
+    case AudioLibrary::Playing:
+    case AudioLibrary::Stalled:
+      return State::Playing;
+    case AudioLibrary::Paused:
+      return State::Paused;
+    default:
+      return State::Stopped;
+  }
+}
+
+bool frmMain::SongOpen() const { return ModBass::CurrentStream != 0; }
+
+void frmMain::FollowChanges(std::function<void()> changed, std::function<void()> jumped) {
+  connect(this, &frmMain::PlayerChanged, this, std::move(changed));
+  connect(this, &frmMain::PositionJumped, this, std::move(jumped));
+}
+
+void frmMain::FollowAnnouncements(std::function<void()> started) {
+  connect(this, &frmMain::NotifySong, this, std::move(started));
 }
 
 void frmMain::SetVolumeLevel(int volume) { m_sliderVolH->SetValue(std::clamp(volume, 0, 10000)); }
@@ -1131,16 +1192,16 @@ bool frmMain::WindowKey(QWidget* receiver, QKeyEvent* e) {
       cmdPlay_Click(playing ? 1 : 0);
       return true;
     case Qt::Key_MediaPause:
-      cmdPlay_Click(1);
+      cmdPlay_Click(MainButton::Pause);
       return true;
     case Qt::Key_MediaStop:
-      cmdPlay_Click(2);
+      cmdPlay_Click(MainButton::Stop);
       return true;
     case Qt::Key_MediaPrevious:
-      cmdPlay_Click(3);
+      cmdPlay_Click(MainButton::Previous);
       return true;
     case Qt::Key_MediaNext:
-      cmdPlay_Click(4);
+      cmdPlay_Click(MainButton::Next);
       return true;
     case Qt::Key_Left:
     case Qt::Key_Right:

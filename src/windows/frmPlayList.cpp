@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "app/Settings.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "controls/ModMenu.h"
@@ -14,13 +15,13 @@
 #include "controls/ModTheme.h"
 #include "controls/PictureBox.h"
 #include "controls/clsListViewControl.h"
+#include "desktop/ModDesktop.h"
 #include "info/ModSongInfo.h"
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 #include "playback/ModPlaySequence.h"
+#include "playback/PlayMode.h"
 #include "storage/ModFileFind.h"
 #include "windows/IMainWindow.h"
-#include "windows/ModDesktop.h"
 #include "windows/ModDialogs.h"
 #include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
@@ -44,13 +45,21 @@ const QFont& Font13() {
   return f;
 }
 
+// The play mode; a page without a main window plays its list on.
+int LoopIndex() {
+  IMainWindow* w = MainWindow();
+  return w ? w->settings().LoopIndex : PlayMode::LoopAll;
+}
+
 }  // namespace
 
 frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent), m_strip(strip) {
+  if (IMainWindow* w = MainWindow(); w && !w->settings().path().isEmpty())
+    m_core.ProgramFolder = w->settings().folder();
   m_core.OnPopulationStart = [this] { m_list->Block(true); };
   m_core.OnPopulationFinish = [this] {
     m_list->Block(false);
-    if (ModSetting::LoopIndex == 4) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
+    if (LoopIndex() == PlayMode::Shuffle) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
     List().followingByIndex(NextFollowing());
     AddItemNext(true);
     if (m_strip && Id() >= 0) m_strip->ReadAhead().Queue(*this);
@@ -61,7 +70,7 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
   };
 
   pnl_sort = new PictureBox(this);
-  pnl_sort->SetBackColor(0x2A2722);
+  pnl_sort->SetBackColor(ModTheme::kPanel);
   pnl_sort->SetForeColor(0x666666);
   QFont arial(QStringLiteral("Arial"));
   arial.setPointSizeF(8.25);
@@ -71,7 +80,7 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
 
   m_list = new clsListViewControl(this, 38);
   m_list->setGeometry(0, header, width(), std::max(0, height() - header));
-  m_list->SetBackColor(0x2A2722);
+  m_list->SetBackColor(ModTheme::kPanel);
   m_list->ColumnAdd(0, 100, QStringLiteral("標題"));
   m_list->ColumnAdd(1, 65, QStringLiteral("歌手"));
   m_list->ColumnAdd(2, 120, QStringLiteral("專輯"));
@@ -144,16 +153,16 @@ int frmPlayList::NextFollowing() const {
   // The order is only drawn while shuffle is on: rows that came or went under another mode (or a
   // page never filled in shuffle mode) would leave it empty, short or pointing past the end, and
   // shuffle would then repeat one song, skip rows or stop.
-  if (ModSetting::LoopIndex == 4 && static_cast<int>(m_shuffle.size()) != n)
+  if (LoopIndex() == PlayMode::Shuffle && static_cast<int>(m_shuffle.size()) != n)
     m_shuffle = ModPlaySequence::ShuffledOrder(n);
-  return ModPlaySequence::NextFollowing(n, m_core.List.IndexOfPlaying(), ModSetting::LoopIndex, m_shuffle);
+  return ModPlaySequence::NextFollowing(n, m_core.List.IndexOfPlaying(), LoopIndex(), m_shuffle);
 }
 
 void frmPlayList::nLoopSong(bool goBack) {
   const int n = List().ListCount();
   if (n <= 0) return;
   int p;
-  if (goBack && ModSetting::LoopIndex != 4) {
+  if (goBack && LoopIndex() != PlayMode::Shuffle) {
     p = List().IndexOfPlaying();
     ModPlaySequence::WrapIndex(p, n - 1, true);
   } else {
@@ -238,9 +247,9 @@ bool frmPlayList::StartPlayingEntry() {
   ModTextMove::AddCaption(QStringLiteral("播放 > ") + full, -1);
   AddItemNext(true);
   if (!w) return true;
-  if (ModSetting::MSN == 1) w->SendNowPlaying(full);
+  if (w->settings().MSN == 1) w->SendNowPlaying(full);
   w->StartPlaybackTimers();
-  w->EnableSeekBar(ModSetting::Vis != 0);
+  w->EnableSeekBar(w->settings().Vis != 0);
   w->ShowPauseButton();
   w->DrawSongInfo();
   w->SetWindowTitle(full);
@@ -293,7 +302,7 @@ void frmPlayList::SortByColumn(int column) {
       List().QSort4(0, last, ascending);
       break;
   }
-  if (ModSetting::LoopIndex == 4) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
+  if (LoopIndex() == PlayMode::Shuffle) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
   List().followingByIndex(NextFollowing());
   AddItemNext(true);
   m_list->viewport()->update();
@@ -388,11 +397,15 @@ void frmPlayList::SendSelectedTo(frmPlayList* lst, bool copy) {
 }
 
 void frmPlayList::AddMediaFiles() {
-  m_core.AddMediaFiles(ModDialogs::ShowOpenDialog(this, QStringLiteral("加入檔案 ...")));
+  Settings unsaved;  // a page without a main window: the pickers open where they open by themselves
+  Settings& settings = MainWindow() ? MainWindow()->settings() : unsaved;
+  m_core.AddMediaFiles(ModDialogs::ShowOpenDialog(settings, this, QStringLiteral("加入檔案 ...")));
 }
 
 void frmPlayList::AddMediaFolder() {
-  const QString folder = ModDialogs::BrowseForFolder(this);
+  Settings unsaved;
+  Settings& settings = MainWindow() ? MainWindow()->settings() : unsaved;
+  const QString folder = ModDialogs::BrowseForFolder(settings, this);
   if (!folder.isEmpty()) m_core.AddMediaFolder(folder);
 }
 
@@ -434,7 +447,7 @@ void frmPlayList::clsListView_CustomDraw(ListCustomDraw* cd, int* result) {
   auto mem = ModTheme::CreateMemoryDC(w, h);
   if (!mem) return;
   QPainter& dc = mem->Dc();
-  ModTheme::FillRectBlended(dc, 0, 0, w, h, 0x2A2722, i % 2 == 0 ? 255 : 250);
+  ModTheme::FillRectBlended(dc, 0, 0, w, h, ModTheme::kPanel, i % 2 == 0 ? 255 : 250);
   ItemPtr e = List().ArrItem(i);
   if (e) {
     if (!e->Tag) {
@@ -503,7 +516,7 @@ void frmPlayList::DrawTool(int t, int hoverX) {
     dc.setPen(BgrColour(hot ? 0x30FF : 0xFFFFFF));
     ModTheme::DrawTextInBox(dc, QString::fromLatin1(kToolCaption[t]), 0, 0, box.width(), 16,
                             TextFlags::Center);
-    const QColor frame = BgrColour(hot ? 0x777777 : 0x555555);
+    const QColor frame = BgrColour(hot ? ModTheme::kText : ModTheme::kFrame);
     const int W = box.width(), H = box.height();
     ModTheme::LineTo(dc, 0, 0, W, 0, frame);
     ModTheme::LineTo(dc, 0, H - 1, W, H - 1, frame);
@@ -531,7 +544,7 @@ void frmPlayList::PlaceTools(int r) {
   m_tools[kFolder]->setGeometry(right - wr - ww - wf - 4, bottom - 2, wf, 16);
   m_tools[kNext]->setGeometry(right - wr - ww - wf - wn - 5, bottom - 2, wn, 16);
   for (int t = 0; t < 4; ++t) {
-    m_tools[t]->SetBackColor(r % 2 == 0 ? 0x2A2722 : 0x2E2B26);
+    m_tools[t]->SetBackColor(r % 2 == 0 ? ModTheme::kPanel : 0x2E2B26);
     m_tools[t]->show();
     m_tools[t]->raise();
     DrawTool(t, -1);

@@ -11,7 +11,6 @@
 #include "app/PlaybackClock.h"
 #include "app/SaveName.h"
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 
 using PlaybackClock::EndAction;
 
@@ -117,7 +116,7 @@ TEST(PlaybackClock, TheLyricTickWakesWhenTheLyricsMove) {
   double perSecond[2] = {};
   for (int karaoke : {0, 1}) {
     SCOPED_TRACE(karaoke ? "karaoke" : "plain");
-    ModSetting::KaraOK = karaoke;
+    modLrc::KaraOK = karaoke;
     std::vector<int> wakes;  // ms
     for (int t = 0; t < end * 1000; t += wakeAfter(t / 1000.0)) wakes.push_back(t);
     wakes.push_back(int(end * 1000));
@@ -139,7 +138,7 @@ TEST(PlaybackClock, TheLyricTickWakesWhenTheLyricsMove) {
   EXPECT_GT(perSecond[1], 1.5 * perSecond[0]);
   RecordProperty("wakes_per_second_plain", std::to_string(perSecond[0]));
   RecordProperty("wakes_per_second_karaoke", std::to_string(perSecond[1]));
-  ModSetting::KaraOK = 0;
+  modLrc::KaraOK = 0;
   modLrc::LoadLrcLines({});
 }
 

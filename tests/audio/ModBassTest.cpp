@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "audio/ModBass.h"
-#include "platform/ModSetting.h"
 
 namespace {
 
@@ -17,19 +16,6 @@ const QString kBuiltInFilter = QStringLiteral(
     "所有已支援檔案 (*.mp2;*.mp3;*.ogg;*.wav)|*.mp2;*.mp3;*.ogg;*.wav;*.m3u8;*.m3u;*.pls;*.cue|"
     "播放清單 (*.m3u8;*.m3u;*.pls;*.cue)|*.m3u8;*.m3u;*.pls;*.cue|"
     "BASS 內建解碼核心 (*.mp2;*.mp3;*.ogg;*.wav)|*.mp2;*.mp3;*.ogg;*.wav");
-
-// Settings written by the engine go to a scratch Setting.ini.
-class ScratchSettings {
- public:
-  ScratchSettings() : m_saved(ModSetting::IniPath) { ModSetting::IniPath = m_dir.filePath("Setting.ini"); }
-  ~ScratchSettings() { ModSetting::IniPath = m_saved; }
-  ScratchSettings(const ScratchSettings&) = delete;
-  ScratchSettings& operator=(const ScratchSettings&) = delete;
-
- private:
-  QTemporaryDir m_dir;
-  QString m_saved;
-};
 
 struct Library {
   Library() { AudioLibrary::Init(0, 44100); }
@@ -87,8 +73,7 @@ TEST(ModBassLists, ShippedPluginsAddEveryFormatWithItsPatterns) {
                                    "(*.aif;*.aiff;*.aifc)|*.aif;*.aiff;*.aifc"));
 }
 
-TEST(ModBass, SetVolumeClampsChecksTheTrayEntryAndStoresTheValue) {
-  ScratchSettings settings;
+TEST(ModBass, SetVolumeClampsChecksTheTrayEntryAndGivesTheValueToStore) {
   struct Case {
     int volume, stored, index;
   };
@@ -97,11 +82,9 @@ TEST(ModBass, SetVolumeClampsChecksTheTrayEntryAndStoresTheValue) {
   for (const Case& c :
        {Case{-5, 0, 1}, Case{1050, 1050, 1}, Case{1, 1, 2}, Case{1000, 1000, 2}, Case{1100, 1100, 3},
         Case{9099, 9099, 3}, Case{9100, 9100, 11}, Case{5000, 5000, 6}, Case{20000, 10000, 11}}) {
-    ModBass::SetVolume(c.volume);
+    EXPECT_EQ(ModBass::SetVolume(c.volume), c.stored) << c.volume;
     EXPECT_EQ(ModBass::VolumeMenuIndex, c.index) << c.volume;
     EXPECT_EQ(AudioLibrary::StreamVolume(), c.stored) << c.volume;
-    EXPECT_EQ(ModSetting::SavedVolume, c.stored) << c.volume;
-    EXPECT_EQ(ModSetting::IniRead("Setting", "SavedVolume", "unset"), QString::number(c.stored)) << c.volume;
   }
 }
 

@@ -24,7 +24,6 @@
 #include "audio/ModBass.h"
 #include "audio/PluginHost.h"
 #include "audio/ReplayGain.h"
-#include "platform/ModSetting.h"
 
 namespace {
 
@@ -205,8 +204,8 @@ TEST(ReplayGainScale, ScalesTheSoundBeforeItsEffectsWithoutClipping) {
 TEST(ReplayGainScale, RaisedSongWithoutAPeakGetsItsGainAndNeverClips) {
   ASSERT_TRUE(PluginHost::Load(QStringLiteral(SV_PLUGIN_DIR "/flac.dll")) != 0);
   QTemporaryDir dir;
-  const int savedMode = ModSetting::ReplayGain;
-  ModSetting::ReplayGain = ReplayGain::Track;
+  const int savedMode = ModBass::GainMode;
+  ModBass::GainMode = ReplayGain::Track;
   struct Case {
     double sineDb, outPeakDb;  // the sine's peak in dBFS, and the output's
   } cases[] = {{-30.0, -15.0}, {-6.0, 20 * std::log10(0.977)}};
@@ -243,5 +242,5 @@ TEST(ReplayGainScale, RaisedSongWithoutAPeakGetsItsGainAndNeverClips) {
     EXPECT_LT(*hi, 32767) << c.sineDb;
     EXPECT_GT(*lo, -32767) << c.sineDb;
   }
-  ModSetting::ReplayGain = savedMode;
+  ModBass::GainMode = savedMode;
 }

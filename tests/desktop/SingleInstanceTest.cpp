@@ -14,7 +14,7 @@
 
 #include "DesktopSupport.h"
 #include "controls/clsNotifyIcon.h"
-#include "windows/SingleInstance.h"
+#include "desktop/SingleInstance.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
 #include "windows/frmPlayList.h"
@@ -97,7 +97,7 @@ QString WaitForSocket(const QStringList& folders, int ms = 10000) {
 class SecondStart : public desktop::PlayerCopy {
  protected:
   std::unique_ptr<frmMain> Open(SingleInstance& instance) {
-    auto w = std::make_unique<frmMain>();
+    auto w = std::make_unique<frmMain>(settings);
     EXPECT_TRUE(w->ok());
     frmMain* raw = w.get();
     QObject::connect(&instance, &SingleInstance::Activated, raw, [raw](const QStringList& paths) {

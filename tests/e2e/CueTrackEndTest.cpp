@@ -56,7 +56,7 @@ class CueTrackEnd : public Player {
   void WriteSettings(int loopIndex) {
     Write("/Setting.ini",
           "[Setting]\r\nSavedVolume=10000\r\nLoopIndex=" + QByteArray::number(loopIndex) + "\r\n");
-    ModSetting::Startup(root + "/sonvale");
+    settings.Load(root + "/Setting.ini");
   }
 };
 

@@ -13,7 +13,6 @@
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "info/ModSongInfo.h"
-#include "platform/ModSetting.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ class SongInfoFiles : public ::testing::Test {
     AudioLibrary::StreamFree(h);
     return r;
   }
-  void TearDown() override { ModSetting::KeepTagCase = 1; }
+  void TearDown() override { ModSongInfo::KeepTagCase = 1; }
 };
 
 TagLib::String T(const char* utf8) { return TagLib::String(utf8, TagLib::String::UTF8); }
@@ -52,7 +51,7 @@ QString TaggedCopy(const QTemporaryDir& dir, const char* name, const char* album
 }
 
 TEST_F(SongInfoFiles, TagFieldsFromTheFirstBlockWithText) {
-  ModSetting::KeepTagCase = 0;  // the capitals of the tag format
+  ModSongInfo::KeepTagCase = 0;  // the capitals of the tag format
   const struct {
     const char* file;
     const char* album;
@@ -104,7 +103,7 @@ TEST_F(SongInfoFiles, NamesKeepTheTagsCapitalsUnlessTheOptionIsOff) {
     const QString path =
         TaggedCopy(dir, QByteArray::number(++n).append(".mp3").constData(), c.text, c.text, c.text);
     for (int keep : {1, 0}) {
-      ModSetting::KeepTagCase = keep;
+      ModSongInfo::KeepTagCase = keep;
       const std::string want = keep ? c.text : c.capitalised;
       clsItem drawn;  // the row's first drawing reads the file's blocks itself
       drawn.File = path;
@@ -122,7 +121,7 @@ TEST_F(SongInfoFiles, AValueHoldingTheSeparatorStaysInItsField) {
   QTemporaryDir dir;
   const QString path = TaggedCopy(dir, "sep.mp3", "A~*B", "art", "t~*i~*t", "3");
   for (int keep : {1, 0}) {
-    ModSetting::KeepTagCase = keep;
+    ModSongInfo::KeepTagCase = keep;
     clsItem drawn;
     drawn.File = path;
     ModSongInfo::LazyRead(drawn);

@@ -7,7 +7,6 @@
 
 #include "info/TagLyrics.h"
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 
 namespace {
 
@@ -46,7 +45,7 @@ TEST(TagLyrics, EachTagKindGivesTheFirstTimedLyrics) {
       {"ape.mp3", "ape", {{"ape line", 5}, {"简体歌词", 7}, {"", 9}}},
       {"lyrics.m4a", "mp4", {{"mp4 line", 4}, {"", 14}}},
   };
-  ModSetting::LrcTraditional = 0;
+  modLrc::LrcTraditional = 0;
   for (const auto& c : cases) {
     EXPECT_TRUE(Load(kLyrics + c.file)) << c.file;
     EXPECT_EQ(modLrc::LrcSource.toStdString(), c.source) << c.file;
@@ -152,13 +151,13 @@ TEST(LrcTraditional, ShownTextsConvertAndWordsKeepTheirPlaces) {
   lrc.write(text);
   lrc.close();
 
-  ModSetting::LrcTraditional = 1;
+  modLrc::LrcTraditional = 1;
   ASSERT_TRUE(Load(song));
   EXPECT_EQ(Timeline(), (TL{{"開啟軟體", 1}, {"滑鼠 記憶體", 3}, {"", 5}}));  // Taiwan phrases
   EXPECT_EQ(Words(modLrc::LrcLines[1]), "滑鼠@3[0+2] 記憶體@4[3+3] ");
   // The offset survives switching back, which shows the file's own characters again.
   modLrc::LrcOffset = 1.5;
-  ModSetting::LrcTraditional = 0;
+  modLrc::LrcTraditional = 0;
   ASSERT_TRUE(modLrc::ReloadLyrics());
   EXPECT_EQ(Timeline(), (TL{{"打开软件", 1}, {"鼠标 内存", 3}, {"", 5}}));
   EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 1.5);

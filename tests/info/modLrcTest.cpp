@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 
 namespace {
 
@@ -111,7 +110,7 @@ TEST(LrcGeometry, PanelAndOverlayForAPosition) {
   EXPECT_EQ(layout.rows[1].text.toStdString(), "b");
 
   auto measure = [](const QString& t) { return t == "a" ? 100.0 : 500.0; };
-  ModSetting::KaraOK = 0;
+  modLrc::KaraOK = 0;
   EXPECT_FALSE(modLrc::ShowLrcAt(0.5, 300, 200, measure).has_value());  // before the first line
 
   auto f = modLrc::ShowLrcAt(2.0, 300, 200, measure);
@@ -121,7 +120,7 @@ TEST(LrcGeometry, PanelAndOverlayForAPosition) {
   EXPECT_EQ(f->overlayTop, 0);
   EXPECT_DOUBLE_EQ(f->overlayWidth, 300.0);
 
-  ModSetting::KaraOK = 1;
+  modLrc::KaraOK = 1;
   f = modLrc::ShowLrcAt(2.0, 300, 200, measure);
   EXPECT_DOUBLE_EQ(f->overlayWidth, 0.5 * 100 * 1.4 + 100);
   f = modLrc::ShowLrcAt(3.0, 300, 200, measure);  // still line 0, at its end
@@ -134,7 +133,7 @@ TEST(LrcGeometry, PanelAndOverlayForAPosition) {
   f = modLrc::ShowLrcAt(7.0, 300, 200, measure);  // past the end: 2 px a second upwards
   EXPECT_TRUE(f->endMarker);
   EXPECT_DOUBLE_EQ(f->panelTop, 100 - 40 - 20 * 0.2);
-  ModSetting::KaraOK = 0;
+  modLrc::KaraOK = 0;
 }
 
 TEST(LrcGeometry, OnlyRowsWhollyInsideTheAreaAreDrawn) {
@@ -201,10 +200,7 @@ TEST(LrcPlain, LinesWithoutTimesStayPutFromTheTop) {
   EXPECT_FALSE(modLrc::LrcPlain);
 }
 
-TEST(LrcMenu, OffsetAccumulatesUntilTheNextLoadAndKaraokeIsWritten) {
-  QTemporaryDir dir;
-  const QString savedIni = ModSetting::IniPath;
-  ModSetting::IniPath = dir.filePath("Setting.ini");
+TEST(LrcMenu, OffsetAccumulatesUntilTheNextLoadAndKaraokeToggles) {
   ASSERT_TRUE(modLrc::LoadLrcLines({"[00:01]a"}));
   modLrc::RunMenuCommand(modLrc::CmdEarlier);
   modLrc::RunMenuCommand(modLrc::CmdEarlier);
@@ -215,13 +211,11 @@ TEST(LrcMenu, OffsetAccumulatesUntilTheNextLoadAndKaraokeIsWritten) {
   modLrc::LoadLrcLines({"[00:01]a"});
   EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 0.0);
 
-  ModSetting::KaraOK = 0;
+  modLrc::KaraOK = 0;
   modLrc::RunMenuCommand(modLrc::CmdKaraoke);
   EXPECT_TRUE(modLrc::KaraokeOn());
-  EXPECT_EQ(ModSetting::IniRead("Setting", "KaraOK", "").toStdString(), "1");
   modLrc::RunMenuCommand(modLrc::CmdKaraoke);
-  EXPECT_EQ(ModSetting::IniRead("Setting", "KaraOK", "").toStdString(), "0");
-  ModSetting::IniPath = savedIni;
+  EXPECT_FALSE(modLrc::KaraokeOn());
 }
 
 TEST(LrcBadInput, HugeAndHostileFilesLoadWithoutHarm) {

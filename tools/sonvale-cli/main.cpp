@@ -20,7 +20,9 @@
 #include "CliUsage.h"
 #include "app/CommandLine.h"
 #include "app/DataFolders.h"
-#include "platform/ModSetting.h"
+#include "app/Settings.h"
+#include "info/ModSongInfo.h"
+#include "platform/LegacyText.h"
 
 namespace {
 
@@ -31,6 +33,7 @@ std::map<QString, CliCommand>& Commands() {
 
 QStringList g_originalArgs;
 QString g_originalDir;
+const Settings* g_settings = nullptr;
 
 void PrintHelp(FILE* out) {
   std::fprintf(out, "usage: sonvale-cli COMMAND [ARGS...]\n       sonvale-cli --version\n\ncommands:\n");
@@ -54,6 +57,8 @@ void RegisterCliCommand(const CliCommand& command) {
 
 void CliUsageError(const QString& message) { throw CliError(2, message); }
 void CliInputError(const QString& message) { throw CliError(1, message); }
+
+const Settings& CliSettings() { return *g_settings; }
 
 QString CliAbsolutePath(const QString& path) {
   return QDir::cleanPath(QDir(g_originalDir).absoluteFilePath(path));
@@ -90,9 +95,12 @@ extern "C" __attribute__((visibility("default"))) int sonvale_cli_run(int argc, 
     return 2;
   }
 
-  // The tool works from the folder of the player's settings (their code page included), as the
-  // player does; its arguments were made absolute against the caller's folder by CliAbsolutePath.
-  ModSetting::StartupInFolder(DataFolders::Locate(QCoreApplication::applicationFilePath()).settingsFolder());
+  // The tool reads the player's settings (their code page included) as the player does.
+  Settings settings;
+  settings.Load(DataFolders::Locate(QCoreApplication::applicationFilePath()).settingsPath());
+  LegacyText::SetCodePage(settings.CodePage);
+  ModSongInfo::KeepTagCase = settings.KeepTagCase;
+  g_settings = &settings;
 
   try {
     QJsonValue result = command->run(args.mid(used));

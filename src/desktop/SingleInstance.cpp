@@ -1,4 +1,4 @@
-#include "windows/SingleInstance.h"
+#include "desktop/SingleInstance.h"
 
 #include <poll.h>
 #include <sys/socket.h>
