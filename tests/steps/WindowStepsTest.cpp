@@ -4,7 +4,7 @@
 
 #include <QElapsedTimer>
 
-#include "PlayerSupport.h"
+#include "e2e/PlayerSupport.h"
 #include "info/ModSongInfo.h"
 #include "info/modLrc.h"
 #include "model/clsArray.h"
