@@ -1,5 +1,6 @@
 // The main window's buttons, menus, tab-strip commands and album art.
 
+#include <QCursor>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeySequence>
@@ -10,6 +11,7 @@
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "controls/ModMenu.h"
+#include "controls/ModTheme.h"
 #include "controls/PictureBox.h"
 #include "controls/clsListViewControl.h"
 #include "controls/clsProgress.h"
@@ -19,6 +21,7 @@
 #include "platform/ModSetting.h"
 #include "playback/ModEqualizer.h"
 #include "storage/ModFileFind.h"
+#include "windows/KeyboardPath.h"
 #include "windows/PlaybackOptions.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
@@ -105,10 +108,14 @@ void frmMain::DrawButton(int index, Look look) {
   b->SetForeColor(text[l]);
   b->Cls();
   const int w = b->ScaleWidth(), h = b->ScaleHeight();
-  b->Line(0, 0, w, 0, frame[l]);
-  b->Line(0, h - 1, w, h - 1, frame[l]);
-  b->Line(0, 0, 0, h, frame[l]);
-  b->Line(w - 1, 0, w - 1, h, frame[l]);
+  // The button the keyboard is on: its frame in the focus colour.
+  const std::uint32_t edge = m_keys && m_keys->ButtonMarked(index) ? ModTheme::FocusMark : frame[l];
+  b->Line(0, 0, w, 0, edge);
+  b->Line(0, h - 1, w, h - 1, edge);
+  b->Line(0, 0, 0, h, edge);
+  b->Line(w - 1, 0, w - 1, h, edge);
+  // A screen reader names the button by what it shows (a glyph button by its tool tip).
+  if (b->accessibleName() != Caption(index)) b->setAccessibleName(Caption(index));
   const unsigned f = TextFlags::Center | TextFlags::VCenter | TextFlags::SingleLine | TextFlags::EndEllipsis;
   if (index == 9) {
     m_maximisedGlyph = Maximised();
@@ -237,7 +244,7 @@ void frmMain::ShowMainMenu() {
                             ModSetting::LrcTraditional == 1 ? ModMenu::MF_CHECKED : 0, 20);
   const QStringList devices = AudioLibrary::OutputDevices();
   PlaybackOptions::AddTo(ModMenu::CurrentSubmenu(), devices);
-  const int id = ModMenu::MenuShow(this);
+  const int id = ModMenu::MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
   ModMenu::MenuDestroy();
   if (PlaybackOptions::Act(id, devices)) return;
   frmPlayList* page = ActivePage();
@@ -331,7 +338,7 @@ void frmMain::ShowEqualizerMenu() {
   for (const ModEqualizer::Preset& p : ModEqualizer::Presets()) ModMenu::MenuAdd(p.text, 0, p.entry);
   if (ModSetting::IndexEQ >= 1)
     ModMenu::MenuCheckRadio(0, ModEqualizer::EntryCount - 1, ModSetting::IndexEQ, 0);
-  const int id = ModMenu::MenuShow(this);
+  const int id = ModMenu::MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
   ModMenu::MenuDestroy();
   if (id >= 1 && id <= ModEqualizer::EntryCount) ModEqualizer::ApplyEqualizer(id);
 }
@@ -341,7 +348,7 @@ void frmMain::ShowTabMenu() {
   ModMenu::MenuAdd(QStringLiteral("新增播放清單"), 0, 1);
   ModMenu::MenuAdd(QStringLiteral("刪除播放清單"), 0, 2);
   ModMenu::MenuAdd(QStringLiteral("儲存播放清單"), 0, 3);
-  const int id = ModMenu::MenuShow(this);
+  const int id = ModMenu::MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
   ModMenu::MenuDestroy();
   const int tab = m_playList->ClickID;
   switch (id) {

@@ -95,6 +95,8 @@ class frmPlayList : public QWidget {
   void ToolMouseMove(int tool, double x);
   void ToolMouseDown(int tool, int button, double x);
   std::uint32_t RowTextColour(int row, bool secondLine) const;
+  // A row as a screen reader names it: title, artist, album and length.
+  QString RowAccessName(int row);
   // The lock of the records of every page while one is changed (none without a strip).
   std::unique_lock<std::mutex> LockRecords() const;
 
