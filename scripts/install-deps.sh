@@ -12,7 +12,8 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fontconfig
-  xvfb xauth
+  xvfb xauth libxtst6
+  at-spi2-core python3-pyatspi
   dbus-daemon dbus-bin playerctl strace dosfstools
   mpg123 vorbis-tools sox flac ffmpeg
   pulseaudio pulseaudio-utils

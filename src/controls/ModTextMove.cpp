@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "controls/AccessibleFactory.h"
 #include "controls/ModTheme.h"
 #include "controls/PictureBox.h"
 
@@ -88,6 +89,7 @@ void MoveTo(int x, int y) { CaptionRect.moveTo(x, y); }
 }  // namespace
 
 void Init(PictureBox* picture, QTimer* tick) {
+  AccessibleFactory::Mark(picture, AccessibleFactory::Kind::Caption);
   box = picture;
   timer = tick;
   if (timer && timer->interval() > 0) baseInterval = timer->interval();

@@ -1,5 +1,6 @@
 #include "controls/clsListViewControl.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,6 +12,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "controls/FocusMark.h"
 #include "controls/ModTheme.h"
 #include "controls/PictureBox.h"
 #include "controls/VirtualKey.h"
@@ -46,6 +48,17 @@ clsListViewControl::clsListViewControl(QWidget* parent, int rowHeight)
   AcceptFiles(true);
   m_vbar->setSingleStep(1);
   UpdateScrollRange();
+  m_focusMark = new FocusMark(this, viewport());
+  connect(m_focusMark, &FocusMark::Changed, viewport(), [this] { viewport()->update(); });
+}
+
+bool clsListViewControl::FocusShown() const { return m_focusMark && m_focusMark->Shown(); }
+
+void clsListViewControl::NotifyFocusRow() {
+  if (!hasFocus() || m_focus < 0 || !QAccessible::isActive()) return;
+  QAccessibleEvent event(this, QAccessible::Focus);
+  event.setChild(m_focus);
+  QAccessible::updateAccessibility(&event);
 }
 
 clsListViewControl::~clsListViewControl() = default;
@@ -132,6 +145,7 @@ void clsListViewControl::SelectOnlyItem(int index) {
     m_anchor = -1;
   }
   viewport()->update();
+  NotifyFocusRow();
   emit Click(index, 1);
 }
 
@@ -373,6 +387,15 @@ void clsListViewControl::paintEvent(QPaintEvent* event) {
       }
     }
   }
+  if (FocusShown()) {
+    // The focused row, or with none the whole list, framed in the focus colour.
+    const QRect row = m_focus >= 0 ? GetItemRect(m_focus) : QRect();
+    const QRect mark =
+        row.isEmpty() ? viewport()->rect() : QRect(0, row.top(), viewport()->width(), row.height());
+    dc.setPen(BgrColour(ModTheme::FocusMark));
+    dc.setBrush(Qt::NoBrush);
+    dc.drawRect(mark.adjusted(0, 0, -1, -1));
+  }
   dc.end();
   emit PostPaint();
 }
@@ -493,6 +516,7 @@ void clsListViewControl::MoveFocusByKey(int target, Qt::KeyboardModifiers mods) 
   m_focus = target;
   EnsureVisible(target);
   if (!m_block) viewport()->update();
+  NotifyFocusRow();
 }
 
 void clsListViewControl::keyPressEvent(QKeyEvent* e) {

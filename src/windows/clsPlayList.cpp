@@ -1,8 +1,10 @@
 #include "windows/clsPlayList.h"
 
+#include <QKeyEvent>
 #include <algorithm>
 #include <cmath>
 
+#include "controls/AccessibleFactory.h"
 #include "controls/ModTheme.h"
 #include "controls/PictureBox.h"
 #include "windows/IMainWindow.h"
@@ -32,6 +34,11 @@ void clsPlayList::Init(QWidget* container, PictureBox* tabs) {
     connect(tabs, &PictureBox::DblClick, this, &clsPlayList::OnDblClick);
     connect(tabs, &PictureBox::MouseLeave, this, [this] { draw(false, -1, false); });
     connect(tabs, &PictureBox::Resize, this, [this] { draw(false, -1, false); });
+    // Installed before the mark, whose filter then runs first: a key the strip takes lights it too.
+    tabs->installEventFilter(this);
+    m_focusMark = new FocusMark(tabs);
+    connect(m_focusMark, &FocusMark::Changed, this, [this] { draw(false, -1, false); });
+    AccessibleFactory::Mark(tabs, AccessibleFactory::Kind::TabStrip, this);
   }
 }
 
@@ -56,6 +63,29 @@ void clsPlayList::SetName(int ind, const QString& str) {
   if (ind < 0 || ind > hBound()) return;
   m_pages[ind]->SetTitle(str);
   draw(false, -1, false);
+  TellReader(QAccessible::NameChanged, ind);
+}
+
+void clsPlayList::TellReader(QAccessible::Event what, int tab) {
+  if (!m_tabs || !QAccessible::isActive() || tab < 0 || tab > hBound()) return;
+  QAccessibleEvent event(m_tabs, what);
+  event.setChild(tab);
+  QAccessible::updateAccessibility(&event);
+}
+
+void clsPlayList::ChooseTab(int tab) {
+  if (tab < 0 || tab > hBound() || tab == m_activeId) return;
+  Activate(tab);
+  ClickID = tab;
+  // As a press on the tab does: the page that comes up is brought up to date.
+  emit MouseDown(0);
+}
+
+QRect clsPlayList::TabRect(int tab) const {
+  const int n = Count();
+  if (!m_tabs || tab < 0 || tab >= n || m_tabs->width() < n) return QRect();
+  const int w = m_tabs->width() / n;
+  return QRect(tab * w, 0, w, m_tabs->height());
 }
 
 void clsPlayList::ReIndexPages() {
@@ -120,6 +150,8 @@ void clsPlayList::ShowPage(int ind) {
   p->raise();
   m_activeId = ind;
   draw(true, -1, false);
+  TellReader(QAccessible::Selection, ind);
+  if (m_tabs && m_tabs->hasFocus()) TellReader(QAccessible::Focus, ind);
 }
 
 void clsPlayList::HidePage(int ind) {
@@ -180,8 +212,42 @@ void clsPlayList::draw(bool pressed, int hotID, bool pointerHot) {
     dc.setPen(BgrColour(text));
     ModTheme::DrawTextInBox(dc, m_pages[i]->Title(), x + 3, H / 2 - 12, w - 5, H, 1);
     dc.setPen(old);
+    if (i == m_activeId && FocusShown() && w > 8 && H > 6) {
+      const int l = x + 4, r = x + w - 3, t = 3, b = H - 4;
+      box.Line(l, t, r, t, ModTheme::FocusMark);
+      box.Line(l, b, r, b, ModTheme::FocusMark);
+      box.Line(l, t, l, b + 1, ModTheme::FocusMark);
+      box.Line(r - 1, t, r - 1, b + 1, ModTheme::FocusMark);
+    }
   }
   box.Refresh();
+}
+
+bool clsPlayList::FocusShown() const { return m_focusMark && m_focusMark->Shown(); }
+
+bool clsPlayList::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != m_tabs || event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() & ~(Qt::KeypadModifier)) return false;
+  int to;
+  switch (key->key()) {
+    case Qt::Key_Left:
+      to = m_activeId - 1;
+      break;
+    case Qt::Key_Right:
+      to = m_activeId + 1;
+      break;
+    case Qt::Key_Home:
+      to = 0;
+      break;
+    case Qt::Key_End:
+      to = hBound();
+      break;
+    default:
+      return false;
+  }
+  ChooseTab(to);
+  return true;
 }
 
 void clsPlayList::Sort(int Id, int newID) {

@@ -27,7 +27,9 @@
 #include "app/Settings.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
+#include "controls/AccessibleFactory.h"
 #include "controls/AppIcon.h"
+#include "controls/LyricAnnouncer.h"
 #include "controls/ModMenu.h"
 #include "controls/ModTextMove.h"
 #include "controls/ModTheme.h"
@@ -49,6 +51,7 @@
 #include "storage/ModDatabase.h"
 #include "storage/ModFileFind.h"
 #include "windows/DatabaseRecoveryPrompt.h"
+#include "windows/KeyboardPath.h"
 #include "windows/LyricsReader.h"
 #include "windows/MainButton.h"
 #include "windows/TagReadAhead.h"
@@ -194,6 +197,7 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, QWidget* parent
     : QWidget(parent), m_settings(settings), m_folders(folders) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  AccessibleFactory::Install();  // before the controls mark their widgets
   setWindowTitle(AppTitleText());
   setWindowIcon(AppIcon());
   // The design size; the placement restore and the minimum size follow.
@@ -279,6 +283,7 @@ void frmMain::CreateChildren() {
   };
   m_picMain = box(this, ModTheme::kBack);
   m_picSong = box(this, ModTheme::kPanel);
+  AccessibleFactory::Mark(m_picSong, AccessibleFactory::Kind::Label);
   m_picImage = box(m_picSong, 0x000000);
   m_picImage->setGeometry(4, 5, 120, 120);
   m_picImage->hide();
@@ -295,6 +300,7 @@ void frmMain::CreateChildren() {
   m_picText->hide();
   for (int i = 0; i < 12; ++i) {
     auto* b = box(this, ModTheme::kBack);
+    AccessibleFactory::Mark(b, AccessibleFactory::Kind::Button);
     b->setMouseTracking(true);
     b->SetBoxFont(ButtonFont());
     b->resize(MainLayout::DesignButton(i).size().toSize());
@@ -316,6 +322,8 @@ void frmMain::CreateChildren() {
   SetButtonTips();
 
   m_fraLrc = new LrcPanel(m_picSong);
+  m_lyricsAnnouncer = new LyricAnnouncer(m_fraLrc);
+  m_fraLrc->setAccessibleDescription(QStringLiteral("歌詞"));
   m_fraLrc->hide();
   m_fraLrc->moved = [this](int button) { LyricMouse(button); };
   m_fraLrc->overlay->pressed = [this](int button) {
@@ -354,6 +362,7 @@ void frmMain::CreateChildren() {
     m_renameIndex = -2;
   });
   m_txtSearch->SetHint(QStringLiteral("搜尋目前的播放清單"), QStringLiteral("搜尋"), kDimText);
+  m_txtEdit->Edit()->setAccessibleName(QStringLiteral("播放清單名稱"));
   connect(m_txtSearch.get(), &clsTextEdit::Changed, this, [this] {
     if (frmPlayList* page = ActivePage()) page->Filter(m_txtSearch->text(), true);
   });
@@ -384,6 +393,7 @@ void frmMain::CreateChildren() {
   m_sliderH->SetPageSize(2);
   m_sliderH->SetEnabled(false);
   m_sliderH->SetValue(0);
+  m_picSliderH->setAccessibleName(QStringLiteral("播放位置"));
   connect(m_sliderH.get(), &clsProgress::PositionSetByMouse, this, [this](double pos) { SeekTo(pos); });
   m_sliderH->SetCaptionOf([this](double value) { return m_seekText.Of(value, m_sliderH->MAX()); });
   connect(m_sliderH.get(), &clsProgress::PostRender, this, [this](bool enabled) {
@@ -397,6 +407,7 @@ void frmMain::CreateChildren() {
   // The tab strip over the playlist area.
   m_playList = std::make_unique<clsPlayList>();
   m_playList->Init(m_picPlayList, m_picTabs);
+  m_picTabs->setAccessibleName(QStringLiteral("播放清單分頁"));
   connect(m_playList.get(), &clsPlayList::MouseDown, this, [this](int) {
     if (frmPlayList* page = ActivePage()) page->PopuLationFinish();
   });
@@ -451,6 +462,13 @@ void frmMain::CreateChildren() {
   connect(&m_tmrLyrics, &QTimer::timeout, this, &frmMain::tmrLyrics_Timer);
   ModTextMove::Init(m_picMain, &m_timer1);
   connect(&m_timer1, &QTimer::timeout, this, [] { ModTextMove::TimerTick(); });
+
+  m_keys = new KeyboardPath(*this);
+  connect(m_keys, &KeyboardPath::SearchMarkChanged, this, [this] { update(Px(m_areas.Shape1)); });
+}
+
+bool frmMain::focusNextPrevChild(bool next) {
+  return (m_keys && m_keys->Move(next)) || QWidget::focusNextPrevChild(next);
 }
 
 // ---------------------------------------------------------------- layout and display
@@ -524,10 +542,13 @@ void frmMain::paintEvent(QPaintEvent*) {
   if (m_takeSnapshot) QTimer::singleShot(0, this, std::exchange(m_takeSnapshot, nullptr));
   QPainter p(this);
   p.fillRect(rect(), BgrColour(ModTheme::kBack));
-  p.setPen(BgrColour(ModTheme::kFrame));
   p.setBrush(Qt::NoBrush);
-  for (const QRectF& r : {m_areas.Shape1, m_areas.Shape2, m_areas.Shape3}) {
+  const QRectF shapes[] = {m_areas.Shape1, m_areas.Shape2, m_areas.Shape3};
+  for (const QRectF& r : shapes) {
     const QRect px = Px(r);
+    // The search box's frame is its focus mark.
+    const bool marked = &r == &shapes[0] && m_keys && m_keys->SearchMarked();
+    p.setPen(BgrColour(marked ? ModTheme::FocusMark : ModTheme::kFrame));
     p.drawRect(px.adjusted(0, 0, -1, -1));
   }
 }
@@ -564,6 +585,10 @@ void frmMain::DrawSongInfo() {
   s.DrawText(NowAlbum, x2, -8, sw - r, sh, f);
   s.DrawText(NowArtist, x2, 30, sw - r, sh, f);
   s.Refresh();
+  QStringList shown;
+  for (const QString& part : {line1, NowAlbum, NowArtist})
+    if (!part.trimmed().isEmpty()) shown << part.trimmed();
+  s.setAccessibleName(shown.join(QStringLiteral(", ")));
 }
 
 void frmMain::ShowIdle() {
@@ -584,11 +609,13 @@ void frmMain::ShowIdle() {
   s.SetForeColor(ModTheme::kText);
   s.DrawText(AppTitleText(), 1, 4, sw, sh, f);
   s.Refresh();
+  s.setAccessibleName(AppTitleText());
   SetWindowTitle(AppTitleText());
   m_icon->IconTip(AppTitleText());
   modLrc::ResetLrc();
   m_lyrics->Cancel();
   m_fraLrc->rows.clear();
+  m_lyricsAnnouncer->SetLine(QString());
   m_picMain->Cls();
   m_picMain->Refresh();
   ModTextMove::ClearCaptions();
@@ -816,6 +843,7 @@ void frmMain::SetupAutoSave(const ModDatabase::Startup& found) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (m_keys) m_keys->Watch(watched, event);
   if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
       WindowKey(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
     return true;
@@ -990,6 +1018,7 @@ void frmMain::ShowLyricsFrame() {
                        o->textWidth != m_fraLrc->width();
   if (!changed) return;
   o->text = frame->text;
+  m_lyricsAnnouncer->SetLine(shown ? frame->text : QString());
   o->textWidth = m_fraLrc->width();
   o->setGeometry(frame->overlayLeft, frame->overlayTop, w, frame->overlayHeight);
   o->setVisible(shown);
@@ -1003,6 +1032,7 @@ void frmMain::LoadLyricsPanel() {
   }
   m_picSong->Cls();
   m_picSong->Refresh();
+  m_picSong->setAccessibleName(QString());  // the lyrics in it say what plays
   m_fraLrc->show();
   LayoutLyrics();
 }
@@ -1165,6 +1195,7 @@ bool frmMain::WindowKey(QWidget* receiver, QKeyEvent* e) {
   QWidget* focus = QApplication::focusWidget();
   if (receiver->window() != this || receiver != (focus ? focus : this) || e->isAutoRepeat()) return false;
   if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
+  if (m_keys && m_keys->Key(focus, e)) return true;
   const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
   // The row menu from the keyboard, wherever the focus is; the list opens it itself.
   if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
@@ -1210,7 +1241,7 @@ bool frmMain::WindowKey(QWidget* receiver, QKeyEvent* e) {
       return true;
     case Qt::Key_F:
       if (mods != Qt::ControlModifier) return false;
-      m_txtSearch->SetFocus();
+      m_txtSearch->Edit()->setFocus(Qt::ShortcutFocusReason);  // from the keyboard: marked
       return true;
     default:
       return false;

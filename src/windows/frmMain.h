@@ -36,6 +36,8 @@ struct Startup;
 class QDBusServiceWatcher;
 class QKeyEvent;
 class WindowMoveStarter;
+class KeyboardPath;
+class LyricAnnouncer;
 
 // The lyric panel: rows of 20 pixels drawn when exposed, and the red highlight over the current
 // row, clipped to its own width.
@@ -54,6 +56,8 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   bool ok() const { return m_ok; }
   // How long after a hide to the tray the icon must be visible, or the window comes back.
   static constexpr int kTrayCheckMs = 1000;
+  // The transport buttons 0..7 at the bottom, the window buttons 8..11 at the top right.
+  static constexpr int kButtonCount = 12;
 
   // --- IMainWindow ---
   Settings& settings() override { return m_settings; }
@@ -115,6 +119,8 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   clsNotifyIcon* TrayIcon() const { return m_icon.get(); }
   clsPlayList* PlayList() const { return m_playList.get(); }
   WindowMoveStarter* MoveStarter() const { return m_moveStarter; }
+  KeyboardPath* Keys() const { return m_keys; }
+  LyricAnnouncer* LyricsAnnouncer() const { return m_lyricsAnnouncer; }
   QWidget* LyricPanel() const;
   QWidget* LyricOverlay() const;
   const MainLayout::Areas& Areas() const { return m_areas; }
@@ -183,6 +189,7 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void CreateChildren();
@@ -242,6 +249,8 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   std::unique_ptr<LyricsReader> m_lyrics;
   QDBusServiceWatcher* m_trayWatcher = nullptr;
   WindowMoveStarter* m_moveStarter = nullptr;
+  KeyboardPath* m_keys = nullptr;
+  LyricAnnouncer* m_lyricsAnnouncer = nullptr;
   QTimer m_tmrSong, m_tmrLyrics, m_timer1;
   QTimer m_trayCheck;  // after a hide to the tray: is the icon to be seen?
   bool m_trayCheckFromNormal = false;

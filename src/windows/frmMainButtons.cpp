@@ -1,5 +1,6 @@
 // The main window's buttons, menus, tab-strip commands and album art.
 
+#include <QCursor>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeySequence>
@@ -10,6 +11,7 @@
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "controls/ModMenu.h"
+#include "controls/ModTheme.h"
 #include "controls/PictureBox.h"
 #include "controls/ThemeColours.h"
 #include "controls/clsListViewControl.h"
@@ -20,6 +22,7 @@
 #include "playback/ModEqualizer.h"
 #include "playback/PlayMode.h"
 #include "storage/ModFileFind.h"
+#include "windows/KeyboardPath.h"
 #include "windows/MainButton.h"
 #include "windows/MenuCommand.h"
 #include "windows/PlaybackOptions.h"
@@ -119,17 +122,22 @@ void frmMain::DrawButton(int index, Look look) {
   b->SetForeColor(text[l]);
   b->Cls();
   const int w = b->ScaleWidth(), h = b->ScaleHeight();
-  b->Line(0, 0, w, 0, frame[l]);
-  b->Line(0, h - 1, w, h - 1, frame[l]);
-  b->Line(0, 0, 0, h, frame[l]);
-  b->Line(w - 1, 0, w - 1, h, frame[l]);
+  // The button the keyboard is on: its frame in the focus colour.
+  const std::uint32_t edge = m_keys && m_keys->ButtonMarked(index) ? ModTheme::FocusMark : frame[l];
+  b->Line(0, 0, w, 0, edge);
+  b->Line(0, h - 1, w, h - 1, edge);
+  b->Line(0, 0, 0, h, edge);
+  b->Line(w - 1, 0, w - 1, h, edge);
+  // A screen reader names the button by what it shows (a glyph button by its tool tip).
+  const QString caption = Caption(index, m_settings.LoopIndex);
+  if (b->accessibleName() != caption) b->setAccessibleName(caption);
   const unsigned f = TextFlags::Center | TextFlags::VCenter | TextFlags::SingleLine | TextFlags::EndEllipsis;
   if (index == 9) {
     m_maximisedGlyph = Maximised();
     DrawWindowGlyph(*b, m_maximisedGlyph, text[l], back[l]);
     b->setToolTip(m_maximisedGlyph ? QStringLiteral("還原視窗") : QStringLiteral("最大化視窗"));
   } else {
-    b->DrawText(Caption(index, m_settings.LoopIndex), 0, 0, w, h, f);
+    b->DrawText(caption, 0, 0, w, h, f);
   }
   b->Refresh();
 }
@@ -254,7 +262,7 @@ void frmMain::ShowMainMenu() {
                             m_settings.KeepTagCase == 1 ? ModMenu::MF_CHECKED : 0, MenuCommand::KeepTagCase);
   const QStringList devices = AudioLibrary::OutputDevices();
   PlaybackOptions::AddTo(m_settings, ModMenu::CurrentSubmenu(), devices);
-  const int id = ModMenu::MenuShow(this);
+  const int id = ModMenu::MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
   ModMenu::MenuDestroy();
   if (PlaybackOptions::Act(m_settings, id, devices)) return;
   frmPlayList* page = ActivePage();
@@ -351,7 +359,7 @@ void frmMain::ShowEqualizerMenu() {
   for (const ModEqualizer::Preset& p : ModEqualizer::Presets()) ModMenu::MenuAdd(p.text, 0, p.entry);
   if (m_settings.IndexEQ >= 1)
     ModMenu::MenuCheckRadio(0, ModEqualizer::EntryCount - 1, m_settings.IndexEQ, 0);
-  const int id = ModMenu::MenuShow(this);
+  const int id = ModMenu::MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
   ModMenu::MenuDestroy();
   if (id >= 1 && id <= ModEqualizer::EntryCount) ModEqualizer::ApplyEqualizer(id);
 }
@@ -361,7 +369,7 @@ void frmMain::ShowTabMenu() {
   ModMenu::MenuAdd(QStringLiteral("新增播放清單"), 0, MenuCommand::NewList);
   ModMenu::MenuAdd(QStringLiteral("刪除播放清單"), 0, MenuCommand::DeleteList);
   ModMenu::MenuAdd(QStringLiteral("儲存播放清單"), 0, MenuCommand::SaveList);
-  const int id = ModMenu::MenuShow(this);
+  const int id = ModMenu::MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
   ModMenu::MenuDestroy();
   const int tab = m_playList->ClickID;
   switch (id) {

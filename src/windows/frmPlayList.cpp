@@ -90,6 +90,10 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
       QStringLiteral("將歌曲、資料夾或播放清單拖放到這裡，或從 選 單 → 加入檔案 / 加入資料夾"),
       ModTheme::DimText);
   List().SetControl(m_list);
+  m_list->SetRowAccess({[this](int row) { return RowAccessName(row); },
+                        [this](int row) { return row >= 0 && row == List().IndexOfPlaying(); },
+                        [this](int row) { PlayRow(row); }, [this] { return Title(); },
+                        QStringLiteral("正在播放")});
 
   for (int t = 0; t < 4; ++t) {
     auto* tool = new PictureBox(this);
@@ -433,6 +437,23 @@ int frmPlayList::RatingAtX(double x) {
   if (x >= 37 && x <= 50) return 4;
   if (x >= 51) return 5;
   return 0;
+}
+
+QString frmPlayList::RowAccessName(int row) {
+  ItemPtr e = List().ArrItem(row);
+  if (!e) return QString();
+  // A row on the screen has its details as its drawing reads them; the others get theirs from
+  // the read-ahead, not from a reader walking ten thousand rows.
+  if (!e->Tag && m_list->ItemVisible(row)) {
+    const auto details = ModSongInfo::ReadDetails(e->File);
+    const auto lock = LockRecords();
+    ModSongInfo::ApplyDetails(*e, details);
+  }
+  QStringList parts;
+  for (const QString& part :
+       {QString(e->Title), QString(e->Artist), QString(e->Album), ModSongInfo::LengthText(*e)})
+    if (!part.trimmed().isEmpty()) parts << part.trimmed();
+  return parts.join(QStringLiteral(", "));
 }
 
 void frmPlayList::clsListView_CustomDraw(ListCustomDraw* cd, int* result) {

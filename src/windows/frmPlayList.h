@@ -100,6 +100,8 @@ class frmPlayList : public QWidget {
   std::uint32_t RowTextColour(int row, bool secondLine) const;
   // Starts the playing entry; false when its file does not open as a song.
   bool StartPlayingEntry();
+  // A row as a screen reader names it: title, artist, album and length.
+  QString RowAccessName(int row);
   // The lock of the records of every page while one is changed (none without a strip).
   std::unique_lock<std::mutex> LockRecords() const;
 
