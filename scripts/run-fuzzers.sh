@@ -17,7 +17,10 @@ for target in "$bin"/fuzz_*; do
   mkdir -p "$kept"
   [ -d "$seeds" ] && cp -r "$seeds"/. "$work"/ 2>/dev/null || true
   echo "== $name ($seconds s)"
-  if ! ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0" \
+  # use_tls=0: clang 14's leak check crashes reading the dynamic thread-local blocks of libraries
+  # loaded with dlopen (Qt's image plug-ins) under Debian 12's glibc; see lsan.supp for what
+  # only thread-local data holds.
+  if ! ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0:use_tls=0" \
       UBSAN_OPTIONS=halt_on_error=1 QT_QPA_PLATFORM=offscreen \
       "$target" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=20 -print_final_stats=0 \
       -artifact_prefix="$kept/" "$work" >"$work.log" 2>&1; then
