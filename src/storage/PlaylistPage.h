@@ -18,6 +18,9 @@ class PlaylistPage {
   int Id = 0;     // tab index; -1 for the hidden page that collects deleted songs
   QString Title;  // tab caption
   clsListView List;
+  // The folders the playlist follows: songs that appear under them are added, songs whose files
+  // vanish from them leave (kept across restarts in a file of their own).
+  QStringList WatchedFolders;
 
   // Window side of the bulk-change bracket; nothing when not set.
   std::function<void()> OnPopulationStart;

@@ -9,6 +9,12 @@
 #include "windows/TagReadAhead.h"
 #include "windows/frmPlayList.h"
 
+namespace {
+
+constexpr std::uint32_t kFollowMark = 0x4A79FF;  // the colour of the rows that play next
+
+}  // namespace
+
 clsPlayList::clsPlayList(QObject* parent)
     : QObject(parent), m_readAhead(std::make_unique<TagReadAhead>(m_records)) {}
 
@@ -180,6 +186,15 @@ void clsPlayList::draw(bool pressed, int hotID, bool pointerHot) {
     dc.setPen(BgrColour(text));
     ModTheme::DrawTextInBox(dc, m_pages[i]->Title(), x + 3, H / 2 - 12, w - 5, H, 1);
     dc.setPen(old);
+    // A playlist that follows folders: a small mark in the tab's top right corner.
+    if (!m_pages[i]->Core().WatchedFolders.isEmpty() && w > 12) {
+      const QBrush brush = dc.brush();
+      dc.setBrush(BgrColour(kFollowMark));
+      dc.setPen(Qt::NoPen);
+      dc.drawEllipse(QRect(x + w - 8, 3, 4, 4));
+      dc.setBrush(brush);
+      dc.setPen(old);
+    }
   }
   box.Refresh();
 }

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "app/DatabaseAutoSave.h"
+#include "app/FolderSync.h"
 #include "app/SaveName.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
@@ -19,6 +20,7 @@
 #include "platform/ModSetting.h"
 #include "playback/ModEqualizer.h"
 #include "storage/ModFileFind.h"
+#include "windows/ModDialogs.h"
 #include "windows/PlaybackOptions.h"
 #include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
@@ -27,6 +29,11 @@
 #include "windows/frmPlayList.h"
 
 namespace {
+
+// The tab menu's entries beyond new, delete and save: following a folder, and ending it for the
+// folder at (identifier - kTabMenuUnwatch) of the tab's folders.
+constexpr int kTabMenuWatch = 4;
+constexpr int kTabMenuUnwatch = 100;
 
 const char* const kCaptions[8] = {"播 放", "暫 停", "停 止", "上一首", "下一首", "", "等化器", "選 單"};
 
@@ -362,9 +369,24 @@ void frmMain::ShowTabMenu() {
   ModMenu::MenuAdd(QStringLiteral("新增播放清單"), 0, 1);
   ModMenu::MenuAdd(QStringLiteral("刪除播放清單"), 0, 2);
   ModMenu::MenuAdd(QStringLiteral("儲存播放清單"), 0, 3);
+  ModMenu::MenuAdd(QStringLiteral("同步資料夾…"), 0, kTabMenuWatch);
+  const int tab = m_playList->ClickID;
+  const frmPlayList* clicked = m_playList->GetOne(tab);
+  const QStringList followed = clicked ? clicked->Core().WatchedFolders : QStringList();
+  if (!followed.isEmpty()) {
+    ModMenu::MenuAddSubmenu(QStringLiteral("停止同步"));
+    for (int i = 0; i < followed.size(); ++i) ModMenu::MenuAddToSubmenu(followed[i], 0, kTabMenuUnwatch + i);
+    if (m_folderSync && m_folderSync->Polling())
+      ModMenu::MenuAdd(QStringLiteral("資料夾太多，無法即時監看：每 %1 秒重新掃描")
+                           .arg(m_folderSync->RescanInterval() / 1000),
+                       ModMenu::MF_GRAYED, 0);
+  }
   const int id = ModMenu::MenuShow(this);
   ModMenu::MenuDestroy();
-  const int tab = m_playList->ClickID;
+  if (id >= kTabMenuUnwatch && id < kTabMenuUnwatch + followed.size()) {
+    UnwatchFolder(tab, followed[id - kTabMenuUnwatch]);
+    return;
+  }
   switch (id) {
     case 1:
       m_playList->Create(-1);
@@ -376,11 +398,18 @@ void frmMain::ShowTabMenu() {
     case 3:
       SaveTab(tab);
       break;
+    case kTabMenuWatch:
+      if (clicked) WatchFolder(tab, ModDialogs::BrowseForFolder(this));
+      break;
     default:
       break;
   }
   if (id == 1 || id == 2) {
     if (m_autoSave) m_autoSave->Touch();
+  }
+  if (id == 2) {  // a deleted playlist follows nothing any more, and the tabs after it moved
+    SaveWatchedFolders();
+    if (m_folderSync) m_folderSync->Refresh();
   }
 }
 
