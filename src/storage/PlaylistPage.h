@@ -21,6 +21,9 @@ class PlaylistPage {
   // The folder a relative folder line of a playlist file is read against (the folder of
   // Setting.ini); the working folder when empty.
   QString ProgramFolder;
+  // The folders the playlist follows: songs that appear under them are added, songs whose files
+  // vanish from them leave (kept across restarts in a file of their own).
+  QStringList WatchedFolders;
 
   // Window side of the bulk-change bracket; nothing when not set.
   std::function<void()> OnPopulationStart;

@@ -55,6 +55,8 @@ class IMainWindow {
   // the choice and returns its identifier, 0 when dismissed. (The pages build theirs with ModMenu
   // directly, whose show hook serves tests.)
   virtual int PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) = 0;
+  // A page's play-next queue changed (kept across restarts by whoever keeps it).
+  virtual void QueueChanged() {}
 };
 
 IMainWindow* MainWindow();

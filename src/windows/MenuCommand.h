@@ -35,6 +35,8 @@ enum : int {
   NewList = 1,
   DeleteList = 2,
   SaveList = 3,
+  WatchFolder = 4,     // 同步資料夾…
+  UnwatchFirst = 100,  // + the index of the folder among the tab's followed folders
 };
 
 }  // namespace MenuCommand

@@ -11,6 +11,12 @@
 #include "windows/TagReadAhead.h"
 #include "windows/frmPlayList.h"
 
+namespace {
+
+constexpr std::uint32_t kFollowMark = 0x4A79FF;  // the colour of the rows that play next
+
+}  // namespace
+
 clsPlayList::clsPlayList(QObject* parent)
     : QObject(parent), m_readAhead(std::make_unique<TagReadAhead>(m_records)) {}
 
@@ -218,6 +224,15 @@ void clsPlayList::draw(bool pressed, int hotID, bool pointerHot) {
       box.Line(l, b, r, b, ModTheme::FocusMark);
       box.Line(l, t, l, b + 1, ModTheme::FocusMark);
       box.Line(r - 1, t, r - 1, b + 1, ModTheme::FocusMark);
+    }
+    // A playlist that follows folders: a small mark in the tab's top right corner.
+    if (!m_pages[i]->Core().WatchedFolders.isEmpty() && w > 12) {
+      const QBrush brush = dc.brush();
+      dc.setBrush(BgrColour(kFollowMark));
+      dc.setPen(Qt::NoPen);
+      dc.drawEllipse(QRect(x + w - 8, 3, 4, 4));
+      dc.setBrush(brush);
+      dc.setPen(old);
     }
   }
   box.Refresh();

@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "app/DatabaseAutoSave.h"
+#include "app/FolderSync.h"
 #include "app/PlaybackClock.h"
 #include "app/SaveName.h"
 #include "app/Settings.h"
@@ -50,6 +51,9 @@
 #include "playback/PlayMode.h"
 #include "storage/ModDatabase.h"
 #include "storage/ModFileFind.h"
+#include "storage/PlayQueueFile.h"
+#include "storage/SideFile.h"
+#include "storage/WatchedFoldersFile.h"
 #include "windows/DatabaseRecoveryPrompt.h"
 #include "windows/KeyboardPath.h"
 #include "windows/LyricsReader.h"
@@ -62,6 +66,15 @@
 namespace {
 
 const QString kFace = QStringLiteral("Tahoma");
+constexpr int kQueueSaveMs = 200;
+
+QString QueuePath(const DataFolders& folders) {
+  return folders.dataFolder() + QLatin1Char('/') + QLatin1String(PlayQueueFile::kFileName);
+}
+
+QString WatchedPath(const DataFolders& folders) {
+  return folders.dataFolder() + QLatin1Char('/') + QLatin1String(WatchedFoldersFile::kFileName);
+}
 constexpr std::uint32_t kLrcBack = ModTheme::kPanel;
 constexpr std::uint32_t kDimText = 0x666666;
 
@@ -243,6 +256,14 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, QWidget* parent
     ModDatabase::LoadPlaylist(m_playList->GetOne(m_playList->hBound())->Core(), stored);
   }
   if (m_playList->Count() == 0) m_playList->Create(-1);
+  {
+    m_queueBytes = SideFile::Read(QueuePath(m_folders));
+    std::vector<PlaylistPage*> pages;
+    for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
+    PlayQueueFile::Restore(m_queueBytes, pages);
+    m_watchedBytes = SideFile::Read(WatchedPath(m_folders));
+    WatchedFoldersFile::Restore(m_watchedBytes, pages);
+  }
   m_playList->Activate(db.Active >= 0 && db.Active < m_playList->Count() ? db.Active : 0);
   if (m_playList->ActiveID() < 0) m_playList->Activate(0);
   m_playList->draw(false, -1, false);
@@ -261,6 +282,20 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, QWidget* parent
   ShowIdle();
   RestoreResume();
   SetupAutoSave(found);
+  m_folderSync = std::make_unique<FolderSync>(
+      [this] {
+        std::vector<PlaylistPage*> pages;
+        for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
+        return pages;
+      },
+      &m_playList->Records());
+  connect(m_folderSync.get(), &FolderSync::Synced, this, [this] {
+    if (m_autoSave) m_autoSave->Touch();
+    emit PlayerChanged();
+  });
+  // The followed folders are looked at once the window is up: what came while the player was
+  // not running is added then.
+  QTimer::singleShot(0, m_folderSync.get(), &FolderSync::Refresh);
   DatabaseRecoveryPrompt::Show(this, found, [this, backup = found.Backup] { RestorePlaylists(backup); });
 }
 
@@ -450,6 +485,9 @@ void frmMain::CreateChildren() {
   m_tmrLyrics.setInterval(PlaybackClock::LyricsIntervalMs);
   m_tmrLyrics.setTimerType(Qt::PreciseTimer);
   m_timer1.setInterval(PlaybackClock::CaptionIntervalMs);
+  m_queueSave.setSingleShot(true);
+  m_queueSave.setInterval(kQueueSaveMs);
+  connect(&m_queueSave, &QTimer::timeout, this, &frmMain::SaveQueue);
   m_trayCheck.setSingleShot(true);
   m_trayCheck.setInterval(kTrayCheckMs);
   connect(&m_trayCheck, &QTimer::timeout, this, [this] {
@@ -782,6 +820,43 @@ void frmMain::SaveWindowPlacement() {
 
 // ---------------------------------------------------------------- closing and saving
 
+void frmMain::QueueChanged() { m_queueSave.start(); }
+
+void frmMain::SaveQueue() {
+  m_queueSave.stop();
+  std::vector<const PlaylistPage*> pages;
+  for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
+  const QByteArray bytes = PlayQueueFile::Serialize(pages);
+  if (bytes == m_queueBytes) return;
+  if (SideFile::Write(QueuePath(m_folders), bytes)) m_queueBytes = bytes;
+}
+
+void frmMain::SaveWatchedFolders() {
+  std::vector<const PlaylistPage*> pages;
+  for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
+  const QByteArray bytes = WatchedFoldersFile::Serialize(pages);
+  if (bytes == m_watchedBytes) return;
+  if (SideFile::Write(WatchedPath(m_folders), bytes)) m_watchedBytes = bytes;
+}
+
+void frmMain::WatchFolder(int tab, const QString& folder) {
+  frmPlayList* page = m_playList->GetOne(tab);
+  if (!page || folder.isEmpty()) return;
+  const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  if (!page->Core().WatchedFolders.contains(clean)) page->Core().WatchedFolders << clean;
+  SaveWatchedFolders();
+  m_playList->draw(false, -1, false);
+  if (m_folderSync) m_folderSync->Refresh();
+}
+
+void frmMain::UnwatchFolder(int tab, const QString& folder) {
+  frmPlayList* page = m_playList->GetOne(tab);
+  if (!page || !page->Core().WatchedFolders.removeAll(folder)) return;
+  SaveWatchedFolders();
+  m_playList->draw(false, -1, false);
+  if (m_folderSync) m_folderSync->Refresh();
+}
+
 bool frmMain::SaveDatabase() {
   std::vector<const PlaylistPage*> pages;
   for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
@@ -798,12 +873,20 @@ void frmMain::RestorePlaylists(const ModDatabase::Contents& stored) {
     if (i > 0 && !m_playList->Add(-1)) break;
     ModDatabase::LoadPlaylist(m_playList->GetOne(m_playList->hBound())->Core(), stored.Playlists[i]);
   }
+  {
+    // The stored playlists follow the folders their tabs followed.
+    std::vector<PlaylistPage*> pages;
+    for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
+    WatchedFoldersFile::Restore(m_watchedBytes, pages);
+  }
   m_playList->Activate(stored.Active >= 0 && stored.Active < m_playList->Count() ? stored.Active : 0);
   m_playList->draw(false, -1, false);
   for (frmPlayList* page : m_playList->Tabs()) {
     page->PopuLationFinish();
     m_playList->ReadAhead().Queue(*page);
   }
+  SaveQueue();  // the queues left with the pages they belonged to
+  if (m_folderSync) m_folderSync->Refresh();
   if (m_autoSave) m_autoSave->Touch();
 }
 
@@ -813,6 +896,8 @@ void frmMain::SetupAutoSave(const ModDatabase::Startup& found) {
   // The snapshot shares the records; the worker reads them a run at a time under the strip's
   // record lock, which every change of a record on this thread takes too.
   auto snapshot = [this]() -> DatabaseAutoSave::Bytes {
+    SaveQueue();           // the queue names places in the lists that are about to be saved
+    SaveWatchedFolders();  // and the bindings their tabs, which may have moved
     std::vector<const PlaylistPage*> pages;
     for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
     return [contents = ModDatabase::Snapshot(pages, m_playList->ActiveID()),
@@ -881,6 +966,9 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::Form_Unload() {
   if (m_unloaded || !m_ok) return;
   m_unloaded = true;
+  SaveQueue();
+  SaveWatchedFolders();
+  m_folderSync.reset();
   // An exit that changed nothing leaves the file as it is.
   if (m_autoSave)
     m_autoSave->SaveAtExit();

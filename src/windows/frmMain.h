@@ -29,6 +29,7 @@ class clsNotifyIcon;
 class clsPlayList;
 class frmPlayList;
 class DatabaseAutoSave;
+class FolderSync;
 namespace ModDatabase {
 struct Contents;
 struct Startup;
@@ -76,6 +77,7 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   void EmptySearch() override;
   int PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) override;
   void ShowInformation(const QString& text) override;
+  void QueueChanged() override;
 
   // --- display ---
   void Form_Resize();
@@ -128,6 +130,7 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   QTimer& LyricsTimer() { return m_tmrLyrics; }
   QTimer& CaptionTimer() { return m_timer1; }
   DatabaseAutoSave* AutoSave() const { return m_autoSave.get(); }
+  FolderSync* Sync() const { return m_folderSync.get(); }
   // The playing folder's picture, shared with whoever else shows the playing song's picture.
   FolderPictureCache& FolderPictures() { return m_folderPictures; }
   bool Paused() const { return m_paused; }
@@ -168,6 +171,14 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
 
   // Saves every playlist now, as at exit.
   bool SaveDatabase();
+  // Writes the play-next queues to their file when they differ from what it holds.
+  void SaveQueue();
+  // The same for the folders the playlists follow.
+  void SaveWatchedFolders();
+  // Playlist `tab` follows `folder` too (its songs are added as a folder add gives them), or no
+  // longer does; the binding is saved at once.
+  void WatchFolder(int tab, const QString& folder);
+  void UnwatchFolder(int tab, const QString& folder);
   // Every playlist replaced by the stored ones (the last complete copy the user went back to).
   void RestorePlaylists(const ModDatabase::Contents& stored);
   // The shell restarted its tray: the icon returns if the window lives there.
@@ -247,12 +258,16 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   std::unique_ptr<clsPlayList> m_playList;
   std::unique_ptr<DatabaseAutoSave> m_autoSave;
   std::unique_ptr<LyricsReader> m_lyrics;
+  std::unique_ptr<FolderSync> m_folderSync;
+  QByteArray m_watchedBytes;  // what the followed-folders file holds
   QDBusServiceWatcher* m_trayWatcher = nullptr;
   WindowMoveStarter* m_moveStarter = nullptr;
   KeyboardPath* m_keys = nullptr;
   LyricAnnouncer* m_lyricsAnnouncer = nullptr;
   QTimer m_tmrSong, m_tmrLyrics, m_timer1;
-  QTimer m_trayCheck;  // after a hide to the tray: is the icon to be seen?
+  QTimer m_trayCheck;       // after a hide to the tray: is the icon to be seen?
+  QTimer m_queueSave;       // a burst of queue changes is written once
+  QByteArray m_queueBytes;  // what the queue file holds
   bool m_trayCheckFromNormal = false;
   MainLayout::Areas m_areas = MainLayout::DesignAreas();
   std::function<void()> m_takeSnapshot;  // the auto-save's first look at the database, once painted

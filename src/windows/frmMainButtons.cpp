@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include "app/DatabaseAutoSave.h"
+#include "app/FolderSync.h"
 #include "app/SaveName.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
@@ -25,6 +26,7 @@
 #include "windows/KeyboardPath.h"
 #include "windows/MainButton.h"
 #include "windows/MenuCommand.h"
+#include "windows/ModDialogs.h"
 #include "windows/PlaybackOptions.h"
 #include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
@@ -369,9 +371,25 @@ void frmMain::ShowTabMenu() {
   ModMenu::MenuAdd(QStringLiteral("新增播放清單"), 0, MenuCommand::NewList);
   ModMenu::MenuAdd(QStringLiteral("刪除播放清單"), 0, MenuCommand::DeleteList);
   ModMenu::MenuAdd(QStringLiteral("儲存播放清單"), 0, MenuCommand::SaveList);
+  ModMenu::MenuAdd(QStringLiteral("同步資料夾…"), 0, MenuCommand::WatchFolder);
+  const int tab = m_playList->ClickID;
+  const frmPlayList* clicked = m_playList->GetOne(tab);
+  const QStringList followed = clicked ? clicked->Core().WatchedFolders : QStringList();
+  if (!followed.isEmpty()) {
+    ModMenu::MenuAddSubmenu(QStringLiteral("停止同步"));
+    for (int i = 0; i < followed.size(); ++i)
+      ModMenu::MenuAddToSubmenu(followed[i], 0, MenuCommand::UnwatchFirst + i);
+    if (m_folderSync && m_folderSync->Polling())
+      ModMenu::MenuAdd(QStringLiteral("資料夾太多，無法即時監看：每 %1 秒重新掃描")
+                           .arg(m_folderSync->RescanInterval() / 1000),
+                       ModMenu::MF_GRAYED, 0);
+  }
   const int id = ModMenu::MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
   ModMenu::MenuDestroy();
-  const int tab = m_playList->ClickID;
+  if (id >= MenuCommand::UnwatchFirst && id < MenuCommand::UnwatchFirst + followed.size()) {
+    UnwatchFolder(tab, followed[id - MenuCommand::UnwatchFirst]);
+    return;
+  }
   switch (id) {
     case MenuCommand::NewList:
       m_playList->Create(-1);
@@ -383,11 +401,19 @@ void frmMain::ShowTabMenu() {
     case MenuCommand::SaveList:
       SaveTab(tab);
       break;
+    case MenuCommand::WatchFolder:
+      if (clicked) WatchFolder(tab, ModDialogs::BrowseForFolder(m_settings, this));
+      break;
     default:
       break;
   }
   if (id == MenuCommand::NewList || id == MenuCommand::DeleteList) {
     if (m_autoSave) m_autoSave->Touch();
+  }
+  if (id ==
+      MenuCommand::DeleteList) {  // a deleted playlist follows nothing any more, and the tabs after it moved
+    SaveWatchedFolders();
+    if (m_folderSync) m_folderSync->Refresh();
   }
 }
 

@@ -62,6 +62,7 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
     if (LoopIndex() == PlayMode::Shuffle) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
     List().followingByIndex(NextFollowing());
     AddItemNext(true);
+    DrawQueueMark();  // queued songs may have left with the rows
     if (m_strip && Id() >= 0) m_strip->ReadAhead().Queue(*this);
   };
   m_core.OnEmptySearch = [this] {
@@ -111,6 +112,18 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
     });
   }
 
+  m_queueMark = new PictureBox(this);
+  m_queueMark->SetBoxFont(Font13());
+  m_queueMark->hide();
+  connect(m_queueMark, &PictureBox::MouseUp, this, [this](int button, int, double, double) {
+    if (button != 1 && button != 2) return;
+    ModMenu::MenuCreate();
+    ModMenu::MenuAdd(QStringLiteral("清除佇列"), List().Queue().empty() ? ModMenu::MF_GRAYED : 0, 1);
+    const int choice = ModMenu::MenuShow(this);
+    ModMenu::MenuDestroy();
+    if (choice == 1) ClearQueue();
+  });
+
   connect(m_list, &clsListViewControl::CustomDraw, this, &frmPlayList::clsListView_CustomDraw);
   connect(m_list, &clsListViewControl::MouseDown, this, &frmPlayList::clsListView_MouseDown);
   connect(m_list, &clsListViewControl::MouseMove, this, &frmPlayList::clsListView_MouseMove);
@@ -150,6 +163,65 @@ std::unique_lock<std::mutex> frmPlayList::LockRecords() const {
 
 PictureBox* frmPlayList::Tool(int i) const { return i >= 0 && i < 4 ? m_tools[i] : nullptr; }
 
+// ---------------------------------------------------------------- the play-next queue
+
+void frmPlayList::QueueSelection() {
+  const int head = List().indexOfFollowing();
+  bool added = false;
+  for (int r = m_list->GetNextSelected(-1); r != -1; r = m_list->GetNextSelected(r)) {
+    const std::size_t before = List().Queue().size();
+    List().QueueAdd(List().keyByIndex(r));
+    added = added || List().Queue().size() != before;
+  }
+  if (!added) return;
+  if (List().indexOfFollowing() != head) AddItemNext(true);
+  QueueChanged();
+}
+
+void frmPlayList::ClearQueue() {
+  if (List().Queue().empty()) return;
+  List().QueueClear();
+  AddItemNext(true);  // the play mode's own next song again
+  QueueChanged();
+}
+
+void frmPlayList::QueueChanged() {
+  DrawQueueMark();
+  m_list->viewport()->update();  // every queued row's place may have moved
+  if (IMainWindow* w = MainWindow()) w->QueueChanged();
+}
+
+void frmPlayList::DrawQueueMark() {
+  const int count = int(List().Queue().size());
+  if (count == 0 && !m_drag) {
+    m_queueMark->hide();
+    return;
+  }
+  constexpr int kMarkW = 64;
+  const int h = std::max(1, pnl_sort->height() - 2);
+  m_queueMark->setGeometry(std::max(0, width() - kMarkW - 2), 1, kMarkW, h);
+  m_queueMark->SetBackColor(m_queueHot ? 0x333333 : 0x2A2722);
+  m_queueMark->Cls();
+  QPainter& dc = m_queueMark->Dc();
+  dc.setPen(BgrColour(m_queueHot ? 0x30FF : 0x4A79FF));
+  ModTheme::DrawTextInBox(dc, QStringLiteral("佇列 %1").arg(count), 0, 0, kMarkW, h,
+                          TextFlags::Center | TextFlags::VCenter | TextFlags::SingleLine);
+  const QColor frame = BgrColour(m_queueHot ? 0x777777 : 0x555555);
+  ModTheme::LineTo(dc, 0, 0, kMarkW, 0, frame);
+  ModTheme::LineTo(dc, 0, h - 1, kMarkW, h - 1, frame);
+  ModTheme::LineTo(dc, 0, 0, 0, h, frame);
+  ModTheme::LineTo(dc, kMarkW - 1, 0, kMarkW - 1, h, frame);
+  m_queueMark->show();
+  m_queueMark->raise();
+  m_queueMark->Refresh();
+}
+
+bool frmPlayList::OverQueueMark(int x, int y) const {
+  if (!m_queueMark->isVisible()) return false;
+  const QPoint p = m_queueMark->mapFromGlobal(m_list->viewport()->mapToGlobal(QPoint(x, y)));
+  return m_queueMark->rect().contains(p);
+}
+
 // ---------------------------------------------------------------- play sequencing
 
 int frmPlayList::NextFollowing() const {
@@ -166,18 +238,26 @@ void frmPlayList::nLoopSong(bool goBack) {
   const int n = List().ListCount();
   if (n <= 0) return;
   int p;
+  const size_t queuedBefore = List().Queue().size();
   if (goBack && LoopIndex() != PlayMode::Shuffle) {
     p = List().IndexOfPlaying();
     ModPlaySequence::WrapIndex(p, n - 1, true);
   } else {
-    p = List().indexOfFollowing();
+    p = List().TakeFollowing();
   }
+  const bool queued = List().Queue().size() != queuedBefore;
   List().PlayingByIndex(p);
   List().followingByIndex(NextFollowing());
+  if (queued) QueueChanged();
   nPlaySoung();
 }
 
 void frmPlayList::PlayRow(int row) {
+  // A queued song played by hand has had its turn.
+  if (List().QueuePlace(row) > 0) {
+    List().QueueRemove(List().keyByIndex(row));
+    QueueChanged();
+  }
   List().PlayingByIndex(row);
   List().followingByIndex(NextFollowing());
   nPlaySoung();
@@ -219,8 +299,10 @@ void frmPlayList::nPlaySoung() {
     skipped << QStringLiteral("略過 > ") + QFileInfo(e->File).fileName() + QStringLiteral("：") +
                    m_unplayable.value(e->File);
     if (tries + 1 >= n) break;
-    List().PlayingByIndex(List().indexOfFollowing());
+    const std::size_t queued = List().Queue().size();
+    List().PlayingByIndex(List().TakeFollowing());
     List().followingByIndex(NextFollowing());
+    if (List().Queue().size() != queued) QueueChanged();
   }
   if (IMainWindow* w = MainWindow()) w->ShowIdle();
   ModTextMove::ResetCaptions();
@@ -333,6 +415,7 @@ void frmPlayList::resizeEvent(QResizeEvent*) {
   m_list->Block(false);
   pnl_sort->setGeometry(0, 0, width(), pnl_sort->height());
   DrawSortHeader();
+  DrawQueueMark();
 }
 
 void frmPlayList::DrawSortHeader() {
@@ -420,7 +503,7 @@ void frmPlayList::clsListView_FilesDropped(const QStringList& paths, int, int) {
 std::uint32_t frmPlayList::RowTextColour(int row, bool secondLine) const {
   if (m_list->Selected(row)) return 0xD68200;
   if (row == m_core.List.IndexOfPlaying()) return 0x30FF;
-  if (row == m_core.List.indexOfFollowing()) return 0x4A79FF;
+  if (row == m_core.List.indexOfFollowing() || m_core.List.QueuePlace(row) > 0) return 0x4A79FF;
   return secondLine ? 0x666666 : 0xBBBBBB;
 }
 
@@ -479,10 +562,13 @@ void frmPlayList::clsListView_CustomDraw(ListCustomDraw* cd, int* result) {
     dc.setFont(Font16());
     dc.setPen(BgrColour(RowTextColour(i, false)));
     switch (s) {
-      case 0:
-        ModTheme::DrawTextInBox(dc, QString::number(i + 1) + QStringLiteral(" :: ") + e->Title, 5, -9, w - 5,
-                                h, 0);
+      case 0: {
+        const int place = List().QueuePlace(i);
+        const QString mark = place > 0 ? QStringLiteral("[%1] ").arg(place) : QString();
+        ModTheme::DrawTextInBox(dc, QString::number(i + 1) + QStringLiteral(" :: ") + mark + e->Title, 5, -9,
+                                w - 5, h, 0);
         break;
+      }
       case 1:
         ModTheme::DrawTextInBox(dc, e->Artist, 5, -9, w - 5, h, 0);
         break;
@@ -596,8 +682,10 @@ void frmPlayList::ToolMouseDown(int t, int button, double x) {
       m_list->RedrawItem(row);
       break;
     case kNext:
-      List().followingByIndex(row);
+      // The song the user picks to play next goes before everything queued.
+      List().QueueFirst(List().keyByIndex(row));
       AddItemNext(true);
+      QueueChanged();
       break;
     case kFolder:
       if (e && ModFileFind::FileExists(e->File)) ModDesktop::ShowFile(e->File);
@@ -663,6 +751,9 @@ void frmPlayList::ShowRowMenu(bool fromKeyboard) {
   ModMenu::MenuCreate();
   ModMenu::MenuAdd(QStringLiteral("移動至播放"), 0, 1);
   ModMenu::MenuAdd(QStringLiteral("移動至預約"), 0, 2);
+  ModMenu::MenuAdd(QStringLiteral("加入佇列"), SelectionRow() >= 0 ? 0 : ModMenu::MF_GRAYED, 3,
+                   QKeySequence(Qt::CTRL | Qt::Key_Q));
+  ModMenu::MenuAdd(QStringLiteral("清除佇列"), List().Queue().empty() ? ModMenu::MF_GRAYED : 0, 4);
   QPoint at = QCursor::pos();
   if (fromKeyboard) {
     // From the keyboard the pointer may be anywhere: the menu opens at the selection.
@@ -676,6 +767,8 @@ void frmPlayList::ShowRowMenu(bool fromKeyboard) {
   if (choice == 1) m_list->EnsureVisible(List().IndexOfPlaying());
   if (choice == 2) m_list->EnsureVisible(List().indexOfFollowing());
   ModMenu::MenuDestroy();
+  if (choice == 3) QueueSelection();
+  if (choice == 4) ClearQueue();
 }
 
 void frmPlayList::clsListView_DblClick(int iItem, int Button) {
@@ -701,6 +794,9 @@ void frmPlayList::clsListView_KeyDown(int KeyCode, int Shift) {
       break;
     case 0x5A:
       if (Shift == 2) UndoRemoval();
+      break;
+    case 0x51:
+      if (Shift == 2) QueueSelection();
       break;
     case 0x41:
       m_list->SetSelectList(true);
@@ -735,6 +831,8 @@ void frmPlayList::UndoRemoval() {
 
 void frmPlayList::SetDragState(bool s) {
   m_drag = s;
+  m_queueHot = false;
+  DrawQueueMark();
   m_list->BlockKey(s);
   if (s)
     setCursor(Qt::SizeAllCursor), m_list->viewport()->setCursor(Qt::SizeAllCursor);
@@ -761,6 +859,11 @@ void frmPlayList::clsListView_MouseMove(int x, int y, int) {
     PlaceTools(y < 0 ? 0 : y > m_list->Bottom() ? -1 : m_list->HitTest(0, y));
     return;
   }
+  if (const bool hot = OverQueueMark(x, y); hot != m_queueHot) {
+    m_queueHot = hot;
+    DrawQueueMark();
+  }
+  if (m_queueHot) return;
   PictureBox* strip = m_strip ? m_strip->container() : nullptr;
   if (strip && m_strip->Count() > 0) {
     const QPoint p = strip->mapFromGlobal(m_list->viewport()->mapToGlobal(QPoint(x, y)));
@@ -792,9 +895,16 @@ void frmPlayList::clsListView_MouseMove(int x, int y, int) {
   }
 }
 
-void frmPlayList::clsListView_MouseUp(int, int, int y, int Shift) {
+void frmPlayList::clsListView_MouseUp(int, int x, int y, int Shift) {
   if (!m_drag) return;
+  const bool toQueue = OverQueueMark(x, y);
   SetDragState(false);
+  if (toQueue) {
+    m_lineY = -1;
+    m_list->viewport()->update();
+    QueueSelection();
+    return;
+  }
   m_lineY = -1;
   m_list->viewport()->update();
   if (m_dropTab != -1) {

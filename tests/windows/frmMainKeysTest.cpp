@@ -134,7 +134,8 @@ TEST_F(Keys, TheMenuKeyOpensTheRowMenuWhereverTheFocusIs) {
     shown = Texts(m);
     return 0;
   });
-  const QStringList rowMenu = {QStringLiteral("移動至播放"), QStringLiteral("移動至預約")};
+  const QStringList rowMenu = {QStringLiteral("移動至播放"), QStringLiteral("移動至預約"),
+                               QStringLiteral("加入佇列"), QStringLiteral("清除佇列")};
   struct Case {
     const char* where;
     Qt::Key key;

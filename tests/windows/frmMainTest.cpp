@@ -591,8 +591,8 @@ TEST_F(MainWindowTest, TabMenuNewDeleteWithItsQuestionAndRenameToEmpty) {
     return answer;
   });
   w->ShowTabMenu();
-  EXPECT_EQ(texts, (QStringList{"新增播放清單", "刪除播放清單", "儲存播放清單"}));
-  EXPECT_EQ(ids, (QList<int>{1, 2, 3}));
+  EXPECT_EQ(texts, (QStringList{"新增播放清單", "刪除播放清單", "儲存播放清單", "同步資料夾…"}));
+  EXPECT_EQ(ids, (QList<int>{1, 2, 3, 4}));
   ASSERT_EQ(w->PlayList()->Count(), 2);
 
   // Delete asks first, in a real message box captioned with the program's title; No keeps the
