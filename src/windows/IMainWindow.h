@@ -8,7 +8,9 @@
 
 #include <QString>
 #include <QVector>
+#include <memory>
 #include <utility>
+#include <vector>
 
 class QWidget;
 class clsItem;
@@ -52,6 +54,11 @@ class IMainWindow {
   // the choice and returns its identifier, 0 when dismissed. (The pages build theirs with ModMenu
   // directly, whose show hook serves tests.)
   virtual int PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) = 0;
+
+  // --- the rows' menu ---
+  // 測量音量 over these songs' records, and 編輯標籤 of them.
+  virtual void MeasureLoudness(const std::vector<std::shared_ptr<clsItem>>& songs) { (void)songs; }
+  virtual void EditTags(const std::vector<std::shared_ptr<clsItem>>& songs) { (void)songs; }
 };
 
 IMainWindow* MainWindow();

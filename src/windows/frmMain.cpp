@@ -198,6 +198,12 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
     LoadLyricsPanel();
   };
   ModBass::Hooks().setSeekMax = [this](double seconds) { m_sliderH->SetMAX(seconds); };
+  m_loudness =
+      std::make_unique<LoudnessStore>(m_folders.dataFolder() + QLatin1Char('/') + LoudnessStore::kFileName);
+  m_loudness->Load();
+  ModBass::Hooks().measuredGains = [this](const QString& path, ReplayGain::Values& v) {
+    m_loudness->FillGains(path, v);
+  };
 
   CreateChildren();                             // 3..7
   ModBass::SetVolume(ModSetting::SavedVolume);  // 8
@@ -236,6 +242,8 @@ frmMain::~frmMain() {
   if (MainWindow() == this) SetMainWindow(nullptr);
   ModBass::Hooks().loadLyrics = nullptr;
   ModBass::Hooks().setSeekMax = nullptr;
+  ModBass::Hooks().measuredGains = nullptr;
+  delete m_loudnessDialog;  // its measurement ends before the store it fills goes
   qApp->removeEventFilter(this);
 }
 

@@ -16,9 +16,11 @@
 #include "audio/AudioLibrary.h"
 #include "controls/PictureBox.h"
 #include "info/FolderPictureCache.h"
+#include "info/LoudnessStore.h"
 #include "model/clsItem.h"
 #include "playback/SeekBarText.h"
 #include "windows/IMainWindow.h"
+#include "windows/LoudnessDialog.h"
 
 class PictureBox;
 class clsProgress;
@@ -67,6 +69,14 @@ class frmMain : public QWidget, public IMainWindow {
   bool LyricsLoaded() const override;
   void EmptySearch() override;
   int PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) override;
+  void MeasureLoudness(const std::vector<ItemPtr>& songs) override;
+  void EditTags(const std::vector<ItemPtr>& songs) override;
+  // The loudness the player measured, which ReplayGain uses for songs without gains.
+  LoudnessStore& Loudness() { return *m_loudness; }
+  // The open 測量音量 dialog, null when none is.
+  LoudnessDialog* OpenLoudnessDialog() const { return m_loudnessDialog; }
+  // Every record of `paths` read again from its file, and what shows them.
+  void SongsChanged(const QStringList& paths);
   void ShowInformation(const QString& text) override;
 
   // --- display ---
@@ -218,6 +228,8 @@ class frmMain : public QWidget, public IMainWindow {
   std::unique_ptr<clsNotifyIcon> m_icon;
   std::unique_ptr<clsPlayList> m_playList;
   std::unique_ptr<DatabaseAutoSave> m_autoSave;
+  std::unique_ptr<LoudnessStore> m_loudness;
+  QPointer<LoudnessDialog> m_loudnessDialog;
   QDBusServiceWatcher* m_trayWatcher = nullptr;
   WindowMoveStarter* m_moveStarter = nullptr;
   QTimer m_tmrSong, m_tmrLyrics, m_timer1;
