@@ -282,6 +282,11 @@ Handle StreamCreateFile(const QString& path) {
   return h;
 }
 
+DecoderPtr OpenSource(const QString& path) {
+  if (path.isEmpty()) return nullptr;
+  return OpenDecoder(path);
+}
+
 bool StreamFree(Handle stream) {
   Library& lib = Lib();
   std::unique_ptr<Stream> gone;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/IDecoder.h"
+
 namespace AudioLibrary {
 
 using Handle = std::uint32_t;
@@ -56,6 +58,10 @@ std::vector<PluginFormat> PluginGetInfo(Handle plugin);
 void PluginFreeAll();  // forgets the plug-ins; their code stays mapped until exit
 
 Handle StreamCreateFile(const QString& path);  // 0 when the file does not decode
+// The decoder a stream of `path` would read, on its own: the file's own rate and channel count,
+// none of a stream's conversion, effects or volume, and no handle. For measuring a sound on any
+// thread; null when the file does not decode.
+DecoderPtr OpenSource(const QString& path);
 bool StreamFree(Handle stream);
 QString StreamFileName(Handle stream);
 

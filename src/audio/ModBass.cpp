@@ -112,7 +112,8 @@ void ApplyReplayGain(AudioLibrary::Handle stream, const QString& path) {
     AudioLibrary::ChannelSetGain(stream, 1.0f);
     return;
   }
-  const ReplayGain::Values v = ReplayGain::Read(path);
+  ReplayGain::Values v = ReplayGain::Read(path);
+  if (Hooks().measuredGains) Hooks().measuredGains(path, v);
   const double preamp = GainPreamp;
   AudioLibrary::ChannelSetGain(stream, float(ReplayGain::Scale(v, mode, preamp)),
                                ReplayGain::NeedsLimiter(v, mode, preamp));

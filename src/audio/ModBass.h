@@ -11,6 +11,7 @@
 
 #include "audio/AudioLibrary.h"
 #include "audio/NextStream.h"
+#include "audio/ReplayGain.h"
 
 namespace ModBass {
 
@@ -30,6 +31,8 @@ struct PlayHooks {
   std::function<void(AudioLibrary::Handle)> applyEqualizer;                         // step 3 of PlayFile
   std::function<void(const QString& lrcPath, const QString& songFile)> loadLyrics;  // step 4
   std::function<void(double seconds)> setSeekMax;                                   // step 5
+  // The gains the player measured itself, for what the song's tags lack.
+  std::function<void(const QString& path, ReplayGain::Values& values)> measuredGains;
 };
 PlayHooks& Hooks();
 

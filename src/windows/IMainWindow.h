@@ -8,7 +8,9 @@
 
 #include <QString>
 #include <QVector>
+#include <memory>
 #include <utility>
+#include <vector>
 
 class QWidget;
 class Settings;
@@ -57,6 +59,11 @@ class IMainWindow {
   virtual int PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) = 0;
   // A page's play-next queue changed (kept across restarts by whoever keeps it).
   virtual void QueueChanged() {}
+
+  // --- the rows' menu ---
+  // 測量音量 over these songs' records, and 編輯標籤 of them.
+  virtual void MeasureLoudness(const std::vector<std::shared_ptr<clsItem>>& songs) { (void)songs; }
+  virtual void EditTags(const std::vector<std::shared_ptr<clsItem>>& songs) { (void)songs; }
 };
 
 IMainWindow* MainWindow();

@@ -242,6 +242,12 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, QWidget* parent
     LoadLyricsPanel();
   };
   ModBass::Hooks().setSeekMax = [this](double seconds) { m_sliderH->SetMAX(seconds); };
+  m_loudness =
+      std::make_unique<LoudnessStore>(m_folders.dataFolder() + QLatin1Char('/') + LoudnessStore::kFileName);
+  m_loudness->Load();
+  ModBass::Hooks().measuredGains = [this](const QString& path, ReplayGain::Values& v) {
+    m_loudness->FillGains(path, v);
+  };
 
   CreateChildren();
   // The stored volume, clamped, on the library and written back as it was applied.
@@ -306,6 +312,8 @@ frmMain::~frmMain() {
   ModBass::Hooks().loadLyrics = nullptr;
   ModBass::Hooks().setSeekMax = nullptr;
   ModEqualizer::SetStoreHook({});
+  ModBass::Hooks().measuredGains = nullptr;
+  delete m_loudnessDialog;  // its measurement ends before the store it fills goes
   qApp->removeEventFilter(this);
 }
 

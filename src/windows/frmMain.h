@@ -18,9 +18,11 @@
 #include "controls/PictureBox.h"
 #include "desktop/IDesktopPlayer.h"
 #include "info/FolderPictureCache.h"
+#include "info/LoudnessStore.h"
 #include "model/clsItem.h"
 #include "playback/SeekBarText.h"
 #include "windows/IMainWindow.h"
+#include "windows/LoudnessDialog.h"
 
 class PictureBox;
 class clsProgress;
@@ -76,6 +78,14 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   bool LyricsLoaded() const override;
   void EmptySearch() override;
   int PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) override;
+  void MeasureLoudness(const std::vector<ItemPtr>& songs) override;
+  void EditTags(const std::vector<ItemPtr>& songs) override;
+  // The loudness the player measured, which ReplayGain uses for songs without gains.
+  LoudnessStore& Loudness() { return *m_loudness; }
+  // The open 測量音量 dialog, null when none is.
+  LoudnessDialog* OpenLoudnessDialog() const { return m_loudnessDialog; }
+  // Every record of `paths` read again from its file, and what shows them.
+  void SongsChanged(const QStringList& paths);
   void ShowInformation(const QString& text) override;
   void QueueChanged() override;
 
@@ -260,6 +270,8 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   std::unique_ptr<LyricsReader> m_lyrics;
   std::unique_ptr<FolderSync> m_folderSync;
   QByteArray m_watchedBytes;  // what the followed-folders file holds
+  std::unique_ptr<LoudnessStore> m_loudness;
+  QPointer<LoudnessDialog> m_loudnessDialog;
   QDBusServiceWatcher* m_trayWatcher = nullptr;
   WindowMoveStarter* m_moveStarter = nullptr;
   KeyboardPath* m_keys = nullptr;

@@ -754,6 +754,12 @@ void frmPlayList::ShowRowMenu(bool fromKeyboard) {
   ModMenu::MenuAdd(QStringLiteral("加入佇列"), SelectionRow() >= 0 ? 0 : ModMenu::MF_GRAYED, 3,
                    QKeySequence(Qt::CTRL | Qt::Key_Q));
   ModMenu::MenuAdd(QStringLiteral("清除佇列"), List().Queue().empty() ? ModMenu::MF_GRAYED : 0, 4);
+  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  const std::vector<int> rows = m_list->GetSelectedItems();
+  // With no row selected, the whole list is measured.
+  ModMenu::MenuAdd(QStringLiteral("測量音量"), List().ListCount() > 0 ? 0 : ModMenu::MF_GRAYED,
+                   kMeasureLoudnessId);
+  ModMenu::MenuAdd(QStringLiteral("編輯標籤"), rows.empty() ? ModMenu::MF_GRAYED : 0, kEditTagsId);
   QPoint at = QCursor::pos();
   if (fromKeyboard) {
     // From the keyboard the pointer may be anywhere: the menu opens at the selection.
@@ -769,6 +775,16 @@ void frmPlayList::ShowRowMenu(bool fromKeyboard) {
   ModMenu::MenuDestroy();
   if (choice == 3) QueueSelection();
   if (choice == 4) ClearQueue();
+  if ((choice == kMeasureLoudnessId || choice == kEditTagsId) && MainWindow()) {
+    std::vector<ItemPtr> songs;
+    if (rows.empty() && choice == kMeasureLoudnessId)
+      for (int r = 0; r < List().ListCount(); ++r) songs.push_back(List().ArrItem(r));
+    for (int r : rows) songs.push_back(List().ArrItem(r));
+    if (choice == kMeasureLoudnessId)
+      MainWindow()->MeasureLoudness(songs);
+    else
+      MainWindow()->EditTags(songs);
+  }
 }
 
 void frmPlayList::clsListView_DblClick(int iItem, int Button) {

@@ -65,6 +65,8 @@ class frmPlayList : public QWidget {
   // The menu of the rows (a right click, the Menu key): at the pointer, or from the keyboard at
   // the selection.
   void ShowRowMenu(bool fromKeyboard);
+  static constexpr int kMeasureLoudnessId = 5;
+  static constexpr int kEditTagsId = 6;
   // The row Enter plays and the keyboard's menu points at: the focused row when it is selected,
   // else the first selected one; -1 with no selection.
   int SelectionRow() const;

@@ -170,7 +170,7 @@ TEST(CliInfo, TheStartUpProgramListsWhatTheCommandsModuleRuns) {
         << line.toStdString();
     ++listed;
   }
-  EXPECT_EQ(listed, 11);
+  EXPECT_EQ(listed, 13);
 
   // Alone, without the module beside it, the program still answers what needs no command.
   QTemporaryDir dir;
