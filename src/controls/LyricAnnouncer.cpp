@@ -7,6 +7,7 @@
 
 LyricAnnouncer::LyricAnnouncer(QWidget* panel) : QObject(panel), m_panel(panel) {
   m_wait.setSingleShot(true);
+  m_wait.setTimerType(Qt::PreciseTimer);  // a coarse timer may come up to 5 % early: sooner than the gap
   connect(&m_wait, &QTimer::timeout, this, &LyricAnnouncer::Announce);
   AccessibleFactory::Mark(panel, AccessibleFactory::Kind::Lyrics, this);
 }

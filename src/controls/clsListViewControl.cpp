@@ -49,7 +49,8 @@ clsListViewControl::clsListViewControl(QWidget* parent, int rowHeight)
   m_vbar->setSingleStep(1);
   UpdateScrollRange();
   m_focusMark = new FocusMark(this, viewport());
-  connect(m_focusMark, &FocusMark::Changed, viewport(), [this] { viewport()->update(); });
+  // The viewport itself, not this: the mark may change while this list is half destroyed.
+  connect(m_focusMark, &FocusMark::Changed, viewport(), qOverload<>(&QWidget::update));
 }
 
 bool clsListViewControl::FocusShown() const { return m_focusMark && m_focusMark->Shown(); }

@@ -306,6 +306,9 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, QWidget* parent
 }
 
 frmMain::~frmMain() {
+  // The keyboard path draws this window's buttons when their focus marks change, and the buttons
+  // lose their focus only as this window's widgets go: it goes first.
+  delete std::exchange(m_keys, nullptr);
   if (m_ok && !m_unloaded) Form_Unload();
   ModMenu::MenuDestroy();
   if (MainWindow() == this) SetMainWindow(nullptr);
