@@ -79,12 +79,12 @@ clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path, const QString&
   return r;
 }
 
-std::optional<clsItem> ReadDetails(const QString& file) {
+std::optional<clsItem> ReadDetails(const QString& file, const QString& choice) {
   const AudioLibrary::Handle h = ModBass::OpenStream(file);
   if (h == 0) return std::nullopt;
   // The tag blocks straight from the file the stream was opened on: the tag reader's one-stream
   // cache would make readers on several threads take turns.
-  clsItem r = ReadSongInfo(h, file, TagTextOf(TagFormat::ReadBlocks(file)));
+  clsItem r = ReadSongInfo(h, file, TagTextOf(TagFormat::ReadBlocks(file, choice)));
   AudioLibrary::StreamFree(h);
   return r;
 }

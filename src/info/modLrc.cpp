@@ -218,27 +218,28 @@ bool LoadLrcLines(const QStringList& lines) {
   return true;
 }
 
-bool LoadLrc(const QString& lrcPath) {
+bool LoadLrc(const QString& lrcPath, const QString& choice) {
   if (!QFileInfo(lrcPath).isFile()) {
     ResetLrc();
     LrcOffset = 0;
     LrcLoaded = false;
     return false;
   }
-  return LoadLrcLines(ModTextFile::ReadTextLines(lrcPath));
+  return LoadLrcLines(ModTextFile::ReadTextFile(lrcPath, choice).lines);
 }
 
 namespace {
-QString g_lastLrcPath, g_lastSongFile;
+QString g_lastLrcPath, g_lastSongFile, g_lastChoice;
 }
 
-bool LoadLyrics(const QString& lrcPath, const QString& songFile) {
+bool LoadLyrics(const QString& lrcPath, const QString& songFile, const QString& choice) {
   g_lastLrcPath = lrcPath;
   g_lastSongFile = songFile;
-  bool loaded = LoadLrc(lrcPath);
+  g_lastChoice = choice;
+  bool loaded = LoadLrc(lrcPath, choice);
   LrcSource = loaded ? QStringLiteral("file") : QStringLiteral("none");
   if (!loaded) {
-    for (const TagLyrics::Candidate& c : TagLyrics::Read(songFile)) {
+    for (const TagLyrics::Candidate& c : TagLyrics::Read(songFile, choice)) {
       if (LoadLrcLines(c.lines)) {
         LrcSource = c.source;
         loaded = true;
@@ -256,7 +257,7 @@ bool LoadLyrics(const QString& lrcPath, const QString& songFile) {
 bool ReloadLyrics() {
   if (!LrcLoaded) return false;
   const double offset = LrcOffset;
-  const bool loaded = LoadLyrics(g_lastLrcPath, g_lastSongFile);
+  const bool loaded = LoadLyrics(g_lastLrcPath, g_lastSongFile, g_lastChoice);
   LrcOffset = offset;
   return loaded;
 }

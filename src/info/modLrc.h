@@ -46,13 +46,14 @@ constexpr double EndMarkerSeconds = 10.0;
 QString LrcPathOf(const QString& songFile);
 
 // Resets, reads and parses the file; true (and LrcLoaded) when it gave at least one line.
-bool LoadLrc(const QString& lrcPath);
+// `choice` names the encoding chosen for the song (LegacyText), empty to tell it from the bytes.
+bool LoadLrc(const QString& lrcPath, const QString& choice = QString());
 // The same over lines already read.
 bool LoadLrcLines(const QStringList& lines);
 // The song's lyrics: the lyrics file `lrcPath` when it gives lines, otherwise the first lyrics of
 // the song's tags that give timed lines. With LrcTraditional on, the loaded texts are shown in
-// Traditional characters (Taiwan phrases).
-bool LoadLyrics(const QString& lrcPath, const QString& songFile);
+// Traditional characters (Taiwan phrases). `choice` as for LoadLrc, for the file and the tags.
+bool LoadLyrics(const QString& lrcPath, const QString& songFile, const QString& choice = QString());
 // Loads the lyrics of the last LoadLyrics again (after a change of LrcTraditional), keeping the
 // offset; false when there were none.
 bool ReloadLyrics();

@@ -8,12 +8,14 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <optional>
 
 #include "app/ArtCache.h"
 #include "app/CommandLine.h"
 #include "app/DataFolders.h"
 #include "controls/AppIcon.h"
 #include "controls/PictureBox.h"
+#include "platform/IconvModules.h"
 #include "platform/ModSetting.h"
 #include "windows/DesktopNotifier.h"
 #include "windows/ModDialogs.h"
@@ -108,6 +110,9 @@ int main(int argc, char* argv[]) {
   });
 
   window.show();
+  // Loaded once the window is up, so that the first paint does not wait for them.
+  std::optional<IconvModules> iconvModules;
+  QTimer::singleShot(0, &window, [&iconvModules] { iconvModules.emplace(); });
   if (!command.paths.isEmpty())
     QTimer::singleShot(0, &window, [&window, paths = command.paths] { window.OpenPaths(paths); });
   return app.exec();

@@ -24,7 +24,7 @@ int ReplayGain = 0;
 double ReplayGainPreamp = 0.0;
 QString OutputDevice;
 int Resume = 0;
-QString CodePage = QStringLiteral("CP950");
+QString CodePage = QString::fromLatin1(kCodePageAuto);
 
 namespace {
 
@@ -143,7 +143,7 @@ void LoadSettings() {
   Resume = readInt("Resume");
   QString cp = IniRead("Setting", "CodePage", QString()).trimmed();
   if (cp.isEmpty())
-    CodePage = QStringLiteral("CP950");
+    CodePage = QString::fromLatin1(kCodePageAuto);
   else if (cp.front().isDigit())
     CodePage = QStringLiteral("CP") + cp;
   else

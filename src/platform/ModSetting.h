@@ -28,8 +28,11 @@ extern double ReplayGainPreamp;
 extern QString OutputDevice;
 // 1: the playing song is stored at exit and opened again, paused, at the next start.
 extern int Resume;
-// Legacy code page of text without a byte-order mark that is not valid UTF-8 ([Setting] CodePage).
+// Legacy code page of text without a byte-order mark that is not valid UTF-8 ([Setting] CodePage):
+// kCodePageAuto (the default, also when the key is missing) tells it from each text's bytes, a
+// code page name or number forces that one.
 extern QString CodePage;
+inline constexpr char kCodePageAuto[] = "auto";
 
 // Reads Key of Section from FileName (IniPath when empty); Default when missing. At most 256
 // characters.

@@ -50,6 +50,18 @@ class IMainWindow {
   // the choice and returns its identifier, 0 when dismissed. (The pages build theirs with ModMenu
   // directly, whose show hook serves tests.)
   virtual int PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) = 0;
+
+  // --- the encoding chosen for one song (the row menu's 以其他編碼重新讀取) ---
+  // The encoding kept for `file`'s tags and lyrics, empty when none was chosen.
+  virtual QString EncodingChoice(const QString& file) const {
+    (void)file;
+    return QString();
+  }
+  // Keeps `encoding` for `file` and reads its lyrics again when it is the song that plays.
+  virtual void ChooseEncoding(const QString& file, const QString& encoding) {
+    (void)file;
+    (void)encoding;
+  }
 };
 
 IMainWindow* MainWindow();

@@ -152,7 +152,10 @@ class LrcPanel : public QWidget {
 
 frmMain::frmMain(QWidget* parent) : frmMain(DataFolders::Portable(ModSetting::ProgramFolder), parent) {}
 
-frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent), m_folders(folders) {
+frmMain::frmMain(const DataFolders& folders, QWidget* parent)
+    : QWidget(parent),
+      m_folders(folders),
+      m_encodingChoices(folders.dataFolder() + QStringLiteral("/") + QLatin1String(kEncodingChoicesFile)) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setWindowTitle(AppTitleText());
@@ -172,7 +175,9 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
   ModBass::LoadPlugins(m_folders.pluginFolders());
   ModEqualizer::Install();
   ModBass::Hooks().loadLyrics = [this](const QString& path, const QString& song) {
-    modLrc::LoadLyrics(path, song);
+    m_lyricPath = path;
+    m_lyricSong = song;
+    modLrc::LoadLyrics(path, song, m_encodingChoices.Choice(song));
     LoadLyricsPanel();
   };
   ModBass::Hooks().setSeekMax = [this](double seconds) { m_sliderH->SetMAX(seconds); };
@@ -961,6 +966,15 @@ int frmMain::ActiveListCount() const {
 void frmMain::ShowInformation(const QString& text) { frmMainDialogs::Information(this, text); }
 
 bool frmMain::LyricsLoaded() const { return modLrc::LrcLoaded; }
+
+QString frmMain::EncodingChoice(const QString& file) const { return m_encodingChoices.Choice(file); }
+
+void frmMain::ChooseEncoding(const QString& file, const QString& encoding) {
+  m_encodingChoices.SetChoice(file, encoding);
+  if (file != m_lyricSong) return;
+  modLrc::LoadLyrics(m_lyricPath, m_lyricSong, m_encodingChoices.Choice(file));
+  LoadLyricsPanel();
+}
 
 int frmMain::PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) {
   ModMenu::MenuCreate();

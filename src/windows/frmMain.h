@@ -18,6 +18,7 @@
 #include "info/FolderPictureCache.h"
 #include "model/clsItem.h"
 #include "playback/SeekBarText.h"
+#include "storage/EncodingChoices.h"
 #include "windows/IMainWindow.h"
 
 class PictureBox;
@@ -67,6 +68,8 @@ class frmMain : public QWidget, public IMainWindow {
   void EmptySearch() override;
   int PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) override;
   void ShowInformation(const QString& text) override;
+  QString EncodingChoice(const QString& file) const override;
+  void ChooseEncoding(const QString& file, const QString& encoding) override;
 
   // --- display ---
   void Form_Resize();
@@ -194,6 +197,9 @@ class frmMain : public QWidget, public IMainWindow {
 
   bool m_ok = true;
   DataFolders m_folders;
+  EncodingChoices m_encodingChoices;
+  // The lyrics file and song of the last lyrics load, read again when the song's encoding changes.
+  QString m_lyricPath, m_lyricSong;
   bool m_paused = false;
   bool m_buttonDown = false;
   bool m_playingCue = false;

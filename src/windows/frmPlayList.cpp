@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "audio/AudioLibrary.h"
@@ -394,7 +395,8 @@ void frmPlayList::clsListView_CustomDraw(ListCustomDraw* cd, int* result) {
   ItemPtr e = List().ArrItem(i);
   if (e) {
     if (!e->Tag) {
-      const auto details = ModSongInfo::ReadDetails(e->File);
+      const auto details =
+          ModSongInfo::ReadDetails(e->File, MainWindow() ? MainWindow()->EncodingChoice(e->File) : QString());
       const auto lock = LockRecords();
       ModSongInfo::ApplyDetails(*e, details);
     }
@@ -581,6 +583,18 @@ void frmPlayList::ShowRowMenu(bool fromKeyboard) {
   ModMenu::MenuCreate();
   ModMenu::MenuAdd(QStringLiteral("移動至播放"), 0, 1);
   ModMenu::MenuAdd(QStringLiteral("移動至預約"), 0, 2);
+  const ItemPtr selected = SelectionRow() >= 0 ? List().ArrItem(SelectionRow()) : nullptr;
+  if (selected && !selected->Http) {
+    ModMenu::MenuAddSubmenu(QStringLiteral("以其他編碼重新讀取"));
+    const QString chosen = MainWindow() ? MainWindow()->EncodingChoice(selected->File) : QString();
+    int checked = 0;
+    for (size_t i = 0; i < std::size(kLegacyEncodings); ++i) {
+      const QString name = LegacyEncodings::Name(kLegacyEncodings[i]);
+      ModMenu::MenuAddToSubmenu(name, 0, kRereadFirstId + int(i));
+      if (name == chosen) checked = int(i) + 1;
+    }
+    ModMenu::MenuCheckRadio(0, int(std::size(kLegacyEncodings)) - 1, checked, 1);
+  }
   QPoint at = QCursor::pos();
   if (fromKeyboard) {
     // From the keyboard the pointer may be anywhere: the menu opens at the selection.
@@ -594,6 +608,20 @@ void frmPlayList::ShowRowMenu(bool fromKeyboard) {
   if (choice == 1) m_list->EnsureVisible(List().IndexOfPlaying());
   if (choice == 2) m_list->EnsureVisible(List().indexOfFollowing());
   ModMenu::MenuDestroy();
+  if (selected && choice >= kRereadFirstId && choice < kRereadFirstId + int(std::size(kLegacyEncodings)))
+    RereadAs(selected, kLegacyEncodings[choice - kRereadFirstId]);
+}
+
+void frmPlayList::RereadAs(const ItemPtr& item, LegacyEncoding encoding) {
+  const QString name = LegacyEncodings::Name(encoding);
+  if (IMainWindow* main = MainWindow()) main->ChooseEncoding(item->File, name);
+  // A CUE track's texts come from its sheet; only a song's own tags are read again.
+  if (!item->Cue) {
+    const auto details = ModSongInfo::ReadDetails(item->File, name);
+    const auto lock = LockRecords();
+    ModSongInfo::ApplyDetails(*item, details);
+  }
+  m_list->viewport()->update();
 }
 
 void frmPlayList::clsListView_DblClick(int iItem, int Button) {

@@ -50,7 +50,7 @@ TEST_F(SettingsFile, MissingFileGivesDefaultsAndFirstWriteCreatesIt) {
   ModSetting::LoadSettings();
   EXPECT_EQ(ModSetting::SavedVolume, 0);
   EXPECT_EQ(ModSetting::LoopIndex, 0);
-  EXPECT_EQ(ModSetting::CodePage, "CP950");
+  EXPECT_EQ(ModSetting::CodePage, "auto");  // a missing key detects the encoding of each text
 
   EXPECT_TRUE(ModSetting::IniWrite("Setting", "SavedVolume", 7500));
   EXPECT_EQ(ReadAll(ModSetting::IniPath), "[Setting]\r\nSavedVolume=7500\r\n");

@@ -135,7 +135,8 @@ TEST_F(Keys, TheMenuKeyOpensTheRowMenuWhereverTheFocusIs) {
     shown = Texts(m);
     return 0;
   });
-  const QStringList rowMenu = {QStringLiteral("移動至播放"), QStringLiteral("移動至預約")};
+  const QStringList rowMenu = {QStringLiteral("移動至播放"), QStringLiteral("移動至預約"),
+                               QStringLiteral("以其他編碼重新讀取")};
   struct Case {
     const char* where;
     Qt::Key key;
