@@ -1,12 +1,18 @@
 // Song information: details of 1000 small tagged MP3s beside TagLib's own FileRef read of the same
-// files, loading a 3000-line lyrics file, and the per-tick current-line search.
+// files, the bytes that reading the details of real-size songs reads, loading a 3000-line lyrics
+// file, and the per-tick current-line search.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <taglib/fileref.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <cstring>
 
+#include "RealSizeSongs.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "info/ModSongInfo.h"
@@ -85,6 +91,57 @@ void BM_TagLibFileRef1000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TagLibFileRef1000)->Unit(benchmark::kMillisecond);
+
+// The bytes this process has read through read() and its kind so far (rchar of /proc/self/io).
+std::uint64_t BytesRead() {
+  char text[512];
+  const int fd = ::open("/proc/self/io", O_RDONLY);
+  const ssize_t n = fd >= 0 ? ::read(fd, text, sizeof text - 1) : -1;
+  if (fd >= 0) ::close(fd);
+  if (n <= 0) return 0;
+  text[n] = '\0';
+  const char* r = std::strstr(text, "rchar: ");
+  return r ? std::strtoull(r + 7, nullptr, 10) : 0;
+}
+
+// Reading one song's details as the player reads them when a folder is added, over real-size
+// songs: the bytes read per file (the goal is the tags and a few frames, not the whole file).
+// Arg: the index of the kind in RealSizeSongs, -1 for all of them in turn.
+void BM_RealSizeSongDetailsBytes(benchmark::State& state) {
+  static RealSizeSongs made;
+  const QList<RealSizeSongs::Song>& songs = made.Songs();
+  if (songs.isEmpty()) {
+    state.SkipWithError("ffmpeg could not make the songs");
+    return;
+  }
+  const int kind = int(state.range(0));
+  if (kind >= songs.size()) {
+    state.SkipWithError("no such kind");
+    return;
+  }
+  AudioLibrary::Init(0, 44100);
+  ModBass::LoadPlugins(QCoreApplication::applicationDirPath() + QStringLiteral("/Plugin"));
+  // What reading the counter itself adds to it.
+  const std::uint64_t probe = BytesRead();
+  const std::uint64_t probeCost = BytesRead() - probe;
+  std::uint64_t bytes = 0, files = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < songs.size(); ++i) {
+      if (kind >= 0 && i != kind) continue;
+      const std::uint64_t before = BytesRead();
+      clsItem item;
+      item.File = songs[i].path;
+      ModSongInfo::LazyRead(item);
+      bytes += BytesRead() - before - probeCost;
+      ++files;
+      benchmark::DoNotOptimize(item.Time);
+    }
+  }
+  state.SetLabel(kind >= 0 ? songs[kind].kind.toStdString() : "all kinds");
+  state.counters["bytes_per_file"] = double(bytes) / double(files);
+  AudioLibrary::Free();
+}
+BENCHMARK(BM_RealSizeSongDetailsBytes)->DenseRange(-1, 7)->Unit(benchmark::kMillisecond);
 
 QString LyricsFile() {
   static QTemporaryDir dir;

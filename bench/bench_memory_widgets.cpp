@@ -26,9 +26,9 @@
 
 #include "FirstPaint.h"
 #include "ResidentMemory.h"
+#include "app/Settings.h"
 #include "audio/ModBass.h"
 #include "model/clsItem.h"
-#include "platform/ModSetting.h"
 #include "storage/ModDatabase.h"
 #include "storage/PlaylistPage.h"
 #include "windows/frmMain.h"
@@ -151,8 +151,9 @@ struct Figures {
   t.start();
   qputenv("HOME", QFile::encodeName(folder));  // whatever the player keeps goes beside it
   auto* app = new QApplication(argc, argv);
-  ModSetting::Startup(folder + QStringLiteral("/sonvale"));
-  auto* w = new frmMain();
+  auto* settings = new Settings;  // lives as long as the process, as the window does
+  settings->Load(folder + QStringLiteral("/Setting.ini"));
+  auto* w = new frmMain(*settings);
   FirstPaint watch;
   watch.target = w;
   app->installEventFilter(&watch);

@@ -8,12 +8,11 @@
 #include "platform/EncodingDetector.h"
 #include "platform/LegacyEncoding.h"
 #include "platform/LegacyText.h"
-#include "platform/ModSetting.h"
 #include "storage/EncodingChoices.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-  ModSetting::CodePage = ModSetting::kCodePageAuto;
+  LegacyText::SetCodePage(LegacyText::kCodePageAuto);
   const EncodingGuess guess = EncodingDetector::Detect(bytes);
   if (!(guess.confidence >= 0.0 && guess.confidence <= 1.0)) __builtin_trap();
   QHash<QString, QString> choices = EncodingChoices::Parse(bytes);

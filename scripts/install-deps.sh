@@ -13,7 +13,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fontconfig
   xvfb xauth
-  dbus-daemon dbus-bin playerctl strace
+  dbus-daemon dbus-bin playerctl strace dosfstools
   mpg123 vorbis-tools sox flac ffmpeg
   pulseaudio pulseaudio-utils
   qt6-translations-l10n

@@ -14,7 +14,11 @@ order that alternates), the medians over the rounds:
   - playback CPU (one core = 100 %) of a 44.1 kHz MP3 through the null sink: Sonvale with the
     spectrum off and on, Audacious, cmus;
   - the add of a 10000-file folder (list shown, tags read, CPU) against audtool
-    --playlist-addurl, where the player can be told to add from outside.
+    --playlist-addurl, where the player can be told to add from outside;
+  - the add of a folder of 200 real-size songs (five minutes each: MP3 at 320 kbps with and
+    without the encoder's info frame, VBR MP3, FLAC, Ogg, Opus, M4A) from a cold page cache
+    (posix_fadvise DONTNEED before each round): CPU, and the bytes read per song (rchar of
+    /proc/PID/io) and from the disk (read_bytes) for each player.
 
 Prints the table with Sonvale's ratio to the best peer. Not part of `make test`: it takes minutes.
 """
@@ -234,6 +238,71 @@ def make_originals(folder):
     return out
 
 
+REAL_KINDS = [  # five-minute songs as a collection holds them: file name, ffmpeg's codec arguments
+    ("cbr-info.mp3", ["-c:a", "libmp3lame", "-b:a", "320k"]),
+    ("cbr-plain.mp3", ["-c:a", "libmp3lame", "-b:a", "320k", "-write_xing", "0"]),
+    ("vbr-xing.mp3", ["-c:a", "libmp3lame", "-q:a", "0"]),
+    ("song.flac", ["-c:a", "flac"]),
+    ("song.ogg", ["-c:a", "libvorbis", "-q:a", "6"]),
+    ("song.opus", ["-c:a", "libopus", "-b:a", "160k"]),
+    ("song.m4a", ["-c:a", "aac", "-b:a", "256k"]),
+]
+REAL_SONGS = 200
+
+
+def make_real_songs(work):
+    """A folder of REAL_SONGS real-size songs: copies of one song of each kind, in turn (copies, not
+    links, so that a cold cache makes each one come from the disk)."""
+    originals = os.path.join(work, "real-originals")
+    folder = os.path.join(work, "real")
+    os.makedirs(originals, exist_ok=True)
+    os.makedirs(folder, exist_ok=True)
+    wav = os.path.join(originals, "source.wav")
+    made = []
+    for name, codec in REAL_KINDS:
+        path = os.path.join(originals, name)
+        if not os.path.exists(path):
+            if not os.path.exists(wav):
+                subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=f=440:d=300",
+                                "-f", "lavfi", "-i", "anoisesrc=d=300:a=0.2:c=pink", "-filter_complex",
+                                "[0][1]amix=2,aformat=sample_rates=44100:channel_layouts=stereo", "-c:a",
+                                "pcm_s16le", wav], check=True)
+            subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", wav, "-metadata", "title=Song",
+                            "-metadata", "artist=Singer", "-metadata", "album=Album", *codec, path], check=True)
+        made.append(path)
+    if os.path.exists(wav):
+        os.remove(wav)
+    files = []
+    for i in range(REAL_SONGS):
+        original = made[i % len(made)]
+        f = os.path.join(folder, f"{i:03d} {os.path.basename(original)}")
+        if not os.path.exists(f):
+            shutil.copyfile(original, f)
+        files.append(f)
+    return folder, files
+
+
+def drop_cache(paths):
+    """Asks the kernel to forget the files' cached pages, so that the next read comes from the disk."""
+    for path in paths:
+        fd = os.open(path, os.O_RDONLY)
+        try:
+            os.fsync(fd)  # pages not yet written cannot be dropped
+            os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+        finally:
+            os.close(fd)
+
+
+def io_bytes(pid):
+    """(rchar, read_bytes) of a process: what it asked read() for, and what came from the disk."""
+    fields = {}
+    with open(f"/proc/{pid}/io") as f:
+        for line in f:
+            key, _, value = line.partition(":")
+            fields[key] = int(value)
+    return fields.get("rchar", 0), fields.get("read_bytes", 0)
+
+
 def make_music(work):
     """15 folders of 10000 distinct file names, hard links of the originals."""
     music = os.path.join(work, "music")
@@ -358,6 +427,7 @@ class Peers:
             doc = sonvale_doc(self.cli, self.originals, self.lists, n)
             self.sonvale[n] = sonvale_folder(self.work, self.build, self.cli, str(n), doc, {"Vis": 0})
         self.audacious = {n: audacious_home(self.work, self.env, self.lists, n) for n in self.sizes}
+        self.real_folder, self.real_files = make_real_songs(self.work)
 
     def audacious_env(self, home):
         return dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
@@ -516,7 +586,8 @@ class Peers:
                 log(f"play {name}: {res[name][-1]}")
         return res
 
-    def add_audacious(self, folder):
+    # one add: (list shown, all tags read, CPU s, bytes read per song, bytes from the disk per song)
+    def add_audacious(self, folder, count):
         home = os.path.join(self.work, "audacious-add")
         shutil.rmtree(home, ignore_errors=True)
         os.makedirs(home)
@@ -525,20 +596,21 @@ class Peers:
         find_window(env, proc.pid, time.monotonic())
         wait_idle(proc.pid, time.monotonic())
         aud = lambda *a: subprocess.run(["audtool", *a], env=env, capture_output=True, text=True, timeout=30)
-        c0, t0 = ticks(proc.pid), time.monotonic()
+        c0, t0, io0 = ticks(proc.pid), time.monotonic(), io_bytes(proc.pid)
         aud("--playlist-addurl", folder)
         shown = None
         while time.monotonic() - t0 < 120:
-            if int(aud("--playlist-length").stdout.strip() or 0) >= 10000:
+            if int(aud("--playlist-length").stdout.strip() or 0) >= count:
                 shown = time.monotonic() - t0
                 break
             time.sleep(0.005)
         done = wait_idle(proc.pid, t0)
         cpu = (ticks(proc.pid) - c0) / CLK_TCK
+        io1 = io_bytes(proc.pid)
         stop(proc, env, ["audtool", "--shutdown"])
-        return shown, done, cpu
+        return shown, done, cpu, (io1[0] - io0[0]) / count, (io1[1] - io0[1]) / count
 
-    def add_sonvale(self, folder):
+    def add_sonvale(self, folder, count):
         # Only a player that hands the paths of a second start to the running one can be told to
         # add from outside (--sonvale-adds-paths); without that there is no add to time here.
         if not self.args.sonvale_adds_paths:
@@ -551,23 +623,27 @@ class Peers:
                                 stderr=subprocess.DEVNULL)
         find_window(env, proc.pid, time.monotonic())
         wait_idle(proc.pid, time.monotonic())
-        c0, t0 = ticks(proc.pid), time.monotonic()
+        c0, t0, io0 = ticks(proc.pid), time.monotonic(), io_bytes(proc.pid)
         subprocess.run([os.path.join(base, "sonvale"), folder], env=env, cwd=base, capture_output=True, timeout=60)
         done = wait_idle(proc.pid, t0)
         cpu = (ticks(proc.pid) - c0) / CLK_TCK
+        io1 = io_bytes(proc.pid)
         stop(proc)
-        return None, done, cpu
+        return None, done, cpu, (io1[0] - io0[0]) / count, (io1[1] - io0[1]) / count
 
     def adds(self):
-        folder = os.path.dirname(self.lists[14][0][0])
+        folders = {"small": (os.path.dirname(self.lists[14][0][0]), 10000, []),
+                   "real": (self.real_folder, REAL_SONGS, self.real_files)}
         res = {}
         for r in range(self.args.reps):
             order = [("sonvale", self.add_sonvale), ("audacious", self.add_audacious)]
             if r % 2:
                 order.reverse()
-            for name, fn in order:
-                res.setdefault(name, []).append(fn(folder))
-                log(f"add {name}: {res[name][-1]}")
+            for kind, (folder, count, files) in folders.items():
+                for name, fn in order:
+                    drop_cache(files)
+                    res.setdefault((name, kind), []).append(fn(folder, count))
+                    log(f"add {kind} {name}: {res[(name, kind)][-1]}")
         return res
 
     def close(self):
@@ -588,6 +664,8 @@ def fmt(v, unit):
         return f"{v / 1024:.0f} MB"
     if unit == "B":
         return f"{v:.0f} B"
+    if unit == "KB":
+        return f"{v / 1024:.1f} KB"
     return str(v)
 
 
@@ -620,9 +698,14 @@ def report(label, starts, plays, adds, sizes):
     row("playing a 44.1 kHz MP3, spectrum on", median(plays.get("sonvale-vis-on", [])), peers, "%")
     if adds:
         for i, what in ((0, "list shown"), (1, "all tags read"), (2, "CPU")):
-            s = median([r[i] for r in adds.get("sonvale", []) if r])
-            a = median([r[i] for r in adds.get("audacious", []) if r])
+            s = median([r[i] for r in adds.get(("sonvale", "small"), []) if r])
+            a = median([r[i] for r in adds.get(("audacious", "small"), []) if r])
             row(f"add of a 10000-file folder, {what}", s, [("Audacious", a)], "s")
+        for i, what, unit in ((2, "CPU", "s"), (3, "bytes read per song", "KB"),
+                              (4, "bytes from the disk per song", "KB")):
+            s = median([r[i] for r in adds.get(("sonvale", "real"), []) if r])
+            a = median([r[i] for r in adds.get(("audacious", "real"), []) if r])
+            row(f"add of {REAL_SONGS} real-size songs (cold cache), {what}", s, [("Audacious", a)], unit)
     print(f"\n{label}\n")
     print("| figure | Sonvale | best peer | ratio |\n|---|---|---|---|")
     for r in rows:

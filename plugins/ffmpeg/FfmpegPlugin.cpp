@@ -15,9 +15,11 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Mp4Timing.h"
 #include "sonvale/decoder_plugin.h"
 
 namespace {
@@ -294,6 +296,16 @@ sv_decoder* Open(const char* path, sv_decoder_info* info) {
   } else if (d->fmt->duration != AV_NOPTS_VALUE && d->fmt->duration > 0) {
     d->length = lav::av_rescale_q(d->fmt->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, d->rate});
   }
+
+  // FFmpeg honours an MP4 edit list's priming, but ends the sound at the edit's duration in the
+  // movie's time scale (often milliseconds): an encoder that wrote the exact end into the sample
+  // table (FFmpeg's own AAC encoder) would lose up to a scale step of sound at every song joint.
+  if (std::strcmp(d->fmt->iformat->name, kContainers[0]) == 0 && st->id > 0)
+    if (const std::optional<Mp4Timing> t = Mp4Timing::FromFile(path, std::uint32_t(st->id))) {
+      const std::int64_t played = t->PlayedLength();
+      if (played > 0 && t->mediaTimescale <= INT32_MAX)
+        d->length = lav::av_rescale_q(played, AVRational{1, int(t->mediaTimescale)}, AVRational{1, d->rate});
+    }
 
   info->sample_rate = d->rate;
   info->channels = d->channels;

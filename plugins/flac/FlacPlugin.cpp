@@ -24,6 +24,9 @@ struct FlacDecoder {
   size_t pendingPos = 0;       // in floats
   bool eof = false;
   bool streamError = false;
+  // The last sample a seek was found to reach, once a failed seek has looked for it; -1 until
+  // then. Far below STREAMINFO's total only in a file cut short.
+  std::int64_t lastSeekable = -1;
 
   ~FlacDecoder() {
     if (dec) {
@@ -148,6 +151,31 @@ int32_t Read(sv_decoder* handle, float* out, int32_t frames) {
   return done;
 }
 
+bool SeekTo(FlacDecoder* d, std::int64_t frame) {
+  if (FLAC__stream_decoder_seek_absolute(d->dec, FLAC__uint64(frame))) return true;
+  // A failed seek leaves the decoder in SEEK_ERROR (or ABORTED after a frame that did not fit);
+  // flush so that later calls work again.
+  const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(d->dec);
+  if (state == FLAC__STREAM_DECODER_SEEK_ERROR || state == FLAC__STREAM_DECODER_ABORTED)
+    FLAC__stream_decoder_flush(d->dec);
+  return false;
+}
+
+// How far seeks reach, to within one probe step. A file cut short has its frames up to where its
+// bytes stop and none after: every target before that point is reached, none beyond it.
+std::int64_t LastSeekable(FlacDecoder* d) {
+  if (d->lastSeekable >= 0) return d->lastSeekable;
+  constexpr std::int64_t kStep = 4096;  // a usual block: finer probes find no other frames
+  std::int64_t lo = 0, hi = d->total;   // lo is reached, hi is not
+  if (!SeekTo(d, 0)) hi = 0;
+  while (hi - lo > kStep) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    (SeekTo(d, mid) ? lo : hi) = mid;
+  }
+  d->lastSeekable = lo;
+  return lo;
+}
+
 int32_t Seek(sv_decoder* handle, int64_t frame) {
   auto* d = reinterpret_cast<FlacDecoder*>(handle);
   if (!d || frame < 0) return 0;
@@ -159,15 +187,16 @@ int32_t Seek(sv_decoder* handle, int64_t frame) {
     return 1;
   }
   d->eof = false;
-  if (FLAC__stream_decoder_seek_absolute(d->dec, FLAC__uint64(frame))) return 1;
-  // A failed seek leaves the decoder in SEEK_ERROR (or ABORTED after a frame that did not fit);
-  // flush so that later calls work again.
-  const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(d->dec);
-  if (state == FLAC__STREAM_DECODER_SEEK_ERROR || state == FLAC__STREAM_DECODER_ABORTED)
-    FLAC__stream_decoder_flush(d->dec);
+  if (SeekTo(d, frame)) return 1;
+  // A target past the readable end of a file cut short: the song has nothing more to give there,
+  // as past its real end (playing on from wherever the failed search left the decoder would
+  // start the sound again near the beginning). A damaged frame in the middle fails alone, with
+  // the seeks beyond it still reached.
+  const bool pastReadableEnd = d->total >= 0 && frame > LastSeekable(d);
   d->pending.clear();
   d->pendingPos = 0;
-  return 0;
+  d->eof = pastReadableEnd;
+  return pastReadableEnd ? 1 : 0;
 }
 
 int64_t Length(sv_decoder* handle) {

@@ -18,7 +18,7 @@ QString FilterExtension(const QString& pattern) {
 }
 
 QString WithExtension(const QString& path, const QString& extension) {
-  if (extension.isEmpty() || path.endsWith(extension, Qt::CaseSensitive)) return path;
+  if (extension.isEmpty() || path.endsWith(extension, Qt::CaseInsensitive)) return path;
   return path + extension;
 }
 

@@ -9,7 +9,7 @@ namespace SaveName {
 QString CleanFileName(const QString& name);
 // The chosen filter's pattern from its first "." on ("*.m3u8" gives ".m3u8").
 QString FilterExtension(const QString& pattern);
-// Appends the extension unless the path already ends with it, letter case included.
+// Appends the extension unless the path already ends with it in any letter case ("rock.M3U8").
 QString WithExtension(const QString& path, const QString& extension);
 // The pattern of filter number `index` (1 for the first) of a "text|pattern|text|pattern" list.
 QString FilterPattern(const QString& filter, int index);

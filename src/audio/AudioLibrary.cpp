@@ -98,7 +98,13 @@ bool Ended(const Stream& s, Stream::Clock::time_point now) {
 
 std::atomic<int> g_latency{0};
 
-constexpr std::int64_t kHeadBytes = 1 << 17;
+// The first bytes of a longer file, shown to the built-in decoders' content tests: a song's
+// first tag and frames, mostly; the MPEG test reads on only when its frames lie further in.
+constexpr std::int64_t kHeadBytes = 1 << 13;
+// A file up to this size is read whole at once: the MPEG test and count want all of it anyway.
+constexpr std::int64_t kWholeHeadBytes = 1 << 17;
+// libvorbisfile looks for its first page only this far into a file.
+constexpr std::int64_t kOggSearchBytes = 1 << 16;
 
 // The follower of an ended stream starts playing with the ended one's effects; null when there is
 // none (gone, the stream itself, or already started elsewhere).
@@ -141,7 +147,7 @@ void FillDevice(std::int16_t* out, int frames) {
       if (offset >= frames || !s->AtEnd()) break;
       if (s->loop) {
         // Once a block: a stream that gives nothing from its start would spin here.
-        if (looped || !s->SeekFrame(0)) break;
+        if (looped || !s->SeekFrame(s->SectionStart())) break;
         looped = true;
         continue;
       }
@@ -159,17 +165,32 @@ DecoderPtr OpenDecoder(const QString& path) {
   QFile file;
   if (!opened.OpenInto(file)) return nullptr;
   const std::int64_t fileSize = file.size();
-  const QByteArray head = file.read(std::min<std::int64_t>(fileSize, kHeadBytes));
-  file.close();
+  QByteArray head = file.read(fileSize <= kWholeHeadBytes ? fileSize : kHeadBytes);
   if (head.startsWith("RIFF") || head.startsWith("RF64")) {
     if (DecoderPtr d = SndfileDecoder::Open(path)) return d;
   }
-  // libvorbisfile looks for its first page only in the first 64 kB, well inside the head.
-  if (ByteSearch::Contains(head.constData(), size_t(head.size()), "OggS", 4)) {
+  // A Vorbis stream's first page holds its identification header: an Ogg file without one (Opus,
+  // FLAC in Ogg) is not worth libvorbisfile's search through its end.
+  auto hasVorbisPage = [&] {
+    return ByteSearch::Contains(head.constData(), size_t(head.size()), "OggS", 4) &&
+           ByteSearch::Contains(head.constData(), size_t(head.size()), "\x01vorbis", 7);
+  };
+  const bool oggSeen = hasVorbisPage();
+  if (oggSeen) {
     if (DecoderPtr d = VorbisDecoder::Open(path)) return d;
   }
+  // A plug-in that names the file's type looks at its own few bytes before the MPEG content test
+  // searches 128 kB of a file that is not MPEG.
+  if (DecoderPtr d = PluginHost::OpenDecoder(path, PluginHost::Asked::Naming)) return d;
   if (DecoderPtr d = Mpg123Decoder::Open(path, head, fileSize)) return d;
-  return PluginHost::OpenDecoder(path);
+  if (head.size() < std::min(fileSize, kOggSearchBytes)) {
+    head += file.read(std::min(fileSize, kOggSearchBytes) - head.size());
+    if (!oggSeen && hasVorbisPage()) {
+      if (DecoderPtr d = VorbisDecoder::Open(path)) return d;
+    }
+  }
+  file.close();
+  return PluginHost::OpenDecoder(path, PluginHost::Asked::NotNaming);
 }
 
 }  // namespace
@@ -285,7 +306,7 @@ bool ChannelPlay(Handle stream, bool restart) {
   Stream* s = Find(lib, stream);
   if (!s) return false;
   if (restart || Ended(*s, Stream::Clock::now())) {
-    if (!s->SeekFrame(0)) return false;
+    if (!s->SeekFrame(s->SectionStart())) return false;
   }
   s->state = Stream::State::Playing;
   return true;
@@ -414,12 +435,24 @@ bool ChannelSetLoop(Handle stream, bool loop) {
   return true;
 }
 
-bool ChannelSetGain(Handle stream, float scale) {
+bool ChannelSetSection(Handle stream, std::uint64_t startBytes, std::uint64_t endBytes) {
+  Library& lib = Lib();
+  std::lock_guard lock(lib.mutex);
+  Stream* s = Find(lib, stream);
+  if (!s) return false;
+  // Beyond any file: the section is cut to the file's end below.
+  constexpr std::uint64_t kFar = std::uint64_t(1) << 62;
+  s->SetSection(std::int64_t(std::min(startBytes, kFar) / 4), std::int64_t(std::min(endBytes, kFar) / 4));
+  return true;
+}
+
+bool ChannelSetGain(Handle stream, float scale, bool softLimit) {
   Library& lib = Lib();
   std::lock_guard lock(lib.mutex);
   Stream* s = Find(lib, stream);
   if (!s || !(scale >= 0.0f) || !std::isfinite(scale)) return false;
   s->gain = scale;
+  s->softLimit = softLimit;
   return true;
 }
 

@@ -132,17 +132,35 @@ Values Read(const QString& path) {
   return v;
 }
 
-double Scale(const Values& v, int mode, double preampDb) {
-  if (mode != Track && mode != Album) return 1.0;
+namespace {
+
+struct Chosen {
+  double scale;  // before the peak limit
+  std::optional<double> peak;
+};
+
+Chosen Choose(const Values& v, int mode, double preampDb) {
   std::optional<double> gain = v.trackGain, peak = v.trackPeak;
   if (mode == Album && v.albumGain) {
     gain = v.albumGain;
     peak = v.albumPeak ? v.albumPeak : v.trackPeak;
   }
   const double db = gain ? *gain : preampDb;
-  double scale = std::pow(10.0, std::clamp(db, -60.0, 60.0) / 20.0);
-  scale = std::min(scale, peak ? 1.0 / *peak : 1.0);
-  return scale;
+  return {std::pow(10.0, std::clamp(db, -60.0, 60.0) / 20.0), peak};
+}
+
+}  // namespace
+
+double Scale(const Values& v, int mode, double preampDb) {
+  if (mode != Track && mode != Album) return 1.0;
+  const Chosen c = Choose(v, mode, preampDb);
+  return c.peak ? std::min(c.scale, 1.0 / *c.peak) : c.scale;
+}
+
+bool NeedsLimiter(const Values& v, int mode, double preampDb) {
+  if (mode != Track && mode != Album) return false;
+  const Chosen c = Choose(v, mode, preampDb);
+  return !c.peak && c.scale > 1.0;
 }
 
 }  // namespace ReplayGain

@@ -20,9 +20,13 @@ struct Values {
 Values Read(const QString& path);
 
 // The linear scale for `mode`: album mode takes the track gain when there is no album gain; a
-// song without a gain takes `preampDb`. Limited by the peak so the song never clips; without a
-// known peak the scale never raises the sound. Off gives exactly 1.
+// song without a gain takes `preampDb`. Limited by the peak so the song never clips. A missing
+// peak is unknown, not full scale: the gain applies as it is, and NeedsLimiter says so. Off gives
+// exactly 1.
 double Scale(const Values& v, int mode, double preampDb = 0.0);
+// True when Scale raises the sound of a song whose peak is not known: nothing then says how close
+// to full scale it comes, and its output must pass through the stream's soft limiter.
+bool NeedsLimiter(const Values& v, int mode, double preampDb = 0.0);
 
 // A gain text as the tags write it ("-6.02 dB", "+1.5", "0.988"); empty when it holds no number.
 std::optional<double> ParseNumber(const QString& text);

@@ -1,6 +1,7 @@
 #include "audio/Stream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 
@@ -14,6 +15,21 @@ constexpr std::int64_t kPreroll = 4096;
 // How far a decoder may fall short of its announced length and still be padded with silence
 // (resampler rounding); a longer shortfall ends the stream where the sound ends.
 constexpr std::int64_t kMaxPad = 4096;
+
+// Below the knee (-1 dBFS) the sound passes untouched; above it the curve bends towards the
+// ceiling (-0.2 dBFS) without reaching it, so no sample meets full scale however loud it was.
+// Sample by sample and without memory: a limited song stays exact wherever it is quiet, and a
+// seek or a joint changes nothing.
+constexpr float kLimiterKnee = 0.891f, kLimiterCeiling = 0.977f;
+
+void SoftLimit(float* s, std::size_t n) {
+  constexpr float room = kLimiterCeiling - kLimiterKnee;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float a = std::fabs(s[i]);
+    if (a <= kLimiterKnee) continue;
+    s[i] = std::copysign(kLimiterKnee + room * std::tanh((a - kLimiterKnee) / room), s[i]);
+  }
+}
 }  // namespace
 
 Stream::Stream(DecoderPtr decoder, QString path) : m_decoder(std::move(decoder)), m_path(std::move(path)) {
@@ -40,6 +56,7 @@ Stream::Stream(DecoderPtr decoder, QString path) : m_decoder(std::move(decoder))
     m_length = (srcLength * kOutRate + rate / 2) / rate;
   }
   if (m_length <= 0) return;  // nothing to hear: not a decodable file
+  m_sectionEnd = m_length;
   m_valid = true;
 }
 
@@ -129,7 +146,7 @@ int Stream::Pull(float* out, int frames) {
   if (m_ring.empty()) AllocateBuffers();
   int done = 0;
   while (done < frames && !m_eof) {
-    const std::int64_t left = m_length - m_produced;
+    const std::int64_t left = m_sectionEnd - m_produced;
     if (left <= 0) {
       m_eof = true;
       break;
@@ -138,7 +155,7 @@ int Stream::Pull(float* out, int frames) {
     float* dst = out + std::size_t(done) * 2;
     const int got = m_resampler ? ProduceResampled(dst, want) : ProduceDirect(dst, want);
     if (got == 0) {
-      if (left <= kMaxPad) {
+      if (m_length - m_produced <= kMaxPad) {
         const int pad = int(std::min<std::int64_t>(want, left));
         std::memset(dst, 0, sizeof(float) * 2 * pad);
         done += pad;
@@ -154,11 +171,19 @@ int Stream::Pull(float* out, int frames) {
   if (gain != 1.0f)
     for (std::size_t i = 0; i < std::size_t(done) * 2; ++i) out[i] *= gain;
   for (auto& fx : effects) fx.eq.Process(out, done);
+  if (softLimit) SoftLimit(out, std::size_t(done) * 2);
   for (int i = 0; i < done; ++i) {
     m_ring[std::size_t(m_ringEnd % kRing)] = 0.5f * (out[2 * i] + out[2 * i + 1]);
     ++m_ringEnd;
   }
   return done;
+}
+
+void Stream::SetSection(std::int64_t startFrame, std::int64_t endFrame) {
+  m_sectionEnd = endFrame > 0 && endFrame < m_length ? endFrame : m_length;
+  m_sectionStart = std::clamp<std::int64_t>(startFrame, 0, m_sectionEnd);
+  // An end moved on past the sound already made lets the stream play on into it.
+  if (m_eof && m_produced < m_sectionEnd && m_produced < m_length) m_eof = false;
 }
 
 bool Stream::SeekFrame(std::int64_t frame, bool keepHistory) {

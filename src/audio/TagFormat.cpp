@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "audio/AudioLibrary.h"
+#include "audio/BoundedFrameFactory.h"
 #include "audio/TagFileStream.h"
 #include "platform/LegacyText.h"
 
@@ -318,15 +319,22 @@ QString Evaluate(const QString& format, const Fields& fields) { return Evaluator
 
 QString Capitalise(const QString& text) {
   QString out = text;
-  bool wordStart = true;
-  for (QChar& ch : out) {
-    if (ch.isLetter()) {
-      if (wordStart) ch = ch.toUpper();
-      wordStart = false;
-    } else {
-      // An apostrophe or a digit continues the word: "don't", "2nd".
-      wordStart = !(ch.isDigit() || ch == u'\'' || ch == u'\u2019' || ch.isMark());
+  // An apostrophe or a digit continues the word: "don't", "2nd".
+  auto inWord = [](QChar ch) {
+    return ch.isLetter() || ch.isDigit() || ch == u'\'' || ch == u'\u2019' || ch.isMark();
+  };
+  for (qsizetype i = 0; i < out.size();) {
+    if (!inWord(out[i])) {
+      ++i;
+      continue;
     }
+    qsizetype end = i;
+    bool capitals = false;
+    for (; end < out.size() && inWord(out[end]); ++end)
+      capitals = capitals || out[end].isUpper() || out[end].isTitleCase();
+    // A word that has capitals of its own is written that way on purpose: iPod, McCartney, DJ.
+    if (out[i].isLetter() && !capitals) out[i] = out[i].toUpper();
+    i = end;
   }
   return out;
 }
@@ -349,6 +357,7 @@ Blocks ReadBlocks(const QString& path, const QString& choice) {
 
 Blocks ReadBlocks(TagLib::IOStream* stream, const QString& choice) {
   InstallLegacyTextHandlers();
+  BoundedFrameFactory::Install();
   Blocks b;
   TagLib::FileRef ref(stream, false);
   TagLib::File* file = ref.file();

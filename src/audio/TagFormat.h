@@ -37,7 +37,8 @@ struct Blocks {
 // %ITRM(x) %UTF8(x); %%, %(, %) and %, stand for the character itself; anything else is literal.
 QString Evaluate(const QString& format, const Fields& fields);
 
-// Capitals at the start of every word; the other letters stay as the tag has them.
+// Capitals at the start of every word that has none yet; the other letters, and every word that
+// already has a capital (iPod, McCartney), stay as the tag has them.
 QString Capitalise(const QString& text);
 
 // The blocks of the file at `path`, or of `stream` (whose name() gives the type by extension;

@@ -95,7 +95,7 @@ void Init(PictureBox* picture, QTimer* tick) {
     QFont font = ModTheme::MakeFont(QStringLiteral("Tahoma"), 12, true);
     font.setPointSizeF(9);
     box->SetBoxFont(font);
-    box->SetBackColor(0x222222);
+    box->SetBackColor(ModTheme::kBack);
     box->SetForeColor(0xEBEAEA);  // RGB 234, 234, 235
   }
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "controls/ThemeColours.h"
+
 class PictureBox;
 class QMenu;
 class QWidget;

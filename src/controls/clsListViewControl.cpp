@@ -60,7 +60,7 @@ void clsListViewControl::m_oSB_OnPaint(QPainter& dc, int, int x1, int y1, int x2
       break;
     case ScrollPart::TrackBefore:
     case ScrollPart::TrackAfter:
-      ModTheme::FillRectBlended(dc, x1, y1, x2 - x1, y2 - y1, 0x222222, 255);
+      ModTheme::FillRectBlended(dc, x1, y1, x2 - x1, y2 - y1, ModTheme::kBack, 255);
       break;
     case ScrollPart::Thumb:
       ModTheme::FillRectBlended(dc, x1, y1, x2 - x1 - 5, y2 - y1, 0x000000, Pressed ? 210 : 200);

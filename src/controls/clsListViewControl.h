@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "controls/ThemeColours.h"
 #include "model/IListControl.h"
 
 class clsFlatScrollBar;
@@ -150,7 +151,7 @@ class clsListViewControl : public QAbstractScrollArea, public IListControl {
   int m_anchor = -1;
   QVector<int> m_widths;
   QStringList m_texts;
-  std::uint32_t m_back = 0x2A2722;
+  std::uint32_t m_back = ModTheme::kPanel;
   QString m_emptyText;
   std::uint32_t m_emptyColour = 0;
   bool m_block = false;

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMetaMethod>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWidget>
@@ -16,8 +17,8 @@
 #include "controls/ModTheme.h"
 
 namespace {
-constexpr std::uint32_t kFrame = 0x555555;
-constexpr std::uint32_t kBar = 0x2A2722;  // RGB 34, 39, 42
+constexpr std::uint32_t kFrame = ModTheme::kFrame;
+constexpr std::uint32_t kBar = ModTheme::kPanel;
 
 double Round(double v) { return std::nearbyint(v); }  // the default mode rounds halves to even
 
@@ -368,6 +369,13 @@ std::intptr_t clsProgress::WindowProc(bool&, QObject*, QEvent* event, std::intpt
         emit MouseInside(true);
       }
       break;
+    case QEvent::MouseButtonDblClick: {
+      // The box reads a second press soon after the first as a double click and reports no
+      // press for it; on the bar it is one more click that seeks where it lands.
+      const auto* e = static_cast<QMouseEvent*>(event);
+      if (e->button() == Qt::LeftButton) OnMouseDown(1, 0, e->position().x(), e->position().y());
+      break;
+    }
     case QEvent::Wheel: {
       const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
       if (delta == 0) break;  // a sideways tilt is not this wheel

@@ -1,71 +1,103 @@
 #include "info/ModSongInfo.h"
 
-#include <QDir>
 #include <QStringList>
+#include <array>
 #include <cmath>
 #include <limits>
 
 #include "audio/ModBass.h"
 #include "audio/TagFormat.h"
 #include "audio/TagReader.h"
-#include "platform/ModSetting.h"
 #include "storage/ModFileFind.h"
 
 namespace ModSongInfo {
+
+std::atomic<int> KeepTagCase{1};
 
 const QString TagFormatString = QStringLiteral(
     "%UTF8(%IFV2(%ALBM,%ICAP(%ALBM),%AART)~*%IFV2(%ARTI,%ICAP(%ARTI),%COMP)~*%IFV1(%TITL,%ICAP(%"
     "TITL))~*%IFV1(%TRCK,%TRCK)~*%YEAR~*%IFV1(%GNRE,%GNRE)~*)");
 
+// The same fields as the tags hold them, without the capitals of the first.
+const QString KeepCaseFormatString = QStringLiteral(
+    "%UTF8(%IFV2(%ALBM,%ALBM,%AART)~*%IFV2(%ARTI,%ARTI,%COMP)~*%IFV1(%TITL,%TITL)~*%IFV1(%TRCK,%TRCK)~*%"
+    "YEAR~*%IFV1(%GNRE,%GNRE)~*)");
+
 namespace {
 
-QString TagText(AudioLibrary::Handle h) {
-  for (int type : {AudioLibrary::TagID3v2, AudioLibrary::TagOgg, AudioLibrary::TagApe, AudioLibrary::TagMp4,
-                   AudioLibrary::TagWma}) {
-    QString text = TagReader::ReadEx(h, TagFormatString, type);
-    if (!text.isEmpty()) return text;
-  }
-  return TagReader::Read(h, TagFormatString);
+constexpr int kFieldCount = 6;
+using TagFields = std::array<QString, kFieldCount>;
+// Any tag block at all (the tags add-on's TAGS_Read), after the typed blocks.
+constexpr int kAnyBlock = -1;
+
+// The format of each field alone, for a text that holds more separators than fields: a value that
+// holds the separator stays in its own field.
+std::array<QString, kFieldCount> FieldFormats(const QString& format) {
+  const QString open = QStringLiteral("%UTF8("), close = QStringLiteral(")");
+  const QString inner = format.mid(open.size(), format.size() - open.size() - close.size());
+  const QStringList parts = inner.split(QStringLiteral("~*"));
+  std::array<QString, kFieldCount> out;
+  for (int i = 0; i < kFieldCount && i < parts.size(); ++i) out[size_t(i)] = open + parts[i] + close;
+  return out;
 }
 
-// The same text as TagText, from blocks read once for every tag type asked.
-QString TagTextOf(const TagFormat::Blocks& blocks) {
-  for (int type : {AudioLibrary::TagID3v2, AudioLibrary::TagOgg, AudioLibrary::TagApe, AudioLibrary::TagMp4,
-                   AudioLibrary::TagWma}) {
-    QString text = TagFormat::EvaluateType(blocks, TagFormatString, type);
-    if (!text.isEmpty()) return text;
+const std::array<QString, kFieldCount> kCapitalFields = FieldFormats(TagFormatString);
+const std::array<QString, kFieldCount> kKeepCaseFields = FieldFormats(KeepCaseFormatString);
+
+// The first block whose whole text is not empty gives every field; `evaluate` (format, tag type)
+// is the tags add-on over one song.
+template <class Evaluate>
+std::optional<TagFields> FieldsOf(const Evaluate& evaluate) {
+  const bool keepCase = KeepTagCase.load(std::memory_order_relaxed) != 0;
+  const QString& whole = keepCase ? KeepCaseFormatString : TagFormatString;
+  const auto& formats = keepCase ? kKeepCaseFields : kCapitalFields;
+  for (int type : {int(AudioLibrary::TagID3v2), int(AudioLibrary::TagOgg), int(AudioLibrary::TagApe),
+                   int(AudioLibrary::TagMp4), int(AudioLibrary::TagWma), kAnyBlock}) {
+    const QString text = evaluate(whole, type);
+    if (text.isEmpty()) continue;
+    TagFields fields;
+    // Six separators: no value holds one, and the one text splits into the fields.
+    const QStringList parts = text.split(QStringLiteral("~*"));
+    if (parts.size() == kFieldCount + 1) {
+      for (int i = 0; i < kFieldCount; ++i) fields[size_t(i)] = parts[i];
+      return fields;
+    }
+    for (int i = 0; i < kFieldCount; ++i) fields[size_t(i)] = evaluate(formats[size_t(i)], type);
+    return fields;
   }
-  return TagFormat::EvaluateAny(blocks, TagFormatString);
+  return std::nullopt;
+}
+
+std::optional<TagFields> TagFieldsOf(AudioLibrary::Handle h) {
+  return FieldsOf([h](const QString& format, int type) {
+    return type == kAnyBlock ? TagReader::Read(h, format) : TagReader::ReadEx(h, format, type);
+  });
+}
+
+// The same fields from blocks read once for every tag type asked.
+std::optional<TagFields> TagFieldsOf(const TagFormat::Blocks& blocks) {
+  return FieldsOf([&blocks](const QString& format, int type) {
+    return type == kAnyBlock ? TagFormat::EvaluateAny(blocks, format)
+                             : TagFormat::EvaluateType(blocks, format, type);
+  });
 }
 
 std::int32_t ClampToInt32(std::uint64_t v) {
   return std::int32_t(std::min<std::uint64_t>(v, std::uint64_t(std::numeric_limits<std::int32_t>::max())));
 }
 
-}  // namespace
-
-clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path) {
-  return ReadSongInfo(h, path, TagText(h));
-}
-
-clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path, const QString& text) {
-  if (!ModSetting::ProgramFolder.isEmpty() && QDir::currentPath() != ModSetting::ProgramFolder)
-    QDir::setCurrent(ModSetting::ProgramFolder);
-
+clsItem FillSongInfo(AudioLibrary::Handle h, const QString& path, const std::optional<TagFields>& tags) {
   clsItem r;
-  if (!text.isEmpty()) {
-    // Fewer than six parts (a format other than ours) leave the missing fields empty.
-    const QStringList parts = text.split(QStringLiteral("~*"));
-    auto part = [&](int i) { return i < parts.size() ? parts[i] : QString(); };
-    r.Album = part(0);
-    r.Artist = part(1);
-    r.Title = part(2);
-    r.Track = clsItem::NormaliseTrack(part(3), QStringLiteral("00"));
-    r.Year = part(4);
-    r.Genre = part(5);
+  if (tags) {
+    r.Album = CappedText((*tags)[0]);
+    r.Artist = CappedText((*tags)[1]);
+    r.Title = CappedText((*tags)[2]);
+    r.Track = clsItem::NormaliseTrack(CappedText((*tags)[3]), QStringLiteral("00"));
+    r.Year = CappedText((*tags)[4]);
+    r.Genre = CappedText((*tags)[5]);
   }
   if (r.Title.isEmpty()) r.Title = ModFileFind::FileNameOf(path, true);
-  r.FullTitle = clsItem::MakeFullTitle(r.Artist, r.Album, r.Year, r.Track, r.Title);
+  r.FullTitle = CappedText(clsItem::MakeFullTitle(r.Artist, r.Album, r.Year, r.Track, r.Title));
   r.Rating = 0;
 
   const std::uint64_t length = AudioLibrary::ChannelGetLength(h);
@@ -75,8 +107,14 @@ clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path, const QString&
   r.BitRate = BitRateOf(double(fileBytes), ModBass::BytesToSeconds(h, length));
   r.Channel = std::int16_t(ModBass::ChannelCountText(h).toInt());
   r.FileSize = ClampToInt32(fileBytes);
-  r.FileType = ModFileFind::ExtensionOf(path).toUpper();
+  r.FileType = FileTypeOf(path);
   return r;
+}
+
+}  // namespace
+
+clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path) {
+  return FillSongInfo(h, path, TagFieldsOf(h));
 }
 
 std::optional<clsItem> ReadDetails(const QString& file, const QString& choice) {
@@ -84,7 +122,7 @@ std::optional<clsItem> ReadDetails(const QString& file, const QString& choice) {
   if (h == 0) return std::nullopt;
   // The tag blocks straight from the file the stream was opened on: the tag reader's one-stream
   // cache would make readers on several threads take turns.
-  clsItem r = ReadSongInfo(h, file, TagTextOf(TagFormat::ReadBlocks(file, choice)));
+  clsItem r = FillSongInfo(h, file, TagFieldsOf(TagFormat::ReadBlocks(file, choice)));
   AudioLibrary::StreamFree(h);
   return r;
 }
@@ -94,13 +132,18 @@ void ApplyDetails(clsItem& item, const std::optional<clsItem>& details) {
     item.SongInfo(*details);
   } else {
     item.Title = ModFileFind::FileNameOf(item.File, true);
-    item.FileType = ModFileFind::ExtensionOf(item.File).toUpper();
+    item.FileType = FileTypeOf(item.File);
   }
   item.Tag = true;
   item.Cue = false;
 }
 
 void LazyRead(clsItem& item) { ApplyDetails(item, ReadDetails(item.File)); }
+
+QString FileTypeOf(const QString& path) {
+  const QString name = ModFileFind::FileNameOf(path);
+  return name.contains(u'.') ? ModFileFind::ExtensionOf(name).toUpper() : QString();
+}
 
 std::int16_t BitRateOf(double fileBytes, double seconds) {
   if (!(seconds > 0)) return 0;
@@ -123,5 +166,12 @@ QString DetailsLine(const clsItem& item) {
 }
 
 QString LengthText(const clsItem& item) { return ModBass::FormatTime(double(item.Time) / 176400.0); }
+
+QString CappedText(QString text) {
+  if (text.size() <= kMaxTextUnits) return text;
+  text.truncate(text.at(kMaxTextUnits - 1).isHighSurrogate() ? kMaxTextUnits - 1 : kMaxTextUnits);
+  text.squeeze();  // the cut text must not keep the tag's megabytes alive
+  return text;
+}
 
 }  // namespace ModSongInfo

@@ -3,22 +3,36 @@
 // playlist row builds from them.
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
 #include "audio/AudioLibrary.h"
 #include "model/clsItem.h"
+#include "storage/ModDatabase.h"
 
 namespace ModSongInfo {
 
-// The one format given to the tag reader: six fields, each followed by "~*".
-extern const QString TagFormatString;
+// The most code units a song text holds: what the database keeps of a text. A tag may hold
+// megabytes in one field; cut here, no window title, caption, tray tip or desktop message ever
+// has to carry more.
+constexpr qsizetype kMaxTextUnits = ModDatabase::kMaxTextBytes / 2;
+// `text` cut to kMaxTextUnits, never between the two halves of a surrogate pair.
+QString CappedText(QString text);
 
-// A fresh record filled from the tags and the format of `h`, a stream opened on `path` (which
-// serves for the file name and type only). `h` is neither moved nor freed.
+// The format of the tag reader: six fields, each followed by "~*"; album, artist and title with
+// capitals at the start of their words. A value that holds "~*" itself never moves into the next
+// field: such a song's fields are read one by one.
+extern const QString TagFormatString;
+// The same six fields as the tags hold them: the format used while KeepTagCase is on.
+extern const QString KeepCaseFormatString;
+// Setting.ini's KeepTagCase (1: the tags' own capitals), handed down by the main window. Details
+// are read on worker threads while the option may change, hence the atomic.
+extern std::atomic<int> KeepTagCase;
+
+// A fresh record filled from the tags (each text capped) and the format of `h`, a stream opened on `path`
+// (which serves for the file name and type only). `h` is neither moved nor freed.
 clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path);
-// The same with the tag text already evaluated.
-clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path, const QString& tagText);
 
 // The first drawing of a row whose details were never read: opens the file, copies its details
 // in, or on failure takes the file name as title. Either way marks the record read.
@@ -34,6 +48,8 @@ void ApplyDetails(clsItem& item, const std::optional<clsItem>& details);
 // fit the record's 16 bits.
 std::int16_t BitRateOf(double fileBytes, double seconds);
 
+// The upper-case extension of the file's own name ("MP3"); empty when the name has none.
+QString FileTypeOf(const QString& path);
 // "Mono", "Stereo", or "6 Channel".
 QString ChannelText(int channels);
 // "MP3 :: 44.1KHz , 320 kbps , Stereo , 7.52 MB " (with its trailing space).

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "audio/Id3v2Body.h"
 #include "audio/TagFileStream.h"
 #include "info/FolderPictureCache.h"
 #include "platform/RegularFile.h"
@@ -101,6 +102,24 @@ std::optional<EmbeddedPicture> PictureWithLengthIndicator(const QByteArray& d) {
     if (At(d, j) == 0xFF && j + 1 < d.size() && At(d, j + 1) == 0) ++j;
   }
   return EmbeddedPicture{out, QString::fromLatin1(d.mid(5, qsizetype(mimeEnd - 5)))};
+}
+
+// Unsynchronisation undone: every FF 00 read as FF.
+QByteArray Resynchronised(const QByteArray& b) {
+  QByteArray out;
+  out.reserve(b.size());
+  for (qsizetype j = 0; j < b.size(); ++j) {
+    out.append(b[j]);
+    if (quint8(b[j]) == 0xFF && j + 1 < b.size() && b[j + 1] == 0) ++j;
+  }
+  return out;
+}
+
+// The bytes an extended header takes at the start of the tag body; 0 when the tag has none.
+qint64 ExtendedHeaderSize(const QByteArray& body, int version, quint8 flags) {
+  if (version < 3 || !(flags & 0x40)) return 0;
+  // In 2.3 the size leaves out its own four bytes; in 2.4 it is sync-safe and counts them.
+  return version == 3 ? BigEndian32(body, 0) + 4 : SyncSafe(body, 0);
 }
 
 std::optional<EmbeddedPicture> PictureOfFrame(const QByteArray& d, int version) {
@@ -189,10 +208,16 @@ std::optional<EmbeddedPicture> ParseId3v2Picture(const QByteArray& fileStart) {
   // the file holds, so that a hostile size cannot take the memory.
   const qint64 size = std::min<qint64>(tagSize, fileStart.size());
   QByteArray b = fileStart.mid(10, qsizetype(std::max<qint64>(size - 10, 0)));
-  b.append(QByteArray(qsizetype(size - b.size()), '\0'));
+  // Up to 2.3 unsynchronisation covers the whole tag, the sizes of its frames counting the bytes
+  // as they were before it; 2.4 marks it frame by frame, below.
+  if (version < 4 && (flags & 0x80)) b = Resynchronised(b);
+  const qint64 end = b.size() + 10;
+  b.append(QByteArray(10, '\0'));
 
   const qint64 header = version < 3 ? 6 : 10;
-  for (qint64 p = 0; p < size - (header + 1);) {
+  const qint64 first = ExtendedHeaderSize(b, version, flags);
+  if (first < 0 || first >= end) return std::nullopt;
+  for (qint64 p = first; p < end - (header + 1);) {
     qint64 frameSize;
     bool picture;
     if (version < 3) {
@@ -207,8 +232,17 @@ std::optional<EmbeddedPicture> ParseId3v2Picture(const QByteArray& fileStart) {
     }
     if (picture) {
       if (frameSize <= 0 || p + header + frameSize > b.size()) return std::nullopt;
-      const QByteArray d = b.mid(qsizetype(p + header), qsizetype(frameSize));
-      return version < 3 ? PictureOfFrame22(d) : PictureOfFrame(d, version);
+      QByteArray d = b.mid(qsizetype(p + header), qsizetype(frameSize));
+      if (version < 3) return PictureOfFrame22(d);
+      const quint8 format = At(b, p + 9);
+      if (version == 4 && ((format & 0x02) || (flags & 0x80))) {
+        // An unsynchronised 2.4 frame: its group byte and data-length indicator come first, then
+        // the frame's own data with every FF 00 standing for FF.
+        const qint64 skip = ((format & 0x40) ? 1 : 0) + ((format & 0x01) ? 4 : 0);
+        if (skip >= d.size()) return std::nullopt;
+        return PictureOfFrame(Resynchronised(d.mid(qsizetype(skip))), 3);
+      }
+      return PictureOfFrame(d, version);
     }
     p += frameSize + header;
   }
@@ -223,6 +257,13 @@ std::optional<EmbeddedPicture> ReadEmbeddedPicture(const QString& path) {
   if (start.size() < 10 || !start.startsWith("ID3")) return std::nullopt;
   qint64 tagSize = SyncSafe(start, 6) + 10;
   if (At(start, 3) >= 4 && (At(start, 5) & 0x10)) tagSize += 10;
+  if (Id3v2Body::BodySize(start) > Id3v2Body::kMaxTextFrameBytes) {
+    // A tag of megabytes: its long texts (lyrics, say) are passed over, not read.
+    start.append(Id3v2Body::Read(start, 10, [&f](qint64 offset, qint64 n) {
+      return f.seek(offset) ? ReadBytes(f, n) : QByteArray();
+    }));
+    return ParseId3v2Picture(start);
+  }
   const qint64 available = std::max<qint64>(f.size() - 10, 0);
   start.append(ReadBytes(f, std::min(tagSize - 10, available)));
   return ParseId3v2Picture(start);

@@ -7,7 +7,6 @@
 
 #include "info/TagLyrics.h"
 #include "platform/ChineseConverter.h"
-#include "platform/ModSetting.h"
 #include "storage/ModTextFile.h"
 
 namespace modLrc {
@@ -19,6 +18,9 @@ double LrcLastPos = 0;
 bool LrcLoaded = false;
 double LrcOffset = 0;
 QString LrcSource = QStringLiteral("none");
+int KaraOK = 0;
+int LrcTraditional = 0;
+bool LrcPlain = false;
 
 namespace {
 
@@ -141,6 +143,7 @@ QString LrcPathOf(const QString& songFile) {
 
 void ResetLrc() {
   LrcLines.clear();
+  LrcPlain = false;
   LrcLastPos = 0;
   LrcCount = 0;
   LrcCurrent = 0;
@@ -161,7 +164,17 @@ float LrcTimeOf(const QString& tag) {
   return std::isfinite(total) ? total : 0.0f;
 }
 
-void ParseLrcLine(const QString& line) {
+namespace {
+
+// One parse, kept apart from the shown lyrics until it is complete, so that a file of a million
+// lines can be read on a thread of its own while the window shows the lyrics it has.
+struct Timeline {
+  std::vector<LrcLine> lines;
+  int count = 0;
+  bool plain = false;  // lines without times: a still text
+};
+
+void ParseInto(Timeline& t, const QString& line) {
   QString s = line;
   s.remove(u'\t');
   s.remove(QChar(u'\0'));
@@ -177,81 +190,190 @@ void ParseLrcLine(const QString& line) {
     tag.remove(u'[');
     const float time = LrcTimeOf(tag);
     if (std::nearbyint(time) == 0.0f && text.isEmpty()) continue;  // halves to even
-    LrcLines.resize(size_t(LrcCount));
+    t.lines.resize(size_t(t.count));
     LrcLine entry{text, time, {}};
     if (text.contains(u'<')) ReadWords(entry);
-    LrcLines.push_back(std::move(entry));
-    ++LrcCount;
+    t.lines.push_back(std::move(entry));
+    ++t.count;
   }
 }
 
-bool LoadLrcLines(const QStringList& lines) {
-  ResetLrc();
-  LrcOffset = 0;
-  LrcLoaded = false;
+// The sorted lines and their end marker; nothing when no line has text to show.
+std::optional<Timeline> ParseLines(const QStringList& lines) {
+  Timeline t;
   for (QString line : lines) {
     SpacesTrimmed(line);
-    if (!line.isEmpty()) ParseLrcLine(line);
+    if (!line.isEmpty()) ParseInto(t, line);
   }
-  if (LrcCount == 0) return false;
-  LrcLines.resize(size_t(LrcCount));
-  std::stable_sort(LrcLines.begin(), LrcLines.end(),
+  if (t.count == 0) return std::nullopt;
+  t.lines.resize(size_t(t.count));
+  std::stable_sort(t.lines.begin(), t.lines.end(),
                    [](const LrcLine& a, const LrcLine& b) { return a.StartTime < b.StartTime; });
-  const LrcLine& last = LrcLines.back();
+  const LrcLine& last = t.lines.back();
   if (!last.LyricText.isEmpty()) {
     float end;
-    if (LrcCount >= 2)
-      end = 2.0f * last.StartTime - LrcLines[size_t(LrcCount - 2)].StartTime;
+    if (t.count >= 2)
+      end = 2.0f * last.StartTime - t.lines[size_t(t.count - 2)].StartTime;
     else
       end = float(double(last.StartTime) + LoneLineSeconds);
-    LrcLines.push_back({QString(), end, {}});
+    t.lines.push_back({QString(), end, {}});
   } else {
-    --LrcCount;
+    --t.count;
   }
   // A file of time tags without any text leaves nothing to show: no lyrics, so that the song
   // area shows the picture and the song text instead of an empty panel.
-  if (LrcCount == 0) {
-    ResetLrc();
+  if (t.count == 0) return std::nullopt;
+  return t;
+}
+
+std::optional<Timeline> ParseFile(const QString& lrcPath, const QString& choice) {
+  if (!QFileInfo(lrcPath).isFile()) return std::nullopt;
+  return ParseLines(ModTextFile::ReadTextFile(lrcPath, choice).lines);
+}
+
+void Show(Timeline&& t) {
+  ResetLrc();
+  LrcOffset = 0;
+  LrcLines = std::move(t.lines);
+  LrcCount = t.count;
+  LrcPlain = t.plain;
+  LrcLoaded = true;
+}
+
+void ShowNone() {
+  ResetLrc();
+  LrcOffset = 0;
+  LrcLoaded = false;
+}
+
+QString g_lastLrcPath, g_lastSongFile, g_lastChoice;
+
+}  // namespace
+
+void ParseLrcLine(const QString& line) {
+  Timeline t{std::move(LrcLines), LrcCount};
+  ParseInto(t, line);
+  LrcLines = std::move(t.lines);
+  LrcCount = t.count;
+}
+
+bool LoadLrcLines(const QStringList& lines) {
+  std::optional<Timeline> t = ParseLines(lines);
+  if (!t) {
+    ShowNone();
     return false;
   }
-  LrcLoaded = true;
+  Show(std::move(*t));
+  return true;
+}
+
+namespace {
+
+// A line that is all tag, such as "[ar:Someone]" or a bare time: what a plain text leaves out.
+bool IsTagLine(const QString& line) {
+  if (!line.startsWith(u'[')) return false;
+  const qsizetype close = line.indexOf(u']');
+  return close > 0 && line.left(close).contains(u':');
+}
+
+// Every line that is not a tag, one blank line between verses; nothing when no line is left.
+std::optional<Timeline> PlainLines(const QStringList& lines) {
+  QStringList shown;
+  for (QString line : lines) {
+    line.remove(QChar(u'\0'));
+    line.remove(u'\r');
+    line.remove(u'\n');
+    line.replace(u'\t', u' ');
+    SpacesTrimmed(line);
+    if (IsTagLine(line)) continue;
+    if (line.isEmpty() && (shown.isEmpty() || shown.back().isEmpty())) continue;  // one blank between
+    shown << line;
+  }
+  while (!shown.isEmpty() && shown.back().isEmpty()) shown.removeLast();
+  if (shown.isEmpty()) return std::nullopt;
+  Timeline t;
+  t.lines.reserve(size_t(shown.size()) + 1);
+  for (const QString& line : shown) t.lines.push_back({line, 0.0f, {}});
+  t.count = int(t.lines.size());
+  t.lines.push_back({QString(), 0.0f, {}});  // the end marker, as timed lyrics have
+  t.plain = true;
+  return t;
+}
+
+}  // namespace
+
+bool LoadPlainLines(const QStringList& lines) {
+  std::optional<Timeline> t = PlainLines(lines);
+  if (!t) {
+    ShowNone();
+    return false;
+  }
+  Show(std::move(*t));
   return true;
 }
 
 bool LoadLrc(const QString& lrcPath, const QString& choice) {
-  if (!QFileInfo(lrcPath).isFile()) {
-    ResetLrc();
-    LrcOffset = 0;
-    LrcLoaded = false;
+  std::optional<Timeline> t = ParseFile(lrcPath, choice);
+  if (!t) {
+    ShowNone();
     return false;
   }
-  return LoadLrcLines(ModTextFile::ReadTextFile(lrcPath, choice).lines);
+  Show(std::move(*t));
+  return true;
 }
 
-namespace {
-QString g_lastLrcPath, g_lastSongFile, g_lastChoice;
-}
+struct ReadLyrics::Parsed : Timeline {};
 
-bool LoadLyrics(const QString& lrcPath, const QString& songFile, const QString& choice) {
-  g_lastLrcPath = lrcPath;
-  g_lastSongFile = songFile;
-  g_lastChoice = choice;
-  bool loaded = LoadLrc(lrcPath, choice);
-  LrcSource = loaded ? QStringLiteral("file") : QStringLiteral("none");
-  if (!loaded) {
-    for (const TagLyrics::Candidate& c : TagLyrics::Read(songFile, choice)) {
-      if (LoadLrcLines(c.lines)) {
-        LrcSource = c.source;
-        loaded = true;
+ReadLyrics::ReadLyrics(const QString& lrcPath, const QString& songFile, bool traditional,
+                       const QString& choice)
+    : m_lrcPath(lrcPath), m_songFile(songFile), m_choice(choice) {
+  const ModTextFile::TextLines file =
+      QFileInfo(lrcPath).isFile() ? ModTextFile::ReadTextFile(lrcPath, choice) : ModTextFile::TextLines();
+  std::optional<Timeline> t = ParseLines(file.lines);
+  m_source = t ? QStringLiteral("file") : QStringLiteral("none");
+  std::vector<TagLyrics::Candidate> tags;
+  if (!t) {
+    tags = TagLyrics::Read(songFile, choice);
+    for (const TagLyrics::Candidate& c : tags) {
+      if ((t = ParseLines(c.lines))) {
+        m_source = c.source;
         break;
       }
     }
   }
-  if (loaded && ModSetting::LrcTraditional == 1) {
-    static const ChineseConverter converter(ChineseConverter::SimplifiedToTaiwan);
-    for (int i = 0; i < LrcCount; ++i) ToTraditional(LrcLines[size_t(i)], converter);
+  // Text without times is still the song's words: shown as it stands when nothing is timed.
+  if (!t) {
+    tags.insert(tags.begin(), {QStringLiteral("file"), file.lines, file.encoding, file.confidence});
+    for (const TagLyrics::Candidate& c : tags) {
+      if ((t = PlainLines(c.lines))) {
+        m_source = c.source;
+        break;
+      }
+    }
   }
-  return loaded;
+  if (t && traditional) {
+    static const ChineseConverter converter(ChineseConverter::SimplifiedToTaiwan);
+    for (int i = 0; i < t->count; ++i) ToTraditional(t->lines[size_t(i)], converter);
+  }
+  if (t) m_parsed = std::make_shared<Parsed>(Parsed{std::move(*t)});
+}
+
+bool ReadLyrics::Show() {
+  g_lastLrcPath = m_lrcPath;
+  g_lastSongFile = m_songFile;
+  g_lastChoice = m_choice;
+  LrcSource = m_source;
+  if (!m_parsed) {
+    ShowNone();
+    return false;
+  }
+  modLrc::Show(std::move(*m_parsed));
+  m_parsed.reset();
+  return true;
+}
+
+bool LoadLyrics(const QString& lrcPath, const QString& songFile, const QString& choice) {
+  return ReadLyrics(lrcPath, songFile, LrcTraditional == 1, choice).Show();
 }
 
 bool ReloadLyrics() {
@@ -263,7 +385,7 @@ bool ReloadLyrics() {
 }
 
 bool FindLrcLine(double pos, bool& restart) {
-  if (LrcCount == 0) return false;
+  if (LrcCount == 0 || LrcPlain) return false;
   if (pos < LrcLastPos) restart = true;
   LrcLastPos = pos;
   if (pos > T(LrcCount)) {
@@ -292,7 +414,7 @@ bool FindLrcLine(double pos, bool& restart) {
 
 LrcLayout LayoutLrc(int areaWidth, int areaHeight) {
   LrcLayout l;
-  l.panelTop = areaHeight;
+  l.panelTop = LrcPlain ? 0 : areaHeight;
   l.panelWidth = areaWidth;
   l.panelHeight = RowHeight * LrcCount;
   const int rows = std::min<int>(LrcCount + 1, int(LrcLines.size()));
@@ -300,6 +422,22 @@ LrcLayout LayoutLrc(int areaWidth, int areaHeight) {
   for (int i = 0; i < rows; ++i) l.rows.push_back({RowHeight * i, LrcLines[size_t(i)].LyricText});
   if (l.rows.empty()) l.rows.push_back({0, QString()});  // row 0 always exists
   return l;
+}
+
+std::pair<int, int> WholeRows(int panelTop, int areaHeight, int rowCount) {
+  // Row i spans panelTop + RowHeight * i up to RowHeight further: in whole when it starts at or
+  // below 0 and ends at or above the area's bottom.
+  const int first = panelTop >= 0 ? 0 : (-panelTop + RowHeight - 1) / RowHeight;
+  const int room = areaHeight - panelTop;
+  const int last = room < RowHeight ? -1 : room / RowHeight - 1;
+  return {first, std::min(last, rowCount - 1)};
+}
+
+int ScrolledPanelTop(int panelTop, int notches, int areaHeight) {
+  const int inView = std::max(1, areaHeight / RowHeight);
+  const int lastFirst = std::max(0, LrcCount - inView);
+  const int first = std::clamp((-panelTop + RowHeight / 2) / RowHeight - notches * WheelRows, 0, lastFirst);
+  return -RowHeight * first;
 }
 
 namespace {
@@ -323,7 +461,7 @@ double WordFill(const std::vector<LrcWord>& words, const QString& text, double p
 
 }  // namespace
 
-bool KaraokeOn() { return ModSetting::KaraOK == 1; }
+bool KaraokeOn() { return KaraOK == 1; }
 
 std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
                                   const std::function<double(const QString&)>& measureWidth,
@@ -357,16 +495,41 @@ std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
   return f;
 }
 
+double SecondsToNextMove(double pos, int areaWidth, const LrcFrame& frame,
+                         const std::function<double(const QString&)>& measureWidth) {
+  const int c = frame.current;
+  const double d = frame.endMarker ? EndMarkerSeconds : T(c + 1) - T(c);
+  double next = frame.endMarker ? std::numeric_limits<double>::infinity() : T(c + 1) - pos;
+  if (d > 0 && std::isfinite(d)) {
+    // The panel stands at the rounded top, which falls by RowHeight over the line: it moves when
+    // the top passes the next half pixel below it.
+    const double boundary = std::ceil(frame.panelTop - 0.5) - 0.5;
+    next = std::min(next, (frame.panelTop - boundary) / RowHeight * d);
+    if (KaraokeOn()) {
+      if (c < LrcCount && !LrcLines[size_t(c)].Words.empty()) return 0;
+      // The sweep as ShowLrcAt draws it, before its width is held at 0: it grows 1.4 times the
+      // text's width over the line, and shows at its rounded width.
+      const double cx = measureWidth ? measureWidth(frame.text) : 0.0;
+      const double sweep = cx * 1.4;
+      if (sweep > 0) {
+        const double width = (pos - T(c)) / d * sweep + (areaWidth - cx) / 2.0;
+        const double edge = width < 0 ? 0.5 : std::floor(width + 0.5) + 0.5;
+        next = std::min(next, (edge - width) / sweep * d);
+      }
+    }
+  }
+  return std::max(0.0, next);
+}
+
 std::optional<double> SeekTimeOfRow(int row) {
-  if (!LrcLoaded || row < 0 || row >= LrcCount) return std::nullopt;
+  if (!LrcLoaded || LrcPlain || row < 0 || row >= LrcCount) return std::nullopt;
   return std::max(0.0, double(LrcLines[size_t(row)].StartTime) - LrcOffset);
 }
 
 void RunMenuCommand(int command) {
   switch (command) {
     case CmdKaraoke:
-      ModSetting::KaraOK = ModSetting::KaraOK == 1 ? 0 : 1;
-      ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("KaraOK"), ModSetting::KaraOK);
+      KaraOK = KaraOK == 1 ? 0 : 1;
       break;
     case CmdLater:
       LrcOffset -= 0.5;

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace modLrc {
@@ -36,8 +38,16 @@ extern bool LrcLoaded;
 extern double LrcOffset;  // seconds added to the play position; 0 after every load
 // Where the loaded lyrics came from: "file", "sylt", "uslt", "vorbis", "ape", "mp4"; "none".
 extern QString LrcSource;
+// How the lyrics are shown, as Setting.ini's KaraOK and LrcTraditional give them: 1 on.
+extern int KaraOK;
+extern int LrcTraditional;
+// The loaded lyrics carry no times: their lines are a static text from the top of the song area,
+// never highlighted, scrolled only by the user. Every StartTime is 0 and no line is current.
+extern bool LrcPlain;
 
 constexpr int RowHeight = 20;
+// Rows that one notch of the mouse wheel scrolls plain lyrics by.
+constexpr int WheelRows = 3;
 // How long the only line of a one-line file lasts, and the duration the end marker scrolls by.
 constexpr double LoneLineSeconds = 10.0;
 constexpr double EndMarkerSeconds = 10.0;
@@ -50,10 +60,29 @@ QString LrcPathOf(const QString& songFile);
 bool LoadLrc(const QString& lrcPath, const QString& choice = QString());
 // The same over lines already read.
 bool LoadLrcLines(const QStringList& lines);
-// The song's lyrics: the lyrics file `lrcPath` when it gives lines, otherwise the first lyrics of
-// the song's tags that give timed lines. With LrcTraditional on, the loaded texts are shown in
-// Traditional characters (Taiwan phrases). `choice` as for LoadLrc, for the file and the tags.
+// Plain lyrics over lines already read (LrcPlain): every line that is not a tag ("[ar:...]"),
+// blank lines kept between the others; false when no text is left.
+bool LoadPlainLines(const QStringList& lines);
+// The song's lyrics: the lyrics file `lrcPath` when it gives timed lines, otherwise the first
+// lyrics of the song's tags that do; failing both, the first of them (the file first) that holds
+// plain text. With LrcTraditional on, the loaded texts are shown in Traditional characters
+// (Taiwan phrases). `choice` as for LoadLrc, for the file and the tags.
 bool LoadLyrics(const QString& lrcPath, const QString& songFile, const QString& choice = QString());
+// LoadLyrics in two halves: the reading, which touches none of the shown lyrics and so may run on
+// any thread, and the showing, on the thread that shows them.
+class ReadLyrics {
+ public:
+  ReadLyrics(const QString& lrcPath, const QString& songFile, bool traditional,
+             const QString& choice = QString());
+  // Makes these the loaded lyrics (once; a second call shows none); true when they have lines.
+  bool Show();
+  QString SongFile() const { return m_songFile; }
+
+ private:
+  struct Parsed;
+  QString m_lrcPath, m_songFile, m_choice, m_source;
+  std::shared_ptr<Parsed> m_parsed;
+};
 // Loads the lyrics of the last LoadLyrics again (after a change of LrcTraditional), keeping the
 // offset; false when there were none.
 bool ReloadLyrics();
@@ -62,7 +91,7 @@ void ResetLrc();
 void ParseLrcLine(const QString& line);
 // Seconds of one time tag's text ("01:23.45"); parts that are not numbers count nothing.
 float LrcTimeOf(const QString& tag);
-// Updates LrcCurrent for pos (seconds); false when no lyrics are loaded. The caller passes
+// Updates LrcCurrent for pos (seconds); false when no timed lyrics are loaded. The caller passes
 // restart false; it is set when the search had to start over.
 bool FindLrcLine(double pos, bool& restart);
 
@@ -70,13 +99,20 @@ struct LrcRow {
   int top = 0;
   QString text;
 };
-// The panel placed just below the visible part of the song area, one row per entry (the end
-// marker's row included, outside the panel's height).
+// The panel placed just below the visible part of the song area (plain lyrics: at its top), one
+// row per entry (the end marker's row included, outside the panel's height).
 struct LrcLayout {
   int panelLeft = 0, panelTop = 0, panelWidth = 0, panelHeight = 0;
   std::vector<LrcRow> rows;
 };
 LrcLayout LayoutLrc(int areaWidth, int areaHeight);
+
+// The rows of a panel at `panelTop` that lie wholly inside a song area `areaHeight` high, first
+// and last; a row cut by the area's edge is not drawn. Empty (first > last) when none does.
+std::pair<int, int> WholeRows(int panelTop, int areaHeight, int rowCount);
+// Where plain lyrics go after `notches` of the mouse wheel (positive: towards the first line),
+// whole rows at a time, from the first line at the top to the last line in view.
+int ScrolledPanelTop(int panelTop, int notches, int areaHeight);
 
 // What one lyric tick shows: the panel's top and the highlight overlay over the current row.
 struct LrcFrame {
@@ -95,12 +131,18 @@ std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
                                   const std::function<double(const QString&)>& measureWidth,
                                   const std::function<double(const QString&)>& measureLyricWidth = {});
 
+// The playback seconds from `pos` until the frame that ShowLrcAt gave for `pos` (and `areaWidth`) next moves
+// a pixel: the panel's scroll (RowHeight pixels over the line) or the next line, and in karaoke mode the
+// sweep (0 for a line with word times, whose words sweep at their own pace).
+double SecondsToNextMove(double pos, int areaWidth, const LrcFrame& frame,
+                         const std::function<double(const QString&)>& measureWidth);
+
 // The position in seconds of the song (from the start of a CUE track, as the seek bar counts) at
 // which the shown line `row` begins, the lyric offset taken into account; nothing for a row that
-// is not a line.
+// is not a line, and for plain lyrics.
 std::optional<double> SeekTimeOfRow(int row);
 
-// The lyric menu: 1 toggles karaoke mode (written to Setting.ini at once), 2 makes the lyrics
+// The lyric menu: 1 toggles karaoke mode (KaraOK; the caller stores it), 2 makes the lyrics
 // come half a second later, 3 half a second earlier. Other numbers change nothing.
 enum LrcMenuCommand { CmdKaraoke = 1, CmdLater = 2, CmdEarlier = 3 };
 void RunMenuCommand(int command);

@@ -7,21 +7,23 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
 #include "app/ArtCache.h"
 #include "app/CommandLine.h"
 #include "app/DataFolders.h"
+#include "app/Settings.h"
 #include "controls/AppIcon.h"
 #include "controls/PictureBox.h"
+#include "desktop/DesktopNotifier.h"
+#include "desktop/MprisPlayer.h"
+#include "desktop/SignalExit.h"
+#include "desktop/SingleInstance.h"
 #include "platform/IconvModules.h"
-#include "platform/ModSetting.h"
-#include "windows/DesktopNotifier.h"
+#include "windows/MainButton.h"
 #include "windows/ModDialogs.h"
-#include "windows/MprisPlayer.h"
-#include "windows/SignalExit.h"
-#include "windows/SingleInstance.h"
 #include "windows/frmMain.h"
 
 namespace {
@@ -36,8 +38,11 @@ QString ExecutablePath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // A file-size limit then fails the write, which is reported like a full disk, instead of
+  // ending the player in the middle of a save.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Help and version need no display, so they come before the toolkit starts. Paths are made
-  // absolute here, against the caller's folder: start-up moves to the program's folder.
+  // absolute here, against the caller's folder.
   const QString callerFolder = QDir::currentPath();
   QStringList raw;
   for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
@@ -86,17 +91,21 @@ int main(int argc, char* argv[]) {
   app.setQuitOnLastWindowClosed(false);
   app.setDesktopFileName(QStringLiteral("sonvale"));
   app.setWindowIcon(AppIcon());
-  ModSetting::StartupInFolder(folders.settingsFolder());
+  Settings settings;
+  settings.Load(folders.settingsPath());
+  if (!settings.keptDamaged().isEmpty())
+    std::fprintf(stderr, "sonvale: %s could not be read; kept as %s\n", qPrintable(settings.path()),
+                 qPrintable(settings.keptDamaged()));
   if (claimed)
     instance.Listen();
   else if (const int end = claim(command.paths); end >= 0)
     return end;
 
   ModDialogs::LoadToolkitTranslation();  // without it the toolkit's dialogs stay in English
-  frmMain window(folders);
+  frmMain window(settings, folders);
   if (!window.ok()) return 0;
   // Ended by the session or by a kill: saved as if the user had chosen the exit command.
-  SignalExit onSignal([&window] { window.cmdPlay_Click(10); });
+  SignalExit onSignal([&window] { window.cmdPlay_Click(MainButton::Exit); });
 
   ArtCache art(folders.cacheFolder() + QStringLiteral("/art"), nullptr, &window.FolderPictures());
   const QDBusConnection bus = QDBusConnection::sessionBus();
@@ -104,15 +113,15 @@ int main(int argc, char* argv[]) {
   mpris.Register();
   DesktopNotifier notifier(bus);
   notifier.Follow(window, art);
+  // Loaded once the event loop runs, so that the first paint does not wait for them.
+  std::optional<IconvModules> iconvModules;
+  QTimer::singleShot(0, &window, [&iconvModules] { iconvModules.emplace(); });
   QObject::connect(&instance, &SingleInstance::Activated, &window, [&window](const QStringList& paths) {
     window.RaiseWindow();
     window.OpenPaths(paths);
   });
 
   window.show();
-  // Loaded once the window is up, so that the first paint does not wait for them.
-  std::optional<IconvModules> iconvModules;
-  QTimer::singleShot(0, &window, [&iconvModules] { iconvModules.emplace(); });
   if (!command.paths.isEmpty())
     QTimer::singleShot(0, &window, [&window, paths = command.paths] { window.OpenPaths(paths); });
   return app.exec();

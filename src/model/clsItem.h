@@ -104,14 +104,20 @@ class clsItem {
   bool Tag = false;
   bool Http = false;
   bool Cue = false;
-  std::int32_t Offset = 0;
-  std::int32_t Length = 0;
+  // Byte positions in the decoded stream, 64-bit: a long image (an audiobook, a DJ mix) runs
+  // past 2^31 bytes in 3 h 22 min.
+  std::int64_t Offset = 0;
+  std::int64_t Length = 0;
   std::int32_t Samples = 0;
   std::int32_t Tlong1 = 0, Tlong2 = 0, Tlong3 = 0, Tlong4 = 0, Tlong5 = 0;
   std::int16_t BitRate = 0;
   std::int16_t Channel = 0;
   std::int16_t Rating = 0;
   std::int16_t Tinte1 = 0, Tinte2 = 0, Tinte3 = 0, Tinte4 = 0, Tinte5 = 0;
+
+  // The largest byte position or length a record keeps (Time, Offset, Length): 2^39 - 1, some
+  // 36 days of sound.
+  static constexpr std::int64_t MaxPosition = (std::int64_t(1) << 39) - 1;
 
   // Copies the descriptive fields of `nItem` (not File, Tag, Http, Cue, Offset, Length). The
   // user's Rating is kept: a tag refresh never clears what the user chose.

@@ -22,24 +22,43 @@ class AtomicFile {
     virtual int Rename(const char* from, const char* to);
     // Swaps two names in one step; fails with EINVAL or ENOSYS where the file system cannot.
     virtual int Exchange(const char* a, const char* b);
+    // A second name for a file; fails with EPERM where the file system has none (vfat).
+    virtual int Link(const char* from, const char* to);
     virtual int SyncFolder(int fd);
   };
 
+  // The permissions a new file is made with (the umask still applies), whatever it replaces.
+  static constexpr mode_t kSettingsMode = 0644;
+  static constexpr mode_t kDataMode = 0600;
+  // Leftovers of writes that never finished are named the target's name followed by this.
+  static constexpr char kTempInfix[] = ".tmp-";
+
   explicit AtomicFile(QString path, Io* io = nullptr);
 
-  // When set, the file that is replaced is kept under this name (moved, not copied).
-  void SetBackupPath(const QString& backup) { m_backup = backup; }
+  void SetMode(mode_t mode) { m_mode = mode; }
+  // When set, the file that is replaced is kept as the replaced file's name followed by this
+  // suffix; only a regular file that holds something is kept, anything else leaves the backup
+  // as it was.
+  void SetBackupSuffix(const QString& suffix) { m_backupSuffix = suffix; }
 
   bool Write(const QByteArray& bytes);
   // The reason of the last failure, empty after a success.
   QString Error() const { return m_error; }
 
+  // The file that a write of `path` replaces. A symbolic link is written through, so that it
+  // stays a link to its file (a database kept in a synced folder): its target when that is a
+  // regular file, or is missing from a folder that is there. A link to anything else (a device,
+  // a FIFO, a folder, a loop) is itself replaced by a regular file.
+  static QString Target(const QString& path);
+
  private:
   bool Fail(const char* step, int err);
   bool Replace(const QByteArray& temp, const QByteArray& target);
+  bool KeepBackup(const QByteArray& target, const QByteArray& backup);
 
   QString m_path;
-  QString m_backup;
+  QString m_backupSuffix;
+  mode_t m_mode = kSettingsMode;
   Io* m_io;
   QString m_error;
 };

@@ -1,15 +1,21 @@
 #include "platform/LegacyText.h"
 
 #include <QStringDecoder>
+#include <mutex>
 
 #include "platform/EncodingDetector.h"
 #include "platform/IconvDecoder.h"
 #include "platform/LegacyEncoding.h"
-#include "platform/ModSetting.h"
 
 namespace LegacyText {
 
 namespace {
+
+// Process-wide: every reader of outside text, on any thread, decodes with the one code page the
+// user chose; the window names it again at each change of the settings, so it is read under the
+// lock.
+std::mutex g_codePageLock;
+QString g_codePage = QString::fromLatin1(kCodePageAuto);
 
 // The code page every reading falls back on when iconv knows neither the chosen one nor its name.
 constexpr char kFallbackCodePage[] = "CP950";
@@ -35,10 +41,20 @@ bool IsValidUtf8(const QByteArray& bytes) {
   return !decoder.hasError();
 }
 
+void SetCodePage(const QString& codePage) {
+  const std::lock_guard lock(g_codePageLock);
+  g_codePage = codePage;
+}
+
+QString CodePage() {
+  const std::lock_guard lock(g_codePageLock);
+  return g_codePage;
+}
+
 Decoded DecodeLegacyDetailed(const QByteArray& bytes, const QString& choice) {
   if (const auto chosen = LegacyEncodings::FromName(choice)) return ReadIn(bytes, *chosen, 1.0);
-  const QString codePage = ModSetting::CodePage.trimmed();
-  if (codePage.isEmpty() || codePage.compare(ModSetting::kCodePageAuto, Qt::CaseInsensitive) == 0) {
+  const QString codePage = CodePage().trimmed();
+  if (codePage.isEmpty() || codePage.compare(QLatin1String(kCodePageAuto), Qt::CaseInsensitive) == 0) {
     const EncodingGuess guess = EncodingDetector::Detect(bytes, LegacyEncoding::Big5);
     return ReadIn(bytes, guess.encoding, guess.confidence);
   }

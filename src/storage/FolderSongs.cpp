@@ -19,19 +19,28 @@ ItemPtr PathOnly(const QString& path) {
   return item;
 }
 
+bool IsSheet(const QString& path) { return path.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive); }
+
 }  // namespace
 
-std::vector<ItemPtr> Collect(const QString& folder) {
+std::vector<ItemPtr> Collect(const QString& folder, int room) {
   std::vector<ItemPtr> out;
-  if (folder.isEmpty()) return out;
+  if (folder.isEmpty() || room <= 0) return out;
+  qsizetype seen = 0, songs = 0;
+  auto enough = [&](const ModFileFind::FindResult& r) {
+    for (; seen < r.FoundFiles.size(); ++seen)
+      if (!IsSheet(r.FoundFiles.at(seen))) ++songs;
+    return songs >= room;
+  };
   const ModFileFind::FindResult found = ModFileFind::FindFiles(
-      folder, QStringLiteral(".*\\.(") + ModBass::SupportedExtPattern + QStringLiteral("|cue)"), true);
+      folder, QStringLiteral(".*\\.(") + ModBass::SupportedExtPattern + QStringLiteral("|cue)"), true,
+      enough);
 
   QStringList audio, sheets;
   audio.reserve(found.FoundFiles.size());
   for (const QString& f : found.FoundFiles) {
     // The search matched each name as a song or as a sheet.
-    if (f.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive))
+    if (IsSheet(f))
       sheets.append(f);
     else
       audio.append(f);
@@ -77,6 +86,7 @@ std::vector<ItemPtr> Collect(const QString& folder) {
       out.push_back(PathOnly(audio.at(i)));
     }
   }
+  if (out.size() > size_t(room)) out.resize(size_t(room));
   return out;
 }
 

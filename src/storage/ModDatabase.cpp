@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSysInfo>
 #include <cmath>
 #include <cstring>
@@ -160,9 +161,34 @@ struct ReadTexts {
 };
 
 // The numbers one by one, for a record that may end among them; the texts after them.
-bool ReadNumbers(Reader& r, clsItem& it, std::int32_t* const (&longs)[10], std::int16_t* const (&shorts)[8]);
+bool ReadNumbers(Reader& r, std::int32_t (&longs)[10], std::int16_t (&shorts)[8]);
 Read ReadTextsOf(Reader& r, clsItem& it, const clsItem* previous, const ReadTexts* previousTexts,
                  ReadTexts& texts, RecentTexts& recent);
+
+// The record's numbers from the ten 32-bit and eight 16-bit fields as stored.
+void SetNumbers(clsItem& it, bool wide, const std::int32_t (&longs)[10], const std::int16_t (&shorts)[8]) {
+  std::int64_t time = longs[0], offset = longs[1], length = longs[2];
+  if (wide) {
+    const auto high = std::uint32_t(longs[5]);
+    auto join = [](std::int32_t low, std::uint32_t bits) {
+      return (std::int64_t(bits & 0xFF) << 31) | std::int64_t(std::uint32_t(low) & 0x7FFFFFFF);
+    };
+    time = join(longs[0], high);
+    offset = join(longs[1], high >> 8);
+    length = join(longs[2], high >> 16);
+  }
+  // No length is negative; older versions stored some for a sheet whose audio did not open.
+  it.Time = float(std::max<std::int64_t>(0, time));
+  it.Offset = offset;
+  it.Length = length;
+  it.FileSize = std::max<std::int32_t>(0, longs[3]);
+  it.Samples = longs[4];
+  std::int32_t* reserved[] = {&it.Tlong1, &it.Tlong2, &it.Tlong3, &it.Tlong4, &it.Tlong5};
+  for (int i = 0; i < 5; ++i) *reserved[i] = i == 0 && wide ? 0 : longs[5 + i];
+  std::int16_t* s16[] = {&it.BitRate, &it.Channel, &it.Rating, &it.Tinte1,
+                         &it.Tinte2,  &it.Tinte3,  &it.Tinte4, &it.Tinte5};
+  for (int i = 0; i < 8; ++i) *s16[i] = shorts[i];
+}
 
 // One record; anything but a record ends the block: the end byte, or a damaged or truncated
 // record (any flags byte with bit 3 set ends it, but only 0xFF is the byte a save writes).
@@ -176,38 +202,31 @@ Read ReadRecord(Reader& r, clsItem& it, const clsItem* previous, const ReadTexts
   it.Cue = flags & 2;
   it.Http = flags & 4;
   if (flags & 8) return flags == 0xFF ? Read::End : Read::Damaged;
-  std::int32_t* longs[] = {nullptr,    &it.Offset, &it.Length, &it.FileSize, &it.Samples,
-                           &it.Tlong1, &it.Tlong2, &it.Tlong3, &it.Tlong4,   &it.Tlong5};
-  std::int16_t* shorts[] = {&it.BitRate, &it.Channel, &it.Rating, &it.Tinte1,
-                            &it.Tinte2,  &it.Tinte3,  &it.Tinte4, &it.Tinte5};
+  std::int32_t longs[10];
+  std::int16_t shorts[8];
   // The numbers in one step where the bytes are there; else one by one, to find where they end.
   if (const unsigned char* p = r.Left() >= 56 ? r.Take(56) : nullptr) {
     auto i32 = [](const unsigned char* b) {
       return std::int32_t(std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
                           (std::uint32_t(b[3]) << 24));
     };
-    it.Time = float(i32(p));
-    for (int i = 1; i < 10; ++i) *longs[i] = i32(p + 4 * i);
-    for (int i = 0; i < 8; ++i)
-      *shorts[i] = std::int16_t(std::uint16_t(p[40 + 2 * i] | (p[41 + 2 * i] << 8)));
+    for (int i = 0; i < 10; ++i) longs[i] = i32(p + 4 * i);
+    for (int i = 0; i < 8; ++i) shorts[i] = std::int16_t(std::uint16_t(p[40 + 2 * i] | (p[41 + 2 * i] << 8)));
   } else {
-    if (!ReadNumbers(r, it, longs, shorts)) return Read::Damaged;
+    if (!ReadNumbers(r, longs, shorts)) return Read::Damaged;
   }
+  SetNumbers(it, flags & kWideNumbers, longs, shorts);
   return ReadTextsOf(r, it, previous, previousTexts, texts, recent);
 }
 
-bool ReadNumbers(Reader& r, clsItem& it, std::int32_t* const (&longs)[10], std::int16_t* const (&shorts)[8]) {
-  for (int i = 0; i < 10; ++i) {
+bool ReadNumbers(Reader& r, std::int32_t (&longs)[10], std::int16_t (&shorts)[8]) {
+  for (std::int32_t& v : longs) {
     if (r.Left() < 4) return false;
-    const std::int32_t v = r.I32();
-    if (i == 0)
-      it.Time = float(v);
-    else
-      *longs[i] = v;
+    v = r.I32();
   }
-  for (std::int16_t* s : shorts) {
+  for (std::int16_t& v : shorts) {
     if (r.Left() < 2) return false;
-    *s = r.I16();
+    v = r.I16();
   }
   return true;
 }
@@ -316,11 +335,11 @@ char* PutText(char* d, const Text& t, qsizetype room) {
   return d + 2 + 2 * n;
 }
 
-std::int32_t RoundedTime(float t) {
+std::int64_t RoundedTime(float t) {
   const double r = std::nearbyint(double(t));  // halves to even
   if (!(r >= double(std::numeric_limits<std::int32_t>::min()))) return std::isnan(r) ? 0 : INT32_MIN;
-  if (r > double(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-  return std::int32_t(r);
+  if (r > double(clsItem::MaxPosition)) return clsItem::MaxPosition;
+  return std::int64_t(r);
 }
 
 }  // namespace
@@ -380,19 +399,18 @@ Read SkipRecord(Reader& r) {
   return fileBytes / 2 == 0 ? Read::Damaged : Read::Record;  // a record without a file is damaged
 }
 
-// A block's title and playing position; false when the file ends among them.
-bool ReadBlockHead(Reader& r, Playlist& pl, std::int32_t& playing, bool& clean) {
+// A block's title and playing position as a save writes them: an even title length that the
+// file holds, and a playing position in a page or none. False when the bytes there do not read as
+// a block's head (the file ends among them, or they are something else): what follows is not a
+// playlist, and reading it as one would make junk playlists of it.
+bool ReadBlockHead(Reader& r, Playlist& pl, std::int32_t& playing) {
+  if (r.Left() < 2) return false;
   const std::int16_t len = r.I16();
-  if (len >= 0 && len <= r.Left())
-    pl.Title = r.Text(len);
-  else
-    clean = false;
-  if (r.Left() < 4) {
-    clean = false;
-    return false;
-  }
+  if (len < 0 || len % 2 != 0 || len > r.Left()) return false;
+  pl.Title = r.Text(len);
+  if (r.Left() < 4) return false;
   playing = r.I32();
-  return true;
+  return playing >= -1 && playing < clsArray::kCapacity;
 }
 
 // A page holds no more than its capacity; what lies beyond could never be shown or saved again.
@@ -405,7 +423,9 @@ void TakeSong(Playlist& pl, ItemPtr&& item, bool& clean) {
 }
 
 // The file's head, the block limit and each block's head and playing mark over any source of
-// bytes; `readSongs(pl, clean)` reads the records of one block into `pl`.
+// bytes; `readSongs(pl, clean)` reads the records of one block into `pl` and is false when they
+// did not end at the block's end byte: where the next block would begin is then unknown, so the
+// load ends there.
 template <typename ReadSongs>
 Contents ParseBlocks(Reader& r, ReadSongs readSongs) {
   Contents c;
@@ -417,20 +437,19 @@ Contents ParseBlocks(Reader& r, ReadSongs readSongs) {
   c.Active = r.U8();
   bool clean = true;
   for (int b = 0; b < n && b < kMaxBlocks; ++b) {
-    // A block whose title length is cut off holds nothing that could be read.
-    if (r.Left() < 2) {
+    Playlist pl;
+    std::int32_t playing = -1;
+    if (!ReadBlockHead(r, pl, playing)) {
       clean = false;
       break;
     }
-    Playlist pl;
-    std::int32_t playing = -1;
-    if (!ReadBlockHead(r, pl, playing, clean)) {
-      c.Playlists.push_back(std::move(pl));
-      break;
-    }
-    readSongs(pl, clean);
+    const bool ended = readSongs(pl, clean);
     pl.Playing = playing >= 0 && playing < std::int64_t(pl.Items.size()) ? playing : -1;
     c.Playlists.push_back(std::move(pl));
+    if (!ended) {
+      clean = false;
+      break;
+    }
   }
   c.Complete = clean && r.Left() == 0;
   return c;
@@ -470,10 +489,7 @@ Contents ParseFrom(Reader& r, const std::function<bool(const clsItem&)>& keep) {
     while (true) {
       ItemPtr item;
       const Read read = songs.Next(r, item);
-      if (read != Read::Record) {
-        if (read == Read::Damaged) clean = false;
-        break;
-      }
+      if (read != Read::Record) return read == Read::End;
       if (keep && !keep(*item)) continue;
       TakeSong(pl, std::move(item), clean);
     }
@@ -525,12 +541,8 @@ Contents ParseInRuns(Reader& r, LoadWorkers& workers, bool check) {
       if (runs.size() >= kHeldRuns) settle();
     };
     r.Mark();
-    while (true) {
-      const Read read = SkipRecord(r);
-      if (read != Read::Record) {
-        if (read == Read::Damaged) clean = false;
-        break;
-      }
+    Read read = Read::Record;
+    while ((read = SkipRecord(r)) == Read::Record) {
       end = r.Pos();
       if (++records == kRun) {
         send();
@@ -540,6 +552,7 @@ Contents ParseInRuns(Reader& r, LoadWorkers& workers, bool check) {
     if (records > 0) send();
     r.Unmark();
     settle();
+    return read == Read::End;
   });
 }
 
@@ -582,8 +595,14 @@ QString KeepDamaged(const QString& path) {
     QFile::remove(kept);
     return QString();
   }
+  // Only the names given here count: a note the user put beside them stays.
+  const QRegularExpression named(u'^' + QRegularExpression::escape(stem) +
+                                 QStringLiteral("\\d{8}-\\d{6}(-\\d+)?$"));
   QDir dir = info.absoluteDir();
-  QStringList all = dir.entryList({stem + u'*'}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  QStringList all;
+  for (const QString& name :
+       dir.entryList({stem + u'*'}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name))
+    if (named.match(name).hasMatch()) all << name;
   while (all.size() > kKeptDamaged) dir.remove(all.takeFirst());
   return kept;
 }
@@ -607,17 +626,24 @@ void PutItemToFile(QByteArray& out, const clsItem& it) {
   const qsizetype start = out.size();
   out.resize(start + total);
   char* d = out.data() + start;
-  d[0] = char((it.Http ? 4 : 0) | (it.Cue ? 2 : 0) | (it.Tag ? 1 : 0));
-  const std::int32_t longs[] = {RoundedTime(it.Time),
-                                it.Offset,
-                                it.Length,
-                                it.FileSize,
-                                it.Samples,
-                                it.Tlong1,
-                                it.Tlong2,
-                                it.Tlong3,
-                                it.Tlong4,
-                                it.Tlong5};
+  std::int64_t wide[] = {RoundedTime(it.Time), it.Offset, it.Length};
+  std::int32_t narrow[3], high = it.Tlong1;
+  const bool anyWide = std::any_of(std::begin(wide), std::end(wide), [](std::int64_t v) {
+    return v > std::numeric_limits<std::int32_t>::max();
+  });
+  for (int i = 0; i < 3; ++i) {
+    std::int64_t& v = wide[i];
+    if (anyWide) {
+      v = std::clamp<std::int64_t>(v, 0, clsItem::MaxPosition);
+      narrow[i] = std::int32_t(v & 0x7FFFFFFF);
+    } else {
+      narrow[i] = std::int32_t(std::max<std::int64_t>(v, std::numeric_limits<std::int32_t>::min()));
+    }
+  }
+  if (anyWide) high = std::int32_t((wide[0] >> 31) | ((wide[1] >> 31) << 8) | ((wide[2] >> 31) << 16));
+  d[0] = char((anyWide ? kWideNumbers : 0) | (it.Http ? 4 : 0) | (it.Cue ? 2 : 0) | (it.Tag ? 1 : 0));
+  const std::int32_t longs[] = {narrow[0], narrow[1], narrow[2], it.FileSize, it.Samples,
+                                high,      it.Tlong2, it.Tlong3, it.Tlong4,   it.Tlong5};
   for (int i = 0; i < 10; ++i) PutI32(d + 1 + 4 * i, longs[i]);
   const std::int16_t shorts[] = {it.BitRate, it.Channel, it.Rating, it.Tinte1,
                                  it.Tinte2,  it.Tinte3,  it.Tinte4, it.Tinte5};
@@ -701,18 +727,20 @@ QByteArray Serialize(const Contents& contents, std::mutex* records) {
   return out;
 }
 
-bool Save(const QString& path, const std::vector<const PlaylistPage*>& pages, int active,
-          AtomicFile::Io* io) {
-  return SaveBytes(path, Serialize(pages, active), io);
+bool Save(const QString& path, const std::vector<const PlaylistPage*>& pages, int active, AtomicFile::Io* io,
+          BackupRule backup) {
+  return SaveBytes(path, Serialize(pages, active), io, backup);
 }
 
-bool SaveBytes(const QString& path, const QByteArray& bytes, AtomicFile::Io* io) {
+bool SaveBytes(const QString& path, const QByteArray& bytes, AtomicFile::Io* io, BackupRule backup) {
   AtomicFile file(path, io);
+  file.SetMode(AtomicFile::kDataMode);
   // A file that also has a damaged copy's name is not the good file a backup is for: the
   // backup of the save before it stays.
   struct stat st {};
-  const bool linked = ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_nlink > 1;
-  if (!linked) file.SetBackupPath(path + QStringLiteral(".bak"));
+  const bool linked =
+      ::stat(QFile::encodeName(AtomicFile::Target(path)).constData(), &st) == 0 && st.st_nlink > 1;
+  if (!linked && backup == BackupRule::Replace) file.SetBackupSuffix(kBackupSuffix);
   return file.Write(bytes);
 }
 

@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -101,6 +103,29 @@ bool MayEndIn(const char* raw, const QList<QByteArray>& extensions) {
   return false;
 }
 
+// The kernel's views of itself: no songs, and links into every process's root and working folder.
+bool IsKernelFileSystem(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case SELINUX_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // `re` null: every file matches; `re` invalid: none does, though the folders are still walked.
 // `extensions`: when not empty, the pattern matches no name that ends otherwise, so those names
 // are passed over before they are even converted.
@@ -115,6 +140,13 @@ void ScanFolder(int index, const QRegularExpression* re, const QList<QByteArray>
   DIR* dir = ::opendir(folder.isEmpty() ? "." : QFile::encodeName(folder).constData());
   if (!dir) return;
   const int fd = ::dirfd(dir);
+  // Found below the start (a link to /proc, or / walked): not gone into. As the start itself:
+  // its own files only.
+  const bool kernel = IsKernelFileSystem(fd);
+  if (kernel && index > 0) {
+    ::closedir(dir);
+    return;
+  }
   while (const dirent* d = ::readdir(dir)) {
     const char* raw = d->d_name;
     if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) continue;
@@ -138,6 +170,7 @@ void ScanFolder(int index, const QRegularExpression* re, const QList<QByteArray>
   for (const ListedEntry& e : entries) {
     const QString path = CombinePath(folder, e.name);
     if (e.folder) {
+      if (kernel) continue;
       // Below a real folder only a link can lead somewhere else: the others need no look-up.
       const QString real = e.link ? RealFolder(path) : CombinePath(realFolder, e.name);
       if (!queue.queued.contains(real)) {
@@ -158,7 +191,7 @@ void SetEventPump(std::function<void()> pump) { EventPump() = std::move(pump); }
 namespace {
 
 FindResult Find(const QString& folder, const QString& pattern, bool recursive,
-                const QList<QByteArray>& extensions) {
+                const QList<QByteArray>& extensions, const FoundEnough& enough) {
   FindResult result;
   result.FoundFolders.append(folder);
   QRegularExpression re;
@@ -173,6 +206,7 @@ FindResult Find(const QString& folder, const QString& pattern, bool recursive,
   if (!recursive) return result;
   // n counts folders from 1 as the start folder; the list grows while it is walked.
   for (int n = 2; n <= result.FoundFolders.size() && n <= kMaxFolders; ++n) {
+    if (enough && enough(result)) break;
     if (n % 10 == 0 && EventPump()) EventPump()();
     ScanFolder(n - 1, matcher, extensions, result, queue);
   }
@@ -181,8 +215,9 @@ FindResult Find(const QString& folder, const QString& pattern, bool recursive,
 
 }  // namespace
 
-FindResult FindFiles(const QString& folder, const QString& pattern, bool recursive) {
-  return Find(folder, pattern, recursive, {});
+FindResult FindFiles(const QString& folder, const QString& pattern, bool recursive,
+                     const FoundEnough& enough) {
+  return Find(folder, pattern, recursive, {}, enough);
 }
 
 FindResult FindFilesInFolder(const QString& folder, const QString& pattern, const QStringList& extensions) {
@@ -190,7 +225,7 @@ FindResult FindFilesInFolder(const QString& folder, const QString& pattern, cons
   if (f.size() > 1 && f.endsWith(QLatin1Char('/'))) f.chop(1);
   QList<QByteArray> ascii;
   for (const QString& e : extensions) ascii.append(e.toLatin1().toLower());
-  return Find(f, pattern, false, ascii);
+  return Find(f, pattern, false, ascii, {});
 }
 
 bool RegexMatch(const QString& text, const QString& pattern, int mode) {

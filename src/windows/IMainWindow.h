@@ -11,6 +11,7 @@
 #include <utility>
 
 class QWidget;
+class Settings;
 class clsItem;
 
 class IMainWindow {
@@ -40,8 +41,12 @@ class IMainWindow {
   virtual void SetIconTip(const QString& tip) = 0;
   // True when the lyrics of the song just started were loaded (LrcLoaded).
   virtual bool LyricsLoaded() const = 0;
+  // Nothing in the list would play: the idle display, as the stop button leaves it.
+  virtual void ShowIdle() = 0;
 
   // --- services ---
+  // The player's settings (the play mode, notifications, the spectrum, the pickers' folder).
+  virtual Settings& settings() = 0;
   // Empties the search box (its change then filters the active page with an empty text).
   virtual void EmptySearch() = 0;
   // An information message box owned by the main window, the application title as caption.

@@ -25,7 +25,7 @@ void clsPlayList::Init(QWidget* container, PictureBox* tabs) {
   m_hidden->hide();
   m_activeId = -2;
   if (tabs) {
-    tabs->SetBackColor(0x222222);
+    tabs->SetBackColor(ModTheme::kBack);
     connect(tabs, &PictureBox::MouseDown, this, &clsPlayList::OnMouseDown);
     connect(tabs, &PictureBox::MouseMove, this, &clsPlayList::OnMouseMove);
     connect(tabs, &PictureBox::MouseUp, this, &clsPlayList::OnMouseUp);
@@ -157,20 +157,20 @@ void clsPlayList::draw(bool pressed, int hotID, bool pointerHot) {
     const int x = i * w;
     std::uint32_t frame, text;
     if (i == m_activeId && pressed) {
-      ModTheme::FillRectBlended(dc, x + 2, 1, w - 3, H - 2, 0x222222, 240);
+      ModTheme::FillRectBlended(dc, x + 2, 1, w - 3, H - 2, ModTheme::kBack, 240);
       frame = 0xFFFFFF, text = 0xFFFFFF;
     } else if (i == m_activeId) {
-      ModTheme::FillRectBlended(dc, x + 2, 1, w - 3, H - 2, 0x222222, 230);
-      frame = 0x777777, text = 0xDFDFBE;
+      ModTheme::FillRectBlended(dc, x + 2, 1, w - 3, H - 2, ModTheme::kBack, 230);
+      frame = ModTheme::kText, text = 0xDFDFBE;
     } else if (i == hotID && pointerHot) {
       ModTheme::FillRectBlended(dc, x + 2, 1, w - 3, H - 2, 0x333333, 255);
       frame = 0xBBBBBB, text = 0xBBBBBB;
     } else if (i == hotID) {
-      ModTheme::FillRectBlended(dc, x + 2, 1, w - 3, H - 2, 0x222222, 220);
+      ModTheme::FillRectBlended(dc, x + 2, 1, w - 3, H - 2, ModTheme::kBack, 220);
       frame = 0xFF9A00, text = 0xFF9A00;
     } else {
-      ModTheme::FillRectBlended(dc, x, 0, w - 1, H, 0x222222, 255);
-      frame = 0x555555, text = 0x444444;
+      ModTheme::FillRectBlended(dc, x, 0, w - 1, H, ModTheme::kBack, 255);
+      frame = ModTheme::kFrame, text = 0x444444;
     }
     box.Line(x + 1, 0, x + w - 1, 0, frame);
     box.Line(x + 1, H - 1, x + w - 1, H - 1, frame);

@@ -24,6 +24,7 @@
 #include "app/DatabaseAutoSave.h"
 #include "app/PlaybackClock.h"
 #include "app/SaveName.h"
+#include "app/Settings.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "controls/AppIcon.h"
@@ -38,13 +39,18 @@
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
 #include "info/LyricFont.h"
+#include "info/ModSongInfo.h"
 #include "info/modLrc.h"
 #include "model/clsItem.h"
-#include "platform/ModSetting.h"
+#include "platform/LegacyText.h"
 #include "platform/RegularFile.h"
 #include "playback/ModEqualizer.h"
+#include "playback/PlayMode.h"
 #include "storage/ModDatabase.h"
 #include "storage/ModFileFind.h"
+#include "windows/DatabaseRecoveryPrompt.h"
+#include "windows/LyricsReader.h"
+#include "windows/MainButton.h"
 #include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMainDialogs.h"
@@ -53,7 +59,7 @@
 namespace {
 
 const QString kFace = QStringLiteral("Tahoma");
-constexpr std::uint32_t kLrcBack = 0x2A2722;  // RGB 34, 39, 42
+constexpr std::uint32_t kLrcBack = ModTheme::kPanel;
 constexpr std::uint32_t kDimText = 0x666666;
 
 QFont LyricFont() { return modLrc::LyricFont(); }
@@ -113,15 +119,21 @@ class LrcPanel : public QWidget {
   // A move with the right button held opens the menu once; the rest of that press's moves, or a
   // press that opened it on the highlight already, open nothing more.
   bool rightPressServed = false;
+  std::function<void(int notches)> wheeled;
 
  protected:
+  // Only the rows wholly inside the song area are drawn: a line cut by its edge is left out.
+  std::pair<int, int> WholeRows() const {
+    return modLrc::WholeRows(y(), parentWidget() ? parentWidget()->height() : height(), int(rows.size()));
+  }
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
     p.fillRect(e->rect(), BgrColour(kLrcBack));
     p.setFont(LyricFont());
     p.setPen(QColor(255, 255, 255));
-    const int first = std::max(0, e->rect().top() / modLrc::RowHeight);
-    const int last = std::min<int>(int(rows.size()) - 1, e->rect().bottom() / modLrc::RowHeight);
+    m_drawn = WholeRows();
+    const int first = std::max({0, e->rect().top() / modLrc::RowHeight, m_drawn.first});
+    const int last = std::min({int(rows.size()) - 1, e->rect().bottom() / modLrc::RowHeight, m_drawn.second});
     for (int i = first; i <= last; ++i)
       ModTheme::DrawTextInBox(p, rows[i].text, 0, rows[i].top, width(), modLrc::RowHeight, TextFlags::Center);
   }
@@ -148,12 +160,39 @@ class LrcPanel : public QWidget {
       moved(2);
     }
   }
+  // A move brings rows into the area whole, or takes them to its edge: what was drawn is not
+  // what is to be seen any more.
+  void moveEvent(QMoveEvent*) override {
+    if (WholeRows() != m_drawn) update();
+  }
+  void wheelEvent(QWheelEvent* e) override {
+    m_wheel += e->angleDelta().y();
+    const int notches = m_wheel / QWheelEvent::DefaultDeltasPerStep;
+    m_wheel -= notches * QWheelEvent::DefaultDeltasPerStep;
+    if (notches != 0 && wheeled) wheeled(notches);
+  }
+
+ private:
+  std::pair<int, int> m_drawn{0, -1};
+  int m_wheel = 0;  // a touchpad's part of a notch, kept for the next
 };
 
-frmMain::frmMain(QWidget* parent) : frmMain(DataFolders::Portable(ModSetting::ProgramFolder), parent) {}
+void frmMain::ApplySettings() {
+  LegacyText::SetCodePage(m_settings.CodePage);
+  modLrc::KaraOK = m_settings.KaraOK;
+  modLrc::LrcTraditional = m_settings.LrcTraditional;
+  ModSongInfo::KeepTagCase = m_settings.KeepTagCase;
+  ModBass::GainMode = m_settings.ReplayGain;
+  ModBass::GainPreamp = m_settings.ReplayGainPreamp;
+  ModEqualizer::IndexEQ = m_settings.IndexEQ;
+}
 
-frmMain::frmMain(const DataFolders& folders, QWidget* parent)
+frmMain::frmMain(Settings& settings, QWidget* parent)
+    : frmMain(settings, DataFolders::Portable(settings.folder()), parent) {}
+
+frmMain::frmMain(Settings& settings, const DataFolders& folders, QWidget* parent)
     : QWidget(parent),
+      m_settings(settings),
       m_folders(folders),
       m_encodingChoices(folders.dataFolder() + QStringLiteral("/") + QLatin1String(kEncodingChoicesFile)) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -163,31 +202,43 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent)
   // The design size; the placement restore and the minimum size follow.
   resize(600, 500);
   SetMainWindow(this);
+  ApplySettings();
+  connect(&m_settings, &Settings::Changed, this, &frmMain::ApplySettings);
 
-  // 1, 2: the audio library (it falls back to a silent device, so this fails only when nothing
-  // at all can run) and the plug-ins
-  AudioLibrary::SetOutputDevice(ModSetting::OutputDevice);
+  // The audio library (it falls back to a silent device, so this fails only when nothing at all
+  // can run), the plug-ins, and what each new stream is given (equaliser, lyrics, seek range).
+  AudioLibrary::SetOutputDevice(m_settings.OutputDevice);
   if (!AudioLibrary::Init(-1, 44100)) {
     AudioLibrary::Free();
     m_ok = false;
     return;
   }
   ModBass::LoadPlugins(m_folders.pluginFolders());
+  ModEqualizer::SetStoreHook([this](int entry) { m_settings.Set(&Settings::IndexEQ, entry); });
   ModEqualizer::Install();
+  m_lyrics = std::make_unique<LyricsReader>(
+      [this] {
+        HideAlbumArt();
+        LoadLyricsPanel();
+        if (m_tmrSong.isActive() && !modLrc::LrcPlain) m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
+      },
+      [] { return StreamActive(); });
   ModBass::Hooks().loadLyrics = [this](const QString& path, const QString& song) {
     m_lyricPath = path;
     m_lyricSong = song;
-    modLrc::LoadLyrics(path, song, m_encodingChoices.Choice(song));
+    m_lyrics->Read(path, song, m_encodingChoices.Choice(song));
     LoadLyricsPanel();
   };
   ModBass::Hooks().setSeekMax = [this](double seconds) { m_sliderH->SetMAX(seconds); };
 
-  CreateChildren();                             // 3..7
-  ModBass::SetVolume(ModSetting::SavedVolume);  // 8
-  WatchTray();                                  // 9
+  CreateChildren();
+  // The stored volume, clamped, on the library and written back as it was applied.
+  m_settings.Set(&Settings::SavedVolume, ModBass::SetVolume(m_settings.SavedVolume));
+  WatchTray();  // a restarted tray gets the icon back
 
-  // 10..12: the playlists
-  const ModDatabase::Contents db = ModDatabase::LoadAtStartup(m_folders.databasePath());
+  // The playlists of Database.db (one empty list when there is none), the stored tab active.
+  const ModDatabase::Startup found = ModDatabase::StartupLoad(m_folders.databasePath());
+  const ModDatabase::Contents& db = found.Loaded;
   for (const ModDatabase::Playlist& stored : db.Playlists) {
     if (!m_playList->Add(-1)) break;
     ModDatabase::LoadPlaylist(m_playList->GetOne(m_playList->hBound())->Core(), stored);
@@ -198,17 +249,20 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent)
   m_playList->draw(false, -1, false);
   if (frmPlayList* page = ActivePage()) page->PopuLationFinish();
 
-  Form_Resize();                                             // 13
-  for (int i = 0; i < 12; ++i) DrawButton(i, Look::Normal);  // 14
-  ModTheme::SetWindowFont(m_picTabs, kFace, 13);             // 15
+  // The layout and everything drawn once: buttons, fonts, the size grip; then the saved
+  // placement and the idle display, and the song of the last run when resume is on.
+  Form_Resize();
+  for (int i = 0; i < MainButton::Count; ++i) DrawButton(i, Look::Normal);
+  ModTheme::SetWindowFont(m_picTabs, kFace, 13);
   ModTheme::SetWindowFont(m_picSliderH, kFace, 13);
-  modLrc::ResetLrc();                     // 16
-  ModTheme::DrawSizeGrip(*m_picBarSize);  // 18
-  RestoreWindowPlacement();               // 19
-  ModTextMove::ResetCaptions();           // 20
-  ShowIdle();                             // 21
+  modLrc::ResetLrc();
+  ModTheme::DrawSizeGrip(*m_picBarSize);
+  RestoreWindowPlacement();
+  ModTextMove::ResetCaptions();
+  ShowIdle();
   RestoreResume();
-  SetupAutoSave(db);
+  SetupAutoSave(found);
+  DatabaseRecoveryPrompt::Show(this, found, [this, backup = found.Backup] { RestorePlaylists(backup); });
 }
 
 frmMain::~frmMain() {
@@ -217,6 +271,7 @@ frmMain::~frmMain() {
   if (MainWindow() == this) SetMainWindow(nullptr);
   ModBass::Hooks().loadLyrics = nullptr;
   ModBass::Hooks().setSeekMax = nullptr;
+  ModEqualizer::SetStoreHook({});
   qApp->removeEventFilter(this);
 }
 
@@ -227,24 +282,24 @@ void frmMain::CreateChildren() {
     p->Cls();
     return p;
   };
-  m_picMain = box(this, 0x222222);
-  m_picSong = box(this, 0x2A2722);
+  m_picMain = box(this, ModTheme::kBack);
+  m_picSong = box(this, ModTheme::kPanel);
   m_picImage = box(m_picSong, 0x000000);
   m_picImage->setGeometry(4, 5, 120, 120);
   m_picImage->hide();
-  m_picSliderH = box(this, 0x222222);
-  m_picSliderVolH = box(this, 0x222222);
-  m_picTabs = box(this, 0x222222);
-  m_picPlayList = box(this, 0x2A2722);
-  m_picSearch = box(this, 0x222222);
-  m_picBarSize = box(this, 0x222222);
+  m_picSliderH = box(this, ModTheme::kBack);
+  m_picSliderVolH = box(this, ModTheme::kBack);
+  m_picTabs = box(this, ModTheme::kBack);
+  m_picPlayList = box(this, ModTheme::kPanel);
+  m_picSearch = box(this, ModTheme::kBack);
+  m_picBarSize = box(this, ModTheme::kBack);
   m_picBarSize->resize(10, 17);
   m_picBarSize->setCursor(Qt::SizeFDiagCursor);
-  m_picText = box(this, 0x222222);
+  m_picText = box(this, ModTheme::kBack);
   m_picText->setGeometry(0, 0, 100, 14);
   m_picText->hide();
   for (int i = 0; i < 12; ++i) {
-    auto* b = box(this, 0x222222);
+    auto* b = box(this, ModTheme::kBack);
     b->setMouseTracking(true);
     b->SetBoxFont(ButtonFont());
     b->resize(MainLayout::DesignButton(i).size().toSize());
@@ -274,8 +329,13 @@ void frmMain::CreateChildren() {
   };
   m_fraLrc->doubleClicked = [this](int row) { LyricDoubleClick(row); };
   m_fraLrc->overlay->doubleClicked = [this](int row) { LyricDoubleClick(row); };
+  m_fraLrc->wheeled = [this](int notches) {
+    // Timed lyrics follow the song; only a plain text is the user's to scroll.
+    if (modLrc::LrcPlain)
+      m_fraLrc->move(0, modLrc::ScrolledPanelTop(m_fraLrc->y(), notches, m_picSong->height()));
+  };
 
-  // 3: the rename and search boxes
+  // The rename and search boxes.
   m_txtEdit = std::make_unique<clsTextEdit>();
   m_txtEdit->SetTargetPictureBox(m_picText);
   m_txtEdit->Create();
@@ -303,7 +363,7 @@ void frmMain::CreateChildren() {
     if (frmPlayList* page = ActivePage()) page->Filter(m_txtSearch->text(), true);
   });
 
-  // 4, 5: the volume and seek bars
+  // The volume and seek bars.
   m_sliderVolH = std::make_unique<clsProgress>();
   m_sliderVolH->SetTargetPictureBox(m_picSliderVolH);
   m_sliderVolH->Create();
@@ -312,10 +372,10 @@ void frmMain::CreateChildren() {
   m_sliderVolH->SetMAX(10000);
   m_sliderVolH->SetPageSize(200);
   m_sliderVolH->SetEnabledVis(false);
-  m_sliderVolH->SetValue(ModSetting::SavedVolume);
+  m_sliderVolH->SetValue(m_settings.SavedVolume);
   m_picSliderVolH->setToolTip(QStringLiteral("音量"));
   connect(m_sliderVolH.get(), &clsProgress::PositionSet, this, [this](double pos, double) {
-    ModBass::SetVolume(int(std::lround(pos)));
+    m_settings.Set(&Settings::SavedVolume, ModBass::SetVolume(int(std::lround(pos))));
     emit PlayerChanged();
   });
   connect(m_sliderVolH.get(), &clsProgress::MouseInside, this, [this](bool enter) {
@@ -332,13 +392,14 @@ void frmMain::CreateChildren() {
   connect(m_sliderH.get(), &clsProgress::PositionSetByMouse, this, [this](double pos) { SeekTo(pos); });
   m_sliderH->SetCaptionOf([this](double value) { return m_seekText.Of(value, m_sliderH->MAX()); });
   connect(m_sliderH.get(), &clsProgress::PostRender, this, [this](bool enabled) {
-    if (enabled) m_sliderH->text(m_seekText.Of(m_sliderH->Value(), m_sliderH->MAX()), 0, 1, true, 0x777777);
+    if (enabled)
+      m_sliderH->text(m_seekText.Of(m_sliderH->Value(), m_sliderH->MAX()), 0, 1, true, ModTheme::kText);
   });
   connect(m_sliderH.get(), &clsProgress::MouseInside, this, [this](bool enter) {
     if (enter) m_sliderH->SetFocus();
   });
 
-  // 6: the tab strip over the playlist area
+  // The tab strip over the playlist area.
   m_playList = std::make_unique<clsPlayList>();
   m_playList->Init(m_picPlayList, m_picTabs);
   connect(m_playList.get(), &clsPlayList::MouseDown, this, [this](int) {
@@ -354,7 +415,7 @@ void frmMain::CreateChildren() {
   });
   connect(m_picSong, &PictureBox::Resize, this, [this] { LayoutLyrics(); });
 
-  // 7: the tray icon, not shown yet
+  // The tray icon, not shown yet.
   m_icon = std::make_unique<clsNotifyIcon>();
   m_icon->IconInit(this);
   connect(m_icon.get(), &clsNotifyIcon::LButtonDown, this, [this] { ToggleWindow(); });
@@ -371,7 +432,7 @@ void frmMain::CreateChildren() {
   for (QWidget* p : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_picMain.data()),
                      static_cast<QWidget*>(m_picSong.data()), static_cast<QWidget*>(m_picImage.data())})
     m_moveStarter->Watch(p);
-  connect(m_picMain, &PictureBox::DblClick, this, [this] { cmdPlay_Click(9); });
+  connect(m_picMain, &PictureBox::DblClick, this, [this] { cmdPlay_Click(MainButton::Maximise); });
   connect(m_picBarSize, &PictureBox::MouseDown, this, [this](int button, int, double, double) {
     if (button != 1 || !windowHandle() || Maximised()) return;
     windowHandle()->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
@@ -451,7 +512,7 @@ void frmMain::resizeEvent(QResizeEvent* event) {
   Form_Resize();
   if (windowState() == Qt::WindowNoState) m_normalGeometry = geometry();
   // A window manager that carries out a maximise (or undoes one) reports it by the new size.
-  if (m_maximisedGlyph != Maximised()) DrawButton(9, Look::Normal);
+  if (m_maximisedGlyph != Maximised()) DrawButton(MainButton::Maximise, Look::Normal);
   if (m_ok && !m_unloaded) RedrawSongArea();
 }
 
@@ -459,7 +520,7 @@ void frmMain::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) {
     Form_Resize();
-    DrawButton(9, Look::Normal);
+    DrawButton(MainButton::Maximise, Look::Normal);
     WakeSongTimer();  // a spectrum shown again moves at once
   }
 }
@@ -467,8 +528,8 @@ void frmMain::changeEvent(QEvent* event) {
 void frmMain::paintEvent(QPaintEvent*) {
   if (m_takeSnapshot) QTimer::singleShot(0, this, std::exchange(m_takeSnapshot, nullptr));
   QPainter p(this);
-  p.fillRect(rect(), BgrColour(0x222222));
-  p.setPen(BgrColour(0x555555));
+  p.fillRect(rect(), BgrColour(ModTheme::kBack));
+  p.setPen(BgrColour(ModTheme::kFrame));
   p.setBrush(Qt::NoBrush);
   for (const QRectF& r : {m_areas.Shape1, m_areas.Shape2, m_areas.Shape3}) {
     const QRect px = Px(r);
@@ -511,9 +572,11 @@ void frmMain::DrawSongInfo() {
 }
 
 void frmMain::ShowIdle() {
-  HideAlbumArt();  // 1
+  // Nothing plays: the picture, the song area, the titles and the lyrics cleared, the play button
+  // back, the timers and the seek bar stopped, the caption list emptied, the stream freed.
+  HideAlbumArt();
   PictureBox& s = *m_picSong;
-  s.Cls();  // 2
+  s.Cls();
   QFont big = s.BoxFont();
   big.setFamily(kFace);
   big.setPointSizeF(50);
@@ -521,30 +584,31 @@ void frmMain::ShowIdle() {
   s.SetBoxFont(big);
   const int sw = s.ScaleWidth(), sh = s.ScaleHeight();
   const unsigned f = TextFlags::Center | TextFlags::VCenter | TextFlags::SingleLine | TextFlags::EndEllipsis;
-  s.SetForeColor(0x555555);
+  s.SetForeColor(ModTheme::kFrame);
   s.DrawText(AppTitleText(), 0, 0, sw, sh, f);
-  s.SetForeColor(0x777777);
+  s.SetForeColor(ModTheme::kText);
   s.DrawText(AppTitleText(), 1, 4, sw, sh, f);
   s.Refresh();
-  SetWindowTitle(AppTitleText());  // 3
+  SetWindowTitle(AppTitleText());
   m_icon->IconTip(AppTitleText());
-  modLrc::ResetLrc();  // 4
+  modLrc::ResetLrc();
+  m_lyrics->Cancel();
   m_fraLrc->rows.clear();
   m_picMain->Cls();
   m_picMain->Refresh();
   ModTextMove::ClearCaptions();
-  m_paused = false;  // 5
+  m_paused = false;
   m_fraLrc->hide();
   m_cmd[0]->show();
   m_cmd[1]->hide();
-  m_tmrSong.stop();  // 6
+  m_tmrSong.stop();
   m_tmrLyrics.stop();
-  m_sliderH->SetEnabled(false);  // 7
+  m_sliderH->SetEnabled(false);
   m_sliderH->SetEnabledVis(false);
   m_sliderH->SetValue(0);
-  ModTextMove::NewList();  // 8
-  ModBass::FreeCurrent();  // 9
-  NowFullTitle.clear();    // 10
+  ModTextMove::NewList();
+  ModBass::FreeCurrent();
+  NowFullTitle.clear();
   m_nowItem.reset();
   emit PlayerChanged();
 }
@@ -621,15 +685,17 @@ void frmMain::SendNowPlaying(const QString&) { emit NotifySong(); }
 
 void frmMain::StartPlaybackTimers() {
   m_tmrSong.start(PlaybackClock::SongIntervalMs);
-  // Without lyrics the lyric tick would only find that it has nothing to do.
-  if (modLrc::LrcLoaded)
-    m_tmrLyrics.start();
+  // Without timed lyrics the lyric tick would only find that it has nothing to do.
+  if (modLrc::LrcLoaded && !modLrc::LrcPlain)
+    m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
   else
     m_tmrLyrics.stop();
 }
 
 void frmMain::WakeSongTimer() {
   if (m_tmrSong.isActive()) m_tmrSong.start(PlaybackClock::SongIntervalMs);
+  // The lyric tick sleeps until the lyrics next move: a jump moves them now.
+  if (m_tmrLyrics.isActive()) m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
 }
 
 void frmMain::EnableSeekBar(bool spectrum) {
@@ -640,7 +706,7 @@ void frmMain::EnableSeekBar(bool spectrum) {
 void frmMain::ShowPauseButton() {
   m_cmd[0]->hide();
   m_cmd[1]->show();
-  DrawButton(1, Look::Normal);
+  DrawButton(MainButton::Pause, Look::Normal);
   emit PlayerChanged();
 }
 
@@ -651,11 +717,10 @@ void frmMain::RestoreWindowPlacement() {
   const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
   const QRect screenPx = s ? s->geometry() : QRect(0, 0, 1920, 1080);
   MainLayout::PlacementIni ini;
-  const QString w = QStringLiteral("Windows");
-  ini.width = ModSetting::IniRead(w, QStringLiteral("Width"), QStringLiteral("3500"));
-  ini.height = ModSetting::IniRead(w, QStringLiteral("Height"), QStringLiteral("3500"));
-  ini.top = ModSetting::IniRead(w, QStringLiteral("Top"), QStringLiteral("100"));
-  ini.left = ModSetting::IniRead(w, QStringLiteral("Left"), QStringLiteral("100"));
+  ini.width = QString::number(m_settings.Width);
+  ini.height = QString::number(m_settings.Height);
+  ini.top = QString::number(m_settings.Top, 'g', 17);
+  ini.left = QString::number(m_settings.Left, 'g', 17);
   const QRect g = geometry();
   const QRectF twips(g.x() * tpp, g.y() * tpp, g.width() * tpp, g.height() * tpp);
   // The minimum in whole pixels, as twips: the size the layout will give the window.
@@ -670,8 +735,7 @@ void frmMain::RestoreWindowPlacement() {
   setGeometry(MainLayout::FitToArea(wanted, AvailableArea()));
   m_normalGeometry = geometry();
   // Maximised over that place: a restore brings the window back to it.
-  if (ModSetting::IniRead(w, QStringLiteral("Maximized"), QStringLiteral("0")) == QStringLiteral("1"))
-    setWindowState(windowState() | Qt::WindowMaximized);
+  if (m_settings.Maximized == 1) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 QRect frmMain::AvailableArea() const {
@@ -687,12 +751,11 @@ void frmMain::SaveWindowPlacement() {
   const double tpp = TwipsPerPixel();
   // Maximised, the place kept is the one a restore goes back to.
   const QRect g = isVisible() && !standIn && !maximised ? geometry() : m_normalGeometry;
-  const QString w = QStringLiteral("Windows");
-  ModSetting::IniWrite(w, QStringLiteral("Maximized"), maximised ? 1 : 0);
-  ModSetting::IniWrite(w, QStringLiteral("Width"), int(std::lround(g.width() * tpp)));
-  ModSetting::IniWrite(w, QStringLiteral("Height"), int(std::lround(g.height() * tpp)));
-  ModSetting::IniWrite(w, QStringLiteral("Top"), int(std::lround(g.y() * tpp)));
-  ModSetting::IniWrite(w, QStringLiteral("Left"), int(std::lround(g.x() * tpp)));
+  m_settings.Set(&Settings::Maximized, maximised ? 1 : 0);
+  m_settings.Set(&Settings::Width, int(std::lround(g.width() * tpp)));
+  m_settings.Set(&Settings::Height, int(std::lround(g.height() * tpp)));
+  m_settings.Set(&Settings::Top, double(std::lround(g.y() * tpp)));
+  m_settings.Set(&Settings::Left, double(std::lround(g.x() * tpp)));
 }
 
 // ---------------------------------------------------------------- closing and saving
@@ -700,10 +763,31 @@ void frmMain::SaveWindowPlacement() {
 bool frmMain::SaveDatabase() {
   std::vector<const PlaylistPage*> pages;
   for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
-  return ModDatabase::Save(m_folders.databasePath(), pages, m_playList->ActiveID());
+  return ModDatabase::Save(m_folders.databasePath(), pages, m_playList->ActiveID(), nullptr,
+                           m_keepBackup ? ModDatabase::BackupRule::Keep : ModDatabase::BackupRule::Replace);
 }
 
-void frmMain::SetupAutoSave(const ModDatabase::Contents& loaded) {
+void frmMain::RestorePlaylists(const ModDatabase::Contents& stored) {
+  // A fresh first page before the old ones leave: the strip never goes without a page.
+  while (m_playList->Count() > 1) m_playList->Delete(m_playList->hBound());
+  m_playList->Add(-1);
+  m_playList->Delete(0);
+  for (size_t i = 0; i < stored.Playlists.size(); ++i) {
+    if (i > 0 && !m_playList->Add(-1)) break;
+    ModDatabase::LoadPlaylist(m_playList->GetOne(m_playList->hBound())->Core(), stored.Playlists[i]);
+  }
+  m_playList->Activate(stored.Active >= 0 && stored.Active < m_playList->Count() ? stored.Active : 0);
+  m_playList->draw(false, -1, false);
+  for (frmPlayList* page : m_playList->Tabs()) {
+    page->PopuLationFinish();
+    m_playList->ReadAhead().Queue(*page);
+  }
+  if (m_autoSave) m_autoSave->Touch();
+}
+
+void frmMain::SetupAutoSave(const ModDatabase::Startup& found) {
+  const ModDatabase::Contents& loaded = found.Loaded;
+  m_keepBackup = found.Rule == ModDatabase::BackupRule::Keep;
   // The snapshot shares the records; the worker reads them a run at a time under the strip's
   // record lock, which every change of a record on this thread takes too.
   auto snapshot = [this]() -> DatabaseAutoSave::Bytes {
@@ -712,10 +796,10 @@ void frmMain::SetupAutoSave(const ModDatabase::Contents& loaded) {
     return [contents = ModDatabase::Snapshot(pages, m_playList->ActiveID()),
             records = &m_playList->Records()] { return ModDatabase::Serialize(contents, records); };
   };
-  m_autoSave = std::make_unique<DatabaseAutoSave>(std::move(snapshot),
-                                                  [path = m_folders.databasePath()](const QByteArray& bytes) {
-                                                    return ModDatabase::SaveBytes(path, bytes);
-                                                  });
+  m_autoSave = std::make_unique<DatabaseAutoSave>(
+      std::move(snapshot), [path = m_folders.databasePath(), rule = found.Rule](const QByteArray& bytes) {
+        return ModDatabase::SaveBytes(path, bytes, nullptr, rule);
+      });
   // What the file holds: the file's own bytes, not the loaded playlists', since details read
   // ahead after the load are not in the file yet and the exit should save them. A load that read
   // the whole file knows them already; else they are read after the first paint (a zero timer
@@ -802,7 +886,8 @@ void frmMain::tmrSong_Timer() {
   PrepareFollowing(stream, pos);
   // A single song repeated by the stream itself never ends: its start again is announced as the
   // end of the song would have announced it.
-  if (stream != 0 && stream == m_tickStream && pos + 1.0 < m_tickPos && ModSetting::LoopIndex == 2)
+  if (stream != 0 && stream == m_tickStream && pos + 1.0 < m_tickPos &&
+      m_settings.LoopIndex == PlayMode::SingleSong)
     emit PositionJumped();
   m_tickStream = stream;
   m_tickPos = pos;
@@ -810,7 +895,7 @@ void frmMain::tmrSong_Timer() {
     ScheduleSongTick();
     return;
   }
-  switch (PlaybackClock::EndOfSong(ActiveListCount(), ModSetting::LoopIndex, m_playingCue)) {
+  switch (PlaybackClock::EndOfSong(ActiveListCount(), m_settings.LoopIndex, m_playingCue)) {
     case PlaybackClock::EndAction::Stop:
       ShowIdle();
       break;
@@ -845,26 +930,31 @@ void frmMain::ScheduleSongTick() {
       PlaybackClock::NextTickMs(m_sliderH->Value(), m_sliderH->MAX(), track, m_sliderH->SpectrumShown()));
 }
 
-// A few seconds before a whole file ends, the song that the end will start is opened off this
-// thread and queued behind it (or, repeating one song, the stream is set to loop). What is wanted
-// is worked out afresh on every tick, so a sort, a queued song, a tab or a mode change replaces it.
+// A few seconds before a song ends, the song that the end will start is opened off this thread
+// and queued behind it (or, repeating one song, the stream is set to loop); a CUE track followed
+// by the next track of its image plays on into it instead. What is wanted is worked out afresh on
+// every tick, so a sort, a queued song, a tab or a mode change replaces it.
 void frmMain::PrepareFollowing(AudioLibrary::Handle stream, double pos) {
   constexpr double kAheadSeconds = 5.0;
-  if (m_playingCue || !StreamActive()) return;  // a CUE track plays on in its own stream
-  if (ModBass::LengthSeconds(stream) - pos > kAheadSeconds) return;
+  if (!StreamActive()) return;
+  if (ModBass::SecondsToEnd(pos) > kAheadSeconds) return;
   // Single-song repeat loops the stream itself, from its last sample to its first; an empty
   // active page stops at the end whatever the mode.
   const bool any = ActiveListCount() > 0;
-  AudioLibrary::ChannelSetLoop(stream, any && ModSetting::LoopIndex == 2);
+  AudioLibrary::ChannelSetLoop(stream, any && m_settings.LoopIndex == PlayMode::SingleSong);
   frmPlayList* page = ActivePage();
-  const ItemPtr e = any && (ModSetting::LoopIndex == 3 || ModSetting::LoopIndex == 4)
-                        ? page->List().ArrItem(page->List().indexOfFollowing())
-                        : ItemPtr();
-  if (!e || !ModFileFind::FileExists(e->File)) {
+  const ItemPtr e =
+      any && (m_settings.LoopIndex == PlayMode::LoopAll || m_settings.LoopIndex == PlayMode::Shuffle)
+          ? page->List().ArrItem(page->List().indexOfFollowing())
+          : ItemPtr();
+  const NextStream::Key key = e ? NextStream::Key{e->File, e->Cue ? std::uint64_t(e->Offset) : 0,
+                                                  e->Cue ? std::uint64_t(e->Length) : 0}
+                                : NextStream::Key{};
+  if (ModBass::PlayOnInto(key) || !e || !ModFileFind::FileExists(e->File)) {
     ModBass::Following().Cancel();
     return;
   }
-  ModBass::Following().Want(stream, {e->File, std::uint32_t(e->Offset), std::uint32_t(e->Length)});
+  ModBass::Following().Want(stream, key);
 }
 
 void frmMain::tmrLyrics_Timer() {
@@ -883,11 +973,17 @@ void frmMain::ShowLyricsFrame() {
   }());
   const double pos = ModBass::PositionSeconds(ModBass::CurrentStream) + modLrc::LrcOffset;
   static const QFontMetricsF lyricMetrics(LyricFont());
-  const auto frame = modLrc::ShowLrcAt(
-      pos, m_picSong->width(), m_picSong->height(),
-      [](const QString& t) { return metrics.horizontalAdvance(t); },
-      [](const QString& t) { return lyricMetrics.horizontalAdvance(t); });
-  if (!frame) return;
+  const auto measure = [](const QString& t) { return metrics.horizontalAdvance(t); };
+  const auto frame = modLrc::ShowLrcAt(pos, m_picSong->width(), m_picSong->height(), measure,
+                                       [](const QString& t) { return lyricMetrics.horizontalAdvance(t); });
+  // The tick sleeps until the lyrics next move: before the first line, until it begins.
+  if (!frame) {
+    const std::optional<double> first = modLrc::SeekTimeOfRow(0);
+    m_tmrLyrics.setInterval(PlaybackClock::LyricsTickMs(first ? *first + modLrc::LrcOffset - pos : 0.0));
+    return;
+  }
+  m_tmrLyrics.setInterval(
+      PlaybackClock::LyricsTickMs(modLrc::SecondsToNextMove(pos, m_picSong->width(), *frame, measure)));
   m_fraLrc->move(0, int(std::lround(frame->panelTop)));
   LrcOverlay* o = m_fraLrc->overlay;
   const int w = std::max(0, int(std::lround(frame->overlayWidth)));
@@ -918,8 +1014,8 @@ void frmMain::LoadLyricsPanel() {
 
 void frmMain::LayoutLyrics() {
   if (!m_fraLrc || !modLrc::LrcLoaded) return;
-  const modLrc::LrcLayout l = modLrc::LayoutLrc(m_picSong->width(), m_picSong->height());
-  m_fraLrc->rows = l.rows;
+  modLrc::LrcLayout l = modLrc::LayoutLrc(m_picSong->width(), m_picSong->height());
+  m_fraLrc->rows = std::move(l.rows);  // a file may have a million of them
   m_fraLrc->setGeometry(l.panelLeft, l.panelTop, l.panelWidth, l.panelHeight);
   m_fraLrc->overlay->hide();
   m_fraLrc->update();
@@ -937,12 +1033,14 @@ void frmMain::LyricMouse(int button) {
     return;
   }
   ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QStringLiteral("卡啦 OK 模式"), modLrc::KaraokeOn() ? ModMenu::MF_CHECKED : 0, 1);
-  ModMenu::MenuAdd(QStringLiteral("延遲半秒"), 0, 2);
-  ModMenu::MenuAdd(QStringLiteral("提前半秒"), 0, 3);
+  ModMenu::MenuAdd(QStringLiteral("卡啦 OK 模式"), modLrc::KaraokeOn() ? ModMenu::MF_CHECKED : 0,
+                   modLrc::CmdKaraoke);
+  ModMenu::MenuAdd(QStringLiteral("延遲半秒"), 0, modLrc::CmdLater);
+  ModMenu::MenuAdd(QStringLiteral("提前半秒"), 0, modLrc::CmdEarlier);
   const int id = ModMenu::MenuShow(this);
   ModMenu::MenuDestroy();
   modLrc::RunMenuCommand(id);
+  if (id == modLrc::CmdKaraoke) m_settings.Set(&Settings::KaraOK, modLrc::KaraOK);
 }
 
 void frmMain::LyricDoubleClick(int row) {
@@ -952,6 +1050,7 @@ void frmMain::LyricDoubleClick(int row) {
   // From the start of a CUE track, as the seek bar counts.
   const auto s = ModBass::CurrentStream;
   ModBass::SetPositionBytes(s, AudioLibrary::ChannelSeconds2Bytes(s, ModBass::SegmentStart / 176400.0 + *t));
+  WakeSongTimer();
 }
 
 // ---------------------------------------------------------------- pages
@@ -972,7 +1071,7 @@ QString frmMain::EncodingChoice(const QString& file) const { return m_encodingCh
 void frmMain::ChooseEncoding(const QString& file, const QString& encoding) {
   m_encodingChoices.SetChoice(file, encoding);
   if (file != m_lyricSong) return;
-  modLrc::LoadLyrics(m_lyricPath, m_lyricSong, m_encodingChoices.Choice(file));
+  m_lyrics->Read(m_lyricPath, m_lyricSong, m_encodingChoices.Choice(file));
   LoadLyricsPanel();
 }
 
@@ -1023,10 +1122,44 @@ void frmMain::SeekTo(double seconds) {
 }
 
 void frmMain::SetPlayMode(int mode) {
-  ModSetting::LoopIndex = mode;
+  m_settings.Set(&Settings::LoopIndex, mode);
   if (frmPlayList* page = ActivePage()) page->PopuLationFinish();
-  ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("LoopIndex"), ModSetting::LoopIndex);
   emit PlayerChanged();
+}
+
+void frmMain::SetLoopIndex(int mode) {
+  SetPlayMode(mode);
+  DrawButton(MainButton::PlayMode, Look::Normal);
+}
+
+void frmMain::Play() { cmdPlay_Click(MainButton::Play); }
+void frmMain::Pause() { cmdPlay_Click(MainButton::Pause); }
+void frmMain::Stop() { cmdPlay_Click(MainButton::Stop); }
+void frmMain::Next() { cmdPlay_Click(MainButton::Next); }
+void frmMain::Previous() { cmdPlay_Click(MainButton::Previous); }
+void frmMain::Quit() { cmdPlay_Click(MainButton::Exit); }
+
+IDesktopPlayer::State frmMain::PlaybackState() const {
+  switch (AudioLibrary::ChannelIsActive(ModBass::CurrentStream)) {
+    case AudioLibrary::Playing:
+    case AudioLibrary::Stalled:
+      return State::Playing;
+    case AudioLibrary::Paused:
+      return State::Paused;
+    default:
+      return State::Stopped;
+  }
+}
+
+bool frmMain::SongOpen() const { return ModBass::CurrentStream != 0; }
+
+void frmMain::FollowChanges(std::function<void()> changed, std::function<void()> jumped) {
+  connect(this, &frmMain::PlayerChanged, this, std::move(changed));
+  connect(this, &frmMain::PositionJumped, this, std::move(jumped));
+}
+
+void frmMain::FollowAnnouncements(std::function<void()> started) {
+  connect(this, &frmMain::NotifySong, this, std::move(started));
 }
 
 void frmMain::SetVolumeLevel(int volume) { m_sliderVolH->SetValue(std::clamp(volume, 0, 10000)); }
@@ -1073,16 +1206,16 @@ bool frmMain::WindowKey(QWidget* receiver, QKeyEvent* e) {
       cmdPlay_Click(playing ? 1 : 0);
       return true;
     case Qt::Key_MediaPause:
-      cmdPlay_Click(1);
+      cmdPlay_Click(MainButton::Pause);
       return true;
     case Qt::Key_MediaStop:
-      cmdPlay_Click(2);
+      cmdPlay_Click(MainButton::Stop);
       return true;
     case Qt::Key_MediaPrevious:
-      cmdPlay_Click(3);
+      cmdPlay_Click(MainButton::Previous);
       return true;
     case Qt::Key_MediaNext:
-      cmdPlay_Click(4);
+      cmdPlay_Click(MainButton::Next);
       return true;
     case Qt::Key_Left:
     case Qt::Key_Right:

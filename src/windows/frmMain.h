@@ -13,8 +13,10 @@
 
 #include "app/DataFolders.h"
 #include "app/MainLayout.h"
+#include "app/Settings.h"
 #include "audio/AudioLibrary.h"
 #include "controls/PictureBox.h"
+#include "desktop/IDesktopPlayer.h"
 #include "info/FolderPictureCache.h"
 #include "model/clsItem.h"
 #include "playback/SeekBarText.h"
@@ -30,7 +32,8 @@ class frmPlayList;
 class DatabaseAutoSave;
 namespace ModDatabase {
 struct Contents;
-}
+struct Startup;
+}  // namespace ModDatabase
 class QDBusServiceWatcher;
 class QKeyEvent;
 class WindowMoveStarter;
@@ -38,21 +41,23 @@ class WindowMoveStarter;
 // The lyric panel: rows of 20 pixels drawn when exposed, and the red highlight over the current
 // row, clipped to its own width.
 class LrcPanel;
+class LyricsReader;
 
-class frmMain : public QWidget, public IMainWindow {
+class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   Q_OBJECT
  public:
   // Form_Load runs in the constructor; ok() is false when the audio library could not start.
-  // The database and the plug-ins come from `folders`; without them, from a portable copy in
-  // ModSetting::ProgramFolder.
-  explicit frmMain(QWidget* parent = nullptr);
-  explicit frmMain(const DataFolders& folders, QWidget* parent = nullptr);
+  // The database and the plug-ins come from `folders`; without them, from a portable copy in the
+  // folder of `settings`' file. `settings` outlives the window.
+  explicit frmMain(Settings& settings, QWidget* parent = nullptr);
+  frmMain(Settings& settings, const DataFolders& folders, QWidget* parent = nullptr);
   ~frmMain() override;
   bool ok() const { return m_ok; }
   // How long after a hide to the tray the icon must be visible, or the window comes back.
   static constexpr int kTrayCheckMs = 1000;
 
   // --- IMainWindow ---
+  Settings& settings() override { return m_settings; }
   void HideAlbumArt() override;
   void SetPlayingCue(bool cue) override;
   void ShowAlbumArt(const QString& file) override;
@@ -73,7 +78,7 @@ class frmMain : public QWidget, public IMainWindow {
 
   // --- display ---
   void Form_Resize();
-  void ShowIdle();
+  void ShowIdle() override;
   void ToggleWindow();
   void RestoreWindowPlacement();
   void SaveWindowPlacement();
@@ -95,7 +100,7 @@ class frmMain : public QWidget, public IMainWindow {
   // --- ticks ---
   void tmrSong_Timer();
   void tmrLyrics_Timer();
-  // The next playback tick comes soon (the position jumped, the seek bar came into view).
+  // The next playback and lyric ticks come soon (the position jumped, the seek bar came into view).
   void WakeSongTimer();
 
   // --- for the tests and the shell ---
@@ -128,25 +133,40 @@ class frmMain : public QWidget, public IMainWindow {
   QString NowFullTitle, NowTitle, NowArtist, NowAlbum, NowTrack;
   bool ExitRequested = false;
 
-  // --- the desktop: command line, later starts, media controls ---
+  // --- the desktop: command line, later starts, media controls (IDesktopPlayer) ---
   // Adds the paths to the active page as a drop of them adds them; the first added song plays.
-  void OpenPaths(const QStringList& paths);
+  void OpenPaths(const QStringList& paths) override;
   // Shows, restores and raises the window, also from the tray or minimised.
-  void RaiseWindow();
+  void RaiseWindow() override;
   // Jumps to `seconds` inside the playing track, as the seek bar does.
-  void SeekTo(double seconds);
+  void SeekTo(double seconds) override;
   // The play mode as the play-mode button sets it (written to Setting.ini); the button shows
   // the new caption at its next redraw.
   void SetPlayMode(int mode);
   // The volume as the tray's volume entries set it (through the volume bar).
-  void SetVolumeLevel(int volume);
-  double TrackPosition() const;  // seconds inside the playing track
-  double TrackLength() const;    // seconds; 0 when nothing plays
-  ItemPtr NowItem() const { return m_nowItem; }
-  int ActiveListCount() const;
+  void SetVolumeLevel(int volume) override;
+  double TrackPosition() const override;  // seconds inside the playing track
+  double TrackLength() const override;    // seconds; 0 when nothing plays
+  ItemPtr NowItem() const override { return m_nowItem; }
+  int ActiveListCount() const override;
+  void Play() override;
+  void Pause() override;
+  void Stop() override;
+  void Next() override;
+  void Previous() override;
+  State PlaybackState() const override;
+  int Volume() const override { return m_settings.SavedVolume; }
+  int LoopIndex() const override { return m_settings.LoopIndex; }
+  void SetLoopIndex(int mode) override;
+  void Quit() override;
+  bool SongOpen() const override;
+  void FollowChanges(std::function<void()> changed, std::function<void()> jumped) override;
+  void FollowAnnouncements(std::function<void()> started) override;
 
   // Saves every playlist now, as at exit.
   bool SaveDatabase();
+  // Every playlist replaced by the stored ones (the last complete copy the user went back to).
+  void RestorePlaylists(const ModDatabase::Contents& stored);
   // The shell restarted its tray: the icon returns if the window lives there.
   void TrayRestarted();
 
@@ -183,8 +203,8 @@ class frmMain : public QWidget, public IMainWindow {
   void LyricMouse(int button);
   void LyricDoubleClick(int row);
   void Form_Unload();
-  // `loaded`: what the start-up read from the database file.
-  void SetupAutoSave(const ModDatabase::Contents& loaded);
+  // `found`: what the start-up read from the database file.
+  void SetupAutoSave(const ModDatabase::Startup& found);
   void PrepareFollowing(AudioLibrary::Handle stream, double pos);
   void SaveResume();
   void RestoreResume();
@@ -196,10 +216,15 @@ class frmMain : public QWidget, public IMainWindow {
   bool WindowKey(QWidget* receiver, QKeyEvent* event);
 
   bool m_ok = true;
+  // The settings the layers below read from their own state, given them again at each change.
+  void ApplySettings();
+
+  Settings& m_settings;
   DataFolders m_folders;
   EncodingChoices m_encodingChoices;
   // The lyrics file and song of the last lyrics load, read again when the song's encoding changes.
   QString m_lyricPath, m_lyricSong;
+  bool m_keepBackup = false;  // the database's last complete copy stays until a load reads the file whole
   bool m_paused = false;
   bool m_buttonDown = false;
   bool m_playingCue = false;
@@ -220,6 +245,7 @@ class frmMain : public QWidget, public IMainWindow {
   std::unique_ptr<clsNotifyIcon> m_icon;
   std::unique_ptr<clsPlayList> m_playList;
   std::unique_ptr<DatabaseAutoSave> m_autoSave;
+  std::unique_ptr<LyricsReader> m_lyrics;
   QDBusServiceWatcher* m_trayWatcher = nullptr;
   WindowMoveStarter* m_moveStarter = nullptr;
   QTimer m_tmrSong, m_tmrLyrics, m_timer1;

@@ -1,12 +1,14 @@
 #include "windows/frmPlayList.h"
 
 #include <QCursor>
+#include <QFileInfo>
 #include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
 #include <iterator>
 #include <utility>
 
+#include "app/Settings.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "controls/ModMenu.h"
@@ -14,13 +16,14 @@
 #include "controls/ModTheme.h"
 #include "controls/PictureBox.h"
 #include "controls/clsListViewControl.h"
+#include "desktop/ModDesktop.h"
 #include "info/ModSongInfo.h"
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 #include "playback/ModPlaySequence.h"
+#include "playback/PlayMode.h"
 #include "storage/ModFileFind.h"
 #include "windows/IMainWindow.h"
-#include "windows/ModDesktop.h"
+#include "windows/MenuCommand.h"
 #include "windows/ModDialogs.h"
 #include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
@@ -32,6 +35,7 @@ constexpr int kToolW[4] = {35, 40, 30, 65};  // picNext, picFolder, picWeb, picR
 const char* const kToolCaption[3] = {"Next", "Folder", "Web"};
 constexpr int kHoverFrom[3] = {5, 5, 5}, kHoverTo[3] = {30, 35, 25};
 enum { kNext = 0, kFolder = 1, kWeb = 2, kRating = 3 };
+static_assert(MenuCommand::RereadFirst + int(std::size(kLegacyEncodings)) <= MenuCommand::RereadEnd);
 
 bool StreamActive() { return AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != AudioLibrary::Stopped; }
 
@@ -44,13 +48,21 @@ const QFont& Font13() {
   return f;
 }
 
+// The play mode; a page without a main window plays its list on.
+int LoopIndex() {
+  IMainWindow* w = MainWindow();
+  return w ? w->settings().LoopIndex : PlayMode::LoopAll;
+}
+
 }  // namespace
 
 frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent), m_strip(strip) {
+  if (IMainWindow* w = MainWindow(); w && !w->settings().path().isEmpty())
+    m_core.ProgramFolder = w->settings().folder();
   m_core.OnPopulationStart = [this] { m_list->Block(true); };
   m_core.OnPopulationFinish = [this] {
     m_list->Block(false);
-    if (ModSetting::LoopIndex == 4) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
+    if (LoopIndex() == PlayMode::Shuffle) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
     List().followingByIndex(NextFollowing());
     AddItemNext(true);
     if (m_strip && Id() >= 0) m_strip->ReadAhead().Queue(*this);
@@ -61,7 +73,7 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
   };
 
   pnl_sort = new PictureBox(this);
-  pnl_sort->SetBackColor(0x2A2722);
+  pnl_sort->SetBackColor(ModTheme::kPanel);
   pnl_sort->SetForeColor(0x666666);
   QFont arial(QStringLiteral("Arial"));
   arial.setPointSizeF(8.25);
@@ -71,7 +83,7 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
 
   m_list = new clsListViewControl(this, 38);
   m_list->setGeometry(0, header, width(), std::max(0, height() - header));
-  m_list->SetBackColor(0x2A2722);
+  m_list->SetBackColor(ModTheme::kPanel);
   m_list->ColumnAdd(0, 100, QStringLiteral("標題"));
   m_list->ColumnAdd(1, 65, QStringLiteral("歌手"));
   m_list->ColumnAdd(2, 120, QStringLiteral("專輯"));
@@ -144,16 +156,16 @@ int frmPlayList::NextFollowing() const {
   // The order is only drawn while shuffle is on: rows that came or went under another mode (or a
   // page never filled in shuffle mode) would leave it empty, short or pointing past the end, and
   // shuffle would then repeat one song, skip rows or stop.
-  if (ModSetting::LoopIndex == 4 && static_cast<int>(m_shuffle.size()) != n)
+  if (LoopIndex() == PlayMode::Shuffle && static_cast<int>(m_shuffle.size()) != n)
     m_shuffle = ModPlaySequence::ShuffledOrder(n);
-  return ModPlaySequence::NextFollowing(n, m_core.List.IndexOfPlaying(), ModSetting::LoopIndex, m_shuffle);
+  return ModPlaySequence::NextFollowing(n, m_core.List.IndexOfPlaying(), LoopIndex(), m_shuffle);
 }
 
 void frmPlayList::nLoopSong(bool goBack) {
   const int n = List().ListCount();
   if (n <= 0) return;
   int p;
-  if (goBack && ModSetting::LoopIndex != 4) {
+  if (goBack && LoopIndex() != PlayMode::Shuffle) {
     p = List().IndexOfPlaying();
     ModPlaySequence::WrapIndex(p, n - 1, true);
   } else {
@@ -170,18 +182,60 @@ void frmPlayList::PlayRow(int row) {
   nPlaySoung();
 }
 
+namespace {
+
+// What the user is told about a file that did not open as a song.
+QString UnplayableText(const QString& file) {
+  const QFileInfo info(file);
+  return info.size() == 0 ? QStringLiteral("空的檔案，無法播放")
+                          : QStringLiteral("無法解碼，不是可播放的歌曲");
+}
+
+}  // namespace
+
+// A file that does not open is passed over for the next song in the play mode's order, at most
+// once round the list: a list of nothing but such files ends stopped, saying why.
 void frmPlayList::nPlaySoung() {
+  QStringList skipped;
+  const int n = List().ListCount();
+  for (int tries = 0;; ++tries) {
+    ItemPtr e = List().PlayingItem();
+    if (!e) return;
+    const int index = List().IndexOfPlaying();
+    m_list->RedrawItem(index);
+    m_list->EnsureVisible(index);
+    if (!ModFileFind::FileExists(e->File)) {
+      if (tries == 0) return;  // the previous song plays on
+      // Once a file has failed the song before is gone: a missing one is passed over as well.
+      m_unplayable.insert(e->File, QStringLiteral("找不到檔案"));
+    } else if (StartPlayingEntry()) {
+      for (const QString& line : skipped) ModTextMove::AddCaption(line, -1);
+      return;
+    } else {
+      m_unplayable.insert(e->File, UnplayableText(e->File));
+    }
+    m_list->RedrawItem(index);
+    skipped << QStringLiteral("略過 > ") + QFileInfo(e->File).fileName() + QStringLiteral("：") +
+                   m_unplayable.value(e->File);
+    if (tries + 1 >= n) break;
+    List().PlayingByIndex(List().indexOfFollowing());
+    List().followingByIndex(NextFollowing());
+  }
+  if (IMainWindow* w = MainWindow()) w->ShowIdle();
+  ModTextMove::ResetCaptions();
+  ModTextMove::ClearCaptions();
+  for (const QString& line : skipped) ModTextMove::AddCaption(line, -1);
+}
+
+bool frmPlayList::StartPlayingEntry() {
   ItemPtr e = List().PlayingItem();
-  if (!e) return;
-  const int index = List().IndexOfPlaying();
-  m_list->RedrawItem(index);
-  m_list->EnsureVisible(index);
-  if (!ModFileFind::FileExists(e->File)) return;  // the previous song plays on
   IMainWindow* w = MainWindow();
   if (w) w->HideAlbumArt();
-  ModBass::PlayFile(e->File, static_cast<std::uint32_t>(e->Offset), static_cast<std::uint32_t>(e->Length));
+  // Only a CUE track is a section of its file.
+  ModBass::PlayFile(e->File, e->Cue ? std::uint64_t(e->Offset) : 0, e->Cue ? std::uint64_t(e->Length) : 0);
   if (w) w->SetPlayingCue(e->Cue);
-  if (ModBass::CurrentStream == 0) return;
+  if (ModBass::CurrentStream == 0) return false;
+  if (m_unplayable.remove(e->File)) m_list->RedrawItem(List().IndexOfPlaying());
   if (!e->Cue) {
     const clsItem read = ModSongInfo::ReadSongInfo(ModBass::CurrentStream, e->File);
     const auto lock = LockRecords();
@@ -195,14 +249,15 @@ void frmPlayList::nPlaySoung() {
   ModTextMove::ClearCaptions();
   ModTextMove::AddCaption(QStringLiteral("播放 > ") + full, -1);
   AddItemNext(true);
-  if (!w) return;
-  if (ModSetting::MSN == 1) w->SendNowPlaying(full);
+  if (!w) return true;
+  if (w->settings().MSN == 1) w->SendNowPlaying(full);
   w->StartPlaybackTimers();
-  w->EnableSeekBar(ModSetting::Vis != 0);
+  w->EnableSeekBar(w->settings().Vis != 0);
   w->ShowPauseButton();
   w->DrawSongInfo();
   w->SetWindowTitle(full);
   w->SetIconTip(AppTitleText() + QStringLiteral("\r\n") + full);
+  return true;
 }
 
 void frmPlayList::AddItemNext(bool nRemove) {
@@ -250,7 +305,7 @@ void frmPlayList::SortByColumn(int column) {
       List().QSort4(0, last, ascending);
       break;
   }
-  if (ModSetting::LoopIndex == 4) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
+  if (LoopIndex() == PlayMode::Shuffle) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
   List().followingByIndex(NextFollowing());
   AddItemNext(true);
   m_list->viewport()->update();
@@ -345,11 +400,15 @@ void frmPlayList::SendSelectedTo(frmPlayList* lst, bool copy) {
 }
 
 void frmPlayList::AddMediaFiles() {
-  m_core.AddMediaFiles(ModDialogs::ShowOpenDialog(this, QStringLiteral("加入檔案 ...")));
+  Settings unsaved;  // a page without a main window: the pickers open where they open by themselves
+  Settings& settings = MainWindow() ? MainWindow()->settings() : unsaved;
+  m_core.AddMediaFiles(ModDialogs::ShowOpenDialog(settings, this, QStringLiteral("加入檔案 ...")));
 }
 
 void frmPlayList::AddMediaFolder() {
-  const QString folder = ModDialogs::BrowseForFolder(this);
+  Settings unsaved;
+  Settings& settings = MainWindow() ? MainWindow()->settings() : unsaved;
+  const QString folder = ModDialogs::BrowseForFolder(settings, this);
   if (!folder.isEmpty()) m_core.AddMediaFolder(folder);
 }
 
@@ -391,7 +450,7 @@ void frmPlayList::clsListView_CustomDraw(ListCustomDraw* cd, int* result) {
   auto mem = ModTheme::CreateMemoryDC(w, h);
   if (!mem) return;
   QPainter& dc = mem->Dc();
-  ModTheme::FillRectBlended(dc, 0, 0, w, h, 0x2A2722, i % 2 == 0 ? 255 : 250);
+  ModTheme::FillRectBlended(dc, 0, 0, w, h, ModTheme::kPanel, i % 2 == 0 ? 255 : 250);
   ItemPtr e = List().ArrItem(i);
   if (e) {
     if (!e->Tag) {
@@ -417,9 +476,13 @@ void frmPlayList::clsListView_CustomDraw(ListCustomDraw* cd, int* result) {
     dc.setFont(Font13());
     dc.setPen(BgrColour(RowTextColour(i, true)));
     switch (s) {
-      case 0:
-        ModTheme::DrawTextInBox(dc, ModSongInfo::DetailsLine(*e), 10, 9, w - 5, h, 0);
+      case 0: {
+        const QString why = m_unplayable.value(e->File);
+        ModTheme::DrawTextInBox(dc,
+                                why.isEmpty() ? ModSongInfo::DetailsLine(*e) : QStringLiteral("略過：") + why,
+                                10, 9, w - 5, h, 0);
         break;
+      }
       case 1:
         ModTheme::DrawTextInBox(dc, e->Genre, 5, 9, w, h, 0);
         break;
@@ -457,7 +520,7 @@ void frmPlayList::DrawTool(int t, int hoverX) {
     dc.setPen(BgrColour(hot ? 0x30FF : 0xFFFFFF));
     ModTheme::DrawTextInBox(dc, QString::fromLatin1(kToolCaption[t]), 0, 0, box.width(), 16,
                             TextFlags::Center);
-    const QColor frame = BgrColour(hot ? 0x777777 : 0x555555);
+    const QColor frame = BgrColour(hot ? ModTheme::kText : ModTheme::kFrame);
     const int W = box.width(), H = box.height();
     ModTheme::LineTo(dc, 0, 0, W, 0, frame);
     ModTheme::LineTo(dc, 0, H - 1, W, H - 1, frame);
@@ -485,7 +548,7 @@ void frmPlayList::PlaceTools(int r) {
   m_tools[kFolder]->setGeometry(right - wr - ww - wf - 4, bottom - 2, wf, 16);
   m_tools[kNext]->setGeometry(right - wr - ww - wf - wn - 5, bottom - 2, wn, 16);
   for (int t = 0; t < 4; ++t) {
-    m_tools[t]->SetBackColor(r % 2 == 0 ? 0x2A2722 : 0x2E2B26);
+    m_tools[t]->SetBackColor(r % 2 == 0 ? ModTheme::kPanel : 0x2E2B26);
     m_tools[t]->show();
     m_tools[t]->raise();
     DrawTool(t, -1);
@@ -581,8 +644,8 @@ int frmPlayList::SelectionRow() const {
 
 void frmPlayList::ShowRowMenu(bool fromKeyboard) {
   ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QStringLiteral("移動至播放"), 0, 1);
-  ModMenu::MenuAdd(QStringLiteral("移動至預約"), 0, 2);
+  ModMenu::MenuAdd(QStringLiteral("移動至播放"), 0, MenuCommand::ShowPlaying);
+  ModMenu::MenuAdd(QStringLiteral("移動至預約"), 0, MenuCommand::ShowFollowing);
   const ItemPtr selected = SelectionRow() >= 0 ? List().ArrItem(SelectionRow()) : nullptr;
   if (selected && !selected->Http) {
     ModMenu::MenuAddSubmenu(QStringLiteral("以其他編碼重新讀取"));
@@ -590,7 +653,7 @@ void frmPlayList::ShowRowMenu(bool fromKeyboard) {
     int checked = 0;
     for (size_t i = 0; i < std::size(kLegacyEncodings); ++i) {
       const QString name = LegacyEncodings::Name(kLegacyEncodings[i]);
-      ModMenu::MenuAddToSubmenu(name, 0, kRereadFirstId + int(i));
+      ModMenu::MenuAddToSubmenu(name, 0, MenuCommand::RereadFirst + int(i));
       if (name == chosen) checked = int(i) + 1;
     }
     ModMenu::MenuCheckRadio(0, int(std::size(kLegacyEncodings)) - 1, checked, 1);
@@ -605,11 +668,12 @@ void frmPlayList::ShowRowMenu(bool fromKeyboard) {
     at = m_list->viewport()->mapToGlobal(r.isEmpty() ? QPoint(inset, inset) : QPoint(inset, r.bottom()));
   }
   const int choice = ModMenu::MenuShowAt(this, at);
-  if (choice == 1) m_list->EnsureVisible(List().IndexOfPlaying());
-  if (choice == 2) m_list->EnsureVisible(List().indexOfFollowing());
+  if (choice == MenuCommand::ShowPlaying) m_list->EnsureVisible(List().IndexOfPlaying());
+  if (choice == MenuCommand::ShowFollowing) m_list->EnsureVisible(List().indexOfFollowing());
   ModMenu::MenuDestroy();
-  if (selected && choice >= kRereadFirstId && choice < kRereadFirstId + int(std::size(kLegacyEncodings)))
-    RereadAs(selected, kLegacyEncodings[choice - kRereadFirstId]);
+  if (selected && choice >= MenuCommand::RereadFirst &&
+      choice < MenuCommand::RereadFirst + int(std::size(kLegacyEncodings)))
+    RereadAs(selected, kLegacyEncodings[choice - MenuCommand::RereadFirst]);
 }
 
 void frmPlayList::RereadAs(const ItemPtr& item, LegacyEncoding encoding) {

@@ -3,6 +3,7 @@
 // tools, the keys and menu of the list, transfers to other pages, dragging rows, and the play
 // sequencing of the page (what plays next, starting a song).
 
+#include <QHash>
 #include <QWidget>
 #include <mutex>
 #include <vector>
@@ -46,6 +47,8 @@ class frmPlayList : public QWidget {
   const std::vector<int>& ShuffleOrder() const { return m_shuffle; }
   void SetShuffleOrder(std::vector<int> order) { m_shuffle = std::move(order); }
   void PlayRow(int row);  // the double click: playing = row, following computed, started
+  // Why the file of a row did not play when it was last started; empty once it has played.
+  QString UnplayableReason(const QString& file) const { return m_unplayable.value(file); }
 
   // layout, transfers, search
   int ColumnAtX(int x) const;
@@ -56,8 +59,6 @@ class frmPlayList : public QWidget {
   // The menu of the rows (a right click, the Menu key): at the pointer, or from the keyboard at
   // the selection.
   void ShowRowMenu(bool fromKeyboard);
-  // The row menu's 以其他編碼重新讀取: its items, one for each of kLegacyEncodings in order.
-  static constexpr int kRereadFirstId = 11;
   // The row Enter plays and the keyboard's menu points at: the focused row when it is selected,
   // else the first selected one; -1 with no selection.
   int SelectionRow() const;
@@ -100,6 +101,8 @@ class frmPlayList : public QWidget {
   void ToolMouseMove(int tool, double x);
   void ToolMouseDown(int tool, int button, double x);
   std::uint32_t RowTextColour(int row, bool secondLine) const;
+  // Starts the playing entry; false when its file does not open as a song.
+  bool StartPlayingEntry();
   // The lock of the records of every page while one is changed (none without a strip).
   std::unique_lock<std::mutex> LockRecords() const;
 
@@ -109,6 +112,9 @@ class frmPlayList : public QWidget {
   PictureBox* pnl_sort;
   PictureBox* m_tools[4];
   int m_toolRow = -1;
+  // Why a file could not be played, by its path: its row says so in place of its details until
+  // it plays.
+  QHash<QString, QString> m_unplayable;
   mutable std::vector<int> m_shuffle;  // drawn again when it no longer fits the row count
   bool m_drag = false;
   int m_dropTab = -1;

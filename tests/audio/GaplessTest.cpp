@@ -34,9 +34,12 @@ struct Case {
   int tolerance;  // the codec's own error against the uncut sine, in 16-bit steps
   int edge;       // samples at the sine's very start and end that a lossy codec shapes
   int lengthSlack = 0;
+  // The fixtures' names are gapless/<stem>a.<ext> and gapless/<stem>b.<ext>, cut at `cut`.
+  const char* stem = "";
+  int cut = kCut;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.ext; }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.stem << c.ext; }
 
 class GaplessFormats : public ::testing::TestWithParam<Case> {
  protected:
@@ -51,7 +54,8 @@ class GaplessFormats : public ::testing::TestWithParam<Case> {
 TEST_P(GaplessFormats, TwoPartsPlayAsTheUncutSine) {
   const Case c = GetParam();
   QTemporaryDir dir;
-  QString a = audiotest::Fixture("gapless/a.") + c.ext, b = audiotest::Fixture("gapless/b.") + c.ext;
+  const QString stem = QStringLiteral("gapless/") + c.stem;
+  QString a = audiotest::Fixture("") + stem + "a." + c.ext, b = audiotest::Fixture("") + stem + "b." + c.ext;
   if (QString(c.ext) == "wav") {
     a = dir.filePath("a.wav");
     b = dir.filePath("b.wav");
@@ -79,8 +83,8 @@ TEST_P(GaplessFormats, TwoPartsPlayAsTheUncutSine) {
   ASSERT_NE(second, 0u);
   // Opus and AAC in MP4 hold their sound at their own grid: a part may come out a sample long
   // or short of the cut.
-  EXPECT_NEAR(double(ChannelGetLength(first) / 4), kCut, c.lengthSlack);
-  EXPECT_NEAR(double(ChannelGetLength(second) / 4), kTotal - kCut, c.lengthSlack);
+  EXPECT_NEAR(double(ChannelGetLength(first) / 4), c.cut, c.lengthSlack);
+  EXPECT_NEAR(double(ChannelGetLength(second) / 4), kTotal - c.cut, c.lengthSlack);
   ASSERT_TRUE(ChannelSetNext(first, second));
   ASSERT_TRUE(ChannelPlay(first, false));
   ASSERT_TRUE(WaitUntil([&] { return ChannelIsActive(second) == Playing; }, 5000));
@@ -92,7 +96,7 @@ TEST_P(GaplessFormats, TwoPartsPlayAsTheUncutSine) {
 
   const std::vector<int> out = capture.Left();
   const audiotest::Joint j =
-      audiotest::CompareSine(out, audiotest::SineSamples(1000, 0.5, kTotal), {kCut}, c.edge);
+      audiotest::CompareSine(out, audiotest::SineSamples(1000, 0.5, kTotal), {c.cut}, c.edge);
   ASSERT_GE(j.start, 0) << "no sound captured";
   // The parts, sample for sample, start where the sine was found (give or take the codec's own
   // start), and nothing but silence after them.
@@ -110,8 +114,15 @@ TEST_P(GaplessFormats, TwoPartsPlayAsTheUncutSine) {
 INSTANTIATE_TEST_SUITE_P(Formats, GaplessFormats,
                          ::testing::Values(Case{"wav", 1, 0}, Case{"flac", 1, 0}, Case{"mp3", 1200, 1200},
                                            Case{"ogg", 1200, 1200}, Case{"opus", 3500, 1200, 1},
-                                           Case{"m4a", 3500, 1200, 1}),
-                         [](const auto& info) { return std::string(info.param.ext); });
+                                           Case{"m4a", 3500, 1200, 1},
+                                           // FFmpeg's AAC encoder: an edit list in milliseconds
+                                           // over an exact sample table, without iTunSMPB.
+                                           Case{"m4a", 4500, 1200, 0, "odd-", 8840}),
+                         [](const auto& info) {
+                           std::string name = std::string(info.param.stem) + info.param.ext;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "audio/AudioLibrary.h"
 #include "audio/TagFormat.h"
-#include "platform/ModSetting.h"
+#include "platform/LegacyText.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ QByteArray Id3v1(const QByteArray& title, const QByteArray& artist, const QByteA
 class LegacyTags : public ::testing::Test {
  protected:
   void SetUp() override {
-    ModSetting::CodePage = ModSetting::kCodePageAuto;
+    LegacyText::SetCodePage(LegacyText::kCodePageAuto);
     QFile mp3(QStringLiteral(SV_TEST_DATA "/audio/plain22.mp3"));
     ASSERT_TRUE(mp3.open(QIODevice::ReadOnly));
     m_audio = mp3.readAll();

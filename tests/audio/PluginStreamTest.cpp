@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "AudioTestSupport.h"
 #include "audio/AudioLibrary.h"
@@ -79,6 +81,48 @@ TEST_F(PluginStream, TenSecondsIsByte1764000) {
   EXPECT_EQ(got[6], 16384);
   EXPECT_EQ(got[7], 16384);
   StreamFree(h);
+}
+
+// A FLAC file cut off halfway keeps the length its header announces. A seek within what is left
+// lands exactly; a seek past it ends the song there, never playing on from near the start.
+TEST_F(PluginStream, SeekPastTheReadableEndOfACutFlacEndsTheSong) {
+  QTemporaryDir dir;
+  for (const int rate : {44100, 48000}) {
+    SCOPED_TRACE(rate);
+    const QString path = dir.filePath(QStringLiteral("cut%1.flac").arg(rate));
+    constexpr int kSeconds = 10;
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 1;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    // Each sample says where it is: the frame number within its second, a loud ramp.
+    std::vector<short> ramp(std::size_t(rate) * kSeconds);
+    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = short(i % std::size_t(rate) * 30000 / rate);
+    ASSERT_EQ(sf_writef_short(f, ramp.data(), sf_count_t(ramp.size())), sf_count_t(ramp.size()));
+    sf_close(f);
+    QFile file(path);
+    ASSERT_TRUE(file.resize(file.size() / 2));
+
+    const Handle h = StreamCreateFile(path);
+    ASSERT_NE(h, 0u);
+    EXPECT_EQ(ChannelGetLength(h), 44100u * kSeconds * 4);
+    ASSERT_TRUE(ChannelSetPosition(h, 3 * 176400));
+    const auto early = audiotest::Render(h, 8);
+    ASSERT_EQ(early.size(), 16u);
+    if (rate == 44100) {
+      EXPECT_EQ(early[0], ramp[3 * 44100]);
+    }
+    EXPECT_NEAR(double(ChannelGetPosition(h)), 3 * 176400 + 32, 4);
+    for (const double seconds : {8.0, 9.9}) {
+      const auto at = std::uint64_t(seconds * 44100) * 4;
+      ASSERT_TRUE(ChannelSetPosition(h, at)) << seconds;
+      EXPECT_EQ(ChannelGetPosition(h), at) << seconds;
+      EXPECT_TRUE(audiotest::Render(h, 4096).empty()) << seconds;
+    }
+    StreamFree(h);
+  }
 }
 
 }  // namespace

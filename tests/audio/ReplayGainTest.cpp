@@ -21,6 +21,8 @@
 
 #include "AudioTestSupport.h"
 #include "audio/AudioLibrary.h"
+#include "audio/ModBass.h"
+#include "audio/PluginHost.h"
 #include "audio/ReplayGain.h"
 
 namespace {
@@ -134,22 +136,29 @@ TEST(ReplayGainScale, ByModeWithFallbackPeakLimitAndPreamp) {
   const V trackOnly{-6.02, 0.5, {}, {}};
   const V loud{12.0, 0.6, {}, {}};
   const V noPeak{6.0, {}, {}, {}};
+  const V noPeakCut{-6.0, {}, {}, {}};
   struct Case {
     const char* what;
     V v;
     int mode;
     double preamp, scale;
+    bool limiter;
   } cases[] = {
-      {"off is exactly 1", both, ReplayGain::Off, 6.0, 1.0},
-      {"track", both, ReplayGain::Track, 0, std::pow(10.0, -6.02 / 20)},
-      {"album", both, ReplayGain::Album, 0, std::pow(10.0, -3.0 / 20)},
-      {"album falls back to track", trackOnly, ReplayGain::Album, 0, std::pow(10.0, -6.02 / 20)},
-      {"limited by the peak", loud, ReplayGain::Track, 0, 1 / 0.6},
-      {"no peak, never raised", noPeak, ReplayGain::Track, 0, 1.0},
-      {"untagged takes the pre-amp", V{}, ReplayGain::Track, -6.0, std::pow(10.0, -6.0 / 20)},
-      {"untagged, raised only with a peak known", V{}, ReplayGain::Album, 3.0, 1.0},
+      {"off is exactly 1", both, ReplayGain::Off, 6.0, 1.0, false},
+      {"off never limits", noPeak, ReplayGain::Off, 6.0, 1.0, false},
+      {"track", both, ReplayGain::Track, 0, std::pow(10.0, -6.02 / 20), false},
+      {"album", both, ReplayGain::Album, 0, std::pow(10.0, -3.0 / 20), false},
+      {"album falls back to track", trackOnly, ReplayGain::Album, 0, std::pow(10.0, -6.02 / 20), false},
+      {"limited by the peak", loud, ReplayGain::Track, 0, 1 / 0.6, false},
+      {"no peak: raised, through the limiter", noPeak, ReplayGain::Track, 0, std::pow(10.0, 6.0 / 20), true},
+      {"no peak, lowered: nothing to limit", noPeakCut, ReplayGain::Track, 0, 0.5011872336272722, false},
+      {"untagged takes the pre-amp", V{}, ReplayGain::Track, -6.0, std::pow(10.0, -6.0 / 20), false},
+      {"untagged, raised by the pre-amp", V{}, ReplayGain::Album, 3.0, std::pow(10.0, 3.0 / 20), true},
   };
-  for (const Case& c : cases) EXPECT_NEAR(ReplayGain::Scale(c.v, c.mode, c.preamp), c.scale, 1e-12) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_NEAR(ReplayGain::Scale(c.v, c.mode, c.preamp), c.scale, 1e-12) << c.what;
+    EXPECT_EQ(ReplayGain::NeedsLimiter(c.v, c.mode, c.preamp), c.limiter) << c.what;
+  }
   EXPECT_EQ(ReplayGain::ParseNumber("  -6.02 dB"), -6.02);
   EXPECT_EQ(ReplayGain::ParseNumber("+.5"), 0.5);
   EXPECT_FALSE(ReplayGain::ParseNumber("dB").has_value());
@@ -188,4 +197,50 @@ TEST(ReplayGainScale, ScalesTheSoundBeforeItsEffectsWithoutClipping) {
   EXPECT_EQ(audiotest::RenderAll(same), reference);
   AudioLibrary::StreamFree(same);
   AudioLibrary::Free();
+}
+
+// A song raised by its gain whose tags give no peak: a quiet one gets the whole gain, a loud one
+// is held below full scale by the limiter.
+TEST(ReplayGainScale, RaisedSongWithoutAPeakGetsItsGainAndNeverClips) {
+  ASSERT_TRUE(PluginHost::Load(QStringLiteral(SV_PLUGIN_DIR "/flac.dll")) != 0);
+  QTemporaryDir dir;
+  const int savedMode = ModBass::GainMode;
+  ModBass::GainMode = ReplayGain::Track;
+  struct Case {
+    double sineDb, outPeakDb;  // the sine's peak in dBFS, and the output's
+  } cases[] = {{-30.0, -15.0}, {-6.0, 20 * std::log10(0.977)}};
+  for (const Case& c : cases) {
+    const QString path = dir.filePath(QStringLiteral("sine%1.flac").arg(-c.sineDb));
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 1;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+    SNDFILE* f = sf_open(path.toLocal8Bit().constData(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<float> sine(44100);
+    for (std::size_t i = 0; i < sine.size(); ++i)
+      sine[i] =
+          float(std::pow(10.0, c.sineDb / 20) * std::sin(2 * std::numbers::pi * 1000.0 * double(i) / 44100));
+    sf_writef_float(f, sine.data(), sf_count_t(sine.size()));
+    sf_close(f);
+    {
+      TagLib::FLAC::File file(path.toLocal8Bit().constData());
+      file.xiphComment(true)->addField("REPLAYGAIN_TRACK_GAIN", "+15.00 dB");
+      ASSERT_TRUE(file.save());
+    }
+    ASSERT_TRUE(AudioLibrary::Init(0, 44100));
+    const AudioLibrary::Handle h = AudioLibrary::StreamCreateFile(path);
+    ASSERT_NE(h, 0u);
+    ModBass::ApplyReplayGain(h, path);
+    const std::vector<std::int16_t> out = audiotest::RenderAll(h);
+    AudioLibrary::StreamFree(h);
+    AudioLibrary::Free();
+    ASSERT_FALSE(out.empty());
+    const auto [lo, hi] = std::minmax_element(out.begin(), out.end());
+    const double peak = std::max(-double(*lo), double(*hi)) / 32768.0;
+    EXPECT_NEAR(20 * std::log10(peak), c.outPeakDb, 0.1) << c.sineDb;
+    EXPECT_LT(*hi, 32767) << c.sineDb;
+    EXPECT_GT(*lo, -32767) << c.sineDb;
+  }
+  ModBass::GainMode = savedMode;
 }

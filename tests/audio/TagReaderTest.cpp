@@ -86,6 +86,8 @@ TEST(TagFormatLanguage, EvaluatesTheLanguageNotOneString) {
       {"%IUPC(%TITL) %ILWC(ABC) [%ITRM(  t  )]", "HELLO WORLD abc [t]"},
       {"100%% %(x%, y%) a,b)", "100% (x, y) a,b)"},
       {"%ICAP(don't stop 2nd-time)", "Don't Stop 2nd-Time"},
+      // A word with capitals of its own keeps its form.
+      {"%ICAP(iPod mix: U2 vs. R.E.M. McCartney DJ the xx)", "iPod Mix: U2 Vs. R.E.M. McCartney DJ The Xx"},
       {"%XXXX %TIT %", "%XXXX %TIT %"},
       {"%ICAP(%TITL", "Hello World"},  // an unclosed call runs to the end
       {"%IFV2(%TITL,%IFV2(%ALBM,in,out))", "out"},

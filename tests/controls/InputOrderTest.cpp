@@ -73,8 +73,9 @@ TEST(PictureBox, RaisesTheSystemsEventOrder) {
   }
 }
 
-// A double click on a slider sets its position once: the second press is no new press.
-TEST(clsProgress, DoubleClickSetsThePositionOnce) {
+// On a slider each press of a double click is a click of its own: both set the position, and
+// the drag ends with the last release.
+TEST(clsProgress, EachPressOfADoubleClickSetsThePosition) {
   auto* box = new PictureBox;
   Shown s(box, QSize(200, 20));
   clsProgress bar{nullptr, 96};
@@ -85,8 +86,8 @@ TEST(clsProgress, DoubleClickSetsThePositionOnce) {
   QObject::connect(&bar, &clsProgress::PositionSetByMouse, [&](double) { ++byMouse; });
   QObject::connect(&bar, &clsProgress::MouseDown, [&] { ++downs; });
   QTest::mouseDClick(s.Window(), Qt::LeftButton, {}, s.At(box, {50, 10}));
-  EXPECT_EQ(byMouse, 1);
-  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(byMouse, 2);
+  EXPECT_EQ(downs, 2);
   EXPECT_EQ(bar.Value(), 25);
   EXPECT_FALSE(bar.MouseDriving());
 }

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 
 #include "DesktopSupport.h"
-#include "platform/ModSetting.h"
+#include "app/Settings.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ class Mpris : public desktop::PlayerCopy {
   QString Meta(const QString& key) { return Ctl({"metadata", key}).remove('\''); }
   double Position() { return Ctl({"position"}).toDouble(); }
   // The settings file as another reader sees it.
-  QString Ini(const QString& key) { return ModSetting::IniRead("Setting", key, "", root + "/Setting.ini"); }
+  QString Ini(const QString& key) { return settings.IniRead("Setting", key, ""); }
 
   // One method of the player's root interface, as a desktop shell calls it.
   int CallRoot(const QString& method) {

@@ -68,8 +68,10 @@ TEST_F(Player, FifosAndDevicesCountAsMissing) {
   DoubleClick(Rows(*w), RowPoint(*w, alpha));  // lyrics and picture beside it are FIFOs
   EXPECT_TRUE(StreamActive());
   EXPECT_EQ(Playing(*w), alpha);
-  DoubleClick(Rows(*w), RowPoint(*w, zero));  // the device does not decode, as any such file
-  EXPECT_EQ(ModBass::CurrentStream, 0u);
+  // The device does not decode, as any such file: it is passed over for the next song.
+  DoubleClick(Rows(*w), RowPoint(*w, zero));
+  EXPECT_EQ(Playing(*w), (zero + 1) % 4);
+  EXPECT_TRUE(StreamActive());
 
   DropFiles(Rows(*w), {root + "/list.m3u"});
   EXPECT_EQ(Page(*w)->List().ListCount(), 4);

@@ -1,7 +1,13 @@
 // Song details from a stream, and the texts a playlist row builds from them.
 
 #include <gtest/gtest.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <cmath>
 
 #include "audio/AudioLibrary.h"
@@ -23,9 +29,29 @@ class SongInfoFiles : public ::testing::Test {
     AudioLibrary::StreamFree(h);
     return r;
   }
+  void TearDown() override { ModSongInfo::KeepTagCase = 1; }
 };
 
+TagLib::String T(const char* utf8) { return TagLib::String(utf8, TagLib::String::UTF8); }
+
+// A copy of the tagged MP3 with these ID3v2 texts.
+QString TaggedCopy(const QTemporaryDir& dir, const char* name, const char* album, const char* artist,
+                   const char* title, const char* track = "") {
+  const QString path = dir.filePath(QString::fromUtf8(name));
+  EXPECT_TRUE(QFile::copy(kData + "info/v23.mp3", path));
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+  TagLib::MPEG::File f(QFile::encodeName(path).constData());
+  TagLib::ID3v2::Tag* tag = f.ID3v2Tag(true);
+  tag->setAlbum(T(album));
+  tag->setArtist(T(artist));
+  tag->setTitle(T(title));
+  tag->setTrack(QString::fromUtf8(track).toUInt());
+  EXPECT_TRUE(f.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers));
+  return path;
+}
+
 TEST_F(SongInfoFiles, TagFieldsFromTheFirstBlockWithText) {
+  ModSongInfo::KeepTagCase = 0;  // the capitals of the tag format
   const struct {
     const char* file;
     const char* album;
@@ -58,6 +84,85 @@ TEST_F(SongInfoFiles, TagFieldsFromTheFirstBlockWithText) {
     EXPECT_EQ(r.FullTitle.toStdString(), c.fullTitle) << c.file;
     EXPECT_EQ(r.FileType.toStdString(), "MP3") << c.file;
   }
+}
+
+TEST_F(SongInfoFiles, NamesKeepTheTagsCapitalsUnlessTheOptionIsOff) {
+  QTemporaryDir dir;
+  const struct {
+    const char* text;
+    const char* capitalised;  // the option off: first letters, mixed-case words as they are
+  } cases[] = {
+      {"Shoot the Moon", "Shoot The Moon"},
+      {"iPod mix: U2 vs. R.E.M.", "iPod Mix: U2 Vs. R.E.M."},
+      {"the xx", "The Xx"},
+      {"連續音 flac", "連續音 Flac"},
+      {"McCartney and the DJ's mIxEd mix", "McCartney And The DJ's mIxEd Mix"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const QString path =
+        TaggedCopy(dir, QByteArray::number(++n).append(".mp3").constData(), c.text, c.text, c.text);
+    for (int keep : {1, 0}) {
+      ModSongInfo::KeepTagCase = keep;
+      const std::string want = keep ? c.text : c.capitalised;
+      clsItem drawn;  // the row's first drawing reads the file's blocks itself
+      drawn.File = path;
+      ModSongInfo::LazyRead(drawn);
+      for (const clsItem& r : {Read(path), drawn}) {
+        EXPECT_EQ(r.Album.toStdString(), want) << c.text << " keep " << keep;
+        EXPECT_EQ(r.Artist.toStdString(), want) << c.text << " keep " << keep;
+        EXPECT_EQ(r.Title.toStdString(), want) << c.text << " keep " << keep;
+      }
+    }
+  }
+}
+
+TEST_F(SongInfoFiles, AValueHoldingTheSeparatorStaysInItsField) {
+  QTemporaryDir dir;
+  const QString path = TaggedCopy(dir, "sep.mp3", "A~*B", "art", "t~*i~*t", "3");
+  for (int keep : {1, 0}) {
+    ModSongInfo::KeepTagCase = keep;
+    clsItem drawn;
+    drawn.File = path;
+    ModSongInfo::LazyRead(drawn);
+    for (const clsItem& r : {Read(path), drawn}) {
+      EXPECT_EQ(r.Album.toStdString(), "A~*B") << keep;
+      EXPECT_EQ(r.Artist.toStdString(), keep ? "art" : "Art");
+      EXPECT_EQ(r.Title.toStdString(), keep ? "t~*i~*t" : "T~*I~*T");
+      EXPECT_EQ(r.Track.toStdString(), "03");
+      EXPECT_EQ(r.Year.toStdString(), "2004");
+      EXPECT_EQ(r.Genre.toStdString(), "Rock");
+    }
+  }
+}
+
+TEST_F(SongInfoFiles, TheTypeIsTheFileNamesOwnExtension) {
+  const struct {
+    const char* path;
+    const char* type;
+  } cases[] = {
+      {"/m/a.mp3", "MP3"}, {"/m/a.b.flac", "FLAC"},
+      {"/m/NOEXT", ""},    {"/m/Disc 2.0/TRACK", ""},  // a dot in the folder is not the file's
+      {"/m/x.", ""},       {"NOEXT", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ModSongInfo::FileTypeOf(c.path).toStdString(), c.type) << c.path;
+
+  // Read from the file and, when it does not open, from the name alone.
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("vol.2"));
+  const QString song = dir.filePath("vol.2/SONG");
+  ASSERT_TRUE(QFile::copy(kData + "info/v23.mp3", song));
+  clsItem read;
+  read.File = song;
+  ModSongInfo::LazyRead(read);
+  EXPECT_GT(read.Samples, 0);  // it did decode
+  EXPECT_EQ(read.FileType, QString());
+  EXPECT_TRUE(ModSongInfo::DetailsLine(read).startsWith(" :: 44.1KHz"));
+  clsItem gone;
+  gone.File = dir.filePath("vol.2/GONE");
+  ModSongInfo::LazyRead(gone);
+  EXPECT_EQ(gone.Title.toStdString(), "GONE");
+  EXPECT_EQ(gone.FileType, QString());
 }
 
 TEST_F(SongInfoFiles, FormatFieldsFromTheStream) {
@@ -97,10 +202,76 @@ TEST_F(SongInfoFiles, LazyReadOfAMissingFileTakesTheNameAndIsNotRetried) {
   found.File = kData + "info/v23.mp3";
   found.Rating = 4;
   ModSongInfo::LazyRead(found);
-  EXPECT_EQ(found.Title.toStdString(), "Hello World");
+  EXPECT_EQ(found.Title.toStdString(), "hello world");  // as the tag writes it
   EXPECT_EQ(found.File, kData + "info/v23.mp3");
   EXPECT_EQ(found.Rating, 4);
   EXPECT_TRUE(found.Tag);
+}
+
+// An ID3v2.4 tag of UTF-8 text frames in front of a short MP3; version 2 makes it an ID3v2.2 tag
+// of Latin-1 frames (three-letter names).
+QByteArray TaggedMp3(const std::vector<std::pair<const char*, QByteArray>>& frames, int version = 4) {
+  auto syncSafe = [](quint32 n) {
+    QByteArray b(4, 0);
+    for (int i = 3; i >= 0; --i, n >>= 7) b[i] = char(n & 0x7F);
+    return b;
+  };
+  QByteArray body;
+  for (const auto& [id, text] : frames) {
+    if (version == 2) {
+      const QByteArray payload = '\0' + text;
+      const auto n = quint32(payload.size());
+      body += QByteArray(id, 3) + char(n >> 16) + char(n >> 8) + char(n) + payload;
+    } else {
+      const QByteArray payload = '\x03' + text;
+      body += QByteArray(id, 4) + syncSafe(quint32(payload.size())) + QByteArray(2, 0) + payload;
+    }
+  }
+  QFile mp3(kData + "audio/cbr.mp3");
+  EXPECT_TRUE(mp3.open(QIODevice::ReadOnly));
+  return "ID3" + QByteArray(1, char(version)) + QByteArray(2, 0) + syncSafe(quint32(body.size())) + body +
+         mp3.readAll().mid(45);  // without the song's own small tag
+}
+
+TEST_F(SongInfoFiles, TagTextsAreCutToWhatTheDatabaseKeeps) {
+  constexpr qsizetype kMax = ModSongInfo::kMaxTextUnits;
+  ASSERT_EQ(kMax, 16383);
+  // U+1F3B5 is one surrogate pair in UTF-16: placed across the limit, it goes whole.
+  const QByteArray pairAtTheLimit = QByteArray(kMax - 1, 'y') + "\xF0\x9F\x8E\xB5" + QByteArray(100, 'y');
+  QTemporaryDir dir;
+  auto write = [&](const QString& name, const std::vector<std::pair<const char*, QByteArray>>& frames,
+                   int version = 4) {
+    QFile f(dir.path() + "/" + name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(TaggedMp3(frames, version));
+    return f.fileName();
+  };
+  const QString longer =
+      write("long.mp3", {{"TIT2", QByteArray(200000, 'x')}, {"TPE1", pairAtTheLimit}, {"TALB", "Short"}});
+  for (const clsItem& r : {Read(longer), *ModSongInfo::ReadDetails(longer)}) {
+    EXPECT_EQ(r.Title.size(), kMax);
+    EXPECT_TRUE(r.Title.startsWith("xxx")) << "the tag's text, as the tag writes it";
+    EXPECT_EQ(r.Artist.toString(), QString(kMax - 1, u'y')) << "the pair is not cut in half";
+    EXPECT_EQ(r.Album, "Short");
+    EXPECT_LE(r.FullTitle.size(), kMax);
+    EXPECT_TRUE(r.FullTitle.startsWith(r.Artist.mid(0, 100)));
+  }
+  // Beyond a megabyte: no text at all, passed over unread (a tag of frames that can be walked) or
+  // read and not decoded (an older tag); the frames after it are still read.
+  for (const QString& huge :
+       {write("huge.mp3", {{"TIT2", QByteArray(16 << 20, 'x')}, {"TPE1", "After"}}),
+        write("huge22.mp3", {{"TT2", QByteArray(2 << 20, 'x')}, {"TP1", "After"}}, 2)}) {
+    SCOPED_TRACE(huge.toStdString());
+    for (const clsItem& r : {Read(huge), *ModSongInfo::ReadDetails(huge)}) {
+      EXPECT_EQ(r.Title, QFileInfo(huge).completeBaseName());
+      EXPECT_EQ(r.Artist, "After");
+    }
+  }
+
+  EXPECT_EQ(ModSongInfo::CappedText("short text"), "short text");
+  const QString pairs =
+      QString::fromUtf8(QByteArray(kMax + 10, 'z').replace(kMax - 1, 1, "\xF0\x9F\x8E\xB5"));
+  EXPECT_EQ(ModSongInfo::CappedText(pairs), QString(kMax - 1, u'z'));
 }
 
 TEST(SongInfoTexts, BitRateChannelDetailsAndLength) {

@@ -7,7 +7,6 @@
 
 #include "info/TagLyrics.h"
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 
 namespace {
 
@@ -46,17 +45,55 @@ TEST(TagLyrics, EachTagKindGivesTheFirstTimedLyrics) {
       {"ape.mp3", "ape", {{"ape line", 5}, {"简体歌词", 7}, {"", 9}}},
       {"lyrics.m4a", "mp4", {{"mp4 line", 4}, {"", 14}}},
   };
-  ModSetting::LrcTraditional = 0;
+  modLrc::LrcTraditional = 0;
   for (const auto& c : cases) {
     EXPECT_TRUE(Load(kLyrics + c.file)) << c.file;
     EXPECT_EQ(modLrc::LrcSource.toStdString(), c.source) << c.file;
     EXPECT_EQ(Timeline(), c.timeline) << c.file;
   }
-  // Untimed text is no lyrics, and neither is a file that is not there.
-  for (const char* file : {"untimed.mp3", "missing.mp3"}) {
-    EXPECT_FALSE(Load(kLyrics + file)) << file;
-    EXPECT_FALSE(modLrc::LrcLoaded);
-    EXPECT_EQ(modLrc::LrcSource.toStdString(), "none");
+  EXPECT_FALSE(modLrc::LrcPlain);
+  // A file that is not there has no lyrics.
+  EXPECT_FALSE(Load(kLyrics + "missing.mp3"));
+  EXPECT_FALSE(modLrc::LrcLoaded);
+  EXPECT_EQ(modLrc::LrcSource.toStdString(), "none");
+}
+
+TEST(TagLyrics, TextWithoutTimesIsShownWhenNothingIsTimed) {
+  QTemporaryDir dir;
+  auto songWith = [&](const char* name, const char* tagged, const QByteArray& lrc) {
+    const QString song = dir.filePath(name);
+    EXPECT_TRUE(QFile::copy(kLyrics + tagged, song));
+    if (lrc.isNull()) return song;
+    QFile f(modLrc::LrcPathOf(song));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(lrc);
+    return song;
+  };
+  const struct {
+    QString song;
+    const char* source;
+    bool plain;
+    QStringList lines;
+  } cases[] = {
+      // An untimed USLT alone.
+      {songWith("a.mp3", "untimed.mp3", {}), "uslt", true, {"la la la", "la la"}},
+      // A plain file beside it comes first.
+      {songWith("b.mp3", "untimed.mp3", "[ar:Someone]\n\nfirst\n  second  \n\n\n[Chorus]\n\n"),
+       "file",
+       true,
+       {"first", "second", "", "[Chorus]"}},
+      // Timed lyrics in the tags win over a plain file.
+      {songWith("c.mp3", "sylt.mp3", "just text\n"), "sylt", false, {"我愛你", "second line"}},
+      // Only tags and blank lines: no text to show, so the untimed USLT.
+      {songWith("d.mp3", "untimed.mp3", "[ti:x]\n\n[00:05]\n"), "uslt", true, {"la la la", "la la"}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Load(c.song)) << qPrintable(c.song);
+    EXPECT_EQ(modLrc::LrcSource.toStdString(), c.source) << qPrintable(c.song);
+    EXPECT_EQ(modLrc::LrcPlain, c.plain) << qPrintable(c.song);
+    QStringList lines;
+    for (int i = 0; i < modLrc::LrcCount; ++i) lines << modLrc::LrcLines[size_t(i)].LyricText;
+    EXPECT_EQ(lines, c.lines) << qPrintable(c.song);
   }
 }
 
@@ -114,13 +151,13 @@ TEST(LrcTraditional, ShownTextsConvertAndWordsKeepTheirPlaces) {
   lrc.write(text);
   lrc.close();
 
-  ModSetting::LrcTraditional = 1;
+  modLrc::LrcTraditional = 1;
   ASSERT_TRUE(Load(song));
   EXPECT_EQ(Timeline(), (TL{{"開啟軟體", 1}, {"滑鼠 記憶體", 3}, {"", 5}}));  // Taiwan phrases
   EXPECT_EQ(Words(modLrc::LrcLines[1]), "滑鼠@3[0+2] 記憶體@4[3+3] ");
   // The offset survives switching back, which shows the file's own characters again.
   modLrc::LrcOffset = 1.5;
-  ModSetting::LrcTraditional = 0;
+  modLrc::LrcTraditional = 0;
   ASSERT_TRUE(modLrc::ReloadLyrics());
   EXPECT_EQ(Timeline(), (TL{{"打开软件", 1}, {"鼠标 内存", 3}, {"", 5}}));
   EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 1.5);

@@ -38,6 +38,15 @@ QByteArray Tag(int version, const QByteArray& body, int flags = 0, int sizeAdjus
          SyncSafe(quint32(body.size() + sizeAdjust)) + body;
 }
 QByteArray B(const char* bytes, int n) { return QByteArray(bytes, n); }
+// Unsynchronisation as a tag writer applies it: a 00 after every FF.
+QByteArray Unsynchronised(const QByteArray& b) {
+  QByteArray out;
+  for (char c : b) {
+    out.append(c);
+    if (quint8(c) == 0xFF) out.append('\0');
+  }
+  return out;
+}
 
 const QByteArray kPic = B("\x89PNG\xFF\x00\xFF\xE0pic", 10);
 
@@ -94,6 +103,33 @@ TEST(Id3Picture, FrameWalkerCases) {
        QByteArray(369, 'x') + B("\xFFy", 2), "image/png"},
       {"2.4 length indicator one byte off: plain layout", Tag(4, Frame(4, "APIC", oneOver)), true,
        oneOver.mid(4), ""},
+      // An extended header comes before the first frame: 2.3 counts its size without the four
+      // size bytes (this one carries a CRC), 2.4 with them.
+      {"2.3 extended header",
+       Tag(3, B("\0\0\0\x0A\x80\0\0\0\0\0\x12\x34\x56\x78", 14) + Frame(3, "APIC", apic0), 0x40), true, kPic,
+       "image/png"},
+      {"2.4 extended header", Tag(4, B("\0\0\0\x06\x01\0", 6) + Frame(4, "APIC", apic0), 0x40), true, kPic,
+       "image/png"},
+      // 2.3 unsynchronises the whole tag, frame headers included; frame sizes count the bytes
+      // before it.
+      {"2.3 whole-tag unsynchronisation",
+       Tag(3, Unsynchronised(Frame(3, "TIT2", B("\0\xFF\xFF", 3)) + Frame(3, "APIC", apic0)), 0x80), true,
+       kPic, "image/png"},
+      {"2.3 unsynchronisation and extended header",
+       Tag(3, Unsynchronised(B("\0\0\0\x06\0\0\0\0\0\0", 10) + Frame(3, "APIC", apic0)), 0xC0), true, kPic,
+       "image/png"},
+      // 2.4 marks it frame by frame, or for every frame in the tag's header; sizes count the bytes
+      // as stored.
+      {"2.4 frame unsynchronisation",
+       Tag(4, Frame(4, "TIT2", B("\0\xFF\0", 3)) + Frame(4, "APIC", Unsynchronised(apic0), B("\0\x02", 2))),
+       true, kPic, "image/png"},
+      {"2.4 unsynchronisation of every frame",
+       Tag(4, Frame(4, "APIC", Unsynchronised(apic0)) + QByteArray(8, 0), 0x80), true, kPic, "image/png"},
+      {"2.4 extended header larger than the tag",
+       Tag(4, B("\0\0\x7F\0\x01\0", 6) + Frame(4, "APIC", apic0), 0x40),
+       false,
+       {},
+       {}},
       {"no tag", QByteArray("RIFF....WAVEfmt ") + apic0, false, {}, {}},
       {"padding only", Tag(3, Frame(3, "TIT2", "x") + QByteArray(300, 0)), false, {}, {}},
       {"frame larger than the tag",
@@ -116,8 +152,8 @@ TEST(Id3Picture, FrameWalkerCases) {
   };
   for (const FrameCase& c : cases) {
     const auto pic = ParseId3v2Picture(c.file);
-    ASSERT_EQ(pic.has_value(), c.found) << c.name;
-    if (!pic) continue;
+    EXPECT_EQ(pic.has_value(), c.found) << c.name;
+    if (!pic || !c.found) continue;
     EXPECT_EQ(pic->data, c.picture) << c.name;
     EXPECT_EQ(pic->mime.toStdString(), c.mime.toStdString()) << c.name;
   }

@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 
 namespace {
 
@@ -111,7 +110,7 @@ TEST(LrcGeometry, PanelAndOverlayForAPosition) {
   EXPECT_EQ(layout.rows[1].text.toStdString(), "b");
 
   auto measure = [](const QString& t) { return t == "a" ? 100.0 : 500.0; };
-  ModSetting::KaraOK = 0;
+  modLrc::KaraOK = 0;
   EXPECT_FALSE(modLrc::ShowLrcAt(0.5, 300, 200, measure).has_value());  // before the first line
 
   auto f = modLrc::ShowLrcAt(2.0, 300, 200, measure);
@@ -121,7 +120,7 @@ TEST(LrcGeometry, PanelAndOverlayForAPosition) {
   EXPECT_EQ(f->overlayTop, 0);
   EXPECT_DOUBLE_EQ(f->overlayWidth, 300.0);
 
-  ModSetting::KaraOK = 1;
+  modLrc::KaraOK = 1;
   f = modLrc::ShowLrcAt(2.0, 300, 200, measure);
   EXPECT_DOUBLE_EQ(f->overlayWidth, 0.5 * 100 * 1.4 + 100);
   f = modLrc::ShowLrcAt(3.0, 300, 200, measure);  // still line 0, at its end
@@ -134,13 +133,74 @@ TEST(LrcGeometry, PanelAndOverlayForAPosition) {
   f = modLrc::ShowLrcAt(7.0, 300, 200, measure);  // past the end: 2 px a second upwards
   EXPECT_TRUE(f->endMarker);
   EXPECT_DOUBLE_EQ(f->panelTop, 100 - 40 - 20 * 0.2);
-  ModSetting::KaraOK = 0;
+  modLrc::KaraOK = 0;
 }
 
-TEST(LrcMenu, OffsetAccumulatesUntilTheNextLoadAndKaraokeIsWritten) {
-  QTemporaryDir dir;
-  const QString savedIni = ModSetting::IniPath;
-  ModSetting::IniPath = dir.filePath("Setting.ini");
+TEST(LrcGeometry, OnlyRowsWhollyInsideTheAreaAreDrawn) {
+  const struct {
+    int panelTop, areaHeight, rows;
+    int first, last;
+  } cases[] = {
+      {60, 129, 10, 0, 2},                        // row 3 (120..140) is cut by the bottom
+      {-5, 129, 10, 1, 5},                        // row 0 by the top, row 6 (115..135) by the bottom
+      {-20, 129, 10, 1, 6},                       // exactly on the edges
+      {0, 129, 3, 0, 2},                          // fewer rows than room
+      {129, 129, 10, 0, -1},                      // just below the area
+      {-200, 129, 10, 10, 9}, {0, 10, 5, 0, -1},  // an area lower than a row
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(modLrc::WholeRows(c.panelTop, c.areaHeight, c.rows), std::make_pair(c.first, c.last))
+        << c.panelTop << " " << c.areaHeight;
+}
+
+TEST(LrcPlain, LinesWithoutTimesStayPutFromTheTop) {
+  ASSERT_TRUE(modLrc::LoadPlainLines(
+      {"[ar:x]", "", "\tone\r", "  two  ", "", "", "[Chorus]", "3", "4", "5", "6", "7", "8", "9", ""}));
+  EXPECT_TRUE(modLrc::LrcPlain);
+  EXPECT_TRUE(modLrc::LrcLoaded);
+  EXPECT_EQ(Timeline(), (TL{{"one", 0},
+                            {"two", 0},
+                            {"", 0},
+                            {"[Chorus]", 0},
+                            {"3", 0},
+                            {"4", 0},
+                            {"5", 0},
+                            {"6", 0},
+                            {"7", 0},
+                            {"8", 0},
+                            {"9", 0},
+                            {"", 0}}));
+  EXPECT_EQ(modLrc::LrcCount, 11);
+  const modLrc::LrcLayout layout = modLrc::LayoutLrc(300, 129);
+  EXPECT_EQ(layout.panelTop, 0);
+  EXPECT_EQ(layout.panelHeight, 220);
+  // Never a current line, a highlight or a seek.
+  bool restart = false;
+  EXPECT_FALSE(modLrc::FindLrcLine(5.0, restart));
+  EXPECT_FALSE(modLrc::ShowLrcAt(5.0, 300, 129, [](const QString&) { return 10.0; }).has_value());
+  EXPECT_FALSE(modLrc::SeekTimeOfRow(1).has_value());
+
+  // The wheel scrolls by whole rows, from the first line at the top to the last line in view.
+  const struct {
+    int top, notches, expected;
+  } wheel[] = {
+      {0, -1, -60}, {-60, -1, -100}, {-100, 1, -40}, {-40, 5, 0}, {0, 1, 0}, {-37, 0, -40},
+  };
+  for (const auto& w : wheel)
+    EXPECT_EQ(modLrc::ScrolledPanelTop(w.top, w.notches, 129), w.expected) << w.top << " " << w.notches;
+  ASSERT_TRUE(modLrc::LoadPlainLines({"a", "b"}));
+  EXPECT_EQ(modLrc::ScrolledPanelTop(0, -1, 129), 0);  // all in view: nothing to scroll
+
+  // Nothing but tags and blanks is no text.
+  EXPECT_FALSE(modLrc::LoadPlainLines({"[ti:x]", "  ", "[00:01.00]"}));
+  EXPECT_FALSE(modLrc::LrcLoaded);
+  EXPECT_FALSE(modLrc::LrcPlain);
+  // Timed lyrics loaded after plain ones are timed again.
+  ASSERT_TRUE(modLrc::LoadLrcLines({"[00:01]a"}));
+  EXPECT_FALSE(modLrc::LrcPlain);
+}
+
+TEST(LrcMenu, OffsetAccumulatesUntilTheNextLoadAndKaraokeToggles) {
   ASSERT_TRUE(modLrc::LoadLrcLines({"[00:01]a"}));
   modLrc::RunMenuCommand(modLrc::CmdEarlier);
   modLrc::RunMenuCommand(modLrc::CmdEarlier);
@@ -151,13 +211,11 @@ TEST(LrcMenu, OffsetAccumulatesUntilTheNextLoadAndKaraokeIsWritten) {
   modLrc::LoadLrcLines({"[00:01]a"});
   EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 0.0);
 
-  ModSetting::KaraOK = 0;
+  modLrc::KaraOK = 0;
   modLrc::RunMenuCommand(modLrc::CmdKaraoke);
   EXPECT_TRUE(modLrc::KaraokeOn());
-  EXPECT_EQ(ModSetting::IniRead("Setting", "KaraOK", "").toStdString(), "1");
   modLrc::RunMenuCommand(modLrc::CmdKaraoke);
-  EXPECT_EQ(ModSetting::IniRead("Setting", "KaraOK", "").toStdString(), "0");
-  ModSetting::IniPath = savedIni;
+  EXPECT_FALSE(modLrc::KaraokeOn());
 }
 
 TEST(LrcBadInput, HugeAndHostileFilesLoadWithoutHarm) {

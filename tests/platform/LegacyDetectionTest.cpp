@@ -9,7 +9,6 @@
 #include "platform/EncodingDetector.h"
 #include "platform/LegacyEncoding.h"
 #include "platform/LegacyText.h"
-#include "platform/ModSetting.h"
 
 namespace {
 
@@ -55,8 +54,8 @@ bool IsCjk(const QString& encoding) {
 
 class LegacyDetection : public ::testing::Test {
  protected:
-  void SetUp() override { ModSetting::CodePage = ModSetting::kCodePageAuto; }
-  void TearDown() override { ModSetting::CodePage = ModSetting::kCodePageAuto; }
+  void SetUp() override { LegacyText::SetCodePage(LegacyText::kCodePageAuto); }
+  void TearDown() override { LegacyText::SetCodePage(LegacyText::kCodePageAuto); }
 };
 
 }  // namespace
@@ -117,7 +116,7 @@ TEST_F(LegacyDetection, TheCodePageAndAFilesChoiceForceTheirEncoding) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.codePage) + "/" + c.choice + ": " + c.text);
-    ModSetting::CodePage = QString::fromLatin1(c.codePage);
+    LegacyText::SetCodePage(QString::fromLatin1(c.codePage));
     const LegacyText::Decoded d = LegacyText::DecodeDetailed(c.bytes, QString::fromLatin1(c.choice));
     EXPECT_EQ(d.encoding, QString::fromLatin1(c.encoding));
     EXPECT_EQ(d.text == QString::fromUtf8(c.text), c.readRight) << qPrintable(d.text);

@@ -7,7 +7,7 @@
 #include <QStringEncoder>
 #include <cstdio>
 
-#include "platform/ModSetting.h"
+#include "platform/LegacyText.h"
 #include "storage/ModTextFile.h"
 
 namespace {
@@ -30,7 +30,7 @@ QString EncodingOfName(const QString& name) {
 }  // namespace
 
 TEST(LegacyFiles, EachFileIsReadInTheEncodingOfItsOwnBytes) {
-  ModSetting::CodePage = ModSetting::kCodePageAuto;
+  LegacyText::SetCodePage(LegacyText::kCodePageAuto);
   const QStringList names = QDir(kFolder + "source").entryList(QDir::Files, QDir::Name);
   ASSERT_GE(names.size(), 12);
   int right = 0;

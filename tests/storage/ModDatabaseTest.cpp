@@ -156,7 +156,7 @@ TEST(Database, DamagedInput) {
        Hex("0100"
            "0800"
            "41"),
-       1, 0},
+       0, 0},
       {"record then end", head + rec + Hex("ff"), 1, 1},
       {"length 0x8000", head + rec + withTitleLength("0080") + rec, 1, 1},
       {"length 0xFFFF", head + rec + withTitleLength("ffff") + rec, 1, 1},

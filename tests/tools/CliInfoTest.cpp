@@ -32,7 +32,7 @@ CliRun Cli(const QStringList& args) {
 TEST(CliInfo, TagsLrcAndArt) {
   CliRun r = Cli({"tags", kInfo + "v23.mp3"});
   ASSERT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.json["Title"].toString().toStdString(), "Hello World");
+  EXPECT_EQ(r.json["Title"].toString().toStdString(), "hello world");  // as the tag writes it
   EXPECT_EQ(r.json["Track"].toString().toStdString(), "07");
   EXPECT_TRUE(r.json["Tag"].toBool());
   EXPECT_TRUE(r.json["details"].toString().startsWith("MP3 :: 44.1KHz , "));
@@ -98,7 +98,7 @@ TEST(CliInfo, LrcSaysWhereTheLyricsCameFromAndGivesWordTimes) {
       {kInfo + "basic.lrc", "file", 3},          {kInfo + "lyrics/sylt.mp3", "sylt", 2},
       {kInfo + "lyrics/uslt.mp3", "uslt", 2},    {kInfo + "lyrics/lyrics.ogg", "vorbis", 1},
       {kInfo + "lyrics/ape.mp3", "ape", 2},      {kInfo + "lyrics/lyrics.m4a", "mp4", 1},
-      {kInfo + "lyrics/untimed.mp3", "none", 0},
+      {kInfo + "lyrics/untimed.mp3", "uslt", 2},  // untimed text, shown as it stands
   };
   for (const auto& c : cases) {
     const CliRun r = Cli({"lrc", c.file});
@@ -232,4 +232,24 @@ TEST(CliInfo, OnlyTheCommandThatDrawsLoadsTheGraphicsLibraries) {
   QTemporaryDir dir;
   const QStringList drawn = LoadedLibraries({"art", kInfo + "apic1.mp3", "--png", dir.filePath("a.png")});
   EXPECT_TRUE(drawn.contains(QStringLiteral("libQt6Gui.so.6"))) << drawn.join(' ').toStdString();
+}
+
+// FFmpeg's libraries (well over a hundred with theirs) start only for a song that the FFmpeg
+// plug-in decodes, not for one that another plug-in or the player itself decodes.
+TEST(CliInfo, OnlyASongOfItsFormatsStartsTheFfmpegPlugInsLibraries) {
+  const QString avformat = QStringLiteral("libavformat.so");
+  const struct {
+    QString song;
+    bool ffmpeg;
+  } cases[] = {
+      {kInfo + "tags.flac", false},
+      {kInfo + "v23.mp3", false},
+      {kInfo + "tags.ogg", false},
+      {kInfo + "tags.m4a", true},
+  };
+  for (const auto& c : cases) {
+    const QStringList loaded = LoadedLibraries({"tags", c.song});
+    EXPECT_TRUE(loaded.contains(QStringLiteral("libQt6Core.so.6"))) << c.song.toStdString();
+    EXPECT_EQ(!loaded.filter(avformat).isEmpty(), c.ffmpeg) << c.song.toStdString();
+  }
 }

@@ -68,7 +68,7 @@ TEST(CliSpecialFiles, FifosAndDevicesCountAsMissing) {
   EXPECT_EQ(r.json["count"].toInt(), 0);
   r = Cli({"tags", d + "/song.mp3"});
   ASSERT_TRUE(r.finished);
-  EXPECT_EQ(r.json["Title"].toString(), "Hello World");
+  EXPECT_EQ(r.json["Title"].toString(), "hello world");
 
   r = Cli({"art", d + "/zero.mp3"});
   ASSERT_TRUE(r.finished);

@@ -3,12 +3,16 @@
 
 #include <QStringList>
 
+#include "app/Settings.h"
 #include "windows/IMainWindow.h"
 
 struct FakeMainWindow : IMainWindow {
   QStringList messages;
+  Settings stored;  // never loaded: changes stay in memory
+  Settings& settings() override { return stored; }
   void HideAlbumArt() override {}
   void SetPlayingCue(bool) override {}
+  void ShowIdle() override {}
   void ShowAlbumArt(const QString&) override {}
   void SetNowPlaying(const clsItem&) override {}
   void SendNowPlaying(const QString&) override {}

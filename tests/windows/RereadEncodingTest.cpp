@@ -11,11 +11,12 @@
 #include "controls/ModMenu.h"
 #include "controls/clsListViewControl.h"
 #include "info/modLrc.h"
+#include "platform/IconvModules.h"
 #include "platform/LegacyText.h"
-#include "platform/ModSetting.h"
 #include "storage/EncodingChoices.h"
 #include "support/MenuEntry.h"
 #include "windows/ProgramFolderTest.h"
+#include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
 #include "windows/frmPlayList.h"
@@ -30,7 +31,7 @@ class RereadEncoding : public ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    ModSetting::CodePage = ModSetting::kCodePageAuto;
+    LegacyText::SetCodePage(LegacyText::kCodePageAuto);
     QFile in(QStringLiteral(SV_TEST_DATA "/audio/plain22.mp3"));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     QByteArray bytes = in.readAll();
@@ -45,7 +46,7 @@ class RereadEncoding : public ProgramFolderTest {
     ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
     lrc.write("[00:00.00]" + kLyric + "\r\n[00:00.50]" + kLyric + kLyric + "\r\n");
 
-    w = std::make_unique<frmMain>();
+    w = std::make_unique<frmMain>(settings);
     ASSERT_TRUE(w->ok());
     w->show();
     page = w->PlayList()->GetOne(0);
@@ -68,7 +69,12 @@ class RereadEncoding : public ProgramFolderTest {
     ModMenu::SetShowHook({});
   }
   QString Title() const { return page->List().ArrItem(0)->Title; }
+  // The lyrics are read on a thread of their own; a slow reading shows them a moment later.
+  static void WaitForLyrics() {
+    (void)QTest::qWaitFor([] { return modLrc::LrcLoaded; }, 5000);
+  }
 
+  const IconvModules iconvModules;  // as the player holds them
   std::unique_ptr<frmMain> w;
   frmPlayList* page = nullptr;
   QString song;
@@ -78,11 +84,13 @@ class RereadEncoding : public ProgramFolderTest {
 
 TEST_F(RereadEncoding, TheChosenEncodingIsUsedForTagsAndLyricsAndKept) {
   page->PlayRow(0);
+  WaitForLyrics();
   ASSERT_TRUE(modLrc::LrcLoaded);
   EXPECT_EQ(Title(), QStringLiteral("晴天"));
   EXPECT_EQ(modLrc::LrcLines[0].LyricText, QStringLiteral("从前从前"));
 
   Choose(QStringLiteral("Big5"));
+  WaitForLyrics();
   const QString big5Title = LegacyText::DecodeLegacyDetailed(kTitle, "Big5").text;
   ASSERT_NE(big5Title, QStringLiteral("晴天"));
   EXPECT_EQ(Title(), big5Title);
@@ -104,7 +112,24 @@ TEST_F(RereadEncoding, TheChosenEncodingIsUsedForTagsAndLyricsAndKept) {
   QTest::keyClick(w->windowHandle(), Qt::Key_Menu);
   EXPECT_EQ(checked, QStringList{QStringLiteral("Big5")});
   Choose(QStringLiteral("GB18030"));
+  WaitForLyrics();
   EXPECT_EQ(Title(), QStringLiteral("晴天"));
   EXPECT_EQ(modLrc::LrcLines[0].LyricText, QStringLiteral("从前从前"));
   EXPECT_EQ(EncodingChoices(root + "/" + kEncodingChoicesFile).Choice(song), QStringLiteral("GB18030"));
+}
+
+// Details read again on the read-ahead's workers (after a change of how capitals are shown) keep
+// the encoding chosen for the song.
+TEST_F(RereadEncoding, TheReadAheadReadsInTheChosenEncoding) {
+  Choose(QStringLiteral("Big5"));
+  const QString big5Title = LegacyText::DecodeLegacyDetailed(kTitle, "Big5").text;
+  ASSERT_EQ(Title(), big5Title);
+  w->hide();  // no drawing of the row reads it first
+  page->List().ArrItem(0)->Tag = false;
+  TagReadAhead& readAhead = w->PlayList()->ReadAhead();
+  const int before = readAhead.Filled();
+  readAhead.Queue(*page);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return readAhead.Idle(); }, 5000));
+  EXPECT_EQ(readAhead.Filled(), before + 1);
+  EXPECT_EQ(Title(), big5Title);
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QToolTip>
 
 #include "SystemInput.h"
+#include "app/Settings.h"
 #include "audio/AudioTestSupport.h"
 #include "audio/ModBass.h"
 #include "controls/ModMenu.h"
@@ -28,7 +30,7 @@
 #include "controls/clsTextEdit.h"
 #include "info/modLrc.h"
 #include "model/clsItem.h"
-#include "platform/ModSetting.h"
+#include "playback/PlayMode.h"
 #include "windows/ProgramFolderTest.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
@@ -42,7 +44,7 @@ const QString kSong = QStringLiteral(SV_TEST_DATA "/audio/stereo44.wav");
 class MainInput : public ProgramFolderTest {
  protected:
   std::unique_ptr<frmMain> Open(bool show = true) {
-    auto w = std::make_unique<frmMain>();
+    auto w = std::make_unique<frmMain>(settings);
     EXPECT_TRUE(w->ok());
     if (show) {
       w->show();
@@ -75,7 +77,7 @@ QRgb Px(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
 }  // namespace
 
 TEST_F(MainInput, ADoubleClickActsOnceOnButtonsTabsRowsAndRowTools) {
-  ModSetting::LoopIndex = 1;  // a song that ends leaves the rows as they are
+  settings.LoopIndex = 1;  // a song that ends leaves the rows as they are
   auto w = Open();
   frmPlayList* page = w->PlayList()->GetOne(0);
   for (int i = 0; i < 4; ++i) page->Core().AddFile(kSong);
@@ -95,7 +97,7 @@ TEST_F(MainInput, ADoubleClickActsOnceOnButtonsTabsRowsAndRowTools) {
   EXPECT_EQ(playing(), 0);
   EXPECT_EQ(starts, 3);
   sysinput::DoubleClick(w->Button(5));  // one step of the play mode
-  EXPECT_EQ(ModSetting::LoopIndex, 2);
+  EXPECT_EQ(settings.LoopIndex, 2);
 
   // A double click on a row still plays it, once.
   clsListViewControl* list = page->ListWindow();
@@ -122,6 +124,42 @@ TEST_F(MainInput, ADoubleClickActsOnceOnButtonsTabsRowsAndRowTools) {
   ModMenu::SetShowHook([&](QMenu*) { return ++menus, 0; });
   WidgetDoubleClick(page->Tool(2), {10, 8});
   EXPECT_EQ(menus, 1);
+  Quit(w);
+}
+
+TEST_F(MainInput, EverySeekBarClickSeeksEvenOneThatCompletesADoubleClick) {
+  // 100 s of quiet at a low rate: a long song in a small file.
+  const QString song = dir.filePath(QStringLiteral("long.wav"));
+  ASSERT_TRUE(audiotest::WriteWav(song, 2000, 1, 2000 * 100, [](int, int) { return 0.0; }));
+  auto w = Open();
+  frmPlayList* page = w->PlayList()->GetOne(0);
+  page->Core().AddFile(song);
+  page->PopuLationFinish();
+  page->PlayRow(0);
+  ASSERT_NE(ModBass::CurrentStream, 0u);
+  PictureBox* bar = w->SeekBar()->hWnd();
+  const auto at = [&](double seconds) {
+    return QPoint(int(bar->width() * seconds / 100.0), bar->height() / 2);
+  };
+  // A second click soon after the first reaches the bar as the window system delivers a double
+  // click: press, release, then a double-click event in place of the second press.
+  auto send = [&](QEvent::Type t, QPoint p, Qt::MouseButtons held) {
+    QMouseEvent e(t, QPointF(p), bar->mapToGlobal(QPointF(p)), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(bar, &e);
+  };
+  for (const double second : {90.0, 10.0}) {
+    send(QEvent::MouseButtonPress, at(45), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at(45), Qt::NoButton);
+    EXPECT_NEAR(ModBass::PositionSeconds(ModBass::CurrentStream), 45, 1);
+    send(QEvent::MouseButtonDblClick, at(second), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at(second), Qt::NoButton);
+    EXPECT_NEAR(ModBass::PositionSeconds(ModBass::CurrentStream), second, 1) << "second click at " << second;
+    EXPECT_NEAR(w->SeekBar()->Value(), second, 1);
+  }
+  // Through the window system's own double-click detection: both presses land.
+  sysinput::DoubleClick(bar, at(70));
+  EXPECT_NEAR(ModBass::PositionSeconds(ModBass::CurrentStream), 70, 1);
+  w->ShowIdle();
   Quit(w);
 }
 
@@ -158,11 +196,12 @@ TEST_F(MainInput, TitleStripDoubleClickMaximisesAndOnlyADragMovesTheWindow) {
 
 // Clicked again and again without the pointer moving, the button shows the mode just chosen.
 TEST_F(MainInput, PlayModeCaptionShowsTheModeInForceAtOnce) {
+  settings.LoopIndex = PlayMode::NoneChosen;  // no mode chosen yet
   auto w = Open();
   PictureBox* b = w->Button(5);
   for (int want : {1, 2, 3, 4, 1}) {
     sysinput::Click(b);
-    ASSERT_EQ(ModSetting::LoopIndex, want);
+    ASSERT_EQ(settings.LoopIndex, want);
     const QImage shown = b->Image();
     w->DrawButton(5, frmMain::Look::Normal);  // what the caption of this mode looks like
     EXPECT_EQ(shown, b->Image()) << want;
@@ -246,10 +285,10 @@ TEST_F(MainInput, RestoredWindowIsCentredOnItsRealSizeAndFittedToTheScreen) {
   ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width + std::string("x") + c.height);
-    ModSetting::IniWrite("Windows", "Width", c.width);
-    ModSetting::IniWrite("Windows", "Height", c.height);
-    ModSetting::IniWrite("Windows", "Top", c.top);
-    ModSetting::IniWrite("Windows", "Left", c.left);
+    settings.Set(&Settings::Width, QString(c.width).toInt());
+    settings.Set(&Settings::Height, QString(c.height).toInt());
+    settings.Set(&Settings::Top, QString(c.top).toDouble());
+    settings.Set(&Settings::Left, QString(c.left).toDouble());
     auto w = Open(false);
     EXPECT_EQ(w->geometry(), c.want);
     w->show();
@@ -386,8 +425,8 @@ TEST_F(MainInput, HiddenWithNoTrayIconShownTheWindowComesBackMinimised) {
   sysinput::Click(w->Button(11));
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->isVisible(); }, 3 * frmMain::kTrayCheckMs));
   Quit(w);
-  EXPECT_EQ(ModSetting::IniRead("Windows", "Width", ""), QString::number(std::lround(700 * tpp)));
-  EXPECT_EQ(ModSetting::IniRead("Windows", "Top", ""), QString::number(std::lround(50 * tpp)));
+  EXPECT_EQ(settings.IniRead("Windows", "Width", ""), QString::number(std::lround(700 * tpp)));
+  EXPECT_EQ(settings.IniRead("Windows", "Top", ""), QString::number(std::lround(50 * tpp)));
 }
 
 TEST_F(MainInput, WindowAndTrayShowTheApplicationsIcon) {
@@ -456,8 +495,7 @@ QString SongWith(const QString& folder, bool lyrics) {
 // Opened again at the next start, paused where it was, a song shows what it shows when it is
 // started and paused there: its cover and text, or its lyrics at the line of that moment.
 TEST_F(MainInput, AResumedSongShowsWhatAStartedSongShows) {
-  ModSetting::IniWrite("Setting", "Resume", 1);
-  ModSetting::LoadSettings();
+  settings.Set(&Settings::Resume, 1);
   for (bool lyrics : {false, true}) {
     SCOPED_TRACE(lyrics ? "lyrics" : "cover");
     const QString song = SongWith(dir.filePath(lyrics ? "lyrics" : "cover"), lyrics);

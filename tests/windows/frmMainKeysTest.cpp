@@ -19,7 +19,6 @@
 #include "controls/clsListViewControl.h"
 #include "controls/clsTextEdit.h"
 #include "model/clsItem.h"
-#include "platform/ModSetting.h"
 #include "support/MenuEntry.h"
 #include "windows/ProgramFolderTest.h"
 #include "windows/clsPlayList.h"
@@ -40,8 +39,8 @@ class Keys : public ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    ModSetting::LoopIndex = 3;
-    w = std::make_unique<frmMain>();
+    settings.LoopIndex = 3;
+    w = std::make_unique<frmMain>(settings);
     ASSERT_TRUE(w->ok());
     w->show();
     w->activateWindow();

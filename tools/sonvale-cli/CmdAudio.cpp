@@ -10,10 +10,10 @@
 #include "CliAudioSession.h"
 #include "CliCommand.h"
 #include "CliUsage.h"
+#include "app/Settings.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "audio/ReplayGain.h"
-#include "platform/ModSetting.h"
 #include "playback/ModEqualizer.h"
 
 namespace {
@@ -118,9 +118,12 @@ QJsonValue Render(const QStringList& args) {
 
   // The same effect and volume code as playback, without storing them as the player's settings.
   if (eq != 0) ModEqualizer::ApplyEqualizerTo(h, eq);
-  if (gainMode != ReplayGain::Off)
-    AudioLibrary::ChannelSetGain(
-        h, float(ReplayGain::Scale(ReplayGain::Read(path), gainMode, ModSetting::ReplayGainPreamp)));
+  if (gainMode != ReplayGain::Off) {
+    const ReplayGain::Values v = ReplayGain::Read(path);
+    const double preamp = CliSettings().ReplayGainPreamp;
+    AudioLibrary::ChannelSetGain(h, float(ReplayGain::Scale(v, gainMode, preamp)),
+                                 ReplayGain::NeedsLimiter(v, gainMode, preamp));
+  }
   AudioLibrary::SetStreamVolume(volume);
 
   // Positions count whole frames of 4 bytes.

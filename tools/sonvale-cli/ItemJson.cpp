@@ -81,8 +81,12 @@ ItemPtr FromJson(const QJsonObject& object, QString* error) {
       // Converting a number the field cannot hold is undefined, so such a record is refused.
       const double d = value.toDouble();
       const double whole = std::is_floating_point_v<T> ? d : std::trunc(d);
-      if (!std::isfinite(d) || whole < double(std::numeric_limits<T>::lowest()) ||
-          whole > double(std::numeric_limits<T>::max())) {
+      // The byte positions are 64-bit in a record and kept up to MaxPosition in the database.
+      constexpr bool position = std::is_same_v<T, std::int64_t>;
+      const double lowest = position ? double(std::numeric_limits<std::int32_t>::min())
+                                     : double(std::numeric_limits<T>::lowest());
+      const double highest = position ? double(clsItem::MaxPosition) : double(std::numeric_limits<T>::max());
+      if (!std::isfinite(d) || whole < lowest || whole > highest) {
         bad = QStringLiteral("%1 out of range: %2").arg(QLatin1String(name)).arg(d);
         return;
       }

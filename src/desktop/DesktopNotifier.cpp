@@ -1,22 +1,24 @@
-#include "windows/DesktopNotifier.h"
+#include "desktop/DesktopNotifier.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QPointer>
 #include <QUrl>
 #include <QVariantMap>
 
 #include "app/ArtCache.h"
-#include "windows/frmMain.h"
+#include "desktop/IDesktopPlayer.h"
 
 DesktopNotifier::DesktopNotifier(const QDBusConnection& bus, QObject* parent) : QObject(parent), m_bus(bus) {}
 
-void DesktopNotifier::Follow(frmMain& window, ArtCache& art) {
-  connect(&window, &frmMain::NotifySong, this, [this, &window, &art] {
-    const ItemPtr e = window.NowItem();
-    if (!e) return;
-    Show(e->Title.isEmpty() ? e->FullTitle.toString() : e->Title.toString(), Body(e->Artist, e->Album),
-         art.PicturePath(e->File));
+void DesktopNotifier::Follow(IDesktopPlayer& player, ArtCache& art) {
+  QPointer<DesktopNotifier> self(this);
+  player.FollowAnnouncements([self, &player, &art] {
+    const ItemPtr e = player.NowItem();
+    if (!self || !e) return;
+    self->Show(e->Title.isEmpty() ? e->FullTitle.toString() : e->Title.toString(), Body(e->Artist, e->Album),
+               art.PicturePath(e->File));
   });
 }
 

@@ -1,4 +1,4 @@
-#include "windows/ModDesktop.h"
+#include "desktop/ModDesktop.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -11,9 +11,9 @@
 #include <memory>
 #include <unordered_map>
 
+#include "desktop/IDesktopPlayer.h"
 #include "model/clsItem.h"
 
-class frmMain;
 class ArtCache;
 class MprisRootAdaptor;
 class MprisPlayerAdaptor;
@@ -21,7 +21,7 @@ class MprisPlayerAdaptor;
 class MprisPlayer : public QObject, protected QDBusContext {
   Q_OBJECT
  public:
-  MprisPlayer(frmMain& window, ArtCache& art, const QDBusConnection& bus, QObject* parent = nullptr);
+  MprisPlayer(IDesktopPlayer& window, ArtCache& art, const QDBusConnection& bus, QObject* parent = nullptr);
   ~MprisPlayer() override;
 
   // Puts the object on the bus and takes the name; false without a bus (the player runs on).
@@ -53,12 +53,13 @@ class MprisPlayer : public QObject, protected QDBusContext {
   static QString NoTrack() { return QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"); }
 
  private:
+  bool Playing() const;
   void Changed();       // something may have changed: compared once the event loop is back
   void SendChanges();   // PropertiesChanged with what differs from the last announcement
   QVariantMap State();  // every announced property of the player interface
   QString TrackId(const ItemPtr& item);
 
-  frmMain& m_window;
+  IDesktopPlayer& m_window;
   ArtCache& m_art;
   QDBusConnection m_bus;
   QString m_service;

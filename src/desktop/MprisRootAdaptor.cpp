@@ -1,6 +1,6 @@
-#include "windows/MprisRootAdaptor.h"
+#include "desktop/MprisRootAdaptor.h"
 
-#include "windows/MprisPlayer.h"
+#include "desktop/MprisPlayer.h"
 
 MprisRootAdaptor::MprisRootAdaptor(MprisPlayer* player) : QDBusAbstractAdaptor(player), m_player(player) {}
 

@@ -7,16 +7,16 @@
 #include <QString>
 
 class ArtCache;
-class frmMain;
+class IDesktopPlayer;
 
 class DesktopNotifier : public QObject {
   Q_OBJECT
  public:
   explicit DesktopNotifier(const QDBusConnection& bus, QObject* parent = nullptr);
 
-  // Each new song the window announces (with the option on) becomes a bubble: its title, artist
+  // Each new song the player announces (with the option on) becomes a bubble: its title, artist
   // and album, and its picture.
-  void Follow(frmMain& window, ArtCache& art);
+  void Follow(IDesktopPlayer& player, ArtCache& art);
   // `imagePath`: a picture file, or empty.
   void Show(const QString& summary, const QString& body, const QString& imagePath);
   // Artist and album, one a line, the empty ones left out.

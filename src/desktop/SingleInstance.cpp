@@ -1,7 +1,8 @@
-#include "windows/SingleInstance.h"
+#include "desktop/SingleInstance.h"
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -15,13 +16,12 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 
 namespace {
 
-// A hand-off is a few paths; anything bigger is not one of ours.
-constexpr quint32 kMaxMessage = 4u << 20;
 constexpr char kAck = 'k';
 
 QByteArray Encode(const QStringList& paths) {
@@ -63,10 +63,12 @@ SingleInstance::SingleInstance(const QString& dataFolder, const QString& runtime
   m_lockPath = folder + QStringLiteral("/sonvale.lock");
   if (!runtimeFolder.isEmpty()) {
     // One socket per data folder; a hash keeps the name short enough for a socket address.
-    const QByteArray id =
-        QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    m_socketPath =
-        runtimeFolder + QStringLiteral("/sonvale-") + QString::fromLatin1(id) + QStringLiteral(".sock");
+    const QString stem =
+        runtimeFolder + QStringLiteral("/sonvale-") +
+        QString::fromLatin1(
+            QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    m_socketPath = stem + QStringLiteral(".sock");
+    m_fallbackLockPath = stem + QStringLiteral(".lock");
   }
 }
 
@@ -76,7 +78,23 @@ SingleInstance::~SingleInstance() {
 
 QString SingleInstance::UserRuntimeFolder() {
   const QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  return !dir.isEmpty() && QFileInfo(dir).isDir() ? dir : QString();
+  // What the running user may do, a read-only mount included, which the mode bits do not show.
+  if (!dir.isEmpty() && QFileInfo(dir).isDir() &&
+      ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0)
+    return dir;
+  return PrivateFolder(QDir::tempPath() + QStringLiteral("/sonvale-") + QString::number(::getuid()));
+}
+
+QString SingleInstance::PrivateFolder(const QString& folder) {
+  const QByteArray path = QFile::encodeName(folder);
+  ::mkdir(path.constData(), S_IRWXU);  // an existing one is checked like a new one
+  // Not followed: a link planted in a shared folder would put the socket where its maker chose.
+  struct stat st {};
+  if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+    return QString();
+  // Ours, so ours to close to everyone else (a umask or an older start may have left it open).
+  if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0 && ::chmod(path.constData(), S_IRWXU) != 0) return QString();
+  return ::access(path.constData(), W_OK | X_OK) == 0 ? folder : QString();
 }
 
 SingleInstance::Role SingleInstance::Claim(const QStringList& paths, int waitMs) {
@@ -91,8 +109,16 @@ SingleInstance::Role SingleInstance::Claim(const QStringList& paths, int waitMs)
       return Role::Primary;
     }
     if (m_lock->error() != QLockFile::LockFailedError) {
-      // The folder cannot hold a lock (read-only): nothing here will be written by anyone, so the
-      // lock has nothing to protect.
+      // The data folder cannot hold a lock (read-only): the runtime folder holds it instead, so
+      // that starts on this folder still find each other.
+      if (!m_fallbackLockPath.isEmpty() && m_lock->fileName() != m_fallbackLockPath) {
+        m_lockPath = m_fallbackLockPath;
+        m_lock = std::make_unique<QLockFile>(m_lockPath);
+        m_lock->setStaleLockTime(0);
+        continue;
+      }
+      // Nowhere to hold it: nothing of this folder will be written by anyone, so the lock has
+      // nothing to protect.
       m_lock.reset();
       return Role::Primary;
     }
@@ -108,6 +134,8 @@ bool SingleInstance::Listen() {
   if (m_socketPath.isEmpty() || !m_lock || !m_lock->isLocked()) return false;
   m_server = new QLocalServer(this);
   m_server->setSocketOptions(QLocalServer::UserAccessOption);
+  // Starts beyond the ones served wait in the system's queue, not as descriptors of ours.
+  m_server->setMaxPendingConnections(1);
   // We hold the lock, so a socket file that is there was left by a player that died.
   QLocalServer::removeServer(m_socketPath);
   if (!m_server->listen(m_socketPath)) {
@@ -153,32 +181,52 @@ bool SingleInstance::HandOff(const QStringList& paths, int waitMs) {
 
 void SingleInstance::Serve() {
   while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+    if (m_clients >= kMaxClients) {
+      // Served starts are all still talking (or stalled): this one tries again shortly.
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    ++m_clients;
+    socket->setReadBufferSize(qint64(kMaxMessage) + 4);
+    // A start that has not sent its paths by then never will; its place goes to the next.
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, socket, &QLocalSocket::abort);
+    deadline->start(kClientMs);
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-      if (socket->bytesAvailable() < 4) return;
-      quint32 size = 0;
-      {
-        QDataStream h(socket->peek(4));
-        h >> size;
-      }
-      if (size > kMaxMessage) {
-        socket->abort();
-        return;
-      }
-      if (socket->bytesAvailable() < 4 + qint64(size)) return;
-      socket->read(4);
-      QDataStream s(socket->read(size));
-      s.setVersion(QDataStream::Qt_6_0);
-      QStringList paths;
-      s >> paths;
-      if (s.status() != QDataStream::Ok) {
-        socket->abort();
-        return;
-      }
-      emit Activated(paths);
-      socket->putChar(kAck);
-      socket->flush();
-      socket->disconnectFromServer();
-    });
+    connect(socket, &QObject::destroyed, this, [this] { --m_clients; });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
+    // Everything may have come with the connection itself.
+    if (socket->bytesAvailable() > 0) Read(socket);
   }
+}
+
+void SingleInstance::Read(QLocalSocket* socket) {
+  if (socket->state() != QLocalSocket::ConnectedState || socket->bytesAvailable() < 4) return;
+  quint32 size = 0;
+  {
+    QDataStream h(socket->peek(4));
+    h >> size;
+  }
+  if (size > kMaxMessage) {
+    socket->abort();
+    return;
+  }
+  if (socket->bytesAvailable() < 4 + qint64(size)) return;
+  socket->read(4);
+  QDataStream s(socket->read(size));
+  s.setVersion(QDataStream::Qt_6_0);
+  QStringList paths;
+  s >> paths;
+  if (s.status() != QDataStream::Ok) {
+    socket->abort();
+    return;
+  }
+  // Read once: whatever else the start sends is not read again.
+  disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+  emit Activated(paths);
+  socket->putChar(kAck);
+  socket->flush();
+  socket->disconnectFromServer();
 }

@@ -1,4 +1,4 @@
-#include "windows/SignalExit.h"
+#include "desktop/SignalExit.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>

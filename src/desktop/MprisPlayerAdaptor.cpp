@@ -1,6 +1,6 @@
-#include "windows/MprisPlayerAdaptor.h"
+#include "desktop/MprisPlayerAdaptor.h"
 
-#include "windows/MprisPlayer.h"
+#include "desktop/MprisPlayer.h"
 
 MprisPlayerAdaptor::MprisPlayerAdaptor(MprisPlayer* player)
     : QDBusAbstractAdaptor(player), m_player(player) {}

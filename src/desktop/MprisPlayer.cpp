@@ -1,21 +1,23 @@
-#include "windows/MprisPlayer.h"
+#include "desktop/MprisPlayer.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDir>
+#include <QFileInfo>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
 
 #include "app/ArtCache.h"
-#include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
+#include "desktop/MprisPlayerAdaptor.h"
+#include "desktop/MprisRootAdaptor.h"
 #include "platform/ModSetting.h"
-#include "windows/MprisPlayerAdaptor.h"
-#include "windows/MprisRootAdaptor.h"
-#include "windows/frmMain.h"
+#include "playback/PlayMode.h"
 
 namespace {
 
@@ -24,15 +26,6 @@ const QString kPlayerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player")
 
 qlonglong Micro(double seconds) {
   return std::isfinite(seconds) ? qlonglong(std::llround(seconds * 1e6)) : 0;
-}
-
-AudioLibrary::Activity Activity() {
-  return AudioLibrary::Activity(AudioLibrary::ChannelIsActive(ModBass::CurrentStream));
-}
-
-bool Playing() {
-  const auto a = Activity();
-  return a == AudioLibrary::Playing || a == AudioLibrary::Stalled;
 }
 
 // Values compared as text, so that D-Bus types without an equality of their own compare too.
@@ -51,13 +44,21 @@ QString Key(const QVariant& v) {
 
 }  // namespace
 
-MprisPlayer::MprisPlayer(frmMain& window, ArtCache& art, const QDBusConnection& bus, QObject* parent)
+MprisPlayer::MprisPlayer(IDesktopPlayer& window, ArtCache& art, const QDBusConnection& bus, QObject* parent)
     : QObject(parent), m_window(window), m_art(art), m_bus(bus) {
   m_root = new MprisRootAdaptor(this);
   m_player = new MprisPlayerAdaptor(this);
-  connect(&m_window, &frmMain::PlayerChanged, this, &MprisPlayer::Changed);
-  connect(&m_window, &frmMain::PositionJumped, this, [this] { emit m_player->Seeked(Position()); });
+  QPointer<MprisPlayer> self(this);
+  m_window.FollowChanges(
+      [self] {
+        if (self) self->Changed();
+      },
+      [self] {
+        if (self) emit self->m_player->Seeked(self->Position());
+      });
 }
+
+bool MprisPlayer::Playing() const { return m_window.PlaybackState() == IDesktopPlayer::State::Playing; }
 
 MprisPlayer::~MprisPlayer() {
   if (m_service.isEmpty()) return;
@@ -123,22 +124,25 @@ void MprisPlayer::Transport(Command c) {
   // that Play on a playing song does not start it again.
   switch (c) {
     case Command::Next:
-      m_window.cmdPlay_Click(4);
+      m_window.Next();
       break;
     case Command::Previous:
-      m_window.cmdPlay_Click(3);
+      m_window.Previous();
       break;
     case Command::Pause:
-      if (Playing()) m_window.cmdPlay_Click(1);
+      if (Playing()) m_window.Pause();
       break;
     case Command::PlayPause:
-      m_window.cmdPlay_Click(Playing() ? 1 : 0);
+      if (Playing())
+        m_window.Pause();
+      else
+        m_window.Play();
       break;
     case Command::Stop:
-      m_window.cmdPlay_Click(2);
+      m_window.Stop();
       break;
     case Command::Play:
-      if (!Playing()) m_window.cmdPlay_Click(0);
+      if (!Playing()) m_window.Play();
       break;
   }
 }
@@ -147,7 +151,7 @@ void MprisPlayer::Seek(qlonglong offsetUs) {
   if (!CanSeek()) return;
   const double target = m_window.TrackPosition() + double(offsetUs) / 1e6;
   if (target > m_window.TrackLength()) {
-    m_window.cmdPlay_Click(4);  // past the end: the next song, as MPRIS has it
+    m_window.Next();  // past the end: the next song, as MPRIS has it
     return;
   }
   m_window.SeekTo(std::max(0.0, target));
@@ -173,29 +177,32 @@ void MprisPlayer::Raise() { m_window.RaiseWindow(); }
 
 void MprisPlayer::Quit() {
   // After the reply has gone: the exit command ends the event loop.
-  QTimer::singleShot(0, &m_window, [w = &m_window] { w->cmdPlay_Click(10); });
+  QPointer<MprisPlayer> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self) self->m_window.Quit();
+  });
 }
 
 // ---------------------------------------------------------------- properties
 
 QString MprisPlayer::PlaybackStatus() const {
-  switch (Activity()) {
-    case AudioLibrary::Playing:
-    case AudioLibrary::Stalled:
+  switch (m_window.PlaybackState()) {
+    case IDesktopPlayer::State::Playing:
       return QStringLiteral("Playing");
-    case AudioLibrary::Paused:
+    case IDesktopPlayer::State::Paused:
       return QStringLiteral("Paused");
-    default:
-      return QStringLiteral("Stopped");
+    case IDesktopPlayer::State::Stopped:
+      break;
   }
+  return QStringLiteral("Stopped");
 }
 
 QString MprisPlayer::LoopStatus() const {
-  switch (ModSetting::LoopIndex) {
-    case 2:
+  switch (m_window.LoopIndex()) {
+    case PlayMode::SingleSong:
       return QStringLiteral("Track");
-    case 3:
-    case 4:  // shuffle goes on through the whole list
+    case PlayMode::LoopAll:
+    case PlayMode::Shuffle:  // shuffle goes on through the whole list
       return QStringLiteral("Playlist");
     default:
       return QStringLiteral("None");
@@ -205,26 +212,24 @@ QString MprisPlayer::LoopStatus() const {
 void MprisPlayer::SetLoopStatus(const QString& status) {
   int mode;
   if (status == QLatin1String("None"))
-    mode = 1;
+    mode = PlayMode::NoLoop;
   else if (status == QLatin1String("Track"))
-    mode = 2;
+    mode = PlayMode::SingleSong;
   else if (status == QLatin1String("Playlist"))
-    mode = ModSetting::LoopIndex == 4 ? 4 : 3;
+    mode = Shuffle() ? PlayMode::Shuffle : PlayMode::LoopAll;
   else {
     if (calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("None, Track or Playlist"));
     return;
   }
-  if (mode == ModSetting::LoopIndex) return;
-  m_window.SetPlayMode(mode);
-  m_window.DrawButton(5, frmMain::Look::Normal);
+  if (mode == m_window.LoopIndex()) return;
+  m_window.SetLoopIndex(mode);
 }
 
-bool MprisPlayer::Shuffle() const { return ModSetting::LoopIndex == 4; }
+bool MprisPlayer::Shuffle() const { return m_window.LoopIndex() == PlayMode::Shuffle; }
 
 void MprisPlayer::SetShuffle(bool on) {
   if (on == Shuffle()) return;
-  m_window.SetPlayMode(on ? 4 : 3);
-  m_window.DrawButton(5, frmMain::Look::Normal);
+  m_window.SetLoopIndex(on ? PlayMode::Shuffle : PlayMode::LoopAll);
 }
 
 QString MprisPlayer::TrackId(const ItemPtr& item) {
@@ -240,7 +245,7 @@ QString MprisPlayer::TrackId(const ItemPtr& item) {
 
 QVariantMap MprisPlayer::Metadata() {
   const ItemPtr e = m_window.NowItem();
-  if (!e || ModBass::CurrentStream == 0) return {};
+  if (!e || !m_window.SongOpen()) return {};
   QVariantMap m;
   m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(TrackId(e))));
   m.insert(QStringLiteral("mpris:length"), Micro(m_window.TrackLength()));
@@ -249,13 +254,16 @@ QVariantMap MprisPlayer::Metadata() {
   if (!e->Album.isEmpty()) m.insert(QStringLiteral("xesam:album"), e->Album.toString());
   if (const int track = ModSetting::LeadingInt(e->Track); track > 0)
     m.insert(QStringLiteral("xesam:trackNumber"), track);
-  m.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(e->File).toString(QUrl::FullyEncoded));
+  // A song from a relative playlist line keeps the "odd/../music" of its path; players and
+  // desktop widgets compare the address as text.
+  const QString file = QDir::cleanPath(QFileInfo(e->File).absoluteFilePath());
+  m.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded));
   const QString art = m_art.PictureUri(e->File);
   if (!art.isEmpty()) m.insert(QStringLiteral("mpris:artUrl"), art);
   return m;
 }
 
-double MprisPlayer::Volume() const { return ModSetting::SavedVolume / 10000.0; }
+double MprisPlayer::Volume() const { return m_window.Volume() / 10000.0; }
 
 void MprisPlayer::SetVolume(double volume) {
   if (!std::isfinite(volume)) return;
@@ -264,8 +272,8 @@ void MprisPlayer::SetVolume(double volume) {
 
 qlonglong MprisPlayer::Position() const { return Micro(m_window.TrackPosition()); }
 bool MprisPlayer::CanGoNext() const { return m_window.ActiveListCount() > 0; }
-bool MprisPlayer::CanPlay() const { return m_window.ActiveListCount() > 0 || ModBass::CurrentStream != 0; }
-bool MprisPlayer::CanSeek() const { return ModBass::CurrentStream != 0 && m_window.TrackLength() > 0; }
+bool MprisPlayer::CanPlay() const { return m_window.ActiveListCount() > 0 || m_window.SongOpen(); }
+bool MprisPlayer::CanSeek() const { return m_window.SongOpen() && m_window.TrackLength() > 0; }
 
 QStringList MprisPlayer::SupportedMimeTypes() const {
   QStringList out;
