@@ -19,6 +19,7 @@
 #include "audio/ModBass.h"
 #include "info/FolderPictureCache.h"
 #include "info/modAlbumArt.h"
+#include "platform/IconvModules.h"
 #include "storage/ModDatabase.h"
 #include "storage/ModFileFind.h"
 #include "storage/PlaylistPage.h"
@@ -225,11 +226,17 @@ void BM_FolderPicture10000(benchmark::State& state) {
 }
 BENCHMARK(BM_FolderPicture10000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// Arg 1: the titles and folders in GBK (周杰伦 - 晴天), which the encoding detector reads.
 void BM_ImportM3u10000(benchmark::State& state) {
   QTemporaryDir dir;
+  const bool gbk = state.range(0) != 0;
+  const QByteArray artist = gbk ? "\xD6\xDC\xBD\xDC\xC2\xD7" : "Artist",
+                   title = gbk ? "\xC7\xE7\xCC\xEC" : "Title";
+  const QByteArray folder = gbk ? artist : "Album", song = gbk ? title : "Song";
   QByteArray text = "#EXTM3U\r\n";
   for (int i = 0; i < 5000; ++i)
-    text += "#EXTINF:215,Artist - Title\r\nMusic\\Album " + QByteArray::number(i) + "\\01 Song.mp3\r\n";
+    text += "#EXTINF:215," + artist + " - " + title + "\r\nMusic\\" + folder + " " + QByteArray::number(i) +
+            "\\01 " + song + ".mp3\r\n";
   const QString list = dir.filePath("list.m3u");
   QFile f(list);
   f.open(QIODevice::WriteOnly);
@@ -241,12 +248,13 @@ void BM_ImportM3u10000(benchmark::State& state) {
     if (page.List.P_Full_Count() != 5000) state.SkipWithError("bad import");
   }
 }
-BENCHMARK(BM_ImportM3u10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportM3u10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  const IconvModules iconvModules;  // as the player and the command-line tool hold them
   AudioLibrary::Init(0, 44100);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -19,7 +19,7 @@ QString NumberText(double d) {
 
 QString CodePageOf(const QString& stored) {
   const QString cp = stored.trimmed();
-  if (cp.isEmpty()) return QStringLiteral("CP950");
+  if (cp.isEmpty()) return QString::fromLatin1(LegacyText::kCodePageAuto);
   return cp.front().isDigit() ? QStringLiteral("CP") + cp : cp;
 }
 

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "platform/IniFile.h"
+#include "platform/LegacyText.h"
 
 class Settings : public QObject {
   Q_OBJECT
@@ -33,8 +34,9 @@ class Settings : public QObject {
   int ResumeList;
   int ResumeRow;
   double ResumeByte;
-  // Legacy code page of text without a byte-order mark that is not valid UTF-8 ("CP" + number
-  // when the file gives a bare number).
+  // Legacy code page of text without a byte-order mark that is not valid UTF-8: "auto" (the
+  // default, also for an empty value) tells it from each text's bytes; a code page name forces
+  // that one ("CP" + number when the file gives a bare number).
   QString CodePage;
   int KeepTagCase;  // 1: album, artist and title as the tags write them
   // [Windows]: the window placement in twips, and 1 when the window was maximised over it.
@@ -126,7 +128,10 @@ inline constexpr Settings::Key kSettingsTable[] = {
      .fallback = -1,
      .low = -1,
      .high = 1e15},
-    {.section = "Setting", .name = "CodePage", .text = &Settings::CodePage, .fallbackText = "CP950"},
+    {.section = "Setting",
+     .name = "CodePage",
+     .text = &Settings::CodePage,
+     .fallbackText = LegacyText::kCodePageAuto},
     {.section = "Setting", .name = "KeepTagCase", .whole = &Settings::KeepTagCase, .fallback = 1},
     {.section = "Windows", .name = "Width", .whole = &Settings::Width, .fallback = 3500},
     {.section = "Windows", .name = "Height", .whole = &Settings::Height, .fallback = 3500},

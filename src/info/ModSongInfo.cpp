@@ -117,12 +117,12 @@ clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path) {
   return FillSongInfo(h, path, TagFieldsOf(h));
 }
 
-std::optional<clsItem> ReadDetails(const QString& file) {
+std::optional<clsItem> ReadDetails(const QString& file, const QString& choice) {
   const AudioLibrary::Handle h = ModBass::OpenStream(file);
   if (h == 0) return std::nullopt;
   // The tag blocks straight from the file the stream was opened on: the tag reader's one-stream
   // cache would make readers on several threads take turns.
-  clsItem r = FillSongInfo(h, file, TagFieldsOf(TagFormat::ReadBlocks(file)));
+  clsItem r = FillSongInfo(h, file, TagFieldsOf(TagFormat::ReadBlocks(file, choice)));
   AudioLibrary::StreamFree(h);
   return r;
 }

@@ -39,8 +39,9 @@ clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path);
 void LazyRead(clsItem& item);
 // The two halves of LazyRead, so that the reading (any thread) is kept apart from the change of
 // the record (the thread that owns it): the details of `file`, nothing when it does not open;
-// then the record filled from them exactly as the first drawing fills it.
-std::optional<clsItem> ReadDetails(const QString& file);
+// then the record filled from them exactly as the first drawing fills it. `choice` names the
+// encoding chosen for the file's unmarked tag texts, empty to tell it from them.
+std::optional<clsItem> ReadDetails(const QString& file, const QString& choice = QString());
 void ApplyDetails(clsItem& item, const std::optional<clsItem>& details);
 
 // fileBytes / (seconds x 125), halves to even; 0 where that is undefined (no length) or does not

@@ -226,9 +226,9 @@ std::optional<Timeline> ParseLines(const QStringList& lines) {
   return t;
 }
 
-std::optional<Timeline> ParseFile(const QString& lrcPath) {
+std::optional<Timeline> ParseFile(const QString& lrcPath, const QString& choice) {
   if (!QFileInfo(lrcPath).isFile()) return std::nullopt;
-  return ParseLines(ModTextFile::ReadTextLines(lrcPath));
+  return ParseLines(ModTextFile::ReadTextFile(lrcPath, choice).lines);
 }
 
 void Show(Timeline&& t) {
@@ -246,7 +246,7 @@ void ShowNone() {
   LrcLoaded = false;
 }
 
-QString g_lastLrcPath, g_lastSongFile;
+QString g_lastLrcPath, g_lastSongFile, g_lastChoice;
 
 }  // namespace
 
@@ -312,8 +312,8 @@ bool LoadPlainLines(const QStringList& lines) {
   return true;
 }
 
-bool LoadLrc(const QString& lrcPath) {
-  std::optional<Timeline> t = ParseFile(lrcPath);
+bool LoadLrc(const QString& lrcPath, const QString& choice) {
+  std::optional<Timeline> t = ParseFile(lrcPath, choice);
   if (!t) {
     ShowNone();
     return false;
@@ -324,15 +324,16 @@ bool LoadLrc(const QString& lrcPath) {
 
 struct ReadLyrics::Parsed : Timeline {};
 
-ReadLyrics::ReadLyrics(const QString& lrcPath, const QString& songFile, bool traditional)
-    : m_lrcPath(lrcPath), m_songFile(songFile) {
-  const QStringList fileLines =
-      QFileInfo(lrcPath).isFile() ? ModTextFile::ReadTextLines(lrcPath) : QStringList();
-  std::optional<Timeline> t = ParseLines(fileLines);
+ReadLyrics::ReadLyrics(const QString& lrcPath, const QString& songFile, bool traditional,
+                       const QString& choice)
+    : m_lrcPath(lrcPath), m_songFile(songFile), m_choice(choice) {
+  const ModTextFile::TextLines file =
+      QFileInfo(lrcPath).isFile() ? ModTextFile::ReadTextFile(lrcPath, choice) : ModTextFile::TextLines();
+  std::optional<Timeline> t = ParseLines(file.lines);
   m_source = t ? QStringLiteral("file") : QStringLiteral("none");
   std::vector<TagLyrics::Candidate> tags;
   if (!t) {
-    tags = TagLyrics::Read(songFile);
+    tags = TagLyrics::Read(songFile, choice);
     for (const TagLyrics::Candidate& c : tags) {
       if ((t = ParseLines(c.lines))) {
         m_source = c.source;
@@ -342,7 +343,7 @@ ReadLyrics::ReadLyrics(const QString& lrcPath, const QString& songFile, bool tra
   }
   // Text without times is still the song's words: shown as it stands when nothing is timed.
   if (!t) {
-    tags.insert(tags.begin(), {QStringLiteral("file"), fileLines});
+    tags.insert(tags.begin(), {QStringLiteral("file"), file.lines, file.encoding, file.confidence});
     for (const TagLyrics::Candidate& c : tags) {
       if ((t = PlainLines(c.lines))) {
         m_source = c.source;
@@ -360,6 +361,7 @@ ReadLyrics::ReadLyrics(const QString& lrcPath, const QString& songFile, bool tra
 bool ReadLyrics::Show() {
   g_lastLrcPath = m_lrcPath;
   g_lastSongFile = m_songFile;
+  g_lastChoice = m_choice;
   LrcSource = m_source;
   if (!m_parsed) {
     ShowNone();
@@ -370,14 +372,14 @@ bool ReadLyrics::Show() {
   return true;
 }
 
-bool LoadLyrics(const QString& lrcPath, const QString& songFile) {
-  return ReadLyrics(lrcPath, songFile, LrcTraditional == 1).Show();
+bool LoadLyrics(const QString& lrcPath, const QString& songFile, const QString& choice) {
+  return ReadLyrics(lrcPath, songFile, LrcTraditional == 1, choice).Show();
 }
 
 bool ReloadLyrics() {
   if (!LrcLoaded) return false;
   const double offset = LrcOffset;
-  const bool loaded = LoadLyrics(g_lastLrcPath, g_lastSongFile);
+  const bool loaded = LoadLyrics(g_lastLrcPath, g_lastSongFile, g_lastChoice);
   LrcOffset = offset;
   return loaded;
 }

@@ -56,7 +56,8 @@ constexpr double EndMarkerSeconds = 10.0;
 QString LrcPathOf(const QString& songFile);
 
 // Resets, reads and parses the file; true (and LrcLoaded) when it gave at least one line.
-bool LoadLrc(const QString& lrcPath);
+// `choice` names the encoding chosen for the song (LegacyText), empty to tell it from the bytes.
+bool LoadLrc(const QString& lrcPath, const QString& choice = QString());
 // The same over lines already read.
 bool LoadLrcLines(const QStringList& lines);
 // Plain lyrics over lines already read (LrcPlain): every line that is not a tag ("[ar:...]"),
@@ -65,20 +66,21 @@ bool LoadPlainLines(const QStringList& lines);
 // The song's lyrics: the lyrics file `lrcPath` when it gives timed lines, otherwise the first
 // lyrics of the song's tags that do; failing both, the first of them (the file first) that holds
 // plain text. With LrcTraditional on, the loaded texts are shown in Traditional characters
-// (Taiwan phrases).
-bool LoadLyrics(const QString& lrcPath, const QString& songFile);
+// (Taiwan phrases). `choice` as for LoadLrc, for the file and the tags.
+bool LoadLyrics(const QString& lrcPath, const QString& songFile, const QString& choice = QString());
 // LoadLyrics in two halves: the reading, which touches none of the shown lyrics and so may run on
 // any thread, and the showing, on the thread that shows them.
 class ReadLyrics {
  public:
-  ReadLyrics(const QString& lrcPath, const QString& songFile, bool traditional);
+  ReadLyrics(const QString& lrcPath, const QString& songFile, bool traditional,
+             const QString& choice = QString());
   // Makes these the loaded lyrics (once; a second call shows none); true when they have lines.
   bool Show();
   QString SongFile() const { return m_songFile; }
 
  private:
   struct Parsed;
-  QString m_lrcPath, m_songFile, m_source;
+  QString m_lrcPath, m_songFile, m_choice, m_source;
   std::shared_ptr<Parsed> m_parsed;
 };
 // Loads the lyrics of the last LoadLyrics again (after a change of LrcTraditional), keeping the

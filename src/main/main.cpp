@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include "app/ArtCache.h"
 #include "app/CommandLine.h"
@@ -20,6 +21,7 @@
 #include "desktop/MprisPlayer.h"
 #include "desktop/SignalExit.h"
 #include "desktop/SingleInstance.h"
+#include "platform/IconvModules.h"
 #include "windows/MainButton.h"
 #include "windows/ModDialogs.h"
 #include "windows/frmMain.h"
@@ -111,6 +113,9 @@ int main(int argc, char* argv[]) {
   mpris.Register();
   DesktopNotifier notifier(bus);
   notifier.Follow(window, art);
+  // Loaded once the event loop runs, so that the first paint does not wait for them.
+  std::optional<IconvModules> iconvModules;
+  QTimer::singleShot(0, &window, [&iconvModules] { iconvModules.emplace(); });
   QObject::connect(&instance, &SingleInstance::Activated, &window, [&window](const QStringList& paths) {
     window.RaiseWindow();
     window.OpenPaths(paths);

@@ -64,6 +64,18 @@ class IMainWindow {
   // 測量音量 over these songs' records, and 編輯標籤 of them.
   virtual void MeasureLoudness(const std::vector<std::shared_ptr<clsItem>>& songs) { (void)songs; }
   virtual void EditTags(const std::vector<std::shared_ptr<clsItem>>& songs) { (void)songs; }
+
+  // --- the encoding chosen for one song (the row menu's 以其他編碼重新讀取) ---
+  // The encoding kept for `file`'s tags and lyrics, empty when none was chosen.
+  virtual QString EncodingChoice(const QString& file) const {
+    (void)file;
+    return QString();
+  }
+  // Keeps `encoding` for `file` and reads its lyrics again when it is the song that plays.
+  virtual void ChooseEncoding(const QString& file, const QString& encoding) {
+    (void)file;
+    (void)encoding;
+  }
 };
 
 IMainWindow* MainWindow();

@@ -28,12 +28,12 @@ LyricsReader::~LyricsReader() {
   }
 }
 
-bool LyricsReader::Read(const QString& lrcPath, const QString& songFile) {
+bool LyricsReader::Read(const QString& lrcPath, const QString& songFile, const QString& choice) {
   auto job = std::make_shared<Job>();
   job->generation = ++m_generation;
   const bool traditional = modLrc::LrcTraditional == 1;
-  QThread* thread = QThread::create([job, lrcPath, songFile, traditional] {
-    modLrc::ReadLyrics read(lrcPath, songFile, traditional);
+  QThread* thread = QThread::create([job, lrcPath, songFile, traditional, choice] {
+    modLrc::ReadLyrics read(lrcPath, songFile, traditional, choice);
     const std::lock_guard lock(job->mutex);
     job->read.emplace(std::move(read));
     job->done.notify_all();

@@ -24,9 +24,10 @@ class LyricsReader : public QObject {
                QObject* parent = nullptr);
   ~LyricsReader() override;
 
-  // Reads the song's lyrics (the file `lrcPath` first, then its tags); true when the reading was
-  // done within kWaitMs, and the lyrics (or none) are shown already.
-  bool Read(const QString& lrcPath, const QString& songFile);
+  // Reads the song's lyrics (the file `lrcPath` first, then its tags) in the legacy encoding
+  // `choice` names, empty to tell it from their bytes; true when the reading was done within
+  // kWaitMs, and the lyrics (or none) are shown already.
+  bool Read(const QString& lrcPath, const QString& songFile, const QString& choice = QString());
   // A reading still under way is not shown (the song stopped).
   void Cancel() { ++m_generation; }
 

@@ -37,6 +37,17 @@ enum : int {
   SaveList = 3,
   WatchFolder = 4,     // 同步資料夾…
   UnwatchFirst = 100,  // + the index of the folder among the tab's followed folders
+
+  // The row menu of a playlist page, and its 以其他編碼重新讀取 submenu: RereadFirst + the index
+  // of the encoding in kLegacyEncodings, up to RereadEnd.
+  ShowPlaying = 1,    // 移動至播放
+  ShowFollowing = 2,  // 移動至預約
+  AddToQueue = 3,     // 加入佇列
+  ClearQueue = 4,     // 清除佇列
+  MeasureLoudness = 5,
+  EditTags = 6,
+  RereadFirst = 11,
+  RereadEnd = 30,
 };
 
 }  // namespace MenuCommand

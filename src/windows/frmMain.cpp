@@ -207,7 +207,10 @@ frmMain::frmMain(Settings& settings, QWidget* parent)
     : frmMain(settings, DataFolders::Portable(settings.folder()), parent) {}
 
 frmMain::frmMain(Settings& settings, const DataFolders& folders, QWidget* parent)
-    : QWidget(parent), m_settings(settings), m_folders(folders) {
+    : QWidget(parent),
+      m_settings(settings),
+      m_folders(folders),
+      m_encodingChoices(folders.dataFolder() + QStringLiteral("/") + QLatin1String(kEncodingChoicesFile)) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_OpaquePaintEvent);
   AccessibleFactory::Install();  // before the controls mark their widgets
@@ -238,7 +241,9 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, QWidget* parent
       },
       [] { return StreamActive(); });
   ModBass::Hooks().loadLyrics = [this](const QString& path, const QString& song) {
-    m_lyrics->Read(path, song);
+    m_lyricPath = path;
+    m_lyricSong = song;
+    m_lyrics->Read(path, song, m_encodingChoices.Choice(song));
     LoadLyricsPanel();
   };
   ModBass::Hooks().setSeekMax = [this](double seconds) { m_sliderH->SetMAX(seconds); };
@@ -1189,6 +1194,15 @@ int frmMain::ActiveListCount() const {
 void frmMain::ShowInformation(const QString& text) { frmMainDialogs::Information(this, text); }
 
 bool frmMain::LyricsLoaded() const { return modLrc::LrcLoaded; }
+
+QString frmMain::EncodingChoice(const QString& file) const { return m_encodingChoices.Choice(file); }
+
+void frmMain::ChooseEncoding(const QString& file, const QString& encoding) {
+  m_encodingChoices.SetChoice(file, encoding);
+  if (file != m_lyricSong) return;
+  m_lyrics->Read(m_lyricPath, m_lyricSong, m_encodingChoices.Choice(file));
+  LoadLyricsPanel();
+}
 
 int frmMain::PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) {
   ModMenu::MenuCreate();

@@ -21,6 +21,7 @@
 #include "info/LoudnessStore.h"
 #include "model/clsItem.h"
 #include "playback/SeekBarText.h"
+#include "storage/EncodingChoices.h"
 #include "windows/IMainWindow.h"
 #include "windows/LoudnessDialog.h"
 
@@ -88,6 +89,8 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   void SongsChanged(const QStringList& paths);
   void ShowInformation(const QString& text) override;
   void QueueChanged() override;
+  QString EncodingChoice(const QString& file) const override;
+  void ChooseEncoding(const QString& file, const QString& encoding) override;
 
   // --- display ---
   void Form_Resize();
@@ -246,6 +249,9 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
 
   Settings& m_settings;
   DataFolders m_folders;
+  EncodingChoices m_encodingChoices;
+  // The lyrics file and song of the last lyrics load, read again when the song's encoding changes.
+  QString m_lyricPath, m_lyricSong;
   bool m_keepBackup = false;  // the database's last complete copy stays until a load reads the file whole
   bool m_paused = false;
   bool m_buttonDown = false;

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "app/Settings.h"
@@ -22,6 +23,7 @@
 #include "playback/PlayMode.h"
 #include "storage/ModFileFind.h"
 #include "windows/IMainWindow.h"
+#include "windows/MenuCommand.h"
 #include "windows/ModDialogs.h"
 #include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
@@ -33,6 +35,7 @@ constexpr int kToolW[4] = {35, 40, 30, 65};  // picNext, picFolder, picWeb, picR
 const char* const kToolCaption[3] = {"Next", "Folder", "Web"};
 constexpr int kHoverFrom[3] = {5, 5, 5}, kHoverTo[3] = {30, 35, 25};
 enum { kNext = 0, kFolder = 1, kWeb = 2, kRating = 3 };
+static_assert(MenuCommand::RereadFirst + int(std::size(kLegacyEncodings)) <= MenuCommand::RereadEnd);
 
 bool StreamActive() { return AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != AudioLibrary::Stopped; }
 
@@ -555,7 +558,8 @@ void frmPlayList::clsListView_CustomDraw(ListCustomDraw* cd, int* result) {
   ItemPtr e = List().ArrItem(i);
   if (e) {
     if (!e->Tag) {
-      const auto details = ModSongInfo::ReadDetails(e->File);
+      const auto details =
+          ModSongInfo::ReadDetails(e->File, MainWindow() ? MainWindow()->EncodingChoice(e->File) : QString());
       const auto lock = LockRecords();
       ModSongInfo::ApplyDetails(*e, details);
     }
@@ -749,17 +753,30 @@ int frmPlayList::SelectionRow() const {
 
 void frmPlayList::ShowRowMenu(bool fromKeyboard) {
   ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QStringLiteral("移動至播放"), 0, 1);
-  ModMenu::MenuAdd(QStringLiteral("移動至預約"), 0, 2);
-  ModMenu::MenuAdd(QStringLiteral("加入佇列"), SelectionRow() >= 0 ? 0 : ModMenu::MF_GRAYED, 3,
-                   QKeySequence(Qt::CTRL | Qt::Key_Q));
-  ModMenu::MenuAdd(QStringLiteral("清除佇列"), List().Queue().empty() ? ModMenu::MF_GRAYED : 0, 4);
+  ModMenu::MenuAdd(QStringLiteral("移動至播放"), 0, MenuCommand::ShowPlaying);
+  ModMenu::MenuAdd(QStringLiteral("移動至預約"), 0, MenuCommand::ShowFollowing);
+  ModMenu::MenuAdd(QStringLiteral("加入佇列"), SelectionRow() >= 0 ? 0 : ModMenu::MF_GRAYED,
+                   MenuCommand::AddToQueue, QKeySequence(Qt::CTRL | Qt::Key_Q));
+  ModMenu::MenuAdd(QStringLiteral("清除佇列"), List().Queue().empty() ? ModMenu::MF_GRAYED : 0,
+                   MenuCommand::ClearQueue);
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
   const std::vector<int> rows = m_list->GetSelectedItems();
   // With no row selected, the whole list is measured.
   ModMenu::MenuAdd(QStringLiteral("測量音量"), List().ListCount() > 0 ? 0 : ModMenu::MF_GRAYED,
-                   kMeasureLoudnessId);
-  ModMenu::MenuAdd(QStringLiteral("編輯標籤"), rows.empty() ? ModMenu::MF_GRAYED : 0, kEditTagsId);
+                   MenuCommand::MeasureLoudness);
+  ModMenu::MenuAdd(QStringLiteral("編輯標籤"), rows.empty() ? ModMenu::MF_GRAYED : 0, MenuCommand::EditTags);
+  const ItemPtr selected = SelectionRow() >= 0 ? List().ArrItem(SelectionRow()) : nullptr;
+  if (selected && !selected->Http) {
+    ModMenu::MenuAddSubmenu(QStringLiteral("以其他編碼重新讀取"));
+    const QString chosen = MainWindow() ? MainWindow()->EncodingChoice(selected->File) : QString();
+    int checked = 0;
+    for (size_t i = 0; i < std::size(kLegacyEncodings); ++i) {
+      const QString name = LegacyEncodings::Name(kLegacyEncodings[i]);
+      ModMenu::MenuAddToSubmenu(name, 0, MenuCommand::RereadFirst + int(i));
+      if (name == chosen) checked = int(i) + 1;
+    }
+    ModMenu::MenuCheckRadio(0, int(std::size(kLegacyEncodings)) - 1, checked, 1);
+  }
   QPoint at = QCursor::pos();
   if (fromKeyboard) {
     // From the keyboard the pointer may be anywhere: the menu opens at the selection.
@@ -770,21 +787,36 @@ void frmPlayList::ShowRowMenu(bool fromKeyboard) {
     at = m_list->viewport()->mapToGlobal(r.isEmpty() ? QPoint(inset, inset) : QPoint(inset, r.bottom()));
   }
   const int choice = ModMenu::MenuShowAt(this, at);
-  if (choice == 1) m_list->EnsureVisible(List().IndexOfPlaying());
-  if (choice == 2) m_list->EnsureVisible(List().indexOfFollowing());
+  if (choice == MenuCommand::ShowPlaying) m_list->EnsureVisible(List().IndexOfPlaying());
+  if (choice == MenuCommand::ShowFollowing) m_list->EnsureVisible(List().indexOfFollowing());
   ModMenu::MenuDestroy();
-  if (choice == 3) QueueSelection();
-  if (choice == 4) ClearQueue();
-  if ((choice == kMeasureLoudnessId || choice == kEditTagsId) && MainWindow()) {
+  if (choice == MenuCommand::AddToQueue) QueueSelection();
+  if (choice == MenuCommand::ClearQueue) ClearQueue();
+  if ((choice == MenuCommand::MeasureLoudness || choice == MenuCommand::EditTags) && MainWindow()) {
     std::vector<ItemPtr> songs;
-    if (rows.empty() && choice == kMeasureLoudnessId)
+    if (rows.empty() && choice == MenuCommand::MeasureLoudness)
       for (int r = 0; r < List().ListCount(); ++r) songs.push_back(List().ArrItem(r));
     for (int r : rows) songs.push_back(List().ArrItem(r));
-    if (choice == kMeasureLoudnessId)
+    if (choice == MenuCommand::MeasureLoudness)
       MainWindow()->MeasureLoudness(songs);
     else
       MainWindow()->EditTags(songs);
   }
+  if (selected && choice >= MenuCommand::RereadFirst &&
+      choice < MenuCommand::RereadFirst + int(std::size(kLegacyEncodings)))
+    RereadAs(selected, kLegacyEncodings[choice - MenuCommand::RereadFirst]);
+}
+
+void frmPlayList::RereadAs(const ItemPtr& item, LegacyEncoding encoding) {
+  const QString name = LegacyEncodings::Name(encoding);
+  if (IMainWindow* main = MainWindow()) main->ChooseEncoding(item->File, name);
+  // A CUE track's texts come from its sheet; only a song's own tags are read again.
+  if (!item->Cue) {
+    const auto details = ModSongInfo::ReadDetails(item->File, name);
+    const auto lock = LockRecords();
+    ModSongInfo::ApplyDetails(*item, details);
+  }
+  m_list->viewport()->update();
 }
 
 void frmPlayList::clsListView_DblClick(int iItem, int Button) {

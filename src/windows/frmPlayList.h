@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/LegacyEncoding.h"
 #include "storage/PlaylistPage.h"
 
 class PictureBox;
@@ -65,8 +66,6 @@ class frmPlayList : public QWidget {
   // The menu of the rows (a right click, the Menu key): at the pointer, or from the keyboard at
   // the selection.
   void ShowRowMenu(bool fromKeyboard);
-  static constexpr int kMeasureLoudnessId = 5;
-  static constexpr int kEditTagsId = 6;
   // The row Enter plays and the keyboard's menu points at: the focused row when it is selected,
   // else the first selected one; -1 with no selection.
   int SelectionRow() const;
@@ -100,6 +99,8 @@ class frmPlayList : public QWidget {
   void pnl_sort_MouseUp(int Button, int Shift, double x, double y);
 
   void SetDragState(bool s);
+  // The song's tags read again in `encoding`, which is kept for its file from now on.
+  void RereadAs(const ItemPtr& item, LegacyEncoding encoding);
   void HideTools();
   void PlaceTools(int row);
   void DrawTool(int tool, int hoverX);

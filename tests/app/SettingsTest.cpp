@@ -125,7 +125,7 @@ TEST_F(SettingsFile, MissingKeysTakeTheValuesAFirstStartBeginsWith) {
   EXPECT_EQ(empty.SavedVolume, 10000);
   EXPECT_EQ(empty.LoopIndex, 3);
   EXPECT_EQ(empty.Vis, 1);
-  EXPECT_EQ(empty.CodePage, "CP950");
+  EXPECT_EQ(empty.CodePage, "auto");  // a missing key detects the encoding of each text
   EXPECT_EQ(empty.Width, 3500);
   EXPECT_EQ(empty.Top, 100.0);
   EXPECT_EQ(ReadAll(path), "") << "reading writes nothing";

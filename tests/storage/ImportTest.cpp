@@ -35,11 +35,11 @@ TEST(ReadTextLines, EncodingAndSeparators) {
       {"UTF-16 BE",
        QByteArray("\xFE\xFF") + QByteArray("\0a\0\r\0\n", 6) + QByteArray("\x6B\x4C", 2),
        {"a", zh}},
-      {"UTF-16 bare LF is one line",
+      {"UTF-16 bare LF splits as the other forms do",
        QByteArray("\xFF\xFE"
                   "a\0\n\0b\0",
                   8),
-       {"a\nb"}},
+       {"a", "b"}},
       {"CR alone is one line", QByteArray("a\rb"), {"a\rb"}},
       {"mark alone", QByteArray("\xEF\xBB\xBF"), {""}},
       {"nothing", QByteArray(), {}},

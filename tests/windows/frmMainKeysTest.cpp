@@ -134,9 +134,10 @@ TEST_F(Keys, TheMenuKeyOpensTheRowMenuWhereverTheFocusIs) {
     shown = Texts(m);
     return 0;
   });
-  const QStringList rowMenu = {QStringLiteral("移動至播放"), QStringLiteral("移動至預約"),
-                               QStringLiteral("加入佇列"),   QStringLiteral("清除佇列"),
-                               QStringLiteral("測量音量"),   QStringLiteral("編輯標籤")};
+  const QStringList rowMenu = {QStringLiteral("移動至播放"),        QStringLiteral("移動至預約"),
+                               QStringLiteral("加入佇列"),          QStringLiteral("清除佇列"),
+                               QStringLiteral("測量音量"),          QStringLiteral("編輯標籤"),
+                               QStringLiteral("以其他編碼重新讀取")};
   struct Case {
     const char* where;
     Qt::Key key;
