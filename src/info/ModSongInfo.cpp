@@ -10,6 +10,7 @@
 #include "audio/TagFormat.h"
 #include "audio/TagReader.h"
 #include "platform/ModSetting.h"
+#include "platform/RawName.h"
 #include "storage/ModFileFind.h"
 
 namespace ModSongInfo {
@@ -99,7 +100,7 @@ clsItem FillSongInfo(AudioLibrary::Handle h, const QString& path, const std::opt
     r.Year = CappedText((*tags)[4]);
     r.Genre = CappedText((*tags)[5]);
   }
-  if (r.Title.isEmpty()) r.Title = ModFileFind::FileNameOf(path, true);
+  if (r.Title.isEmpty()) r.Title = RawName::Shown(ModFileFind::FileNameOf(path, true));
   r.FullTitle = CappedText(clsItem::MakeFullTitle(r.Artist, r.Album, r.Year, r.Track, r.Title));
   r.Rating = 0;
 
@@ -134,7 +135,7 @@ void ApplyDetails(clsItem& item, const std::optional<clsItem>& details) {
   if (details) {
     item.SongInfo(*details);
   } else {
-    item.Title = ModFileFind::FileNameOf(item.File, true);
+    item.Title = RawName::Shown(ModFileFind::FileNameOf(item.File, true));
     item.FileType = FileTypeOf(item.File);
   }
   item.Tag = true;

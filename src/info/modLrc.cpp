@@ -8,6 +8,7 @@
 #include "info/TagLyrics.h"
 #include "platform/ChineseConverter.h"
 #include "platform/ModSetting.h"
+#include "platform/RegularFile.h"
 #include "storage/ModTextFile.h"
 
 namespace modLrc {
@@ -226,7 +227,7 @@ std::optional<Timeline> ParseLines(const QStringList& lines) {
 }
 
 std::optional<Timeline> ParseFile(const QString& lrcPath) {
-  if (!QFileInfo(lrcPath).isFile()) return std::nullopt;
+  if (!RegularFile::Exists(lrcPath)) return std::nullopt;
   return ParseLines(ModTextFile::ReadTextLines(lrcPath));
 }
 
@@ -326,7 +327,7 @@ struct ReadLyrics::Parsed : Timeline {};
 ReadLyrics::ReadLyrics(const QString& lrcPath, const QString& songFile, bool traditional)
     : m_lrcPath(lrcPath), m_songFile(songFile) {
   const QStringList fileLines =
-      QFileInfo(lrcPath).isFile() ? ModTextFile::ReadTextLines(lrcPath) : QStringList();
+      RegularFile::Exists(lrcPath) ? ModTextFile::ReadTextLines(lrcPath) : QStringList();
   std::optional<Timeline> t = ParseLines(fileLines);
   m_source = t ? QStringLiteral("file") : QStringLiteral("none");
   std::vector<TagLyrics::Candidate> tags;

@@ -13,6 +13,7 @@
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "platform/ModSetting.h"
+#include "platform/RawName.h"
 #include "windows/MprisPlayerAdaptor.h"
 #include "windows/MprisRootAdaptor.h"
 #include "windows/frmMain.h"
@@ -166,7 +167,7 @@ void MprisPlayer::OpenUri(const QString& uri) {
       sendErrorReply(QDBusError::NotSupported, QStringLiteral("only file URIs are opened"));
     return;
   }
-  m_window.OpenPaths({url.toLocalFile()});
+  m_window.OpenPaths({RawName::FromFileUrl(url)});
 }
 
 void MprisPlayer::Raise() { m_window.RaiseWindow(); }
@@ -249,7 +250,7 @@ QVariantMap MprisPlayer::Metadata() {
   if (!e->Album.isEmpty()) m.insert(QStringLiteral("xesam:album"), e->Album.toString());
   if (const int track = ModSetting::LeadingInt(e->Track); track > 0)
     m.insert(QStringLiteral("xesam:trackNumber"), track);
-  m.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(e->File).toString(QUrl::FullyEncoded));
+  m.insert(QStringLiteral("xesam:url"), RawName::FileUrl(e->File));
   const QString art = m_art.PictureUri(e->File);
   if (!art.isEmpty()) m.insert(QStringLiteral("mpris:artUrl"), art);
   return m;

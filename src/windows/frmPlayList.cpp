@@ -17,6 +17,7 @@
 #include "info/ModSongInfo.h"
 #include "info/modLrc.h"
 #include "platform/ModSetting.h"
+#include "platform/RawName.h"
 #include "playback/ModPlaySequence.h"
 #include "storage/ModFileFind.h"
 #include "windows/IMainWindow.h"
@@ -203,8 +204,8 @@ void frmPlayList::nPlaySoung() {
       m_unplayable.insert(e->File, UnplayableText(e->File));
     }
     m_list->RedrawItem(index);
-    skipped << QStringLiteral("略過 > ") + QFileInfo(e->File).fileName() + QStringLiteral("：") +
-                   m_unplayable.value(e->File);
+    skipped << QStringLiteral("略過 > ") + RawName::Shown(ModFileFind::FileNameOf(e->File)) +
+                   QStringLiteral("：") + m_unplayable.value(e->File);
     if (tries + 1 >= n) break;
     List().PlayingByIndex(List().indexOfFollowing());
     List().followingByIndex(NextFollowing());
