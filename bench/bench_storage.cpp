@@ -20,6 +20,7 @@
 #include "info/FolderPictureCache.h"
 #include "info/modAlbumArt.h"
 #include "platform/IconvModules.h"
+#include "storage/FolderSongs.h"
 #include "storage/ModDatabase.h"
 #include "storage/ModFileFind.h"
 #include "storage/PlaylistPage.h"
@@ -249,6 +250,47 @@ void BM_ImportM3u10000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ImportM3u10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A folder add of 5000 tagged songs (100 folders of 25 MP3 and 25 FLAC files, each with its tags,
+// none with a cue sheet inside): what looking into each image for its own sheet adds to the walk.
+// Arg 1 adds them; Arg 0 is the walk alone, as adding a folder was without that look.
+void BM_FolderAdd5000TaggedSongs(benchmark::State& state) {
+  static QTemporaryDir dir;
+  static const bool made = [] {
+    const QByteArray mp3 = [] {
+      QFile f(SV_TEST_DATA "/info/v24.mp3");
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QByteArray flac = [] {
+      QFile f(SV_TEST_DATA "/info/tags.flac");
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    for (int a = 0; a < 100; ++a) {
+      const QString folder = dir.filePath(QString("album%1").arg(a));
+      QDir().mkpath(folder);
+      for (int i = 0; i < 50; ++i) {
+        QFile f(folder + QString("/%1 song.%2").arg(i, 2, 10, QChar('0')).arg(i % 2 ? "flac" : "mp3"));
+        f.open(QIODevice::WriteOnly);
+        f.write(i % 2 ? flac : mp3);
+      }
+    }
+    return !mp3.isEmpty() && !flac.isEmpty();
+  }();
+  if (!made) state.SkipWithError("no fixture");
+  ModBass::LoadPlugins(QCoreApplication::applicationDirPath() + QStringLiteral("/Plugin"));
+  for (auto _ : state) {
+    if (state.range(0)) {
+      const std::vector<ItemPtr> songs = FolderSongs::Collect(dir.path());
+      if (songs.size() != 5000) state.SkipWithError("wrong songs");
+    } else {
+      const auto found = ModFileFind::FindFiles(
+          dir.path(), QStringLiteral(".*\\.(") + ModBass::SupportedExtPattern + QStringLiteral("|cue)"),
+          true);
+      if (found.FoundFiles.size() != 5000) state.SkipWithError("wrong files");
+    }
+  }
+}
+BENCHMARK(BM_FolderAdd5000TaggedSongs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,9 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/RawName.h"
+#include "platform/RegularFile.h"
+
 namespace {
 
 // The bytes past the ID3v2 tags read first for the content test: a song's first frames.
@@ -408,8 +411,9 @@ std::int64_t Mpg123Decoder::QuickLength(const QString& path, const QByteArray& h
 }
 
 DecoderPtr Mpg123Decoder::Open(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  RegularFile opened(path);
+  QFile file;
+  if (!opened.OpenInto(file)) return nullptr;
   const std::int64_t fileSize = file.size();
   const QByteArray head = file.read(std::min<std::int64_t>(fileSize, kFirstFramesBytes));
   file.close();
@@ -435,8 +439,9 @@ DecoderPtr Mpg123Decoder::Open(const QString& path, const QByteArray& givenHead,
     // megabytes (pictures, lyrics) is passed over, its place held by zeros, rather than read.
     const std::int64_t from = std::max<std::int64_t>(head.size(), std::int64_t(tag));
     if (from >= size) break;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(from)) return nullptr;
+    RegularFile opened(path);
+    QFile file;
+    if (!opened.OpenInto(file) || !file.seek(from)) return nullptr;
     head.append(QByteArray(qsizetype(from - head.size()), '\0'));
     head += file.read(size - from);
     mpeg = looksLikeMpeg();
@@ -504,7 +509,7 @@ bool Mpg123Decoder::OpenHandle() {
   mpg123_rates(&rates, &rateCount);
   for (std::size_t i = 0; i < rateCount; ++i)
     mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-  if (mpg123_open(mh, QFile::encodeName(m_path).constData()) != MPG123_OK) return false;
+  if (mpg123_open(mh, RawName::ToBytes(m_path).constData()) != MPG123_OK) return false;
   long rate = 0;
   int channels = 0, encoding = 0;
   if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels < 1 ||

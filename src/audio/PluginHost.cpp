@@ -7,6 +7,8 @@
 #include <mutex>
 
 #include "platform/LegacyText.h"
+#include "platform/RawName.h"
+#include "platform/RegularFile.h"
 #include "sonvale/decoder_plugin.h"
 
 namespace PluginHost {
@@ -162,7 +164,7 @@ DecoderPtr OpenDecoder(const QString& path, Asked asked) {
         order.push_back(p.descriptor);
   }
   if (order.empty() || path.isEmpty()) return nullptr;
-  QByteArray native = QFile::encodeName(path);
+  QByteArray native = RawName::ToBytes(path);
   for (const sv_decoder_plugin* d : order) {
     sv_decoder_info info{};
     sv_decoder* decoder = d->open(native.constData(), &info);
@@ -171,7 +173,7 @@ DecoderPtr OpenDecoder(const QString& path, Asked asked) {
       d->close(decoder);
       continue;
     }
-    if (info.file_size < 0) info.file_size = QFileInfo(path).size();
+    if (info.file_size < 0) info.file_size = RegularFile::FileSize(path);
     return std::make_unique<PluginDecoder>(d, decoder, info);
   }
   return nullptr;

@@ -6,6 +6,7 @@
 
 #include "audio/BoundedFrameFactory.h"
 #include "audio/Id3v2Body.h"
+#include "platform/RawName.h"
 #include "platform/RegularFile.h"
 
 std::unique_ptr<TagFileStream> TagFileStream::Open(const QString& path) {
@@ -13,7 +14,7 @@ std::unique_ptr<TagFileStream> TagFileStream::Open(const QString& path) {
   RegularFile file(path);
   if (!file.IsOpen()) return nullptr;
   const int fd = file.Release();
-  std::unique_ptr<TagFileStream> stream(new TagFileStream(fd, QFile::encodeName(path)));
+  std::unique_ptr<TagFileStream> stream(new TagFileStream(fd, RawName::ToBytes(path)));
   if (!stream->isOpen()) {
     ::close(fd);  // the stream did not take it
     return nullptr;

@@ -17,6 +17,7 @@
 #include "controls/PictureBox.h"
 #include "controls/VirtualKey.h"
 #include "controls/clsFlatScrollBar.h"
+#include "platform/RawName.h"
 
 namespace {
 
@@ -594,7 +595,7 @@ void clsListViewControl::dragMoveEvent(QDragMoveEvent* e) {
 void clsListViewControl::dropEvent(QDropEvent* e) {
   QStringList paths;
   for (const QUrl& url : e->mimeData()->urls())
-    if (url.isLocalFile()) paths << url.toLocalFile();
+    if (url.isLocalFile()) paths << RawName::FromFileUrl(url);
   e->acceptProposedAction();
   const QPoint p = e->position().toPoint();
   if (!paths.isEmpty()) emit FilesDropped(paths, p.x(), p.y());

@@ -9,6 +9,7 @@
 
 #include "app/ArtCache.h"
 #include "desktop/IDesktopPlayer.h"
+#include "platform/RawName.h"
 
 DesktopNotifier::DesktopNotifier(const QDBusConnection& bus, QObject* parent) : QObject(parent), m_bus(bus) {}
 
@@ -35,8 +36,7 @@ void DesktopNotifier::Show(const QString& summary, const QString& body, const QS
       QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
       QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
   QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("sonvale")}};
-  if (!imagePath.isEmpty())
-    hints.insert(QStringLiteral("image-path"), QUrl::fromLocalFile(imagePath).toString(QUrl::FullyEncoded));
+  if (!imagePath.isEmpty()) hints.insert(QStringLiteral("image-path"), RawName::FileUrl(imagePath));
   // The body is markup for many services: the song's own texts are not.
   call << QStringLiteral("Sonvale") << m_lastId << QStringLiteral("sonvale") << summary
        << body.toHtmlEscaped() << QStringList() << hints << qint32(-1);

@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 
+#include "platform/RawName.h"
+
 namespace ModDesktop {
 
 namespace {
@@ -25,7 +27,7 @@ void OpenUrl(const QUrl& url) {
 }
 
 void ShowFile(const QString& path) {
-  const QUrl uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+  const QUrl uri(RawName::FileUrl(QFileInfo(path).absoluteFilePath()));
   if (Hook()) {
     Hook()(QStringLiteral("show:") + uri.toString(QUrl::FullyEncoded));
     return;
@@ -39,7 +41,7 @@ void ShowFile(const QString& path) {
     const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
     if (reply.type() == QDBusMessage::ReplyMessage) return;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+  QDesktopServices::openUrl(QUrl(RawName::FileUrl(QFileInfo(path).absolutePath())));
 }
 
 }  // namespace ModDesktop

@@ -17,6 +17,7 @@
 #include "desktop/MprisPlayerAdaptor.h"
 #include "desktop/MprisRootAdaptor.h"
 #include "platform/ModSetting.h"
+#include "platform/RawName.h"
 #include "playback/PlayMode.h"
 
 namespace {
@@ -170,7 +171,7 @@ void MprisPlayer::OpenUri(const QString& uri) {
       sendErrorReply(QDBusError::NotSupported, QStringLiteral("only file URIs are opened"));
     return;
   }
-  m_window.OpenPaths({url.toLocalFile()});
+  m_window.OpenPaths({RawName::FromFileUrl(url)});
 }
 
 void MprisPlayer::Raise() { m_window.RaiseWindow(); }
@@ -255,9 +256,9 @@ QVariantMap MprisPlayer::Metadata() {
   if (const int track = ModSetting::LeadingInt(e->Track); track > 0)
     m.insert(QStringLiteral("xesam:trackNumber"), track);
   // A song from a relative playlist line keeps the "odd/../music" of its path; players and
-  // desktop widgets compare the address as text.
+  // desktop widgets compare the address as text. A name that is not UTF-8 keeps its bytes.
   const QString file = QDir::cleanPath(QFileInfo(e->File).absoluteFilePath());
-  m.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded));
+  m.insert(QStringLiteral("xesam:url"), RawName::FileUrl(file));
   const QString art = m_art.PictureUri(e->File);
   if (!art.isEmpty()) m.insert(QStringLiteral("mpris:artUrl"), art);
   return m;

@@ -8,6 +8,7 @@
 #include "audio/ModBass.h"
 #include "audio/TagFormat.h"
 #include "audio/TagReader.h"
+#include "platform/RawName.h"
 #include "storage/ModFileFind.h"
 
 namespace ModSongInfo {
@@ -96,7 +97,7 @@ clsItem FillSongInfo(AudioLibrary::Handle h, const QString& path, const std::opt
     r.Year = CappedText((*tags)[4]);
     r.Genre = CappedText((*tags)[5]);
   }
-  if (r.Title.isEmpty()) r.Title = ModFileFind::FileNameOf(path, true);
+  if (r.Title.isEmpty()) r.Title = RawName::Shown(ModFileFind::FileNameOf(path, true));
   r.FullTitle = CappedText(clsItem::MakeFullTitle(r.Artist, r.Album, r.Year, r.Track, r.Title));
   r.Rating = 0;
 
@@ -131,7 +132,7 @@ void ApplyDetails(clsItem& item, const std::optional<clsItem>& details) {
   if (details) {
     item.SongInfo(*details);
   } else {
-    item.Title = ModFileFind::FileNameOf(item.File, true);
+    item.Title = RawName::Shown(ModFileFind::FileNameOf(item.File, true));
     item.FileType = FileTypeOf(item.File);
   }
   item.Tag = true;

@@ -7,6 +7,7 @@
 
 #include "info/TagLyrics.h"
 #include "platform/ChineseConverter.h"
+#include "platform/RegularFile.h"
 #include "storage/ModTextFile.h"
 
 namespace modLrc {
@@ -227,7 +228,7 @@ std::optional<Timeline> ParseLines(const QStringList& lines) {
 }
 
 std::optional<Timeline> ParseFile(const QString& lrcPath, const QString& choice) {
-  if (!QFileInfo(lrcPath).isFile()) return std::nullopt;
+  if (!RegularFile::Exists(lrcPath)) return std::nullopt;
   return ParseLines(ModTextFile::ReadTextFile(lrcPath, choice).lines);
 }
 
@@ -328,7 +329,7 @@ ReadLyrics::ReadLyrics(const QString& lrcPath, const QString& songFile, bool tra
                        const QString& choice)
     : m_lrcPath(lrcPath), m_songFile(songFile), m_choice(choice) {
   const ModTextFile::TextLines file =
-      QFileInfo(lrcPath).isFile() ? ModTextFile::ReadTextFile(lrcPath, choice) : ModTextFile::TextLines();
+      RegularFile::Exists(lrcPath) ? ModTextFile::ReadTextFile(lrcPath, choice) : ModTextFile::TextLines();
   std::optional<Timeline> t = ParseLines(file.lines);
   m_source = t ? QStringLiteral("file") : QStringLiteral("none");
   std::vector<TagLyrics::Candidate> tags;

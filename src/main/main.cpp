@@ -2,6 +2,9 @@
 // player per data folder, the settings, then the main window (on the session bus when there is
 // one) until the user exits.
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
@@ -22,6 +25,7 @@
 #include "desktop/SignalExit.h"
 #include "desktop/SingleInstance.h"
 #include "platform/IconvModules.h"
+#include "platform/RawName.h"
 #include "windows/MainButton.h"
 #include "windows/ModDialogs.h"
 #include "windows/frmMain.h"
@@ -35,6 +39,11 @@ QString ExecutablePath(const char* argv0) {
   return exe.isEmpty() ? QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath() : exe;
 }
 
+QString CallerFolder() {
+  char buffer[PATH_MAX];
+  return ::getcwd(buffer, sizeof buffer) ? RawName::FromBytes(buffer) : QDir::currentPath();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -42,10 +51,11 @@ int main(int argc, char* argv[]) {
   // ending the player in the middle of a save.
   std::signal(SIGXFSZ, SIG_IGN);
   // Help and version need no display, so they come before the toolkit starts. Paths are made
-  // absolute here, against the caller's folder.
-  const QString callerFolder = QDir::currentPath();
+  // absolute here, against the caller's folder: start-up moves to the program's folder.
+  // Names are taken as the bytes they are (RawName): one that is not UTF-8 still names its file.
+  const QString callerFolder = CallerFolder();
   QStringList raw;
-  for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+  for (int i = 1; i < argc; ++i) raw << RawName::FromBytes(argv[i]);
   const CommandLine early = CommandLine::Parse(raw, callerFolder);
   if (early.action == CommandLine::Action::Help) {
     std::fputs(qPrintable(CommandLine::HelpText()), stdout);
@@ -81,8 +91,11 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Sonvale"));
-  // The toolkit has taken its own options (-platform ...) out of the arguments by now.
-  const CommandLine command = CommandLine::Parse(app.arguments().mid(1), callerFolder);
+  // The toolkit has taken its own options (-platform ...) out of argc and argv by now, and left
+  // the rest as the bytes they came as.
+  QStringList rest;
+  for (int i = 1; i < argc; ++i) rest << RawName::FromBytes(argv[i]);
+  const CommandLine command = CommandLine::Parse(rest, callerFolder);
   if (command.action == CommandLine::Action::Error) {
     std::fprintf(stderr, "%s\n", qPrintable(command.error));
     return 2;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "audio/EmbeddedCueSheet.h"
 #include "audio/ModBass.h"
 #include "storage/ModCueSheet.h"
 #include "storage/ModFileFind.h"
@@ -77,6 +78,15 @@ std::vector<ItemPtr> Collect(const QString& folder, int room) {
     if (first >= 0) tracksAt.insert(first, std::move(kept));
   }
 
+  // An image no sheet beside it claims stands for the sheet inside it, when it holds one.
+  for (int i = 0; i < audio.size(); ++i) {
+    if (claimed[size_t(i)] || !EmbeddedCueSheet::MayHold(audio.at(i))) continue;
+    std::vector<ItemPtr> tracks = ModCueSheet::ReadEmbeddedSheet(audio.at(i));
+    if (tracks.empty()) continue;
+    claimed[size_t(i)] = true;
+    tracksAt.insert(i, std::move(tracks));
+  }
+
   out.reserve(size_t(audio.size()));
   for (int i = 0; i < audio.size(); ++i) {
     auto block = tracksAt.find(i);
@@ -88,6 +98,24 @@ std::vector<ItemPtr> Collect(const QString& folder, int room) {
   }
   if (out.size() > size_t(room)) out.resize(size_t(room));
   return out;
+}
+
+std::vector<ItemPtr> FileSongs(const QString& path) {
+  if (!EmbeddedCueSheet::MayHold(path)) return {PathOnly(path)};
+  std::vector<ItemPtr> inside = ModCueSheet::ReadEmbeddedSheet(path);
+  if (inside.empty()) return {PathOnly(path)};
+  const QString file = QDir::cleanPath(path);
+  const QString folder = ModFileFind::FolderOf(path);
+  for (const QString& sheet : ModFileFind::FindFilesInFolder(folder, QStringLiteral(".*\\.cue")).FoundFiles) {
+    std::vector<ItemPtr> beside;
+    for (ItemPtr& track : ModCueSheet::ReadCueSheet(sheet))
+      if (QDir::cleanPath(track->File) == file) {
+        track->File = path;
+        beside.push_back(std::move(track));
+      }
+    if (!beside.empty()) return beside;
+  }
+  return inside;
 }
 
 }  // namespace FolderSongs

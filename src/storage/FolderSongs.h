@@ -15,6 +15,13 @@ namespace FolderSongs {
 // them would have come; a file claimed by an earlier sheet of the folder is not claimed again.
 // Sheets that name no such file add nothing. The walk ends once it has found `room` songs (a
 // sheet's tracks are never fewer than the files it claims), since no list takes more.
+// An image whose cue sheet is inside it (EmbeddedCueSheet) gives that sheet's tracks in its place
+// unless a sheet of the folder claims it.
 std::vector<ItemPtr> Collect(const QString& folder, int room = clsArray::kCapacity);
+
+// What adding one song file puts in a playlist: the tracks of a sheet beside it that names it
+// (the sheet's tracks of that file), else the tracks of the sheet inside it, else the file
+// alone. The folder is looked at only for a file that holds a sheet.
+std::vector<ItemPtr> FileSongs(const QString& path);
 
 }  // namespace FolderSongs

@@ -8,7 +8,9 @@
 #include <limits>
 
 #include "audio/AudioLibrary.h"
+#include "audio/EmbeddedCueSheet.h"
 #include "audio/ModBass.h"
+#include "platform/RegularFile.h"
 #include "storage/ModFileFind.h"
 #include "storage/ModTextFile.h"
 
@@ -133,7 +135,7 @@ StreamInfo OpenAudio(const QString& path) {
 }
 
 QString ResolveConverted(const QString& path) {
-  if (path.isEmpty() || QFileInfo::exists(path) || ModBass::SupportedExtPattern.isEmpty()) return path;
+  if (path.isEmpty() || ModFileFind::FileExists(path) || ModBass::SupportedExtPattern.isEmpty()) return path;
   const QString folder = ModFileFind::FolderOf(path);
   const QString base = ModFileFind::FileNameOf(path, true);
   if (folder.isEmpty() || base.isEmpty()) return path;
@@ -282,9 +284,20 @@ std::vector<ItemPtr> BuildTracks(const std::vector<WorkingRecord>& working, cons
 }
 
 std::vector<ItemPtr> ReadCueSheet(const QString& path) {
-  if (!QFileInfo(path).isFile()) return {};
+  if (!RegularFile::Exists(path)) return {};
   const std::vector<WorkingRecord> working = ReadWorkingRecords(ModTextFile::ReadTextLines(path), path);
   return BuildTracks(working, OpenAudio, ResolveConverted);
+}
+
+std::vector<ItemPtr> ReadEmbeddedSheet(const QString& path, const Opener& open) {
+  const QString text = EmbeddedCueSheet::Read(path);
+  if (text.isEmpty()) return {};
+  std::vector<WorkingRecord> working =
+      ReadWorkingRecords(text.split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r"))), path);
+  // The sheet was written for the rip's first file (CDImage.wav); it now lives inside this one.
+  for (WorkingRecord& w : working) w.item.File = CompactText();
+  working[0].item.File = path;
+  return BuildTracks(working, open, {});
 }
 
 }  // namespace ModCueSheet

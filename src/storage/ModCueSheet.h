@@ -58,5 +58,8 @@ std::vector<ItemPtr> BuildTracks(const std::vector<WorkingRecord>& working, cons
                                  const Resolver& resolve);
 // The whole import: nothing when the sheet is missing or has no tracks.
 std::vector<ItemPtr> ReadCueSheet(const QString& path);
+// The tracks of the sheet inside the image at `path` (EmbeddedCueSheet), every one of them a
+// section of that image whatever FILE the sheet names; nothing when it holds none.
+std::vector<ItemPtr> ReadEmbeddedSheet(const QString& path, const Opener& open = OpenAudio);
 
 }  // namespace ModCueSheet

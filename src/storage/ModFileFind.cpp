@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/magic.h>
+#include <stdlib.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "audio/ModBass.h"
+#include "platform/RawName.h"
 
 namespace ModFileFind {
 
@@ -78,8 +81,9 @@ bool ListedBefore(const ListedEntry& a, const ListedEntry& b) {
 
 // The real folder behind a path, so that a link back up the tree is not walked again.
 QString RealFolder(const QString& path) {
-  const QString real = QFileInfo(path).canonicalFilePath();
-  return real.isEmpty() ? path : real;
+  char buffer[PATH_MAX];
+  if (!::realpath(RawName::ToBytes(path).constData(), buffer)) return path;
+  return RawName::FromBytes(buffer);
 }
 
 // The walk's queue: every folder as the caller will see it and as the real folder behind it.
@@ -137,7 +141,7 @@ void ScanFolder(int index, const QRegularExpression* re, const QList<QByteArray>
   std::vector<ListedEntry> entries;
   // The directory stream itself: its entry types tell folders from files without a look-up for
   // anything but links, which is most of the time of a walk over thousands of songs.
-  DIR* dir = ::opendir(folder.isEmpty() ? "." : QFile::encodeName(folder).constData());
+  DIR* dir = ::opendir(folder.isEmpty() ? "." : RawName::ToBytes(folder).constData());
   if (!dir) return;
   const int fd = ::dirfd(dir);
   // Found below the start (a link to /proc, or / walked): not gone into. As the start itself:
@@ -159,7 +163,7 @@ void ScanFolder(int index, const QRegularExpression* re, const QList<QByteArray>
       if (!link) link = ::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
     }
     if (!isFolder && !extensions.isEmpty() && !MayEndIn(raw, extensions)) continue;
-    const QString name = QFile::decodeName(raw);
+    const QString name = RawName::FromBytes(raw);
     // A file the pattern refuses is dropped before the sort: a search for a folder's pictures
     // among thousands of songs then orders only the few names it keeps.
     if (!isFolder && re && !(re->isValid() && re->match(name).hasMatch())) continue;
@@ -268,10 +272,13 @@ QString CombinePath(const QString& folder, const QString& name) {
 bool IsFolder(const QString& path) {
   if (path.isEmpty() || path.contains(QChar(u'\0'))) return false;
   struct stat st;
-  return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::stat(RawName::ToBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool FileExists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
+bool FileExists(const QString& path) {
+  struct stat st;
+  return !path.isEmpty() && ::stat(RawName::ToBytes(path).constData(), &st) == 0;
+}
 
 QString AudioFilePattern() {
   return QStringLiteral(".*\\.(") + ModBass::SupportedExtPattern + QLatin1Char(')');

@@ -6,6 +6,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/ModSetting.h"
+#include "platform/RawName.h"
 #include "storage/ModFileFind.h"
 
 namespace ModPlaylistImport {
@@ -81,6 +82,14 @@ Entry ClassifyLine(const QString& line, const QString& folder,
   static const QRegularExpression driveForm(
       QStringLiteral("^[a-zA-Z]:\\\\.*$"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+  // A file: address (how names that are not UTF-8 are written) stands for its path.
+  if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+    const QString path = RawName::FromFileUrl(text);
+    if (path.isEmpty()) return e;
+    e.kind = isFolder && isFolder(path) ? Entry::Folder : Entry::File;
+    e.path = path;
+    return e;
+  }
   const bool absolute = text.startsWith(QLatin1Char('/'));
   const bool drive = plain ? text.size() >= 3 && text[0].isLetter() && text[1] == QLatin1Char(':') &&
                                  text[2] == QLatin1Char('\\')

@@ -7,6 +7,7 @@
 
 #include "platform/AsideWork.h"
 #include "platform/ModSetting.h"
+#include "platform/RawName.h"
 #include "storage/FolderSongs.h"
 #include "storage/ModCueSheet.h"
 #include "storage/ModFileFind.h"
@@ -34,6 +35,14 @@ ItemPtr PathOnly(const QString& path) {
   auto item = std::make_shared<clsItem>();
   item->File = path;
   return item;
+}
+
+// At most `left` of `songs` after `out`.
+void AppendSongs(std::vector<ItemPtr>& out, std::vector<ItemPtr>&& songs, int left) {
+  for (ItemPtr& s : songs) {
+    if (left-- <= 0) break;
+    out.push_back(std::move(s));
+  }
 }
 
 }  // namespace
@@ -87,7 +96,7 @@ std::vector<ItemPtr> PlaylistPage::ChosenSongs(const QStringList& chosen, int ro
     if (RegexMatch(f, playlists, 1)) {
       for (ItemPtr& song : PlaylistSongs(f, left, programFolder)) out.push_back(std::move(song));
     } else {
-      out.push_back(PathOnly(f));
+      AppendSongs(out, FolderSongs::FileSongs(f), left);
     }
   }
   return out;
@@ -115,7 +124,7 @@ std::vector<ItemPtr> PlaylistPage::DroppedSongs(const QStringList& paths, int ro
     if (IsFolder(p)) {
       for (ItemPtr& song : FolderSongs::Collect(p, left)) out.push_back(std::move(song));
     } else if (RegexMatch(p, audio, 1)) {
-      out.push_back(PathOnly(p));
+      AppendSongs(out, FolderSongs::FileSongs(p), left);
     }
   }
   return out;
@@ -167,7 +176,7 @@ std::vector<ItemPtr> PlaylistPage::LineSongs(const QStringList& lines, const QSt
         for (ItemPtr& song : FolderSongs::Collect(e.path, left)) out.push_back(std::move(song));
         break;
       case ModPlaylistImport::Entry::File:
-        out.push_back(PathOnly(e.path));
+        AppendSongs(out, FolderSongs::FileSongs(e.path), left);
         break;
     }
   }
@@ -199,9 +208,14 @@ QByteArray PlaylistPage::ExportBytes(const clsListView& list, const QString& fol
     const qint64 whole = std::isfinite(seconds) ? qint64(seconds) : 0;
     lines.append(QStringLiteral("#EXTINF:") + QString::number(whole) + QLatin1Char(',') +
                  OneLine(item->FullTitle));
-    lines.append(item->File.startsWith(folder, Qt::CaseSensitive) && !folder.isEmpty()
-                     ? item->File.mid(folder.size())
-                     : item->File.toString());
+    // A name that is not UTF-8 cannot stand in a UTF-8 list as it is: it goes as a file:
+    // address whose escapes are its bytes, which other players read back to the same file.
+    if (RawName::HasRawBytes(item->File.toString()))
+      lines.append(RawName::FileUrl(item->File.toString()));
+    else
+      lines.append(item->File.startsWith(folder, Qt::CaseSensitive) && !folder.isEmpty()
+                       ? item->File.mid(folder.size())
+                       : item->File.toString());
     if (item->Cue) seen.insert(item->File);
   }
   return QByteArray("\xEF\xBB\xBF") + lines.join(QStringLiteral("\r\n")).toUtf8();

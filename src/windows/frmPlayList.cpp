@@ -19,6 +19,7 @@
 #include "desktop/ModDesktop.h"
 #include "info/ModSongInfo.h"
 #include "info/modLrc.h"
+#include "platform/RawName.h"
 #include "playback/ModPlaySequence.h"
 #include "playback/PlayMode.h"
 #include "storage/ModFileFind.h"
@@ -299,8 +300,8 @@ void frmPlayList::nPlaySoung() {
       m_unplayable.insert(e->File, UnplayableText(e->File));
     }
     m_list->RedrawItem(index);
-    skipped << QStringLiteral("略過 > ") + QFileInfo(e->File).fileName() + QStringLiteral("：") +
-                   m_unplayable.value(e->File);
+    skipped << QStringLiteral("略過 > ") + RawName::Shown(ModFileFind::FileNameOf(e->File)) +
+                   QStringLiteral("：") + m_unplayable.value(e->File);
     if (tries + 1 >= n) break;
     const std::size_t queued = List().Queue().size();
     List().PlayingByIndex(List().TakeFollowing());

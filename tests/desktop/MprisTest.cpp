@@ -1,6 +1,9 @@
 // The real player on a private session bus, driven and read with playerctl and dbus-send, as a
 // desktop's media keys and now-playing widgets reach it.
 
+#include <stdio.h>
+#include <unistd.h>
+
 #include <QRegularExpression>
 
 #include "DesktopSupport.h"
@@ -159,6 +162,28 @@ TEST_F(Mpris, OpenUriAddsAFileAsTheCommandLineDoes) {
       &code);
   EXPECT_NE(code, 0) << "only file URIs are taken";
   EXPECT_EQ(Meta("xesam:title"), "04 delta");
+}
+
+// Names that are not UTF-8 (你好 and 晴天 in Big5): from the command line of a second start and
+// from OpenUri, shown decoded, their address the bytes of the name.
+TEST_F(Mpris, NamesThatAreNotUtf8FromTheCommandLineAndOpenUri) {
+  const QByteArray music = QFile::encodeName(root) + "/music/";
+  ASSERT_TRUE(QFile::link(Song(0), QString::fromUtf8(music) + "link-a.wav"));
+  ASSERT_TRUE(QFile::link(Song(1), QString::fromUtf8(music) + "link-b.wav"));
+  ASSERT_EQ(::rename(music + "link-a.wav", music + "\xa7\x41\xa6n.wav"), 0);
+  ASSERT_EQ(::rename(music + "link-b.wav", music + "\xb4\xb8\xa4\xd1.wav"), 0);
+  int code = -1;
+  Run("sh", {"-c", "exec \"$0\" \"$1$(printf '\\247A\\246n.wav')\"", root + "/sonvale", root + "/music/"},
+      &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(WaitFor("metadata xesam:title", QStringLiteral("你好")));
+  const QString folderUrl = "file://" + QString::fromLatin1(QUrl::toPercentEncoding(root, "/")) + "/music/";
+  EXPECT_EQ(Meta("xesam:url"), folderUrl + "%A7A%A6n.wav");
+
+  Ctl({"open", folderUrl + "%B4%B8%A4%D1.wav"});
+  EXPECT_TRUE(WaitFor("metadata xesam:title", QStringLiteral("晴天")));
+  ::unlink((music + "\xa7\x41\xa6n.wav").constData());
+  ::unlink((music + "\xb4\xb8\xa4\xd1.wav").constData());
 }
 
 TEST_F(Mpris, RaiseAndQuitWhichSaves) {

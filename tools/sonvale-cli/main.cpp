@@ -23,6 +23,7 @@
 #include "app/Settings.h"
 #include "info/ModSongInfo.h"
 #include "platform/LegacyText.h"
+#include "platform/RawName.h"
 
 namespace {
 
@@ -69,7 +70,9 @@ extern "C" __attribute__((visibility("default"))) int sonvale_cli_run(int argc, 
   // ending the process in the middle of a save.
   std::signal(SIGXFSZ, SIG_IGN);
   QCoreApplication app(argc, argv);
-  QStringList args = app.arguments().mid(1);
+  // The arguments as their bytes (RawName): a song name that is not UTF-8 still names its file.
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << RawName::FromBytes(argv[i]);
   g_originalDir = QDir::currentPath();
   if (args.size() == 1 && args[0] == "--version") {
     std::puts(qPrintable(CommandLine::VersionLine(QStringLiteral("sonvale-cli"))));
