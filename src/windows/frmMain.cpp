@@ -182,8 +182,8 @@ void frmMain::ApplySettings() {
   modLrc::KaraOK = m_settings.KaraOK;
   modLrc::LrcTraditional = m_settings.LrcTraditional;
   ModSongInfo::KeepTagCase = m_settings.KeepTagCase;
-  ModBass::GainMode = m_settings.ReplayGain;
-  ModBass::GainPreamp = m_settings.ReplayGainPreamp;
+  m_audio.GainMode = m_settings.ReplayGain;
+  m_audio.GainPreamp = m_settings.ReplayGainPreamp;
   ModEqualizer::IndexEQ = m_settings.IndexEQ;
 }
 
@@ -191,7 +191,18 @@ frmMain::frmMain(Settings& settings, QWidget* parent)
     : frmMain(settings, DataFolders::Portable(settings.folder()), parent) {}
 
 frmMain::frmMain(Settings& settings, const DataFolders& folders, QWidget* parent)
-    : QWidget(parent), m_settings(settings), m_folders(folders) {
+    : frmMain(settings, folders, std::make_unique<AudioSession>(), nullptr, parent) {}
+
+frmMain::frmMain(Settings& settings, const DataFolders& folders, AudioSession& audio, QWidget* parent)
+    : frmMain(settings, folders, nullptr, &audio, parent) {}
+
+frmMain::frmMain(Settings& settings, const DataFolders& folders, std::unique_ptr<AudioSession> own,
+                 AudioSession* audio, QWidget* parent)
+    : QWidget(parent),
+      m_settings(settings),
+      m_folders(folders),
+      m_ownAudio(std::move(own)),
+      m_audio(audio ? *audio : *m_ownAudio) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setWindowTitle(AppTitleText());
@@ -602,7 +613,7 @@ void frmMain::ShowIdle() {
   m_sliderH->SetEnabledVis(false);
   m_sliderH->SetValue(0);
   ModTextMove::NewList();
-  ModBass::FreeCurrent();
+  ModBass::FreeCurrent(m_audio);
   NowFullTitle.clear();
   m_nowItem.reset();
   emit PlayerChanged();
@@ -863,7 +874,7 @@ void frmMain::Form_Unload() {
   if (!StreamActive()) ShowIdle();
   m_tmrSong.stop();
   m_tmrLyrics.stop();
-  ModBass::FreeCurrent();
+  ModBass::FreeCurrent(m_audio);
   AudioLibrary::PluginFreeAll();
   AudioLibrary::Free();
   SaveWindowPlacement();
@@ -946,10 +957,10 @@ void frmMain::PrepareFollowing(AudioLibrary::Handle stream, double pos) {
                                                   e->Cue ? std::uint64_t(e->Length) : 0}
                                 : NextStream::Key{};
   if (ModBass::PlayOnInto(key) || !e || !ModFileFind::FileExists(e->File)) {
-    ModBass::Following().Cancel();
+    m_audio.Following().Cancel();
     return;
   }
-  ModBass::Following().Want(stream, key);
+  m_audio.Following().Want(stream, key);
 }
 
 void frmMain::tmrLyrics_Timer() {

@@ -256,7 +256,7 @@ void frmMain::ShowMainMenu() {
   PlaybackOptions::AddTo(m_settings, ModMenu::CurrentSubmenu(), devices);
   const int id = ModMenu::MenuShow(this);
   ModMenu::MenuDestroy();
-  if (PlaybackOptions::Act(m_settings, id, devices)) return;
+  if (PlaybackOptions::Act(m_settings, m_audio, id, devices)) return;
   frmPlayList* page = ActivePage();
   switch (id) {
     case MenuCommand::AddFiles:
