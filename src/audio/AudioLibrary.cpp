@@ -40,6 +40,12 @@ struct Library {
   std::vector<float> mix, block;  // the device's
   std::vector<Stream*> playing;   // the device's, for one block
   std::vector<float> render;      // ChannelRender's
+  // The output device is kept outside `mutex`: closing it waits for a callback that may be
+  // waiting for that lock.
+  std::mutex deviceMutex;
+  std::unique_ptr<OutputDevice> device;  // under deviceMutex
+  std::string deviceName;                // under deviceMutex
+  std::atomic<int> latency{0};           // the device's frames handed over but not yet heard
 };
 
 // Never destroyed: a device still open at exit may call back into it while statics go away.
@@ -47,12 +53,6 @@ Library& Lib() {
   static Library* lib = new Library;
   return *lib;
 }
-
-// The device is kept outside the lock: closing it waits for a callback that may be waiting for
-// the lock.
-std::mutex g_deviceMutex;
-std::unique_ptr<OutputDevice> g_device;
-std::string g_deviceName;  // under g_deviceMutex
 
 Stream* Find(Library& lib, Handle h) {
   auto it = lib.streams.find(h);
@@ -96,8 +96,6 @@ bool Ended(const Stream& s, Stream::Clock::time_point now) {
   return s.AtEnd() && s.HeardFrame(now) >= s.DecodedFrame();
 }
 
-std::atomic<int> g_latency{0};
-
 // The first bytes of a longer file, shown to the built-in decoders' content tests: a song's
 // first tag and frames, mostly; the MPEG test reads on only when its frames lie further in.
 constexpr std::int64_t kHeadBytes = 1 << 13;
@@ -133,7 +131,7 @@ void FillDevice(std::int16_t* out, int frames) {
   lib.playing.clear();
   for (auto& [h, s] : lib.streams)
     if (s->state == Stream::State::Playing && !s->AtEnd()) lib.playing.push_back(s.get());
-  const int latency = g_latency.load();
+  const int latency = lib.latency.load();
   for (Stream* s : lib.playing) {
     int offset = 0;
     bool looped = false;
@@ -196,31 +194,31 @@ DecoderPtr OpenDecoder(const QString& path) {
 }  // namespace
 
 bool Init(int device, int /*freq*/) {
-  std::lock_guard deviceLock(g_deviceMutex);
-  std::unique_ptr<OutputDevice> old = std::move(g_device);
-  old.reset();
   Library& lib = Lib();
+  std::lock_guard deviceLock(lib.deviceMutex);
+  std::unique_ptr<OutputDevice> old = std::move(lib.device);
+  old.reset();
   std::unique_ptr<OutputDevice> opened;
   if (device != 0) {
-    opened = OutputDevice::Open(&FillDevice, g_deviceName);
+    opened = OutputDevice::Open(&FillDevice, lib.deviceName);
     if (!opened) return false;
-    g_latency = opened->LatencyFrames();
+    lib.latency = opened->LatencyFrames();
   }
   {
     std::lock_guard lock(lib.mutex);
     lib.initialised = true;
     lib.deviceOutput = device != 0;
   }
-  g_device = std::move(opened);
+  lib.device = std::move(opened);
   return true;
 }
 
 bool SetOutputDevice(const QString& name) {
-  std::lock_guard deviceLock(g_deviceMutex);
-  g_deviceName = name.toStdString();
-  if (!g_device) return true;
-  g_device.reset();  // no callback runs past this
   Library& lib = Lib();
+  std::lock_guard deviceLock(lib.deviceMutex);
+  lib.deviceName = name.toStdString();
+  if (!lib.device) return true;
+  lib.device.reset();  // no callback runs past this
   {
     // What the old device took but never played is decoded again for the new one.
     std::lock_guard lock(lib.mutex);
@@ -231,10 +229,10 @@ bool SetOutputDevice(const QString& name) {
       if (heard != s->DecodedFrame()) s->SeekFrame(heard, true);
     }
   }
-  std::unique_ptr<OutputDevice> opened = OutputDevice::Open(&FillDevice, g_deviceName);
+  std::unique_ptr<OutputDevice> opened = OutputDevice::Open(&FillDevice, lib.deviceName);
   if (!opened) return false;
-  g_latency = opened->LatencyFrames();
-  g_device = std::move(opened);
+  lib.latency = opened->LatencyFrames();
+  lib.device = std::move(opened);
   return true;
 }
 
@@ -245,11 +243,11 @@ QStringList OutputDevices() {
 }
 
 void Free() {
-  {
-    std::lock_guard deviceLock(g_deviceMutex);
-    g_device.reset();
-  }
   Library& lib = Lib();
+  {
+    std::lock_guard deviceLock(lib.deviceMutex);
+    lib.device.reset();
+  }
   std::map<Handle, std::unique_ptr<Stream>> gone;
   {
     std::lock_guard lock(lib.mutex);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/AudioSession.h"
 #include "audio/ReplayGain.h"
 
 namespace ModBass {
@@ -16,8 +17,6 @@ QString SupportedExtPattern;
 QString OpenFilter;
 // No tray entry is checked until a volume first lands on one.
 int VolumeMenuIndex = 0;
-int GainMode = 0;
-double GainPreamp = 0.0;
 
 PlayHooks& Hooks() {
   static PlayHooks hooks;
@@ -93,20 +92,8 @@ void LoadPlugins(const QStringList& pluginFolders) {
 
 AudioLibrary::Handle OpenStream(const QString& Path) { return AudioLibrary::StreamCreateFile(Path); }
 
-NextStream& Following() {
-  static NextStream next([](const NextStream::Key& key) {
-    const AudioLibrary::Handle h = OpenStream(key.path);
-    if (!h) return h;
-    ApplyReplayGain(h, key.path);
-    if (key.start != 0) AudioLibrary::ChannelSetPosition(h, key.start);
-    AudioLibrary::ChannelSetSection(h, key.start, 0);
-    return h;
-  });
-  return next;
-}
-
-void ApplyReplayGain(AudioLibrary::Handle stream, const QString& path) {
-  const int mode = GainMode;
+void ApplyReplayGain(const AudioSession& session, AudioLibrary::Handle stream, const QString& path) {
+  const int mode = session.GainMode;
   // Off reads no tags and leaves the sound exactly as decoded.
   if (mode == ReplayGain::Off) {
     AudioLibrary::ChannelSetGain(stream, 1.0f);
@@ -114,7 +101,7 @@ void ApplyReplayGain(AudioLibrary::Handle stream, const QString& path) {
   }
   ReplayGain::Values v = ReplayGain::Read(path);
   if (Hooks().measuredGains) Hooks().measuredGains(path, v);
-  const double preamp = GainPreamp;
+  const double preamp = session.GainPreamp;
   AudioLibrary::ChannelSetGain(stream, float(ReplayGain::Scale(v, mode, preamp)),
                                ReplayGain::NeedsLimiter(v, mode, preamp));
 }
@@ -152,16 +139,16 @@ bool ContinuesTrack(const QString& Path, std::uint64_t StartByte) {
 
 }  // namespace
 
-void PlayFile(const QString& Path, std::uint64_t StartByte, std::uint64_t EndByte) {
+void PlayFile(AudioSession& session, const QString& Path, std::uint64_t StartByte, std::uint64_t EndByte) {
   if (ContinuesTrack(Path, StartByte)) {
-    Following().Cancel();
+    session.Following().Cancel();
     AudioLibrary::ChannelSetSection(CurrentStream, StartByte, 0);
     ShowStarted(Path, StartByte, EndByte);
     return;
   }
   // The song that has already taken over from the one before (its effects with it) is adopted as
   // it plays; anything else prepared is dropped.
-  if (const AudioLibrary::Handle started = Following().TakeStarted({Path, StartByte, EndByte})) {
+  if (const AudioLibrary::Handle started = session.Following().TakeStarted({Path, StartByte, EndByte})) {
     AudioLibrary::StreamFree(CurrentStream);
     CurrentStream = started;
     ShowStarted(Path, StartByte, EndByte);
@@ -176,7 +163,7 @@ void PlayFile(const QString& Path, std::uint64_t StartByte, std::uint64_t EndByt
 
   PlayHooks& hooks = Hooks();
   if (hooks.applyEqualizer) hooks.applyEqualizer(CurrentStream);
-  ApplyReplayGain(CurrentStream, Path);
+  ApplyReplayGain(session, CurrentStream, Path);
 
   ShowStarted(Path, StartByte, EndByte);
   // A track that starts at or past its end, or past its file's sound (an index beyond it), has
@@ -202,8 +189,8 @@ bool PlayOnInto(const NextStream::Key& next) {
   return on;
 }
 
-void FreeCurrent() {
-  Following().Cancel();
+void FreeCurrent(AudioSession& session) {
+  session.Following().Cancel();
   AudioLibrary::StreamFree(CurrentStream);
   CurrentStream = 0;
   g_segmentEnd = 0;

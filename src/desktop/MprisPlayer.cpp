@@ -15,6 +15,7 @@
 #include "app/ArtCache.h"
 #include "audio/ModBass.h"
 #include "desktop/MprisPlayerAdaptor.h"
+#include "desktop/MprisPropertiesAdaptor.h"
 #include "desktop/MprisRootAdaptor.h"
 #include "platform/ModSetting.h"
 #include "platform/RawName.h"
@@ -49,6 +50,7 @@ MprisPlayer::MprisPlayer(IDesktopPlayer& window, ArtCache& art, const QDBusConne
     : QObject(parent), m_window(window), m_art(art), m_bus(bus) {
   m_root = new MprisRootAdaptor(this);
   m_player = new MprisPlayerAdaptor(this);
+  m_properties = new MprisPropertiesAdaptor(this);
   QPointer<MprisPlayer> self(this);
   m_window.FollowChanges(
       [self] {
@@ -174,6 +176,10 @@ void MprisPlayer::OpenUri(const QString& uri) {
   m_window.OpenPaths({RawName::FromFileUrl(url)});
 }
 
+void MprisPlayer::ReplyError(QDBusError::ErrorType type, const QString& why) const {
+  if (calledFromDBus()) sendErrorReply(type, why);
+}
+
 void MprisPlayer::Raise() { m_window.RaiseWindow(); }
 
 void MprisPlayer::Quit() {
@@ -219,7 +225,7 @@ void MprisPlayer::SetLoopStatus(const QString& status) {
   else if (status == QLatin1String("Playlist"))
     mode = Shuffle() ? PlayMode::Shuffle : PlayMode::LoopAll;
   else {
-    if (calledFromDBus()) sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("None, Track or Playlist"));
+    ReplyError(QDBusError::InvalidArgs, QStringLiteral("LoopStatus is None, Track or Playlist"));
     return;
   }
   if (mode == m_window.LoopIndex()) return;
@@ -266,8 +272,19 @@ QVariantMap MprisPlayer::Metadata() {
 
 double MprisPlayer::Volume() const { return m_window.Volume() / 10000.0; }
 
+void MprisPlayer::SetRate(double rate) {
+  if (rate == 0.0)
+    Transport(Command::Pause);
+  else if (rate != 1.0)
+    ReplyError(QDBusError::InvalidArgs, QStringLiteral("Rate is 1"));
+}
+
 void MprisPlayer::SetVolume(double volume) {
-  if (!std::isfinite(volume)) return;
+  // Beyond the ends is the nearest end, as MPRIS has it; only a level that is no number is refused.
+  if (!std::isfinite(volume)) {
+    ReplyError(QDBusError::InvalidArgs, QStringLiteral("Volume is a finite number"));
+    return;
+  }
   m_window.SetVolumeLevel(int(std::lround(std::clamp(volume, 0.0, 1.0) * 10000)));
 }
 

@@ -17,6 +17,7 @@
 class ArtCache;
 class MprisRootAdaptor;
 class MprisPlayerAdaptor;
+class MprisPropertiesAdaptor;
 
 class MprisPlayer : public QObject, protected QDBusContext {
   Q_OBJECT
@@ -41,6 +42,7 @@ class MprisPlayer : public QObject, protected QDBusContext {
   void SetLoopStatus(const QString& status);
   bool Shuffle() const;
   void SetShuffle(bool on);
+  void SetRate(double rate);  // one speed only; 0 pauses, as MPRIS has it
   QVariantMap Metadata();
   double Volume() const;
   void SetVolume(double volume);
@@ -49,6 +51,9 @@ class MprisPlayer : public QObject, protected QDBusContext {
   bool CanPlay() const;
   bool CanSeek() const;
   QStringList SupportedMimeTypes() const;
+
+  // The error reply of the D-Bus call being served; nothing outside one.
+  void ReplyError(QDBusError::ErrorType type, const QString& why) const;
 
   static QString NoTrack() { return QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"); }
 
@@ -65,6 +70,7 @@ class MprisPlayer : public QObject, protected QDBusContext {
   QString m_service;
   MprisRootAdaptor* m_root = nullptr;
   MprisPlayerAdaptor* m_player = nullptr;
+  MprisPropertiesAdaptor* m_properties = nullptr;
   QVariantMap m_announced;
   bool m_pending = false;
   struct Track {

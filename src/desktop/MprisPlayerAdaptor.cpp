@@ -8,6 +8,7 @@ MprisPlayerAdaptor::MprisPlayerAdaptor(MprisPlayer* player)
 QString MprisPlayerAdaptor::PlaybackStatus() const { return m_player->PlaybackStatus(); }
 QString MprisPlayerAdaptor::LoopStatus() const { return m_player->LoopStatus(); }
 void MprisPlayerAdaptor::SetLoopStatus(const QString& status) { m_player->SetLoopStatus(status); }
+void MprisPlayerAdaptor::SetRate(double rate) { m_player->SetRate(rate); }
 bool MprisPlayerAdaptor::Shuffle() const { return m_player->Shuffle(); }
 void MprisPlayerAdaptor::SetShuffle(bool on) { m_player->SetShuffle(on); }
 QVariantMap MprisPlayerAdaptor::Metadata() const { return m_player->Metadata(); }

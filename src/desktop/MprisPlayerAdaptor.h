@@ -34,7 +34,7 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   QString LoopStatus() const;
   void SetLoopStatus(const QString& status);
   double Rate() const { return 1.0; }
-  void SetRate(double) {}  // one speed only: the range is 1 to 1
+  void SetRate(double rate);
   bool Shuffle() const;
   void SetShuffle(bool on);
   QVariantMap Metadata() const;

@@ -11,8 +11,8 @@
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// Process-wide: a signal handler reaches no object, only this socket pair it writes into.
 int g_fds[2] = {-1, -1};
-struct sigaction g_previous[3];
 
 extern "C" void OnSignal(int) {
   const int saved = errno;
@@ -34,12 +34,12 @@ SignalExit::SignalExit(std::function<void()> onExit, QObject* parent)
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &sa, &g_previous[i]);
+  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &sa, &m_previous[i]);
 }
 
 SignalExit::~SignalExit() {
   if (!m_notifier) return;
-  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &g_previous[i], nullptr);
+  for (int i = 0; i < 3; ++i) sigaction(kSignals[i], &m_previous[i], nullptr);
   delete m_notifier;
   for (int& fd : g_fds) {
     ::close(fd);

@@ -3,6 +3,7 @@
 // writes a byte into a socket pair; the read end wakes the event loop, which runs the exit.
 
 #include <QObject>
+#include <csignal>
 #include <functional>
 
 class QSocketNotifier;
@@ -24,4 +25,5 @@ class SignalExit : public QObject {
   std::function<void()> m_onExit;
   QSocketNotifier* m_notifier = nullptr;
   bool m_done = false;
+  struct sigaction m_previous[3] = {};  // the handlers put back at the end
 };

@@ -115,7 +115,8 @@ int main(int argc, char* argv[]) {
     return end;
 
   ModDialogs::LoadToolkitTranslation();  // without it the toolkit's dialogs stay in English
-  frmMain window(settings, folders);
+  AudioSession audio;
+  frmMain window(settings, folders, audio);
   if (!window.ok()) return 0;
   // Ended by the session or by a kill: saved as if the user had chosen the exit command.
   SignalExit onSignal([&window] { window.cmdPlay_Click(MainButton::Exit); });

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+class AudioSession;
 class QWidget;
 class Settings;
 class clsItem;
@@ -49,6 +50,8 @@ class IMainWindow {
   // --- services ---
   // The player's settings (the play mode, notifications, the spectrum, the pickers' folder).
   virtual Settings& settings() = 0;
+  // The player's audio from song to song: the stream prepared to follow, the ReplayGain choice.
+  virtual AudioSession& audio() = 0;
   // Empties the search box (its change then filters the active page with an empty text).
   virtual void EmptySearch() = 0;
   // An information message box owned by the main window, the application title as caption.

@@ -6,6 +6,7 @@
 
 #include "app/Settings.h"
 #include "audio/AudioLibrary.h"
+#include "audio/AudioSession.h"
 #include "audio/ModBass.h"
 
 namespace PlaybackOptions {
@@ -60,13 +61,13 @@ void AddTo(const Settings& settings, QMenu* options, const QStringList& devices)
   }
 }
 
-bool Act(Settings& settings, int id, const QStringList& devices) {
+bool Act(Settings& settings, AudioSession& audio, int id, const QStringList& devices) {
   if (id >= MenuCommand::OnOffFirst && id < MenuCommand::OnOffFirst + kOnOffCount) {
     settings.Toggle(kOnOff[id - MenuCommand::OnOffFirst].member);
     return true;
   }
   if (id >= ReplayGainFirstId && id < ReplayGainFirstId + 3) {
-    SetReplayGain(settings, id - ReplayGainFirstId);
+    SetReplayGain(settings, audio, id - ReplayGainFirstId);
     return true;
   }
   if (id >= DeviceFirstId && id <= DeviceFirstId + devices.size()) {
@@ -76,13 +77,14 @@ bool Act(Settings& settings, int id, const QStringList& devices) {
   return false;
 }
 
-void SetReplayGain(Settings& settings, int mode) {
+void SetReplayGain(Settings& settings, AudioSession& audio, int mode) {
   settings.Set(&Settings::ReplayGain, mode);
-  ModBass::GainMode = settings.ReplayGain;
+  audio.GainMode = settings.ReplayGain;
   // The song prepared to follow was scaled for the old mode: it is opened again when wanted.
-  ModBass::Following().Cancel();
+  audio.Following().Cancel();
   if (ModBass::CurrentStream)
-    ModBass::ApplyReplayGain(ModBass::CurrentStream, AudioLibrary::StreamFileName(ModBass::CurrentStream));
+    ModBass::ApplyReplayGain(audio, ModBass::CurrentStream,
+                             AudioLibrary::StreamFileName(ModBass::CurrentStream));
 }
 
 void SetOutputDevice(Settings& settings, const QString& name) {

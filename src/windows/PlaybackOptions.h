@@ -8,6 +8,7 @@
 #include "windows/MenuCommand.h"
 
 class QMenu;
+class AudioSession;
 class Settings;
 
 namespace PlaybackOptions {
@@ -20,10 +21,10 @@ constexpr int DeviceFirstId = MenuCommand::DeviceFirst;          // the default,
 // Adds the entries to the options submenu; `devices` as AudioLibrary::OutputDevices gives them.
 void AddTo(const Settings& settings, QMenu* options, const QStringList& devices);
 // Acts on a chosen identifier; false when it is none of these.
-bool Act(Settings& settings, int id, const QStringList& devices);
+bool Act(Settings& settings, AudioSession& audio, int id, const QStringList& devices);
 
 // The mode chosen in the menu, applied to the playing stream (and what was prepared to follow).
-void SetReplayGain(Settings& settings, int mode);
+void SetReplayGain(Settings& settings, AudioSession& audio, int mode);
 // The device chosen (empty: the default); the playing song goes on there from where it was.
 void SetOutputDevice(Settings& settings, const QString& name);
 

@@ -198,8 +198,8 @@ void frmMain::ApplySettings() {
   modLrc::KaraOK = m_settings.KaraOK;
   modLrc::LrcTraditional = m_settings.LrcTraditional;
   ModSongInfo::KeepTagCase = m_settings.KeepTagCase;
-  ModBass::GainMode = m_settings.ReplayGain;
-  ModBass::GainPreamp = m_settings.ReplayGainPreamp;
+  m_audio.GainMode = m_settings.ReplayGain;
+  m_audio.GainPreamp = m_settings.ReplayGainPreamp;
   ModEqualizer::IndexEQ = m_settings.IndexEQ;
 }
 
@@ -207,10 +207,19 @@ frmMain::frmMain(Settings& settings, QWidget* parent)
     : frmMain(settings, DataFolders::Portable(settings.folder()), parent) {}
 
 frmMain::frmMain(Settings& settings, const DataFolders& folders, QWidget* parent)
+    : frmMain(settings, folders, std::make_unique<AudioSession>(), nullptr, parent) {}
+
+frmMain::frmMain(Settings& settings, const DataFolders& folders, AudioSession& audio, QWidget* parent)
+    : frmMain(settings, folders, nullptr, &audio, parent) {}
+
+frmMain::frmMain(Settings& settings, const DataFolders& folders, std::unique_ptr<AudioSession> own,
+                 AudioSession* audio, QWidget* parent)
     : QWidget(parent),
       m_settings(settings),
       m_folders(folders),
-      m_encodingChoices(folders.dataFolder() + QStringLiteral("/") + QLatin1String(kEncodingChoicesFile)) {
+      m_encodingChoices(folders.dataFolder() + QStringLiteral("/") + QLatin1String(kEncodingChoicesFile)),
+      m_ownAudio(std::move(own)),
+      m_audio(audio ? *audio : *m_ownAudio) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_OpaquePaintEvent);
   AccessibleFactory::Install();  // before the controls mark their widgets
@@ -683,7 +692,7 @@ void frmMain::ShowIdle() {
   m_sliderH->SetEnabledVis(false);
   m_sliderH->SetValue(0);
   ModTextMove::NewList();
-  ModBass::FreeCurrent();
+  ModBass::FreeCurrent(m_audio);
   NowFullTitle.clear();
   m_nowItem.reset();
   emit PlayerChanged();
@@ -995,7 +1004,7 @@ void frmMain::Form_Unload() {
   if (!StreamActive()) ShowIdle();
   m_tmrSong.stop();
   m_tmrLyrics.stop();
-  ModBass::FreeCurrent();
+  ModBass::FreeCurrent(m_audio);
   AudioLibrary::PluginFreeAll();
   AudioLibrary::Free();
   SaveWindowPlacement();
@@ -1078,10 +1087,10 @@ void frmMain::PrepareFollowing(AudioLibrary::Handle stream, double pos) {
                                                   e->Cue ? std::uint64_t(e->Length) : 0}
                                 : NextStream::Key{};
   if (ModBass::PlayOnInto(key) || !e || !ModFileFind::FileExists(e->File)) {
-    ModBass::Following().Cancel();
+    m_audio.Following().Cancel();
     return;
   }
-  ModBass::Following().Want(stream, key);
+  m_audio.Following().Want(stream, key);
 }
 
 void frmMain::tmrLyrics_Timer() {

@@ -15,6 +15,7 @@
 #include "app/MainLayout.h"
 #include "app/Settings.h"
 #include "audio/AudioLibrary.h"
+#include "audio/AudioSession.h"
 #include "controls/PictureBox.h"
 #include "desktop/IDesktopPlayer.h"
 #include "info/FolderPictureCache.h"
@@ -56,6 +57,8 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   // folder of `settings`' file. `settings` outlives the window.
   explicit frmMain(Settings& settings, QWidget* parent = nullptr);
   frmMain(Settings& settings, const DataFolders& folders, QWidget* parent = nullptr);
+  // With the player's audio session, made in main; the others make one of their own.
+  frmMain(Settings& settings, const DataFolders& folders, AudioSession& audio, QWidget* parent = nullptr);
   ~frmMain() override;
   bool ok() const { return m_ok; }
   // How long after a hide to the tray the icon must be visible, or the window comes back.
@@ -65,6 +68,7 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
 
   // --- IMainWindow ---
   Settings& settings() override { return m_settings; }
+  AudioSession& audio() override { return m_audio; }
   void HideAlbumArt() override;
   void SetPlayingCue(bool cue) override;
   void ShowAlbumArt(const QString& file) override;
@@ -247,11 +251,16 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   // The settings the layers below read from their own state, given them again at each change.
   void ApplySettings();
 
+  frmMain(Settings& settings, const DataFolders& folders, std::unique_ptr<AudioSession> own,
+          AudioSession* audio, QWidget* parent);
+
   Settings& m_settings;
   DataFolders m_folders;
   EncodingChoices m_encodingChoices;
   // The lyrics file and song of the last lyrics load, read again when the song's encoding changes.
   QString m_lyricPath, m_lyricSong;
+  std::unique_ptr<AudioSession> m_ownAudio;  // when none was handed in
+  AudioSession& m_audio;
   bool m_keepBackup = false;  // the database's last complete copy stays until a load reads the file whole
   bool m_paused = false;
   bool m_buttonDown = false;

@@ -266,7 +266,7 @@ void frmMain::ShowMainMenu() {
   PlaybackOptions::AddTo(m_settings, ModMenu::CurrentSubmenu(), devices);
   const int id = ModMenu::MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
   ModMenu::MenuDestroy();
-  if (PlaybackOptions::Act(m_settings, id, devices)) return;
+  if (PlaybackOptions::Act(m_settings, m_audio, id, devices)) return;
   frmPlayList* page = ActivePage();
   switch (id) {
     case MenuCommand::AddFiles:

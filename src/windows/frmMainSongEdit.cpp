@@ -29,10 +29,10 @@ void frmMain::MeasureLoudness(const std::vector<ItemPtr>& songs) {
   }
   auto* dialog = new LoudnessDialog(
       std::move(list), *m_loudness,
-      [](const QString& path) {
+      [this](const QString& path) {
         // The song that plays takes its new gain at once.
         if (ModBass::CurrentStream != 0 && AudioLibrary::StreamFileName(ModBass::CurrentStream) == path)
-          ModBass::ApplyReplayGain(ModBass::CurrentStream, path);
+          ModBass::ApplyReplayGain(m_audio, ModBass::CurrentStream, path);
       },
       this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -319,7 +319,9 @@ bool frmPlayList::StartPlayingEntry() {
   IMainWindow* w = MainWindow();
   if (w) w->HideAlbumArt();
   // Only a CUE track is a section of its file.
-  ModBass::PlayFile(e->File, e->Cue ? std::uint64_t(e->Offset) : 0, e->Cue ? std::uint64_t(e->Length) : 0);
+  if (!w) return false;  // the player's audio comes with its window
+  ModBass::PlayFile(w->audio(), e->File, e->Cue ? std::uint64_t(e->Offset) : 0,
+                    e->Cue ? std::uint64_t(e->Length) : 0);
   if (w) w->SetPlayingCue(e->Cue);
   if (ModBass::CurrentStream == 0) return false;
   if (m_unplayable.remove(e->File)) m_list->RedrawItem(List().IndexOfPlaying());

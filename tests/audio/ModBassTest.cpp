@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "audio/AudioSession.h"
 #include "audio/ModBass.h"
 
 namespace {
@@ -99,6 +100,7 @@ TEST(ModBass, FormatTimeRoundsHalvesToEven) {
 }
 
 TEST(ModBass, PlayFileCueTrackStartsAtItsByteAndSetsTheSeekMaximum) {
+  AudioSession session;
   Library lib;
   ModBass::LoadPlugins(kPlugins);
   std::vector<QString> calls;
@@ -114,7 +116,7 @@ TEST(ModBass, PlayFileCueTrackStartsAtItsByteAndSetsTheSeekMaximum) {
   };
 
   const QString song = kData + "/marker.flac";
-  ModBass::PlayFile(song, 1764000, 3528000);
+  ModBass::PlayFile(session, song, 1764000, 3528000);
   ASSERT_NE(ModBass::CurrentStream, 0u);
   EXPECT_EQ(calls, (std::vector<QString>{"eq", kData + "/marker.lrc", "max"}));
   EXPECT_DOUBLE_EQ(seekMax, 10.0);
@@ -129,7 +131,7 @@ TEST(ModBass, PlayFileCueTrackStartsAtItsByteAndSetsTheSeekMaximum) {
   EXPECT_NEAR(frames[1], 16384, 2);
 
   // A track that runs to its file's end starts at its own byte all the same.
-  ModBass::PlayFile(song, 1764000, 0);
+  ModBass::PlayFile(session, song, 1764000, 0);
   EXPECT_EQ(ModBass::SegmentStart, 1764000u);
   EXPECT_DOUBLE_EQ(seekMax, 15.0);
   EXPECT_DOUBLE_EQ(ModBass::PositionSeconds(ModBass::CurrentStream), 10.0);
@@ -138,24 +140,24 @@ TEST(ModBass, PlayFileCueTrackStartsAtItsByteAndSetsTheSeekMaximum) {
   // A track past the file's 25 s of sound, or one that ends where it starts: nothing plays.
   for (const auto& [start, end] :
        {std::pair<std::uint64_t, std::uint64_t>{5292000, 0}, {5292000, 7056000}, {1764000, 1764000}}) {
-    ModBass::PlayFile(song, start, end);
+    ModBass::PlayFile(session, song, start, end);
     EXPECT_EQ(AudioLibrary::ChannelRender(ModBass::CurrentStream, frames, 4), 0) << start << " " << end;
   }
 
   // A whole file: from its start, the seek maximum is its length.
   calls.clear();
-  ModBass::PlayFile(song, 0, 0);
+  ModBass::PlayFile(session, song, 0, 0);
   EXPECT_EQ(ModBass::SegmentStart, 0u);
   EXPECT_DOUBLE_EQ(seekMax, 25.0);
   EXPECT_EQ(ModBass::ChannelCountText(ModBass::CurrentStream), "2");
   EXPECT_EQ(ModBass::SampleRate(ModBass::CurrentStream), 44100);
 
   // A file that does not decode: the old stream is gone, nothing else is touched.
-  ModBass::PlayFile(song, 1764000, 3528000);
+  ModBass::PlayFile(session, song, 1764000, 3528000);
   const AudioLibrary::Handle old = ModBass::CurrentStream;
   calls.clear();
   seekMax = -1;
-  ModBass::PlayFile(kData + "/noise.mp3", 1764000, 3528000);
+  ModBass::PlayFile(session, kData + "/noise.mp3", 1764000, 3528000);
   EXPECT_EQ(ModBass::CurrentStream, 0u);
   EXPECT_EQ(AudioLibrary::ChannelIsActive(old), 0u);
   EXPECT_EQ(AudioLibrary::ChannelGetLength(old), 0u);
@@ -165,6 +167,7 @@ TEST(ModBass, PlayFileCueTrackStartsAtItsByteAndSetsTheSeekMaximum) {
 }
 
 TEST(ModBass, PlayFileLooksForLyricsBesideTheSongWithoutItsExtension) {
+  AudioSession session;
   Library lib;
   ModBass::LoadPlugins(kPlugins);
   QTemporaryDir tmp;
@@ -179,7 +182,7 @@ TEST(ModBass, PlayFileLooksForLyricsBesideTheSongWithoutItsExtension) {
     ASSERT_TRUE(QFile::copy(kData + "/ramp.flac", d + "/" + c.song));
     QString seen;
     ModBass::Hooks().loadLyrics = [&](const QString& lrc, const QString&) { seen = lrc; };
-    ModBass::PlayFile(d + "/" + c.song, 0, 0);
+    ModBass::PlayFile(session, d + "/" + c.song, 0, 0);
     ASSERT_NE(ModBass::CurrentStream, 0u) << c.song;
     EXPECT_EQ(seen, d + "/" + c.lrc);
   }
@@ -211,6 +214,7 @@ TEST(ModBass, StreamFactsOfPluginFormats) {
 // at its own sample, and a seek back past 2^31 bytes (3 h 22 min 53 s) lands where it was sent.
 // The file is sparse: silence but for its markers.
 TEST(ModBass, TracksPast2To31BytesPlayAndSeek) {
+  AudioSession session;
   Library lib;
   QTemporaryDir dir;
   const QString path = dir.filePath("long.wav");
@@ -245,7 +249,7 @@ TEST(ModBass, TracksPast2To31BytesPlayAndSeek) {
   ModBass::Hooks().setSeekMax = [&](double s) { seekMax = s; };
   const std::uint64_t start = std::uint64_t(second) * 4;
   ASSERT_GT(start, 0xFFFFFFFFu);
-  ModBass::PlayFile(path, start, start + 176400);
+  ModBass::PlayFile(session, path, start, start + 176400);
   ASSERT_NE(ModBass::CurrentStream, 0u);
   EXPECT_EQ(ModBass::SegmentStart, start);
   EXPECT_DOUBLE_EQ(seekMax, 1.0);

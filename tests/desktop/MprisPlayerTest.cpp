@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
+#include <memory>
 
+#include "DesktopSupport.h"
 #include "app/ArtCache.h"
 #include "desktop/MprisPlayer.h"
 #include "playback/PlayMode.h"
@@ -68,6 +74,53 @@ class MprisOverFake : public ::testing::Test {
     fake.length = length;
     fake.state = IDesktopPlayer::State::Playing;
   }
+};
+
+// The same object on a session bus of the test's own, called from a second connection as a
+// desktop client calls it.
+class MprisOnBus : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(daemon.Address().isEmpty()) << "dbus-daemon did not start";
+    server =
+        std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(daemon.Address(), "mpris-server"));
+    client =
+        std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(daemon.Address(), "mpris-client"));
+    ASSERT_TRUE(server->isConnected() && client->isConnected());
+    mpris = std::make_unique<MprisPlayer>(fake, art, *server);
+    ASSERT_TRUE(mpris->Register());
+  }
+  void TearDown() override {
+    mpris.reset();
+    client.reset();
+    server.reset();
+    QDBusConnection::disconnectFromBus("mpris-client");
+    QDBusConnection::disconnectFromBus("mpris-server");
+  }
+
+  QDBusMessage Call(const QString& interface, const QString& member, const QVariantList& args = {}) {
+    QDBusMessage m =
+        QDBusMessage::createMethodCall(mpris->ServiceName(), "/org/mpris/MediaPlayer2", interface, member);
+    m.setArguments(args);
+    // The object answers on this thread: the wait keeps its event loop running.
+    return client->call(m, QDBus::BlockWithGui, 5000);
+  }
+  QDBusMessage Set(const QString& property, const QVariant& value,
+                   const QString& interface = "org.mpris.MediaPlayer2.Player") {
+    return Call("org.freedesktop.DBus.Properties", "Set",
+                {interface, property, QVariant::fromValue(QDBusVariant(value))});
+  }
+  QVariant Get(const QString& property, const QString& interface = "org.mpris.MediaPlayer2.Player") {
+    const QDBusMessage r = Call("org.freedesktop.DBus.Properties", "Get", {interface, property});
+    return r.arguments().isEmpty() ? QVariant() : r.arguments().first().value<QDBusVariant>().variant();
+  }
+
+  desktop::PrivateBus daemon;
+  QTemporaryDir dir;
+  FakePlayer fake;
+  ArtCache art{dir.filePath("art")};
+  std::unique_ptr<QDBusConnection> server, client;
+  std::unique_ptr<MprisPlayer> mpris;
 };
 
 }  // namespace
@@ -200,4 +253,127 @@ TEST_F(MprisOverFake, OpenRaiseAndQuitReachThePlayerQuitOnceTheReplyHasGone) {
   EXPECT_FALSE(mpris.CanPlay());
   PlaySong("/m/a.wav", 1);
   EXPECT_TRUE(mpris.CanPlay()) << "a song open plays on an empty page";
+}
+
+TEST_F(MprisOnBus, AValueOfTheWrongTypeOrWithoutMeaningIsRefusedAndChangesNothing) {
+  const QString invalid = "org.freedesktop.DBus.Error.InvalidArgs";
+  struct Case {
+    const char* property;
+    QVariant value;
+    QString error;
+    const char* interface = "org.mpris.MediaPlayer2.Player";
+  } cases[] = {
+      {"LoopStatus", QString("Bogus"), invalid},
+      {"LoopStatus", QString(""), invalid},
+      {"LoopStatus", QString("none"), invalid},
+      {"LoopStatus", 3, invalid},
+      {"LoopStatus", true, invalid},
+      {"LoopStatus", QStringList{"None"}, invalid},
+      {"LoopStatus", QVariant::fromValue(QDBusVariant(QString("None"))), invalid},
+      {"Volume", QString("abc"), invalid},
+      {"Volume", QString("0.1"), invalid},
+      {"Volume", 0, invalid},
+      {"Volume", std::nan(""), invalid},
+      {"Volume", double(INFINITY), invalid},
+      {"Shuffle", QString("yes"), invalid},
+      {"Shuffle", 1, invalid},
+      {"Rate", 2.0, invalid},
+      {"Rate", QString("1"), invalid},
+      {"PlaybackStatus", QString("Playing"), "org.freedesktop.DBus.Error.PropertyReadOnly"},
+      {"Metadata", QVariantMap{}, "org.freedesktop.DBus.Error.PropertyReadOnly"},
+      {"Identity", QString("x"), "org.freedesktop.DBus.Error.PropertyReadOnly", "org.mpris.MediaPlayer2"},
+      {"Bogus", QString("x"), "org.freedesktop.DBus.Error.UnknownProperty"},
+      {"Volume", 0.5, "org.freedesktop.DBus.Error.UnknownInterface", "org.example.None"},
+  };
+  fake.state = IDesktopPlayer::State::Playing;
+  for (const Case& c : cases) {
+    const QDBusMessage reply = Set(c.property, c.value, c.interface);
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.property << " " << c.value.typeName();
+    EXPECT_EQ(reply.errorName().toStdString(), c.error.toStdString())
+        << c.property << " " << c.value.typeName();
+  }
+  EXPECT_EQ(fake.calls, QStringList()) << "nothing was set";
+  EXPECT_EQ(fake.loop, PlayMode::LoopAll);
+  EXPECT_EQ(Get("LoopStatus").toString(), "Playlist");
+  EXPECT_EQ(Get("Volume").toDouble(), 1.0);
+}
+
+TEST_F(MprisOnBus, WellTypedValuesAreSetAndEveryPropertyReadsWithItsMprisType) {
+  fake.state = IDesktopPlayer::State::Playing;
+  struct Case {
+    const char* property;
+    QVariant value;
+    const char* call;  // empty: nothing to do
+  } cases[] = {
+      {"LoopStatus", QString("Track"), "Mode 2"},
+      {"LoopStatus", QString("Track"), ""},
+      {"Shuffle", true, "Mode 4"},
+      {"Volume", 0.25, "Volume 2500"},
+      {"Volume", -3.0, "Volume 0"},
+      {"Rate", 1.0, ""},
+      {"Rate", 0.0, "Pause"},
+  };
+  for (const Case& c : cases) {
+    fake.calls.clear();
+    const QDBusMessage reply = Set(c.property, c.value);
+    EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+        << c.property << " " << qPrintable(reply.errorMessage());
+    EXPECT_EQ(fake.calls.join(' '), QString(c.call)) << c.property;
+  }
+
+  // Reads as Qt's own handling gave them: each property with the D-Bus type MPRIS names.
+  const QDBusMessage all =
+      Call("org.freedesktop.DBus.Properties", "GetAll", {"org.mpris.MediaPlayer2.Player"});
+  ASSERT_EQ(all.type(), QDBusMessage::ReplyMessage);
+  EXPECT_EQ(all.signature(), "a{sv}");
+  const QVariantMap props = qdbus_cast<QVariantMap>(all.arguments().first());
+  EXPECT_EQ(props.size(), 15);
+  EXPECT_EQ(props.value("LoopStatus").toString(), "Playlist") << "shuffle on plays the whole list";
+  EXPECT_EQ(props.value("Shuffle").metaType(), QMetaType::fromType<bool>());
+  EXPECT_EQ(props.value("Position").metaType(), QMetaType::fromType<qlonglong>());
+  EXPECT_EQ(Get("Identity", "org.mpris.MediaPlayer2").toString(), "Sonvale");
+  EXPECT_EQ(Get("CanQuit", "").toBool(), true) << "an empty interface name finds the property";
+  const QVariantMap root = qdbus_cast<QVariantMap>(
+      Call("org.freedesktop.DBus.Properties", "GetAll", {"org.mpris.MediaPlayer2"}).arguments().first());
+  EXPECT_EQ(root.keys(), (QStringList{"CanQuit", "CanRaise", "DesktopEntry", "HasTrackList", "Identity",
+                                      "SupportedMimeTypes", "SupportedUriSchemes"}));
+  EXPECT_EQ(
+      Call("org.freedesktop.DBus.Properties", "Get", {"org.mpris.MediaPlayer2.Player", "Nope"}).errorName(),
+      "org.freedesktop.DBus.Error.UnknownProperty");
+
+  // What playerctl and the desktops read of the object: MPRIS's signatures, one properties interface.
+  const QString xml =
+      Call("org.freedesktop.DBus.Introspectable", "Introspect").arguments().value(0).toString();
+  QStringList seen;
+  const QRegularExpression property(R"re(<property name="(\w+)" type="([^"]+)" access="(\w+)")re");
+  for (auto it = property.globalMatch(xml); it.hasNext();) {
+    const auto m = it.next();
+    seen << m.captured(1) + ' ' + m.captured(2) + ' ' + m.captured(3);
+  }
+  EXPECT_EQ(seen, (QStringList{"CanQuit b read",
+                               "CanRaise b read",
+                               "HasTrackList b read",
+                               "Identity s read",
+                               "DesktopEntry s read",
+                               "SupportedUriSchemes as read",
+                               "SupportedMimeTypes as read",
+                               "PlaybackStatus s read",
+                               "LoopStatus s readwrite",
+                               "Rate d readwrite",
+                               "Shuffle b readwrite",
+                               "Metadata a{sv} read",
+                               "Volume d readwrite",
+                               "Position x read",
+                               "MinimumRate d read",
+                               "MaximumRate d read",
+                               "CanGoNext b read",
+                               "CanGoPrevious b read",
+                               "CanPlay b read",
+                               "CanPause b read",
+                               "CanSeek b read",
+                               "CanControl b read"}));
+  EXPECT_EQ(xml.count(R"(<interface name="org.freedesktop.DBus.Properties">)"), 1) << qPrintable(xml);
+  for (const char* member : {R"(<method name="Get">)", R"(<method name="Set">)", R"(<method name="GetAll">)",
+                             R"(<signal name="PropertiesChanged">)"})
+    EXPECT_EQ(xml.count(member), 1) << member;
 }

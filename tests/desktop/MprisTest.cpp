@@ -151,6 +151,26 @@ TEST_F(Mpris, LoopShuffleAndVolumeBothWays) {
   EXPECT_EQ(Ini("SavedVolume"), "10000");
 }
 
+TEST_F(Mpris, NonsenseFromDbusSendIsRefusedAndNothingIsSaved) {
+  const QString before = Ini("LoopIndex") + ' ' + Ini("SavedVolume");
+  for (const char* value :
+       {"LoopStatus variant:string:Bogus", "LoopStatus variant:string:", "LoopStatus variant:int32:3",
+        "Volume variant:string:0.1", "Shuffle variant:string:yes"}) {
+    const QStringList parts = QString(value).split(' ');
+    QProcess send;
+    send.setProcessEnvironment(env);
+    send.start("dbus-send", {"--session", "--print-reply", "--dest=org.mpris.MediaPlayer2.sonvale",
+                             "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties.Set",
+                             "string:org.mpris.MediaPlayer2.Player", "string:" + parts[0], parts[1]});
+    ASSERT_TRUE(send.waitForFinished(10000));
+    EXPECT_NE(send.exitCode(), 0) << value;
+    EXPECT_TRUE(send.readAllStandardError().contains("org.freedesktop.DBus.Error.InvalidArgs")) << value;
+  }
+  EXPECT_EQ(Ctl({"loop"}), "Playlist");
+  EXPECT_EQ(Ctl({"shuffle"}), "Off");
+  EXPECT_EQ(Ini("LoopIndex") + ' ' + Ini("SavedVolume"), before);
+}
+
 TEST_F(Mpris, OpenUriAddsAFileAsTheCommandLineDoes) {
   QFile::copy(Song(0), root + "/music/04 delta.wav");
   Ctl({"open", QUrl::fromLocalFile(root + "/music/04 delta.wav").toString()});

@@ -93,10 +93,10 @@ TEST_F(Player, ChoicesBeforeTheEndReplaceOrDropThePreparedSong) {
   DropFiles(Rows(*w), songs);
   DoubleClick(Rows(*w), RowPoint(*w, 0));
   ASSERT_EQ(Playing(*w), 0);
-  auto prepared = [](const QString& song) {
+  auto prepared = [&w](const QString& song) {
     return QTest::qWaitFor(
         [&] {
-          return ModBass::Following().Wanted({song, 0, 0}) && ModBass::Following().Handle();
+          return w->audio().Following().Wanted({song, 0, 0}) && w->audio().Following().Handle();
         },
         1500);
   };
@@ -105,7 +105,7 @@ TEST_F(Player, ChoicesBeforeTheEndReplaceOrDropThePreparedSong) {
   // The row tool's next song: the third one is prepared in place of the second.
   Page(*w)->List().followingByIndex(2);
   EXPECT_TRUE(prepared(songs[2]));
-  EXPECT_FALSE(ModBass::Following().Wanted({songs[1], 0, 0}));
+  EXPECT_FALSE(w->audio().Following().Wanted({songs[1], 0, 0}));
 
   // Single-song repeat: nothing follows, the same stream goes round and announces its restart.
   ASSERT_EQ(settings.LoopIndex, 3);
@@ -116,7 +116,7 @@ TEST_F(Player, ChoicesBeforeTheEndReplaceOrDropThePreparedSong) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return jumped.size() > 0; }, 3000));
   EXPECT_EQ(ModBass::CurrentStream, stream);
   EXPECT_TRUE(StreamActive());
-  EXPECT_EQ(ModBass::Following().Handle(), 0u);
+  EXPECT_EQ(w->audio().Following().Handle(), 0u);
   EXPECT_EQ(Playing(*w), 0);
 
   // No loop: nothing is prepared and the song stops at its end.
@@ -125,7 +125,7 @@ TEST_F(Player, ChoicesBeforeTheEndReplaceOrDropThePreparedSong) {
   EXPECT_TRUE(prepared(Page(*w)->List().ArrItem(Page(*w)->List().indexOfFollowing())->File));
   for (int i = 0; i < 2; ++i) Click(w->Button(5));  // 4, 1
   ASSERT_EQ(settings.LoopIndex, 1);
-  EXPECT_TRUE(QTest::qWaitFor([] { return ModBass::Following().Handle() == 0; }, 200));
+  EXPECT_TRUE(QTest::qWaitFor([&w] { return w->audio().Following().Handle() == 0; }, 200));
   EXPECT_TRUE(QTest::qWaitFor([] { return ModBass::CurrentStream == 0; }, 3000));
   EXPECT_EQ(Playing(*w), 0);
   Exit(w);

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "audio/AudioLibrary.h"
+#include "audio/AudioSession.h"
 #include "audio/ModBass.h"
 #include "info/LoudnessScan.h"
 #include "info/LoudnessStore.h"
@@ -100,10 +101,11 @@ TEST(LoudnessStore, ReplayGainPlaysAMeasuredUntaggedSongAtItsGain) {
   ASSERT_TRUE(store.Put(
       song, {t.lufs, t.truePeak, scan.Outcomes()[0].album->lufs, scan.Outcomes()[0].album->truePeak}));
 
+  AudioSession session;
   const auto peakOf = [&](int mode) {
-    ModBass::GainMode = mode;
+    session.GainMode = mode;
     const AudioLibrary::Handle h = AudioLibrary::StreamCreateFile(song);
-    ModBass::ApplyReplayGain(h, song);
+    ModBass::ApplyReplayGain(session, h, song);
     std::vector<std::int16_t> block(2 * 8192);
     int peak = 0;
     for (int got; (got = AudioLibrary::ChannelRender(h, block.data(), 8192)) > 0;)
@@ -118,7 +120,6 @@ TEST(LoudnessStore, ReplayGainPlaysAMeasuredUntaggedSongAtItsGain) {
             album = peakOf(ReplayGain::Album);
   ModBass::Hooks().measuredGains = nullptr;
   const int untouched = peakOf(ReplayGain::Track);
-  ModBass::GainMode = ReplayGain::Off;
   EXPECT_NEAR(20 * std::log10(double(track) / off), -12.0, 0.1);
   EXPECT_EQ(album, track);  // one song: its album is itself
   EXPECT_EQ(untouched, off);

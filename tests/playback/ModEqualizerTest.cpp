@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 
+#include "audio/AudioSession.h"
 #include "audio/AudioTestSupport.h"
 #include "audio/ModBass.h"
 #include "platform/ModSetting.h"
@@ -11,6 +12,7 @@ namespace {
 
 class ModEqualizerTest : public ::testing::Test {
  protected:
+  AudioSession session;
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
     AudioLibrary::Init(0, 44100);
@@ -94,7 +96,7 @@ TEST_F(ModEqualizerTest, SamePresetTwiceSoundsLikeOnceAndOffRestoresTheDrySound)
 TEST_F(ModEqualizerTest, InstalledPresetFollowsEveryNewStream) {
   ModEqualizer::Install();
   // Fresh settings: no effects, but the key is written at the first song.
-  ModBass::PlayFile(m_song, 0, 0);
+  ModBass::PlayFile(session, m_song, 0, 0);
   ASSERT_NE(ModBass::CurrentStream, 0u);
   EXPECT_EQ(StoredIndex(), "0");
   const auto dry = RenderCurrent();
@@ -104,14 +106,14 @@ TEST_F(ModEqualizerTest, InstalledPresetFollowsEveryNewStream) {
   ModBass::CurrentStream = 0;
   ModEqualizer::ApplyEqualizer(9);
   EXPECT_EQ(ModEqualizer::IndexEQ, 9);
-  ModBass::PlayFile(m_song, 0, 0);
+  ModBass::PlayFile(session, m_song, 0, 0);
   const auto withPreset = RenderCurrent();
   EXPECT_NE(withPreset, dry);
-  ModBass::PlayFile(m_song, 0, 0);
+  ModBass::PlayFile(session, m_song, 0, 0);
   EXPECT_EQ(RenderCurrent(), withPreset);
 
   ModEqualizer::ApplyEqualizer(1);
-  ModBass::PlayFile(m_song, 0, 0);
+  ModBass::PlayFile(session, m_song, 0, 0);
   EXPECT_EQ(RenderCurrent(), dry);
 }
 

@@ -15,6 +15,7 @@
 
 #include "app/DatabaseAutoSave.h"
 #include "audio/AudioLibrary.h"
+#include "audio/AudioSession.h"
 #include "audio/ModBass.h"
 #include "audio/ReplayGain.h"
 #include "controls/ModMenu.h"
@@ -66,7 +67,7 @@ class SongEdit : public ProgramFolderTest {
     page->PopuLationFinish();
   }
   void TearDown() override {
-    ModBass::GainMode = ReplayGain::Off;
+    w->audio().GainMode = ReplayGain::Off;
     w->ShowIdle();
     w->ExitRequested = true;
     w->close();
