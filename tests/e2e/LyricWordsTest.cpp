@@ -31,6 +31,7 @@ class LyricWords : public Player {
     auto w = Start();
     DropFiles(Rows(*w), {root + "/lyrics/words.wav"});
     DoubleClick(Rows(*w), RowPoint(*w, 0));
+    WaitForLyrics();
     EXPECT_TRUE(StreamActive());
     Click(w->Button(1));
     EXPECT_TRUE(w->Paused());
@@ -96,6 +97,7 @@ TEST_F(LyricWords, OnACueTrackTheLineTimeCountsFromTheTrack) {
   auto w = Start();
   DropFiles(Rows(*w), {root + "/cue/image.cue"});
   DoubleClick(Rows(*w), RowPoint(*w, 1));
+  WaitForLyrics();
   ASSERT_TRUE(w->PlayingCue());
   Click(w->Button(1));
   ASSERT_TRUE(w->Paused());

@@ -31,6 +31,7 @@
 #include "controls/clsNotifyIcon.h"
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
+#include "info/modLrc.h"
 #include "model/clsItem.h"
 #include "support/MenuEntry.h"
 #include "windows/ProgramFolderTest.h"
@@ -38,6 +39,10 @@
 #include "windows/frmMain.h"
 #include "windows/frmMainDialogs.h"
 #include "windows/frmPlayList.h"
+
+// Lyrics are read on a thread of their own and shown as soon as they are read: a test that plays a
+// song with lyrics waits for them (a few milliseconds, more on a busy machine).
+inline void WaitForLyrics() { (void)QTest::qWaitFor([] { return modLrc::LrcLoaded; }, 5000); }
 
 namespace e2e {
 

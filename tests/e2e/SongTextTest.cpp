@@ -68,6 +68,7 @@ class SongText : public Player {
     auto w = Start();
     DropFiles(Rows(*w), {copy});
     DoubleClick(Rows(*w), RowPoint(*w, 0));
+    WaitForLyrics();
     EXPECT_TRUE(StreamActive());
     return w;
   }

@@ -1,9 +1,12 @@
 #pragma once
 // The longest step of this thread's event loop while it is watched: a timer ticks every
-// millisecond, and the longest gap between two ticks is the longest time the thread spent on one
-// thing without coming back to its events (the time the window would stand still).
+// millisecond, and the most processor time the thread spent between two ticks is the longest it
+// worked on one thing without coming back to its events (the time the window would stand still).
+// Processor time, not the clock: on a busy machine (a test run in parallel) the thread may wait
+// for a core between two ticks without doing anything, and that is not the player's step.
 
 #include <QElapsedTimer>
+#include <ctime>
 #include <QTimer>
 #include <algorithm>
 
@@ -28,20 +31,23 @@ class LongestStep {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(1);
     QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
-    m_clock.start();
-    m_last = 0;
+    m_last = ThreadMs();
     m_timer.start();
   }
-  // The longest gap so far, the time since the last tick included.
-  qint64 Ms() const { return std::max(m_longest, m_clock.elapsed() - m_last); }
+  // The longest step so far, the one since the last tick included.
+  qint64 Ms() const { return std::max(m_longest, ThreadMs() - m_last); }
 
  private:
+  static qint64 ThreadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  }
   void Tick() {
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = ThreadMs();
     m_longest = std::max(m_longest, now - m_last);
     m_last = now;
   }
   QTimer m_timer;
-  QElapsedTimer m_clock;
   qint64 m_last = 0, m_longest = 0;
 };

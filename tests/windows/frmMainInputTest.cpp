@@ -504,6 +504,8 @@ TEST_F(MainInput, AResumedSongShowsWhatAStartedSongShows) {
     page->Core().AddFile(song);
     page->PlayRow(page->List().ListCount() - 1);  // the list keeps the songs of the cases before
     ASSERT_NE(ModBass::CurrentStream, 0u);
+    // Lyrics are read on a thread of their own and shown as soon as they are read.
+    if (lyrics) (void)QTest::qWaitFor([&] { return w->LyricsLoaded(); }, 5000);
     ASSERT_EQ(w->LyricsLoaded(), lyrics);
     ModBass::SetPositionBytes(ModBass::CurrentStream, 176400 * 6 / 5);  // 1.2 s: the line "three"
     sysinput::Click(w->Button(1));
@@ -539,6 +541,7 @@ TEST_F(MainInput, ARightButtonMoveOverTheLyricsOpensTheirMenuOncePerPress) {
   frmPlayList* page = w->PlayList()->GetOne(0);
   page->Core().AddFile(song);
   page->PlayRow(0);
+  (void)QTest::qWaitFor([&] { return w->LyricsLoaded(); }, 5000);  // read on a thread of its own
   ASSERT_TRUE(w->LyricsLoaded());
   ModBass::SetPositionBytes(ModBass::CurrentStream, 176400 * 6 / 5);
   sysinput::Click(w->Button(1));  // paused: the lines stay where they are
