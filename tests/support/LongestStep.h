@@ -6,9 +6,9 @@
 // for a core between two ticks without doing anything, and that is not the player's step.
 
 #include <QElapsedTimer>
-#include <ctime>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 
 class LongestStep {
  public:
