@@ -3,6 +3,9 @@
 # make install  installs the player under PREFIX (default /usr/local; DESTDIR honoured)
 # make package  builds the Debian package sonvale_VERSION_ARCH.deb in the build folder
 JOBS     ?= $(shell nproc)
+# The sanitizer build runs two to five times slower; the audio tests that play in real time keep
+# their margins when it runs half as many tests at once.
+SANJOBS  ?= $(shell echo $$(( ($(JOBS) + 1) / 2 )))
 BUILD    ?= build
 SANBUILD ?= build-asan
 FUZZ_SECONDS ?= 5
@@ -52,7 +55,7 @@ test-asan: $(SANBUILD)/build.ninja
 	cd $(SANBUILD) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
 	  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	  ctest --output-on-failure -j $(SANJOBS)
 
 fuzz: test-asan
 	bash scripts/run-fuzzers.sh $(SANBUILD)/bin fuzz/corpus $(FUZZ_SECONDS)

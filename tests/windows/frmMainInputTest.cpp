@@ -516,6 +516,8 @@ TEST_F(MainInput, AResumedSongShowsWhatAStartedSongShows) {
     w = Open();
     ASSERT_TRUE(w->Paused());
     if (lyrics) {
+      // Read on a thread of their own, the lyrics show as soon as they are read.
+      (void)QTest::qWaitFor([&] { return w->LyricsLoaded() && w->LyricOverlay()->isVisible(); }, 5000);
       // The highlighted line is the one of the moment, in view in the song area.
       QWidget* overlay = w->LyricOverlay();
       ASSERT_TRUE(overlay->isVisible());
