@@ -37,6 +37,8 @@ class Settings : public QObject {
   // when the file gives a bare number).
   QString CodePage;
   int KeepTagCase;  // 1: album, artist and title as the tags write them
+  // The window's language: "auto" (the session's), "zh_TW", "zh_CN" or "en"; read at start.
+  QString Language;
   // [Windows]: the window placement in twips, and 1 when the window was maximised over it.
   int Width;
   int Height;
@@ -128,6 +130,7 @@ inline constexpr Settings::Key kSettingsTable[] = {
      .high = 1e15},
     {.section = "Setting", .name = "CodePage", .text = &Settings::CodePage, .fallbackText = "CP950"},
     {.section = "Setting", .name = "KeepTagCase", .whole = &Settings::KeepTagCase, .fallback = 1},
+    {.section = "Setting", .name = "Language", .text = &Settings::Language, .fallbackText = "auto"},
     {.section = "Windows", .name = "Width", .whole = &Settings::Width, .fallback = 3500},
     {.section = "Windows", .name = "Height", .whole = &Settings::Height, .fallback = 3500},
     {.section = "Windows",
