@@ -17,7 +17,7 @@ PACKAGES=(
   dbus-daemon dbus-bin playerctl strace dosfstools
   mpg123 vorbis-tools sox flac ffmpeg
   pulseaudio pulseaudio-utils
-  qt6-translations-l10n
+  qt6-translations-l10n qt6-l10n-tools
   desktop-file-utils appstream librsvg2-bin
 )
 

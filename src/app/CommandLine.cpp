@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QUrl>
 
@@ -36,7 +37,8 @@ QString CommandLine::VersionLine(const QString& program) {
 }
 
 QString CommandLine::HelpText() {
-  return QStringLiteral(
+  return QCoreApplication::translate(
+      "CommandLine",
       "usage: sonvale [--help] [--version] [PATH...]\n"
       "\n"
       "Plays music. Each PATH (a song, a folder, an M3U, M3U8 or PLS playlist, a cue sheet) is\n"

@@ -64,6 +64,13 @@ QStringList DataFolders::pluginFolders() const {
   return folders;
 }
 
+QString DataFolders::translationsFolder() const {
+  // As the plug-ins: beside a portable copy's executable, else in <prefix>/share/sonvale.
+  const QString beside = m_program + QStringLiteral("/translations");
+  if (QFileInfo(beside).isDir()) return beside;
+  return QDir::cleanPath(m_program + QStringLiteral("/../share/sonvale/translations"));
+}
+
 QString DataFolders::defaultSettingsPath() const {
   return QDir::cleanPath(m_program + QStringLiteral("/../share/sonvale/Setting.ini"));
 }

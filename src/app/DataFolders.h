@@ -36,6 +36,9 @@ class DataFolders {
   // The installation's Plugin folder, then the user's; a plug-in name found in an earlier folder
   // is not loaded again from a later one.
   QStringList pluginFolders() const;
+  // The translations of the window's texts: a translations folder beside the executable (a
+  // portable copy), else the installation's share/sonvale/translations.
+  QString translationsFolder() const;
   // The installation's default Setting.ini (it may be missing).
   QString defaultSettingsPath() const;
 

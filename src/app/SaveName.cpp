@@ -1,5 +1,6 @@
 #include "app/SaveName.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
@@ -29,7 +30,8 @@ QString FilterPattern(const QString& filter, int index) {
 }
 
 QString ReplaceQuestion(const QString& path) {
-  return QFileInfo(path).completeBaseName() + QStringLiteral(" 檔案已存在，要覆蓋它嗎？");
+  return QCoreApplication::translate("SaveName", "%1 檔案已存在，要覆蓋它嗎？")
+      .arg(QFileInfo(path).completeBaseName());
 }
 
 }  // namespace SaveName

@@ -39,6 +39,8 @@ class Settings : public QObject {
   // that one ("CP" + number when the file gives a bare number).
   QString CodePage;
   int KeepTagCase;  // 1: album, artist and title as the tags write them
+  // The window's language: "auto" (the session's), "zh_TW", "zh_CN" or "en"; read at start.
+  QString Language;
   // [Windows]: the window placement in twips, and 1 when the window was maximised over it.
   int Width;
   int Height;
@@ -133,6 +135,7 @@ inline constexpr Settings::Key kSettingsTable[] = {
      .text = &Settings::CodePage,
      .fallbackText = LegacyText::kCodePageAuto},
     {.section = "Setting", .name = "KeepTagCase", .whole = &Settings::KeepTagCase, .fallback = 1},
+    {.section = "Setting", .name = "Language", .text = &Settings::Language, .fallbackText = "auto"},
     {.section = "Windows", .name = "Width", .whole = &Settings::Width, .fallback = 3500},
     {.section = "Windows", .name = "Height", .whole = &Settings::Height, .fallback = 3500},
     {.section = "Windows",

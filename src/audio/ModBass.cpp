@@ -1,5 +1,6 @@
 #include "audio/ModBass.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -70,9 +71,10 @@ int MenuIndexFor(int volume) {
 void LoadPlugins(const QString& pluginFolder) { LoadPlugins(QStringList{pluginFolder}); }
 
 void LoadPlugins(const QStringList& pluginFolders) {
-  QString filterList = QStringLiteral("播放清單 (") + kListPatterns + QStringLiteral(")|") + kListPatterns +
-                       QStringLiteral("|BASS 內建解碼核心 (") + kAudioPatterns + QStringLiteral(")|") +
-                       kAudioPatterns;
+  QString filterList = QCoreApplication::translate("ModBass", "播放清單") + QStringLiteral(" (") +
+                       kListPatterns + QStringLiteral(")|") + kListPatterns + QStringLiteral("|") +
+                       QCoreApplication::translate("ModBass", "BASS 內建解碼核心") + QStringLiteral(" (") +
+                       kAudioPatterns + QStringLiteral(")|") + kAudioPatterns;
   QString allPatterns = kAudioPatterns;
 
   for (const QString& file : PluginFiles(pluginFolders)) {
@@ -86,8 +88,9 @@ void LoadPlugins(const QStringList& pluginFolders) {
   }
 
   SupportedExtPattern = QString(allPatterns).replace(QStringLiteral(";*."), QStringLiteral("|")).mid(2);
-  OpenFilter = QStringLiteral("所有已支援檔案 (") + allPatterns + QStringLiteral(")|") + allPatterns +
-               QStringLiteral(";") + kListPatterns + QStringLiteral("|") + filterList;
+  OpenFilter = QCoreApplication::translate("ModBass", "所有已支援檔案") + QStringLiteral(" (") + allPatterns +
+               QStringLiteral(")|") + allPatterns + QStringLiteral(";") + kListPatterns +
+               QStringLiteral("|") + filterList;
 }
 
 AudioLibrary::Handle OpenStream(const QString& Path) { return AudioLibrary::StreamCreateFile(Path); }

@@ -1,5 +1,6 @@
 #include "info/ModSongInfo.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <array>
 #include <cmath>
@@ -154,9 +155,9 @@ std::int16_t BitRateOf(double fileBytes, double seconds) {
 }
 
 QString ChannelText(int channels) {
-  if (channels == 1) return QStringLiteral("Mono");
-  if (channels == 2) return QStringLiteral("Stereo");
-  return QString::number(channels) + QStringLiteral(" Channel");
+  if (channels == 1) return QCoreApplication::translate("ModSongInfo", "Mono");
+  if (channels == 2) return QCoreApplication::translate("ModSongInfo", "Stereo");
+  return QCoreApplication::translate("ModSongInfo", "%1 Channel").arg(channels);
 }
 
 QString DetailsLine(const clsItem& item) {

@@ -18,6 +18,7 @@
 #include "app/CommandLine.h"
 #include "app/DataFolders.h"
 #include "app/Settings.h"
+#include "app/UiLanguage.h"
 #include "controls/AppIcon.h"
 #include "controls/PictureBox.h"
 #include "desktop/DesktopNotifier.h"
@@ -27,7 +28,6 @@
 #include "platform/IconvModules.h"
 #include "platform/RawName.h"
 #include "windows/MainButton.h"
-#include "windows/ModDialogs.h"
 #include "windows/frmMain.h"
 
 namespace {
@@ -58,7 +58,12 @@ int main(int argc, char* argv[]) {
   for (int i = 1; i < argc; ++i) raw << RawName::FromBytes(argv[i]);
   const CommandLine early = CommandLine::Parse(raw, callerFolder);
   if (early.action == CommandLine::Action::Help) {
-    std::fputs(qPrintable(CommandLine::HelpText()), stdout);
+    // In the session's language; the setting is not read, so that help touches no file.
+    QCoreApplication core(argc, argv);
+    UiLanguage language;
+    language.Install(UiLanguage::FromSession(QProcessEnvironment::systemEnvironment()),
+                     DataFolders::Locate(ExecutablePath(argv[0])).translationsFolder());
+    std::fputs(CommandLine::HelpText().toLocal8Bit().constData(), stdout);
     return 0;
   }
   if (early.action == CommandLine::Action::Version) {
@@ -114,7 +119,12 @@ int main(int argc, char* argv[]) {
   else if (const int end = claim(command.paths); end >= 0)
     return end;
 
-  ModDialogs::LoadToolkitTranslation();  // without it the toolkit's dialogs stay in English
+  // Before the window: its texts, and what is measured to fit them, are made in this language.
+  UiLanguage language;
+  const QString wanted = UiLanguage::Resolve(settings.Language, QProcessEnvironment::systemEnvironment());
+  if (!language.Install(wanted, folders.translationsFolder()))
+    std::fprintf(stderr, "sonvale: no translation sonvale_%s in %s\n", qPrintable(wanted),
+                 qPrintable(folders.translationsFolder()));
   AudioSession audio;
   frmMain window(settings, folders, audio);
   if (!window.ok()) return 0;

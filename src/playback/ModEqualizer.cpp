@@ -1,5 +1,6 @@
 #include "playback/ModEqualizer.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "audio/ModBass.h"
@@ -19,18 +20,25 @@ std::function<void(int)> g_store;
 
 const std::array<Preset, EntryCount>& Presets() {
   static const std::array<Preset, EntryCount> presets = {{
-      {1, QStringLiteral("關閉等化器"), QString()},
-      {2, QStringLiteral("流行音樂"), QStringLiteral("3,1,0,-2,-4,-4,-2,0,1,2")},
-      {3, QStringLiteral("搖滾"), QStringLiteral("-2,0,2,4,-2,-2,0,0,4,4")},
-      {4, QStringLiteral("金屬"), QStringLiteral("-6,0,0,0,0,0,4,0,4,0")},
-      {5, QStringLiteral("舞曲"), QStringLiteral("-2,3,4,1,-2,-2,0,0,4,4")},
-      {6, QStringLiteral("電子樂"), QStringLiteral("-6,1,4,-2,-2,-4,0,0,6,6")},
-      {7, QStringLiteral("鄉村音樂"), QStringLiteral("-2,0,0,2,2,0,0,0,4,4")},
-      {8, QStringLiteral("爵士樂"), QStringLiteral("0,0,0,4,4,4,0,2,3,4")},
-      {9, QStringLiteral("古典樂"), QStringLiteral("0,0,6,6,4,0,0,0,2,2")},
-      {10, QStringLiteral("布魯斯"), QStringLiteral("-2,0,2,1,0,0,0,0,-2,-4")},
-      {11, QStringLiteral("懷舊音樂"), QStringLiteral("-4,0,2,1,0,0,0,0,-4,-6")},
-      {12, QStringLiteral("歌劇"), QStringLiteral("0,0,0,4,5,3,6,3,0,0")},
+      {1, QStringLiteral(QT_TRANSLATE_NOOP("ModEqualizer", "關閉等化器")), QString()},
+      {2, QStringLiteral(QT_TRANSLATE_NOOP("ModEqualizer", "流行音樂")),
+       QStringLiteral("3,1,0,-2,-4,-4,-2,0,1,2")},
+      {3, QStringLiteral(QT_TRANSLATE_NOOP("ModEqualizer", "搖滾")),
+       QStringLiteral("-2,0,2,4,-2,-2,0,0,4,4")},
+      {4, QStringLiteral(QT_TRANSLATE_NOOP("ModEqualizer", "金屬")), QStringLiteral("-6,0,0,0,0,0,4,0,4,0")},
+      {5, QStringLiteral(QT_TRANSLATE_NOOP("ModEqualizer", "舞曲")),
+       QStringLiteral("-2,3,4,1,-2,-2,0,0,4,4")},
+      {6, QStringLiteral(QT_TRANSLATE_NOOP("ModEqualizer", "電子樂")),
+       QStringLiteral("-6,1,4,-2,-2,-4,0,0,6,6")},
+      {7, QStringLiteral(QT_TRANSLATE_NOOP("ModEqualizer", "鄉村音樂")),
+       QStringLiteral("-2,0,0,2,2,0,0,0,4,4")},
+      {8, QStringLiteral(QT_TRANSLATE_NOOP("ModEqualizer", "爵士樂")), QStringLiteral("0,0,0,4,4,4,0,2,3,4")},
+      {9, QStringLiteral(QT_TRANSLATE_NOOP("ModEqualizer", "古典樂")), QStringLiteral("0,0,6,6,4,0,0,0,2,2")},
+      {10, QStringLiteral(QT_TRANSLATE_NOOP("ModEqualizer", "布魯斯")),
+       QStringLiteral("-2,0,2,1,0,0,0,0,-2,-4")},
+      {11, QStringLiteral(QT_TRANSLATE_NOOP("ModEqualizer", "懷舊音樂")),
+       QStringLiteral("-4,0,2,1,0,0,0,0,-4,-6")},
+      {12, QStringLiteral(QT_TRANSLATE_NOOP("ModEqualizer", "歌劇")), QStringLiteral("0,0,0,4,5,3,6,3,0,0")},
   }};
   return presets;
 }

@@ -15,6 +15,7 @@ struct Startup;
 
 namespace DatabaseRecoveryPrompt {
 
+// The two buttons as written (the window shows them in its language).
 inline constexpr char16_t kRestore[] = u"全部還原";
 inline constexpr char16_t kGoOn[] = u"繼續";
 

@@ -18,6 +18,7 @@ enum : int {
   OnOffFirst = 40,  // the on/off playback options, in the order of their table
   OnOffEnd = 60,
   ReplayGainFirst = 61,  // + mode 0 off, 1 track, 2 album
+  LanguageFirst = 64,    // + UiLanguage::Choices(): automatic, then each language
   DeviceFirst = 70,      // the default device, then each device in the system's order
 
   // The tray menu: 1 .. 11 set the volume to 0 %, 10 % .. 100 %.

@@ -63,9 +63,10 @@ QStringList ShowOpenDialog(Settings& settings, QWidget* owner, const QString& ti
 QString BrowseForFolder(Settings& settings, QWidget* owner) {
   QString start = settings.IniRead(QStringLiteral("Setting"), QStringLiteral("FolderPath"), QString());
   if (start.isEmpty() || !QDir(start).exists()) start = QDir::homePath();
-  const QString chosen =
-      g_folderHook ? g_folderHook(start)
-                   : QFileDialog::getExistingDirectory(owner, QStringLiteral("請選擇資料夾："), start);
+  const QString chosen = g_folderHook
+                             ? g_folderHook(start)
+                             : QFileDialog::getExistingDirectory(
+                                   owner, QCoreApplication::translate("ModDialogs", "請選擇資料夾："), start);
   if (chosen.isEmpty()) return QString();
   settings.Set(&Settings::FolderPath, chosen);
   return chosen;

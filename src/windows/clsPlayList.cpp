@@ -1,5 +1,6 @@
 #include "windows/clsPlayList.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <algorithm>
 #include <cmath>
@@ -100,7 +101,8 @@ void clsPlayList::ReIndexPages() {
 
 bool clsPlayList::Add(int after) {
   if (Count() >= kMaxPages) {
-    if (IMainWindow* w = MainWindow()) w->ShowInformation(QString::fromUtf8(kLimitText));
+    if (IMainWindow* w = MainWindow())
+      w->ShowInformation(QCoreApplication::translate("clsPlayList", kLimitText));
     return false;
   }
   if (after == -1) after = hBound();
@@ -110,7 +112,7 @@ bool clsPlayList::Add(int after) {
   m_pages.insert(m_pages.begin() + at, page);
   // A page put in before the active one: the same page stays active.
   if (m_activeId >= 0 && at <= m_activeId && Count() > 1) ++m_activeId;
-  page->SetTitle(QStringLiteral("播放清單"));
+  page->SetTitle(QCoreApplication::translate("clsPlayList", "播放清單"));
   ReIndexPages();
   if (m_container) m_container->setFocus();
   return true;

@@ -25,7 +25,8 @@ class clsPlayList : public QObject, public ITabStripAccess {
 
  public:
   static constexpr int kMaxPages = 15;
-  static constexpr const char* kLimitText = "已超過程式所允許的播放清單限制，建議您整理一下播放清單";
+  static constexpr const char* kLimitText =
+      QT_TRANSLATE_NOOP("clsPlayList", "已超過程式所允許的播放清單限制，建議您整理一下播放清單");
 
   explicit clsPlayList(QObject* parent = nullptr);
   ~clsPlayList() override;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
@@ -383,7 +384,7 @@ void frmMain::CreateChildren() {
 
   m_fraLrc = new LrcPanel(m_picSong);
   m_lyricsAnnouncer = new LyricAnnouncer(m_fraLrc);
-  m_fraLrc->setAccessibleDescription(QStringLiteral("歌詞"));
+  m_fraLrc->setAccessibleDescription(QCoreApplication::translate("frmMain", "歌詞"));
   m_fraLrc->hide();
   m_fraLrc->moved = [this](int button) { LyricMouse(button); };
   m_fraLrc->overlay->pressed = [this](int button) {
@@ -421,8 +422,9 @@ void frmMain::CreateChildren() {
     m_picText->hide();
     m_renameIndex = -2;
   });
-  m_txtSearch->SetHint(QStringLiteral("搜尋目前的播放清單"), QStringLiteral("搜尋"), kDimText);
-  m_txtEdit->Edit()->setAccessibleName(QStringLiteral("播放清單名稱"));
+  m_txtSearch->SetHint(QCoreApplication::translate("frmMain", "搜尋目前的播放清單"),
+                       QCoreApplication::translate("frmMain", "搜尋"), kDimText);
+  m_txtEdit->Edit()->setAccessibleName(QCoreApplication::translate("frmMain", "播放清單名稱"));
   connect(m_txtSearch.get(), &clsTextEdit::Changed, this, [this] {
     if (frmPlayList* page = ActivePage()) page->Filter(m_txtSearch->text(), true);
   });
@@ -437,7 +439,7 @@ void frmMain::CreateChildren() {
   m_sliderVolH->SetPageSize(200);
   m_sliderVolH->SetEnabledVis(false);
   m_sliderVolH->SetValue(m_settings.SavedVolume);
-  m_picSliderVolH->setToolTip(QStringLiteral("音量"));
+  m_picSliderVolH->setToolTip(QCoreApplication::translate("frmMain", "音量"));
   connect(m_sliderVolH.get(), &clsProgress::PositionSet, this, [this](double pos, double) {
     m_settings.Set(&Settings::SavedVolume, ModBass::SetVolume(int(std::lround(pos))));
     emit PlayerChanged();
@@ -453,7 +455,7 @@ void frmMain::CreateChildren() {
   m_sliderH->SetPageSize(2);
   m_sliderH->SetEnabled(false);
   m_sliderH->SetValue(0);
-  m_picSliderH->setAccessibleName(QStringLiteral("播放位置"));
+  m_picSliderH->setAccessibleName(QCoreApplication::translate("frmMain", "播放位置"));
   connect(m_sliderH.get(), &clsProgress::PositionSetByMouse, this, [this](double pos) { SeekTo(pos); });
   m_sliderH->SetCaptionOf([this](double value) { return m_seekText.Of(value, m_sliderH->MAX()); });
   connect(m_sliderH.get(), &clsProgress::PostRender, this, [this](bool enabled) {
@@ -467,7 +469,7 @@ void frmMain::CreateChildren() {
   // The tab strip over the playlist area.
   m_playList = std::make_unique<clsPlayList>();
   m_playList->Init(m_picPlayList, m_picTabs);
-  m_picTabs->setAccessibleName(QStringLiteral("播放清單分頁"));
+  m_picTabs->setAccessibleName(QCoreApplication::translate("frmMain", "播放清單分頁"));
   connect(m_playList.get(), &clsPlayList::MouseDown, this, [this](int) {
     if (frmPlayList* page = ActivePage()) page->PopuLationFinish();
   });
@@ -1171,10 +1173,10 @@ void frmMain::LyricMouse(int button) {
     return;
   }
   ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QStringLiteral("卡啦 OK 模式"), modLrc::KaraokeOn() ? ModMenu::MF_CHECKED : 0,
-                   modLrc::CmdKaraoke);
-  ModMenu::MenuAdd(QStringLiteral("延遲半秒"), 0, modLrc::CmdLater);
-  ModMenu::MenuAdd(QStringLiteral("提前半秒"), 0, modLrc::CmdEarlier);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "卡啦 OK 模式"),
+                   modLrc::KaraokeOn() ? ModMenu::MF_CHECKED : 0, modLrc::CmdKaraoke);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "延遲半秒"), 0, modLrc::CmdLater);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "提前半秒"), 0, modLrc::CmdEarlier);
   const int id = ModMenu::MenuShow(this);
   ModMenu::MenuDestroy();
   modLrc::RunMenuCommand(id);

@@ -1,5 +1,6 @@
 // The main window's buttons, menus, tab-strip commands and album art.
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFileInfo>
 #include <QImage>
@@ -36,20 +37,25 @@
 
 namespace {
 
-const char* const kCaptions[8] = {"播 放", "暫 停", "停 止", "上一首", "下一首", "", "等化器", "選 單"};
+const char* const kCaptions[8] = {
+    QT_TRANSLATE_NOOP("frmMain", "播 放"),  QT_TRANSLATE_NOOP("frmMain", "暫 停"),
+    QT_TRANSLATE_NOOP("frmMain", "停 止"),  QT_TRANSLATE_NOOP("frmMain", "上一首"),
+    QT_TRANSLATE_NOOP("frmMain", "下一首"), "",
+    QT_TRANSLATE_NOOP("frmMain", "等化器"), QT_TRANSLATE_NOOP("frmMain", "選 單"),
+};
 
 QString Caption(int index, int loopIndex) {
   switch (index) {
     case 5:
       switch (loopIndex) {
         case PlayMode::NoLoop:
-          return QStringLiteral("關閉循環");
+          return QCoreApplication::translate("frmMain", "關閉循環");
         case PlayMode::SingleSong:
-          return QStringLiteral("單曲播放");
+          return QCoreApplication::translate("frmMain", "單曲播放");
         case PlayMode::LoopAll:
-          return QStringLiteral("循環播放");
+          return QCoreApplication::translate("frmMain", "循環播放");
         case PlayMode::Shuffle:
-          return QStringLiteral("隨機播放");
+          return QCoreApplication::translate("frmMain", "隨機播放");
         default:
           return QString();
       }
@@ -60,7 +66,8 @@ QString Caption(int index, int loopIndex) {
     case 11:
       return QString(QChar(0x2193));
     default:
-      return index < 8 ? QString::fromUtf8(kCaptions[index]) : QString();
+      return index < 8 && *kCaptions[index] ? QCoreApplication::translate("frmMain", kCaptions[index])
+                                            : QString();
   }
 }
 
@@ -100,10 +107,15 @@ void DrawWindowGlyph(PictureBox& b, bool maximised, std::uint32_t fore, std::uin
 }
 
 QString ButtonTip(int index) {
-  static const char* const tips[12] = {"播放",       "暫停",         "停止播放",   "播放上一首",
-                                       "播放下一首", "切換播放模式", "選擇等化器", "開啟主選單",
-                                       "最小化視窗", "最大化視窗",   "結束程式",   "隱藏到系統匣"};
-  return index >= 0 && index < 12 ? QString::fromUtf8(tips[index]) : QString();
+  static const char* const tips[12] = {
+      QT_TRANSLATE_NOOP("frmMain", "播放"),       QT_TRANSLATE_NOOP("frmMain", "暫停"),
+      QT_TRANSLATE_NOOP("frmMain", "停止播放"),   QT_TRANSLATE_NOOP("frmMain", "播放上一首"),
+      QT_TRANSLATE_NOOP("frmMain", "播放下一首"), QT_TRANSLATE_NOOP("frmMain", "切換播放模式"),
+      QT_TRANSLATE_NOOP("frmMain", "選擇等化器"), QT_TRANSLATE_NOOP("frmMain", "開啟主選單"),
+      QT_TRANSLATE_NOOP("frmMain", "最小化視窗"), QT_TRANSLATE_NOOP("frmMain", "最大化視窗"),
+      QT_TRANSLATE_NOOP("frmMain", "結束程式"),   QT_TRANSLATE_NOOP("frmMain", "隱藏到系統匣"),
+  };
+  return index >= 0 && index < 12 ? QCoreApplication::translate("frmMain", tips[index]) : QString();
 }
 
 }  // namespace
@@ -137,7 +149,8 @@ void frmMain::DrawButton(int index, Look look) {
   if (index == 9) {
     m_maximisedGlyph = Maximised();
     DrawWindowGlyph(*b, m_maximisedGlyph, text[l], back[l]);
-    b->setToolTip(m_maximisedGlyph ? QStringLiteral("還原視窗") : QStringLiteral("最大化視窗"));
+    b->setToolTip(m_maximisedGlyph ? QCoreApplication::translate("frmMain", "還原視窗")
+                                   : QCoreApplication::translate("frmMain", "最大化視窗"));
   } else {
     b->DrawText(caption, 0, 0, w, h, f);
   }
@@ -245,22 +258,23 @@ void frmMain::cmdPlay_Click(int index) {
 void frmMain::ShowMainMenu() {
   frmPlayList* active = ActivePage();
   ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QStringLiteral("加入檔案"), 0, MenuCommand::AddFiles);
-  ModMenu::MenuAdd(QStringLiteral("加入資料夾"), 0, MenuCommand::AddFolder);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "加入檔案"), 0, MenuCommand::AddFiles);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "加入資料夾"), 0, MenuCommand::AddFolder);
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
-  ModMenu::MenuAdd(QStringLiteral("全部清除"), 0, MenuCommand::ClearList);
-  ModMenu::MenuAdd(QStringLiteral("復原"), active && active->Core().UndoCount() > 0 ? 0 : ModMenu::MF_GRAYED,
-                   MenuCommand::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z));
+  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "全部清除"), 0, MenuCommand::ClearList);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "復原"),
+                   active && active->Core().UndoCount() > 0 ? 0 : ModMenu::MF_GRAYED, MenuCommand::Undo,
+                   QKeySequence(Qt::CTRL | Qt::Key_Z));
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
-  ModMenu::MenuAddSubmenu(QStringLiteral("選項"));
-  ModMenu::MenuAddToSubmenu(QStringLiteral("播放時顯示桌面通知"),
+  ModMenu::MenuAddSubmenu(QCoreApplication::translate("frmMain", "選項"));
+  ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "播放時顯示桌面通知"),
                             m_settings.MSN == 1 ? ModMenu::MF_CHECKED : 0, MenuCommand::Notifications);
-  ModMenu::MenuAddToSubmenu(QStringLiteral("在進度列上顯示頻譜效果"),
+  ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "在進度列上顯示頻譜效果"),
                             m_settings.Vis == 1 ? ModMenu::MF_CHECKED : 0, MenuCommand::Spectrum);
-  ModMenu::MenuAddToSubmenu(QStringLiteral("歌詞轉為繁體"),
+  ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "歌詞轉為繁體"),
                             m_settings.LrcTraditional == 1 ? ModMenu::MF_CHECKED : 0,
                             MenuCommand::LyricsTraditional);
-  ModMenu::MenuAddToSubmenu(QStringLiteral("保留標籤的大小寫"),
+  ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "保留標籤的大小寫"),
                             m_settings.KeepTagCase == 1 ? ModMenu::MF_CHECKED : 0, MenuCommand::KeepTagCase);
   const QStringList devices = AudioLibrary::OutputDevices();
   PlaybackOptions::AddTo(m_settings, ModMenu::CurrentSubmenu(), devices);
@@ -311,16 +325,19 @@ void frmMain::ShowMainMenu() {
 
 void frmMain::ShowTrayMenu() {
   ModMenu::MenuCreate();
-  ModMenu::MenuAddSubmenu(QStringLiteral("設定音量"));
+  ModMenu::MenuAddSubmenu(QCoreApplication::translate("frmMain", "設定音量"));
   for (int i = 0; i <= 10; ++i)
     ModMenu::MenuAddToSubmenu(QString::number(i * 10) + QStringLiteral(" %"), 0,
                               MenuCommand::VolumeFirst + i);
   ModMenu::MenuCheckRadio(0, 10, ModBass::VolumeMenuIndex, 1);
-  const char* const items[5] = {"停止", "暫停", "播放", "上一首", "下一首"};
-  for (int i = 0; i < 5; ++i) ModMenu::MenuAdd(QString::fromUtf8(items[i]), 0, MenuCommand::TrayStop + i);
+  const char* const items[5] = {QT_TRANSLATE_NOOP("frmMain", "停止"), QT_TRANSLATE_NOOP("frmMain", "暫停"),
+                                QT_TRANSLATE_NOOP("frmMain", "播放"), QT_TRANSLATE_NOOP("frmMain", "上一首"),
+                                QT_TRANSLATE_NOOP("frmMain", "下一首")};
+  for (int i = 0; i < 5; ++i)
+    ModMenu::MenuAdd(QCoreApplication::translate("frmMain", items[i]), 0, MenuCommand::TrayStop + i);
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
-  ModMenu::MenuAdd(QStringLiteral("顯示視窗"), 0, MenuCommand::TrayShowWindow);
-  ModMenu::MenuAdd(QStringLiteral("結束"), 0, MenuCommand::TrayExit);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "顯示視窗"), 0, MenuCommand::TrayShowWindow);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "結束"), 0, MenuCommand::TrayExit);
   const int id = ModMenu::MenuShow(this);
   ModMenu::MenuDestroy();
   if (id >= MenuCommand::VolumeFirst && id <= MenuCommand::VolumeLast) {
@@ -358,7 +375,8 @@ void frmMain::ShowTrayMenu() {
 
 void frmMain::ShowEqualizerMenu() {
   ModMenu::MenuCreate();
-  for (const ModEqualizer::Preset& p : ModEqualizer::Presets()) ModMenu::MenuAdd(p.text, 0, p.entry);
+  for (const ModEqualizer::Preset& p : ModEqualizer::Presets())
+    ModMenu::MenuAdd(QCoreApplication::translate("ModEqualizer", p.text.toUtf8().constData()), 0, p.entry);
   if (m_settings.IndexEQ >= 1)
     ModMenu::MenuCheckRadio(0, ModEqualizer::EntryCount - 1, m_settings.IndexEQ, 0);
   const int id = ModMenu::MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
@@ -368,19 +386,19 @@ void frmMain::ShowEqualizerMenu() {
 
 void frmMain::ShowTabMenu() {
   ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QStringLiteral("新增播放清單"), 0, MenuCommand::NewList);
-  ModMenu::MenuAdd(QStringLiteral("刪除播放清單"), 0, MenuCommand::DeleteList);
-  ModMenu::MenuAdd(QStringLiteral("儲存播放清單"), 0, MenuCommand::SaveList);
-  ModMenu::MenuAdd(QStringLiteral("同步資料夾…"), 0, MenuCommand::WatchFolder);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "新增播放清單"), 0, MenuCommand::NewList);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "刪除播放清單"), 0, MenuCommand::DeleteList);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "儲存播放清單"), 0, MenuCommand::SaveList);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "同步資料夾…"), 0, MenuCommand::WatchFolder);
   const int tab = m_playList->ClickID;
   const frmPlayList* clicked = m_playList->GetOne(tab);
   const QStringList followed = clicked ? clicked->Core().WatchedFolders : QStringList();
   if (!followed.isEmpty()) {
-    ModMenu::MenuAddSubmenu(QStringLiteral("停止同步"));
+    ModMenu::MenuAddSubmenu(QCoreApplication::translate("frmMain", "停止同步"));
     for (int i = 0; i < followed.size(); ++i)
       ModMenu::MenuAddToSubmenu(followed[i], 0, MenuCommand::UnwatchFirst + i);
     if (m_folderSync && m_folderSync->Polling())
-      ModMenu::MenuAdd(QStringLiteral("資料夾太多，無法即時監看：每 %1 秒重新掃描")
+      ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "資料夾太多，無法即時監看：每 %1 秒重新掃描")
                            .arg(m_folderSync->RescanInterval() / 1000),
                        ModMenu::MF_GRAYED, 0);
   }
@@ -395,7 +413,8 @@ void frmMain::ShowTabMenu() {
       m_playList->Create(-1);
       break;
     case MenuCommand::DeleteList:
-      if (frmMainDialogs::Question(this, QStringLiteral("您確定要刪除這個播放清單嗎？")))
+      if (frmMainDialogs::Question(this,
+                                   QCoreApplication::translate("frmMain", "您確定要刪除這個播放清單嗎？")))
         m_playList->Delete(tab);
       break;
     case MenuCommand::SaveList:
@@ -421,11 +440,12 @@ void frmMain::SaveTab(int tab) {
   frmPlayList* page = m_playList->GetOne(tab);
   if (!page) return;
   const QString name = m_playList->Name(tab);
-  const QString filter = QStringLiteral("M3U8 (UTF-8)播放清單|*.m3u8");
+  const QString filter = QCoreApplication::translate("frmMain", "M3U8 (UTF-8)播放清單|*.m3u8");
   for (;;) {
     int chosen = 0;
     QString path = frmMainDialogs::ShowSaveDialog(
-        m_settings, this, filter, QStringLiteral("儲存 ( ") + name + QStringLiteral(" )"), name, &chosen);
+        m_settings, this, filter, QCoreApplication::translate("frmMain", "儲存 ( %1 )").arg(name), name,
+        &chosen);
     if (path.isEmpty()) return;
     path = SaveName::WithExtension(path, SaveName::FilterExtension(SaveName::FilterPattern(filter, chosen)));
     if (QFileInfo::exists(path) && !frmMainDialogs::Question(this, SaveName::ReplaceQuestion(path))) continue;

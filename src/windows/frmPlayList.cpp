@@ -1,5 +1,6 @@
 #include "windows/frmPlayList.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFileInfo>
 #include <QPainter>
@@ -86,19 +87,20 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
   m_list = new clsListViewControl(this, 38);
   m_list->setGeometry(0, header, width(), std::max(0, height() - header));
   m_list->SetBackColor(ModTheme::kPanel);
-  m_list->ColumnAdd(0, 100, QStringLiteral("標題"));
-  m_list->ColumnAdd(1, 65, QStringLiteral("歌手"));
-  m_list->ColumnAdd(2, 120, QStringLiteral("專輯"));
-  m_list->ColumnAdd(3, 50, QStringLiteral("時間"));
+  m_list->ColumnAdd(0, 100, QCoreApplication::translate("frmPlayList", "標題"));
+  m_list->ColumnAdd(1, 65, QCoreApplication::translate("frmPlayList", "歌手"));
+  m_list->ColumnAdd(2, 120, QCoreApplication::translate("frmPlayList", "專輯"));
+  m_list->ColumnAdd(3, 50, QCoreApplication::translate("frmPlayList", "時間"));
   // The way in for a new user: the main menu button and its entries by their own captions.
   m_list->SetEmptyText(
-      QStringLiteral("將歌曲、資料夾或播放清單拖放到這裡，或從 選 單 → 加入檔案 / 加入資料夾"),
+      QCoreApplication::translate("frmPlayList",
+                                  "將歌曲、資料夾或播放清單拖放到這裡，或從 選 單 → 加入檔案 / 加入資料夾"),
       ModTheme::DimText);
   List().SetControl(m_list);
   m_list->SetRowAccess({[this](int row) { return RowAccessName(row); },
                         [this](int row) { return row >= 0 && row == List().IndexOfPlaying(); },
                         [this](int row) { PlayRow(row); }, [this] { return Title(); },
-                        QStringLiteral("正在播放")});
+                        QCoreApplication::translate("frmPlayList", "正在播放")});
 
   for (int t = 0; t < 4; ++t) {
     auto* tool = new PictureBox(this);
@@ -122,7 +124,8 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
   connect(m_queueMark, &PictureBox::MouseUp, this, [this](int button, int, double, double) {
     if (button != 1 && button != 2) return;
     ModMenu::MenuCreate();
-    ModMenu::MenuAdd(QStringLiteral("清除佇列"), List().Queue().empty() ? ModMenu::MF_GRAYED : 0, 1);
+    ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "清除佇列"),
+                     List().Queue().empty() ? ModMenu::MF_GRAYED : 0, 1);
     const int choice = ModMenu::MenuShow(this);
     ModMenu::MenuDestroy();
     if (choice == 1) ClearQueue();
@@ -208,8 +211,8 @@ void frmPlayList::DrawQueueMark() {
   m_queueMark->Cls();
   QPainter& dc = m_queueMark->Dc();
   dc.setPen(BgrColour(m_queueHot ? 0x30FF : 0x4A79FF));
-  ModTheme::DrawTextInBox(dc, QStringLiteral("佇列 %1").arg(count), 0, 0, kMarkW, h,
-                          TextFlags::Center | TextFlags::VCenter | TextFlags::SingleLine);
+  ModTheme::DrawTextInBox(dc, QCoreApplication::translate("frmPlayList", "佇列 %1").arg(count), 0, 0, kMarkW,
+                          h, TextFlags::Center | TextFlags::VCenter | TextFlags::SingleLine);
   const QColor frame = BgrColour(m_queueHot ? 0x777777 : 0x555555);
   ModTheme::LineTo(dc, 0, 0, kMarkW, 0, frame);
   ModTheme::LineTo(dc, 0, h - 1, kMarkW, h - 1, frame);
@@ -272,8 +275,8 @@ namespace {
 // What the user is told about a file that did not open as a song.
 QString UnplayableText(const QString& file) {
   const QFileInfo info(file);
-  return info.size() == 0 ? QStringLiteral("空的檔案，無法播放")
-                          : QStringLiteral("無法解碼，不是可播放的歌曲");
+  return info.size() == 0 ? QCoreApplication::translate("frmPlayList", "空的檔案，無法播放")
+                          : QCoreApplication::translate("frmPlayList", "無法解碼，不是可播放的歌曲");
 }
 
 }  // namespace
@@ -292,7 +295,7 @@ void frmPlayList::nPlaySoung() {
     if (!ModFileFind::FileExists(e->File)) {
       if (tries == 0) return;  // the previous song plays on
       // Once a file has failed the song before is gone: a missing one is passed over as well.
-      m_unplayable.insert(e->File, QStringLiteral("找不到檔案"));
+      m_unplayable.insert(e->File, QCoreApplication::translate("frmPlayList", "找不到檔案"));
     } else if (StartPlayingEntry()) {
       for (const QString& line : skipped) ModTextMove::AddCaption(line, -1);
       return;
@@ -300,8 +303,8 @@ void frmPlayList::nPlaySoung() {
       m_unplayable.insert(e->File, UnplayableText(e->File));
     }
     m_list->RedrawItem(index);
-    skipped << QStringLiteral("略過 > ") + RawName::Shown(ModFileFind::FileNameOf(e->File)) +
-                   QStringLiteral("：") + m_unplayable.value(e->File);
+    skipped << QCoreApplication::translate("frmPlayList", "略過 > %1：%2")
+                   .arg(RawName::Shown(ModFileFind::FileNameOf(e->File)), m_unplayable.value(e->File));
     if (tries + 1 >= n) break;
     const std::size_t queued = List().Queue().size();
     List().PlayingByIndex(List().TakeFollowing());
@@ -336,7 +339,7 @@ bool frmPlayList::StartPlayingEntry() {
   const QString full = e->FullTitle;
   ModTextMove::ResetCaptions();
   ModTextMove::ClearCaptions();
-  ModTextMove::AddCaption(QStringLiteral("播放 > ") + full, -1);
+  ModTextMove::AddCaption(QCoreApplication::translate("frmPlayList", "播放 > %1").arg(full), -1);
   AddItemNext(true);
   if (!w) return true;
   if (w->settings().MSN == 1) w->SendNowPlaying(full);
@@ -364,7 +367,7 @@ void frmPlayList::AddItemNext(bool nRemove) {
       e->Tag = true;
     }
   }
-  ModTextMove::AddCaption(QStringLiteral("下一首 > ") + e->FullTitle, -1);
+  ModTextMove::AddCaption(QCoreApplication::translate("frmPlayList", "下一首 > %1").arg(e->FullTitle), -1);
 }
 
 void frmPlayList::PopuLationStart() { m_core.PopuLationStart(); }
@@ -492,7 +495,8 @@ void frmPlayList::SendSelectedTo(frmPlayList* lst, bool copy) {
 void frmPlayList::AddMediaFiles() {
   Settings unsaved;  // a page without a main window: the pickers open where they open by themselves
   Settings& settings = MainWindow() ? MainWindow()->settings() : unsaved;
-  m_core.AddMediaFiles(ModDialogs::ShowOpenDialog(settings, this, QStringLiteral("加入檔案 ...")));
+  m_core.AddMediaFiles(
+      ModDialogs::ShowOpenDialog(settings, this, QCoreApplication::translate("frmPlayList", "加入檔案 ...")));
 }
 
 void frmPlayList::AddMediaFolder() {
@@ -589,7 +593,9 @@ void frmPlayList::clsListView_CustomDraw(ListCustomDraw* cd, int* result) {
       case 0: {
         const QString why = m_unplayable.value(e->File);
         ModTheme::DrawTextInBox(dc,
-                                why.isEmpty() ? ModSongInfo::DetailsLine(*e) : QStringLiteral("略過：") + why,
+                                why.isEmpty()
+                                    ? ModSongInfo::DetailsLine(*e)
+                                    : QCoreApplication::translate("frmPlayList", "略過：%1").arg(why),
                                 10, 9, w - 5, h, 0);
         break;
       }
@@ -756,21 +762,23 @@ int frmPlayList::SelectionRow() const {
 
 void frmPlayList::ShowRowMenu(bool fromKeyboard) {
   ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QStringLiteral("移動至播放"), 0, MenuCommand::ShowPlaying);
-  ModMenu::MenuAdd(QStringLiteral("移動至預約"), 0, MenuCommand::ShowFollowing);
-  ModMenu::MenuAdd(QStringLiteral("加入佇列"), SelectionRow() >= 0 ? 0 : ModMenu::MF_GRAYED,
-                   MenuCommand::AddToQueue, QKeySequence(Qt::CTRL | Qt::Key_Q));
-  ModMenu::MenuAdd(QStringLiteral("清除佇列"), List().Queue().empty() ? ModMenu::MF_GRAYED : 0,
-                   MenuCommand::ClearQueue);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "移動至播放"), 0, MenuCommand::ShowPlaying);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "移動至預約"), 0, MenuCommand::ShowFollowing);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "加入佇列"),
+                   SelectionRow() >= 0 ? 0 : ModMenu::MF_GRAYED, MenuCommand::AddToQueue,
+                   QKeySequence(Qt::CTRL | Qt::Key_Q));
+  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "清除佇列"),
+                   List().Queue().empty() ? ModMenu::MF_GRAYED : 0, MenuCommand::ClearQueue);
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
   const std::vector<int> rows = m_list->GetSelectedItems();
   // With no row selected, the whole list is measured.
-  ModMenu::MenuAdd(QStringLiteral("測量音量"), List().ListCount() > 0 ? 0 : ModMenu::MF_GRAYED,
-                   MenuCommand::MeasureLoudness);
-  ModMenu::MenuAdd(QStringLiteral("編輯標籤"), rows.empty() ? ModMenu::MF_GRAYED : 0, MenuCommand::EditTags);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "測量音量"),
+                   List().ListCount() > 0 ? 0 : ModMenu::MF_GRAYED, MenuCommand::MeasureLoudness);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "編輯標籤"),
+                   rows.empty() ? ModMenu::MF_GRAYED : 0, MenuCommand::EditTags);
   const ItemPtr selected = SelectionRow() >= 0 ? List().ArrItem(SelectionRow()) : nullptr;
   if (selected && !selected->Http) {
-    ModMenu::MenuAddSubmenu(QStringLiteral("以其他編碼重新讀取"));
+    ModMenu::MenuAddSubmenu(QCoreApplication::translate("frmPlayList", "以其他編碼重新讀取"));
     const QString chosen = MainWindow() ? MainWindow()->EncodingChoice(selected->File) : QString();
     int checked = 0;
     for (size_t i = 0; i < std::size(kLegacyEncodings); ++i) {

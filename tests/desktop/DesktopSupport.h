@@ -69,6 +69,7 @@ class PlayerCopy : public ProgramFolderTest {
     QDir().mkpath(root + "/Plugin");
     for (const QString& dll : QDir(SV_PLUGIN_DIR).entryList({"*.dll"}, QDir::Files))
       QFile::link(QString(SV_PLUGIN_DIR) + "/" + dll, root + "/Plugin/" + dll);
+    QFile::link(QStringLiteral(SV_BIN_DIR "/../share/sonvale/translations"), root + "/translations");
     QDir().mkpath(root + "/music");
     for (const char* name : {"01 alpha", "02 beta", "03 gamma"})
       WriteSilentWav(root + "/music/" + name + ".wav", 60);

@@ -38,6 +38,19 @@ const ReaderTexts kTraditionalChinese = {
      "等化器", "選單", "隱藏到系統匣", "最小化視窗", "最大化視窗", "結束程式", "播放清單"},
 };
 
+const ReaderTexts kEnglish = {
+    "en_US",
+    "Next",
+    "Now playing",
+    "Playback position",
+    "Playlist tabs",
+    "Lyrics",
+    "Playlist",
+    {"Playlist", "Search this playlist", "Playback position", "Volume", "Pause", "Stop", "Prev", "Next",
+     "Loop all", "EQ", "Menu", "Hide to the tray", "Minimize window", "Maximize window", "Quit the player",
+     "Playlist"},
+};
+
 // The roles along the same round, whatever the language.
 const std::vector<const char*> kRoundRoles = {"list",        "text",        "slider",      "slider",
                                               "push button", "push button", "push button", "push button",
@@ -245,7 +258,7 @@ TEST_P(ScreenReader, TabGoesRoundTheWindowAndASongPlaysFromTheKeyboard) {
   EXPECT_TRUE(WaitForPlaying("03 gamma")) << qPrintable(PlayingRow());
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ScreenReader, ::testing::Values(kTraditionalChinese),
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenReader, ::testing::Values(kTraditionalChinese, kEnglish),
                          [](const ::testing::TestParamInfo<ReaderTexts>& info) {
                            return std::string(info.param.language);
                          });

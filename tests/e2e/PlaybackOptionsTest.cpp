@@ -1,10 +1,12 @@
-// The playback options of the main menu: ReplayGain and output device as radio entries, and resume
-// at start, which reopens the song of the last exit, paused where it was.
+// The playback options of the main menu: ReplayGain and output device as radio entries, resume
+// at start, which reopens the song of the last exit, paused where it was, and the language.
 
 #include <QFileInfo>
 
 #include "PlayerSupport.h"
+#include "app/UiLanguage.h"
 #include "audio/AudioTestSupport.h"
+#include "windows/MainButton.h"
 
 using namespace e2e;
 
@@ -83,5 +85,36 @@ TEST_F(Player, ReplayGainAndDeviceAreRadioEntriesAndResumeReopensTheSongPaused) 
   Click(w->Button(0));
   EXPECT_EQ(AudioLibrary::ChannelIsActive(ModBass::CurrentStream), AudioLibrary::Playing);
   EXPECT_GE(double(AudioLibrary::ChannelGetPosition(ModBass::CurrentStream)), stored - 4);
+  Exit(w);
+}
+
+// The language is one radio entry of four, each language named in its own script; the choice is
+// stored at once and the next start shows the window in it.
+TEST_F(Player, TheLanguageChosenInTheMenuIsTheNextStartsLanguage) {
+  auto w = Start();
+  QMap<QString, bool> marks = OptionMarks(*w);
+  EXPECT_TRUE(marks.value("自動"));
+  EXPECT_TRUE(marks.contains("繁體中文") && marks.contains("简体中文") && marks.contains("English"));
+  EXPECT_FALSE(marks.value("English"));
+
+  AnswerMenus(QStringLiteral("English"));
+  Click(w->Button(MainButton::Menu));
+  ModMenu::SetShowHook({});
+  EXPECT_EQ(settings.IniRead("Setting", "Language", ""), "en");
+  marks = OptionMarks(*w);
+  EXPECT_TRUE(marks.value("English"));
+  EXPECT_FALSE(marks.value("自動"));
+  EXPECT_EQ(w->Button(MainButton::Menu)->accessibleName(), QStringLiteral("選 單"));  // until the next start
+  Exit(w);
+
+  settings.Load(root + "/Setting.ini");
+  UiLanguage language;
+  ASSERT_TRUE(language.Install(UiLanguage::Resolve(settings.Language, QProcessEnvironment()),
+                               QStringLiteral(SV_BIN_DIR "/../share/sonvale/translations")));
+  w = Start();
+  EXPECT_EQ(w->Button(MainButton::Menu)->accessibleName(), QStringLiteral("Menu"));
+  marks = OptionMarks(*w);
+  EXPECT_TRUE(marks.value("English"));
+  EXPECT_TRUE(marks.contains("Automatic"));
   Exit(w);
 }

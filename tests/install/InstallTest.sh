@@ -14,7 +14,11 @@ DESTDIR="$work/dest" cmake --install "$build" --prefix /usr >/dev/null
 usr="$work/dest/usr"
 files=(bin/sonvale bin/sonvale-cli lib/sonvale/Plugin/flac.dll lib/sonvale/Plugin/ffmpeg.dll
        share/sonvale/Setting.ini share/applications/sonvale.desktop share/metainfo/sonvale.metainfo.xml
-       share/icons/hicolor/scalable/apps/sonvale.svg share/man/man1/sonvale.1 share/man/man1/sonvale-cli.1)
+       share/icons/hicolor/scalable/apps/sonvale.svg share/man/man1/sonvale.1 share/man/man1/sonvale-cli.1
+       share/man/zh_TW/man1/sonvale.1 share/man/zh_CN/man1/sonvale.1
+       share/man/zh_TW/man1/sonvale-cli.1 share/man/zh_CN/man1/sonvale-cli.1
+       share/sonvale/translations/sonvale_en.qm share/sonvale/translations/sonvale_zh_CN.qm
+       share/sonvale/translations/sonvale_zh_TW.qm)
 for f in "${files[@]}"; do [ -f "$usr/$f" ] || fail "missing $f"; done
 for size in 16 22 24 32 48 64 128 256; do
   png="$usr/share/icons/hicolor/${size}x${size}/apps/sonvale.png"
