@@ -125,9 +125,7 @@ void ShowStarted(const QString& Path, std::uint64_t StartByte, std::uint64_t End
   // A track that runs to its file's end still starts at its own first byte.
   SegmentStart = StartByte;
   g_segmentEnd = EndByte;
-  const std::uint64_t end = EndByte != 0 ? EndByte : AudioLibrary::ChannelGetLength(CurrentStream);
-  if (hooks.setSeekMax)
-    hooks.setSeekMax(end > StartByte ? double(end - StartByte) / double(BytesPerSecond) : 0.0);
+  if (hooks.setSeekMax) hooks.setSeekMax(SongSeconds());
 }
 
 // The next track of the same image, starting where the playing one ends, while the sound is
@@ -182,6 +180,11 @@ void PlayFile(AudioSession& session, const QString& Path, std::uint64_t StartByt
 double SecondsToEnd(double positionSeconds) {
   const std::uint64_t end = g_segmentEnd != 0 ? g_segmentEnd : AudioLibrary::ChannelGetLength(CurrentStream);
   return double(end) / double(BytesPerSecond) - positionSeconds;
+}
+
+double SongSeconds() {
+  const std::uint64_t end = g_segmentEnd != 0 ? g_segmentEnd : AudioLibrary::ChannelGetLength(CurrentStream);
+  return end > SegmentStart ? double(end - SegmentStart) / double(BytesPerSecond) : 0.0;
 }
 
 bool PlayOnInto(const NextStream::Key& next) {

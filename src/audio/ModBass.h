@@ -46,6 +46,8 @@ AudioLibrary::Handle OpenStream(const QString& Path);
 void PlayFile(AudioSession& session, const QString& Path, std::uint64_t StartByte, std::uint64_t EndByte);
 // Seconds from `positionSeconds` to the end of the playing song: its track's end for a CUE track.
 double SecondsToEnd(double positionSeconds);
+// The playing song's length in seconds: its track's for a CUE track, whatever the seek bar's range.
+double SongSeconds();
 // What follows the playing CUE track (an empty path: nothing): the next track of the same image
 // plays on in the same stream (true); anything else finds the stream ending at the track's last
 // byte, where a queued follower or a loop takes over (false). A whole file is left as it is.

@@ -1029,7 +1029,10 @@ void frmMain::tmrSong_Timer() {
     emit PositionJumped();
   m_tickStream = stream;
   m_tickPos = pos;
-  if (!PlaybackClock::SongEnded(m_playingCue, StreamActive(), pos, ModBass::SegmentStart, m_sliderH->MAX())) {
+  // The track's own length, not the bar's range (a second at least): a shorter track would run on into
+  // the next one.
+  if (!PlaybackClock::SongEnded(m_playingCue, StreamActive(), pos, ModBass::SegmentStart,
+                                ModBass::SongSeconds())) {
     ScheduleSongTick();
     return;
   }
