@@ -54,6 +54,14 @@ int clsListView::P_Full_IndexOfPlaying() const { return m_oFull->indexByKey(m_lP
 
 void clsListView::PlayingByIndex(int ind) { SetPlaying(m_oView->keyByIndex(ind)); }
 
+bool clsListView::StartByIndex(int ind) {
+  const int key = m_oView->keyByIndex(ind);
+  const bool queued = ind >= 0 && std::find(m_queue.begin(), m_queue.end(), key) != m_queue.end();
+  if (queued) QueueRemove(key);
+  SetPlaying(key);
+  return queued;
+}
+
 ItemPtr clsListView::PlayingItem() const {
   return m_oView->indexByKey(m_lPlaying) < 0 ? nullptr : m_oView->itemByKey(m_lPlaying);
 }

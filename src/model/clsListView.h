@@ -43,6 +43,9 @@ class clsListView {
   int IndexOfPlaying() const;
   int P_Full_IndexOfPlaying() const;
   void PlayingByIndex(int ind);
+  // PlayingByIndex for a song that starts: a queued entry has had its turn and leaves the queue,
+  // or it would stay the following entry of itself. True when the queue changed.
+  bool StartByIndex(int ind);
   ItemPtr PlayingItem() const;
   int following() const { return m_lFollowing; }
   // The row that plays next: the first queued entry in the view, else the computed following.

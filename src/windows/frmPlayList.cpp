@@ -252,8 +252,8 @@ void frmPlayList::nLoopSong(bool goBack) {
   } else {
     p = List().TakeFollowing();
   }
+  List().StartByIndex(p);  // going back onto a queued song plays its turn as well
   const bool queued = List().Queue().size() != queuedBefore;
-  List().PlayingByIndex(p);
   List().followingByIndex(NextFollowing());
   if (queued) QueueChanged();
   nPlaySoung();
@@ -261,12 +261,9 @@ void frmPlayList::nLoopSong(bool goBack) {
 
 void frmPlayList::PlayRow(int row) {
   // A queued song played by hand has had its turn.
-  if (List().QueuePlace(row) > 0) {
-    List().QueueRemove(List().keyByIndex(row));
-    QueueChanged();
-  }
-  List().PlayingByIndex(row);
+  const bool queued = List().StartByIndex(row);
   List().followingByIndex(NextFollowing());
+  if (queued) QueueChanged();
   nPlaySoung();
 }
 
@@ -307,7 +304,7 @@ void frmPlayList::nPlaySoung() {
                    .arg(RawName::Shown(ModFileFind::FileNameOf(e->File)), m_unplayable.value(e->File));
     if (tries + 1 >= n) break;
     const std::size_t queued = List().Queue().size();
-    List().PlayingByIndex(List().TakeFollowing());
+    List().StartByIndex(List().TakeFollowing());
     List().followingByIndex(NextFollowing());
     if (List().Queue().size() != queued) QueueChanged();
   }

@@ -200,6 +200,36 @@ TEST_F(Pages, QueuedRowPlaysNextAndMovesTheSequence) {
   EXPECT_EQ(page.List().IndexOfPlaying(), 11);
 }
 
+// Going back onto a queued song, or playing it by hand, is that song's turn: left queued, it
+// would be the song that follows itself.
+TEST_F(Pages, AQueuedSongStartedByPreviousOrByHandLeavesTheQueue) {
+  for (int mode : {0, 1, 2, 3}) {
+    SCOPED_TRACE(mode);
+    main.settings().LoopIndex = mode;
+    frmPlayList page(nullptr);
+    for (int i = 0; i < 12; ++i) page.List().ArrAdd(Song(QString::number(i)));
+    page.PlayRow(5);
+    page.List().QueueAdd(page.List().keyByIndex(4));
+    page.List().QueueAdd(page.List().keyByIndex(9));
+    page.nLoopSong(true);
+    EXPECT_EQ(page.List().IndexOfPlaying(), 4);
+    EXPECT_EQ(page.List().indexOfFollowing(), 9);
+    EXPECT_EQ(page.List().Queue(), std::vector<int>{page.List().keyByIndex(9)});
+    page.nLoopSong();
+    EXPECT_EQ(page.List().IndexOfPlaying(), 9);
+    EXPECT_EQ(page.List().indexOfFollowing(), 10);
+    EXPECT_TRUE(page.List().Queue().empty());
+    page.List().QueueAdd(page.List().keyByIndex(8));
+    page.nLoopSong(true);
+    EXPECT_EQ(page.List().IndexOfPlaying(), 8);
+    EXPECT_EQ(page.List().indexOfFollowing(), 9);
+    page.List().QueueAdd(page.List().keyByIndex(2));
+    page.PlayRow(2);
+    EXPECT_EQ(page.List().indexOfFollowing(), 3);
+    EXPECT_TRUE(page.List().Queue().empty());
+  }
+}
+
 TEST_F(Pages, TabStripLimitDeleteAndHits) {
   QWidget area;
   area.resize(400, 300);
