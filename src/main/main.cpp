@@ -17,6 +17,7 @@
 #include "app/ArtCache.h"
 #include "app/CommandLine.h"
 #include "app/DataFolders.h"
+#include "app/DisplayPlatform.h"
 #include "app/Settings.h"
 #include "app/UiLanguage.h"
 #include "controls/AppIcon.h"
@@ -94,6 +95,10 @@ int main(int argc, char* argv[]) {
   if (claimed)
     if (const int end = claim(early.paths); end >= 0) return end;
 
+  if (const QByteArray platform =
+          DisplayPlatform::Choose(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"));
+      !platform.isEmpty())
+    qputenv("QT_QPA_PLATFORM", platform);
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Sonvale"));
   // The toolkit has taken its own options (-platform ...) out of argc and argv by now, and left

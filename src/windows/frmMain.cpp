@@ -841,6 +841,9 @@ void frmMain::SaveWindowPlacement() {
   m_settings.Set(&Settings::Maximized, maximised ? 1 : 0);
   m_settings.Set(&Settings::Width, int(std::lround(g.width() * tpp)));
   m_settings.Set(&Settings::Height, int(std::lround(g.height() * tpp)));
+  // A Wayland window is placed by the compositor and never learns where: the place kept from a
+  // session that knew it stays for the next such session.
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
   m_settings.Set(&Settings::Top, double(std::lround(g.y() * tpp)));
   m_settings.Set(&Settings::Left, double(std::lround(g.x() * tpp)));
 }
