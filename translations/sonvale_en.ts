@@ -64,6 +64,53 @@ Press “%1” to go back to the last complete backup, or “%2” to go on with
     </message>
 </context>
 <context>
+    <name>LoudnessDialog</name>
+    <message>
+        <source>測量音量</source>
+        <translation>Measure loudness</translation>
+    </message>
+    <message>
+        <source>正在測量 %1 首歌曲…</source>
+        <translation>Measuring %1 songs…</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>寫入標籤</source>
+        <translation>Write tags</translation>
+    </message>
+    <message>
+        <source>關閉</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>已取消測量</source>
+        <translation>Measuring cancelled</translation>
+    </message>
+    <message>
+        <source>已測量 %1 首歌曲</source>
+        <translation>%1 songs measured</translation>
+    </message>
+    <message>
+        <source>已測量 %1 首歌曲，%2 首無法測量</source>
+        <translation>%1 songs measured, %2 could not be measured</translation>
+    </message>
+    <message>
+        <source>已寫入 %1 首歌曲的標籤</source>
+        <translation>Tags written for %1 songs</translation>
+    </message>
+    <message>
+        <source>，%1 首是唯讀檔案</source>
+        <translation>, %1 read-only</translation>
+    </message>
+    <message>
+        <source>，%1 首無法寫入</source>
+        <translation>, %1 could not be written</translation>
+    </message>
+</context>
+<context>
     <name>ModBass</name>
     <message>
         <source>播放清單</source>
@@ -195,6 +242,29 @@ Press “%1” to go back to the last complete backup, or “%2” to go on with
     <message>
         <source>%1 檔案已存在，要覆蓋它嗎？</source>
         <translation>%1 already exists. Replace it?</translation>
+    </message>
+</context>
+<context>
+    <name>TagEditDialog</name>
+    <message>
+        <source>編輯標籤 - %1</source>
+        <translation>Edit tags - %1</translation>
+    </message>
+    <message>
+        <source>編輯標籤 - %1 首歌曲</source>
+        <translation>Edit tags - %1 songs</translation>
+    </message>
+    <message>
+        <source>（多個值）</source>
+        <translation>(several values)</translation>
+    </message>
+    <message>
+        <source>%1：檔案是唯讀的</source>
+        <translation>%1: the file is read-only</translation>
+    </message>
+    <message>
+        <source>%1：無法寫入（%2）</source>
+        <translation>%1: cannot write (%2)</translation>
     </message>
 </context>
 <context>
@@ -433,6 +503,10 @@ Press “%1” to go back to the last complete backup, or “%2” to go on with
     <message>
         <source>儲存 ( %1 )</source>
         <translation>Save ( %1 )</translation>
+    </message>
+    <message>
+        <source>播放 &gt; %1</source>
+        <translation>Playing &gt; %1</translation>
     </message>
 </context>
 <context>

@@ -63,6 +63,53 @@ plays. With a player already running on the same data folder, the paths go to it
     </message>
 </context>
 <context>
+    <name>LoudnessDialog</name>
+    <message>
+        <source>測量音量</source>
+        <translation>测量音量</translation>
+    </message>
+    <message>
+        <source>正在測量 %1 首歌曲…</source>
+        <translation>正在测量 %1 首歌曲…</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>寫入標籤</source>
+        <translation>写入标签</translation>
+    </message>
+    <message>
+        <source>關閉</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>已取消測量</source>
+        <translation>已取消测量</translation>
+    </message>
+    <message>
+        <source>已測量 %1 首歌曲</source>
+        <translation>已测量 %1 首歌曲</translation>
+    </message>
+    <message>
+        <source>已測量 %1 首歌曲，%2 首無法測量</source>
+        <translation>已测量 %1 首歌曲，%2 首无法测量</translation>
+    </message>
+    <message>
+        <source>已寫入 %1 首歌曲的標籤</source>
+        <translation>已写入 %1 首歌曲的标签</translation>
+    </message>
+    <message>
+        <source>，%1 首是唯讀檔案</source>
+        <translation>，%1 首是只读文件</translation>
+    </message>
+    <message>
+        <source>，%1 首無法寫入</source>
+        <translation>，%1 首无法写入</translation>
+    </message>
+</context>
+<context>
     <name>ModBass</name>
     <message>
         <source>播放清單</source>
@@ -194,6 +241,29 @@ plays. With a player already running on the same data folder, the paths go to it
     <message>
         <source>%1 檔案已存在，要覆蓋它嗎？</source>
         <translation>%1 文件已存在，要覆盖它吗？</translation>
+    </message>
+</context>
+<context>
+    <name>TagEditDialog</name>
+    <message>
+        <source>編輯標籤 - %1</source>
+        <translation>编辑标签 - %1</translation>
+    </message>
+    <message>
+        <source>編輯標籤 - %1 首歌曲</source>
+        <translation>编辑标签 - %1 首歌曲</translation>
+    </message>
+    <message>
+        <source>（多個值）</source>
+        <translation>（多个值）</translation>
+    </message>
+    <message>
+        <source>%1：檔案是唯讀的</source>
+        <translation>%1：文件是只读的</translation>
+    </message>
+    <message>
+        <source>%1：無法寫入（%2）</source>
+        <translation>%1：无法写入（%2）</translation>
     </message>
 </context>
 <context>
@@ -432,6 +502,10 @@ plays. With a player already running on the same data folder, the paths go to it
     <message>
         <source>儲存 ( %1 )</source>
         <translation>保存 ( %1 )</translation>
+    </message>
+    <message>
+        <source>播放 &gt; %1</source>
+        <translation>播放 &gt; %1</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "windows/LoudnessDialog.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -15,12 +16,13 @@ LoudnessDialog::LoudnessDialog(std::vector<LoudnessScan::Song> songs, LoudnessSt
       m_scan(std::make_unique<LoudnessScan>(std::move(songs))),
       m_store(store),
       m_measured(std::move(measured)) {
-  setWindowTitle(QStringLiteral("測量音量"));
-  m_status = new QLabel(QStringLiteral("正在測量 %1 首歌曲…").arg(m_scan->Total()), this);
+  setWindowTitle(QCoreApplication::translate("LoudnessDialog", "測量音量"));
+  m_status = new QLabel(
+      QCoreApplication::translate("LoudnessDialog", "正在測量 %1 首歌曲…").arg(m_scan->Total()), this);
   m_bar = new QProgressBar(this);
   m_bar->setRange(0, std::max(1, m_scan->Total()));
-  m_cancel = new QPushButton(QStringLiteral("取消"), this);
-  m_write = new QPushButton(QStringLiteral("寫入標籤"), this);
+  m_cancel = new QPushButton(QCoreApplication::translate("LoudnessDialog", "取消"), this);
+  m_write = new QPushButton(QCoreApplication::translate("LoudnessDialog", "寫入標籤"), this);
   m_write->setEnabled(false);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -33,7 +35,7 @@ LoudnessDialog::LoudnessDialog(std::vector<LoudnessScan::Song> songs, LoudnessSt
   connect(m_scan.get(), &LoudnessScan::Progress, m_bar, [this](int done, int) { m_bar->setValue(done); });
   connect(m_scan.get(), &LoudnessScan::Finished, this, &LoudnessDialog::Finished);
   connect(m_cancel, &QPushButton::clicked, this, [this] {
-    if (m_cancel->text() == QStringLiteral("取消"))
+    if (m_cancel->text() == QCoreApplication::translate("LoudnessDialog", "取消"))
       m_scan->Cancel();
     else
       accept();
@@ -47,9 +49,9 @@ LoudnessDialog::~LoudnessDialog() = default;
 QString LoudnessDialog::StatusText() const { return m_status->text(); }
 
 void LoudnessDialog::Finished(bool cancelled) {
-  m_cancel->setText(QStringLiteral("關閉"));
+  m_cancel->setText(QCoreApplication::translate("LoudnessDialog", "關閉"));
   if (cancelled) {
-    m_status->setText(QStringLiteral("已取消測量"));
+    m_status->setText(QCoreApplication::translate("LoudnessDialog", "已取消測量"));
     return;
   }
   int kept = 0;
@@ -64,8 +66,11 @@ void LoudnessDialog::Finished(bool cancelled) {
   for (std::size_t i = 0; i < m_scan->Songs().size(); ++i)
     if (m_scan->Outcomes()[i].track && m_measured) m_measured(m_scan->Songs()[i].path);
   const int failed = m_scan->Total() - kept;
-  m_status->setText(failed == 0 ? QStringLiteral("已測量 %1 首歌曲").arg(kept)
-                                : QStringLiteral("已測量 %1 首歌曲，%2 首無法測量").arg(kept).arg(failed));
+  m_status->setText(failed == 0
+                        ? QCoreApplication::translate("LoudnessDialog", "已測量 %1 首歌曲").arg(kept)
+                        : QCoreApplication::translate("LoudnessDialog", "已測量 %1 首歌曲，%2 首無法測量")
+                              .arg(kept)
+                              .arg(failed));
   m_write->setEnabled(kept > 0);
 }
 
@@ -86,9 +91,9 @@ int LoudnessDialog::WriteTags() {
     else
       ++failed;
   }
-  QString text = QStringLiteral("已寫入 %1 首歌曲的標籤").arg(written);
-  if (readOnly > 0) text += QStringLiteral("，%1 首是唯讀檔案").arg(readOnly);
-  if (failed > 0) text += QStringLiteral("，%1 首無法寫入").arg(failed);
+  QString text = QCoreApplication::translate("LoudnessDialog", "已寫入 %1 首歌曲的標籤").arg(written);
+  if (readOnly > 0) text += QCoreApplication::translate("LoudnessDialog", "，%1 首是唯讀檔案").arg(readOnly);
+  if (failed > 0) text += QCoreApplication::translate("LoudnessDialog", "，%1 首無法寫入").arg(failed);
   m_status->setText(text);
   m_write->setEnabled(false);
   return written;

@@ -1,5 +1,6 @@
 #include "windows/TagEditDialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -14,8 +15,11 @@ const char* const kLabels[TagEditor::KeyCount] = {"標題", "演出者", "專輯
 
 TagEditDialog::TagEditDialog(QStringList paths, QWidget* parent)
     : QDialog(parent), m_paths(std::move(paths)) {
-  setWindowTitle(m_paths.size() == 1 ? QStringLiteral("編輯標籤 - %1").arg(QFileInfo(m_paths[0]).fileName())
-                                     : QStringLiteral("編輯標籤 - %1 首歌曲").arg(m_paths.size()));
+  setWindowTitle(
+      m_paths.size() == 1
+          ? QCoreApplication::translate("TagEditDialog", "編輯標籤 - %1")
+                .arg(QFileInfo(m_paths[0]).fileName())
+          : QCoreApplication::translate("TagEditDialog", "編輯標籤 - %1 首歌曲").arg(m_paths.size()));
   std::array<bool, TagEditor::KeyCount> differs{};
   bool first = true;
   for (const QString& p : m_paths) {
@@ -33,7 +37,8 @@ TagEditDialog::TagEditDialog(QStringList paths, QWidget* parent)
   auto* form = new QFormLayout(this);
   for (int k = 0; k < TagEditor::KeyCount; ++k) {
     if (differs[k]) m_shared[k].clear();
-    const QString placeholder = differs[k] ? QStringLiteral("（多個值）") : QString();
+    const QString placeholder =
+        differs[k] ? QCoreApplication::translate("TagEditDialog", "（多個值）") : QString();
     if (k == TagEditor::Lyrics) {
       m_lyrics = new QPlainTextEdit(m_shared[k], this);
       m_lyrics->setPlaceholderText(placeholder);
@@ -77,9 +82,10 @@ QStringList TagEditDialog::WriteChanges(QStringList* problems) {
     if (editor.Write(p, values))
       written << p;
     else if (problems)
-      *problems << (editor.ReadOnly()
-                        ? QStringLiteral("%1：檔案是唯讀的").arg(QFileInfo(p).fileName())
-                        : QStringLiteral("%1：無法寫入（%2）").arg(QFileInfo(p).fileName(), editor.Error()));
+      *problems << (editor.ReadOnly() ? QCoreApplication::translate("TagEditDialog", "%1：檔案是唯讀的")
+                                            .arg(QFileInfo(p).fileName())
+                                      : QCoreApplication::translate("TagEditDialog", "%1：無法寫入（%2）")
+                                            .arg(QFileInfo(p).fileName(), editor.Error()));
   }
   return written;
 }

@@ -1,6 +1,7 @@
 // 測量音量 and 編輯標籤 from the rows' menu, and the records, captions and desktop display that
 // follow an edited song at once.
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QSet>
 
@@ -85,7 +86,7 @@ void frmMain::SongsChanged(const QStringList& paths) {
     NowFullTitle = e->FullTitle;
     ModTextMove::ResetCaptions();
     ModTextMove::ClearCaptions();
-    ModTextMove::AddCaption(QStringLiteral("播放 > ") + e->FullTitle, -1);
+    ModTextMove::AddCaption(QCoreApplication::translate("frmMain", "播放 > %1").arg(e->FullTitle), -1);
     DrawSongInfo();
     SetWindowTitle(e->FullTitle);
     SetIconTip(AppTitleText() + QStringLiteral("\r\n") + e->FullTitle);
