@@ -193,26 +193,39 @@ DecoderPtr OpenDecoder(const QString& path) {
   return PluginHost::OpenDecoder(path, PluginHost::Asked::NotNaming);
 }
 
+// Under g_deviceMutex. The device of a library that outputs, opened if it is not yet; false when
+// none opens.
+bool DeviceReady() {
+  if (g_device) return true;
+  Library& lib = Lib();
+  {
+    std::lock_guard lock(lib.mutex);
+    if (!lib.deviceOutput) return true;
+  }
+  g_device = OutputDevice::Open(&FillDevice, g_deviceName);
+  if (!g_device) return false;
+  g_latency = g_device->LatencyFrames();
+  return true;
+}
+
 }  // namespace
 
+// The device waits for the first sound: opening it maps the sound library with its sound server
+// and display clients, and starts their threads, which an idle player has no use for.
 bool Init(int device, int /*freq*/) {
   std::lock_guard deviceLock(g_deviceMutex);
   std::unique_ptr<OutputDevice> old = std::move(g_device);
   old.reset();
   Library& lib = Lib();
-  std::unique_ptr<OutputDevice> opened;
-  if (device != 0) {
-    opened = OutputDevice::Open(&FillDevice, g_deviceName);
-    if (!opened) return false;
-    g_latency = opened->LatencyFrames();
-  }
-  {
-    std::lock_guard lock(lib.mutex);
-    lib.initialised = true;
-    lib.deviceOutput = device != 0;
-  }
-  g_device = std::move(opened);
+  std::lock_guard lock(lib.mutex);
+  lib.initialised = true;
+  lib.deviceOutput = device != 0;
   return true;
+}
+
+bool OpenDevice() {
+  std::lock_guard deviceLock(g_deviceMutex);
+  return DeviceReady();
 }
 
 bool SetOutputDevice(const QString& name) {
@@ -307,6 +320,7 @@ QString StreamFileName(Handle stream) {
 
 bool ChannelPlay(Handle stream, bool restart) {
   Library& lib = Lib();
+  if (stream != 0 && !OpenDevice()) return false;
   std::lock_guard lock(lib.mutex);
   Stream* s = Find(lib, stream);
   if (!s) return false;

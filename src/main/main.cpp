@@ -2,6 +2,8 @@
 // player per data folder, the settings, then the main window (on the session bus when there is
 // one) until the user exits.
 
+#include <malloc.h>
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
@@ -117,6 +119,9 @@ int main(int argc, char* argv[]) {
   });
 
   window.show();
+  // What the start-up let go (the database's read buffers, the arenas of the load's workers) goes
+  // back to the system once the window stands, rather than staying resident for the whole run.
+  QTimer::singleShot(0, &window, [] { malloc_trim(0); });
   if (!command.paths.isEmpty())
     QTimer::singleShot(0, &window, [&window, paths = command.paths] { window.OpenPaths(paths); });
   return app.exec();
