@@ -191,26 +191,39 @@ DecoderPtr OpenDecoder(const QString& path) {
   return PluginHost::OpenDecoder(path, PluginHost::Asked::NotNaming);
 }
 
+// Under the library's device mutex. The device of a library that outputs, opened if it is not yet;
+// false when none opens.
+bool DeviceReady() {
+  Library& lib = Lib();
+  if (lib.device) return true;
+  {
+    std::lock_guard lock(lib.mutex);
+    if (!lib.deviceOutput) return true;
+  }
+  lib.device = OutputDevice::Open(&FillDevice, lib.deviceName);
+  if (!lib.device) return false;
+  lib.latency = lib.device->LatencyFrames();
+  return true;
+}
+
 }  // namespace
 
+// The device waits for the first sound: opening it maps the sound library with its sound server
+// and display clients, and starts their threads, which an idle player has no use for.
 bool Init(int device, int /*freq*/) {
   Library& lib = Lib();
   std::lock_guard deviceLock(lib.deviceMutex);
   std::unique_ptr<OutputDevice> old = std::move(lib.device);
   old.reset();
-  std::unique_ptr<OutputDevice> opened;
-  if (device != 0) {
-    opened = OutputDevice::Open(&FillDevice, lib.deviceName);
-    if (!opened) return false;
-    lib.latency = opened->LatencyFrames();
-  }
-  {
-    std::lock_guard lock(lib.mutex);
-    lib.initialised = true;
-    lib.deviceOutput = device != 0;
-  }
-  lib.device = std::move(opened);
+  std::lock_guard lock(lib.mutex);
+  lib.initialised = true;
+  lib.deviceOutput = device != 0;
   return true;
+}
+
+bool OpenDevice() {
+  std::lock_guard deviceLock(Lib().deviceMutex);
+  return DeviceReady();
 }
 
 bool SetOutputDevice(const QString& name) {
@@ -305,6 +318,7 @@ QString StreamFileName(Handle stream) {
 
 bool ChannelPlay(Handle stream, bool restart) {
   Library& lib = Lib();
+  if (stream != 0 && !OpenDevice()) return false;
   std::lock_guard lock(lib.mutex);
   Stream* s = Find(lib, stream);
   if (!s) return false;

@@ -39,11 +39,15 @@ struct PluginFormat {
   QString exts;  // e.g. "*.flac" or "*.m4a;*.mp4"
 };
 
-// device -1: the default output (falls back to a silent real-time device when none opens);
-// device 0: no output at all, streams are only decoded (see ChannelRender).
+// device -1: the default output (falls back to a silent real-time device when none opens), opened
+// by the first ChannelPlay or by OpenDevice; device 0: no output at all, streams are only decoded
+// (see ChannelRender).
 bool Init(int device, int freq);
-// The output device by name (empty: the system's default). Init opens it, or the default when it
-// is gone; while the library runs, the sound moves there at once, every stream where it was heard.
+// Opens the output of an initialised library now rather than at the first sound: true when it is
+// open or the library has none, false when no device at all opens.
+bool OpenDevice();
+// The output device by name (empty: the system's default). The opening takes it, or the default
+// when it is gone; once open, the sound moves there at once, every stream where it was heard.
 bool SetOutputDevice(const QString& name);
 // The system's playback devices by name (the default is not among them).
 QStringList OutputDevices();

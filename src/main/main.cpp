@@ -3,6 +3,7 @@
 // one) until the user exits.
 
 #include <limits.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -151,6 +152,9 @@ int main(int argc, char* argv[]) {
   });
 
   window.show();
+  // What the start-up let go (the database's read buffers, the arenas of the load's workers) goes
+  // back to the system once the window stands, rather than staying resident for the whole run.
+  QTimer::singleShot(0, &window, [] { malloc_trim(0); });
   if (!command.paths.isEmpty())
     QTimer::singleShot(0, &window, [&window, paths = command.paths] { window.OpenPaths(paths); });
   return app.exec();

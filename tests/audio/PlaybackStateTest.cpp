@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "AudioTestSupport.h"
+#include "DiskCapture.h"
 #include "audio/AudioLibrary.h"
 
 using namespace AudioLibrary;
@@ -95,7 +96,7 @@ TEST_F(PlaybackState, SeekWhilePlayingMovesWhatIsHeard) {
 // Without a working device the library still plays, silently, on SDL's dummy driver's clock.
 TEST(PlaybackFallback, NoDeviceFallsBackToTheSilentDriver) {
   qputenv("SDL_AUDIODRIVER", "no-such-driver");
-  const bool ok = Init(-1, 44100);
+  const bool ok = Init(-1, 44100) && OpenDevice();  // opened now, while the driver is missing
   qputenv("SDL_AUDIODRIVER", "dummy");
   ASSERT_TRUE(ok);
   const Handle h = StreamCreateFile(Fixture("vbr.mp3"));
@@ -103,6 +104,38 @@ TEST(PlaybackFallback, NoDeviceFallsBackToTheSilentDriver) {
   QThread::msleep(200);
   EXPECT_NEAR(ChannelBytes2Seconds(h, ChannelGetPosition(h)), 0.2, 0.12);
   Free();
+}
+
+// An idle library holds no device: the disk driver makes its file only when a device opens, at the
+// first sound or when asked for; a library without output never opens one.
+TEST(PlaybackDevice, OpensAtTheFirstSoundOrWhenAskedFor) {
+  const QString song = Fixture("cbr.mp3");
+  {
+    audiotest::DiskCapture capture;
+    ASSERT_TRUE(Init(-1, 44100));
+    const Handle h = StreamCreateFile(song);
+    ASSERT_NE(h, 0u);
+    EXPECT_FALSE(QFile::exists(capture.Path())) << "opened before anything played";
+    ASSERT_TRUE(ChannelPlay(h, false));
+    EXPECT_TRUE(QFile::exists(capture.Path()));
+    Free();
+  }
+  {
+    audiotest::DiskCapture capture;
+    ASSERT_TRUE(Init(-1, 44100));
+    ASSERT_TRUE(OpenDevice());
+    EXPECT_TRUE(QFile::exists(capture.Path()));
+    Free();
+  }
+  {
+    audiotest::DiskCapture capture;
+    ASSERT_TRUE(Init(0, 44100));
+    ASSERT_TRUE(OpenDevice());
+    const Handle h = StreamCreateFile(song);
+    ASSERT_TRUE(ChannelPlay(h, false));
+    EXPECT_FALSE(QFile::exists(capture.Path())) << "a library without output opened a device";
+    Free();
+  }
 }
 
 }  // namespace
