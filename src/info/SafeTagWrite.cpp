@@ -7,47 +7,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <cerrno>
 #include <cstring>
 
 #include "info/TagFdStream.h"
+#include "platform/UniqueFd.h"
 
 namespace {
-
-AtomicFile::Io& SystemIo() {
-  static AtomicFile::Io io;
-  return io;
-}
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : m_fd(fd) {}
-  ~Fd() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return m_fd; }
-  int release() {
-    const int fd = m_fd;
-    m_fd = -1;
-    return fd;
-  }
-
- private:
-  int m_fd;
-};
-
-int OpenTemp(const QByteArray& target, mode_t mode, QByteArray& temp) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    temp = target + AtomicFile::kTempInfix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    const int fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
 
 bool CopyAll(AtomicFile::Io& io, int from, int to) {
   char buf[1 << 16];
@@ -70,7 +36,7 @@ bool CopyAll(AtomicFile::Io& io, int from, int to) {
 
 }  // namespace
 
-SafeTagWrite::SafeTagWrite(AtomicFile::Io* io) : m_io(io ? io : &SystemIo()) {}
+SafeTagWrite::SafeTagWrite(AtomicFile::Io* io) : m_io(io ? io : &AtomicFile::SystemIo()) {}
 
 bool SafeTagWrite::Fail(const char* step, int err) {
   m_error = QString::fromLatin1(step) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(err));
@@ -84,7 +50,7 @@ bool SafeTagWrite::Apply(const QString& path, const Change& change) {
   const QByteArray target = QFile::encodeName(targetPath);
   const QByteArray dir = QFile::encodeName(QFileInfo(targetPath).absolutePath());
 
-  Fd in(::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  UniqueFd in(::open(target.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (in.get() < 0) return Fail("open", errno);
   struct stat st {};
   if (::fstat(in.get(), &st) != 0) return Fail("open", errno);
@@ -97,7 +63,7 @@ bool SafeTagWrite::Apply(const QString& path, const Change& change) {
   }
 
   QByteArray temp;
-  Fd out(OpenTemp(target, st.st_mode & 07777, temp));
+  UniqueFd out(AtomicFile::OpenTempBeside(target, st.st_mode & 07777, O_RDWR, temp));
   if (out.get() < 0) {
     if (errno == EROFS || errno == EACCES) m_readOnly = true;
     return Fail("open", errno);
@@ -123,7 +89,7 @@ bool SafeTagWrite::Apply(const QString& path, const Change& change) {
   if (m_io->Close(out.release()) != 0) return abandon("close", errno);
   if (m_io->Rename(temp.constData(), target.constData()) != 0) return abandon("rename", errno);
 
-  Fd folder(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd folder(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() >= 0 && m_io->SyncFolder(folder.get()) != 0 && errno != EINVAL && errno != ENOTSUP)
     return Fail("sync folder", errno);
   return true;

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/UniqueFd.h"
+
 #ifndef RENAME_EXCHANGE
 #define RENAME_EXCHANGE (1 << 1)
 #endif
@@ -34,47 +36,6 @@ int AtomicFile::Io::SyncFolder(int fd) { return ::fsync(fd); }
 
 namespace {
 
-AtomicFile::Io& SystemIo() {
-  static AtomicFile::Io io;
-  return io;
-}
-
-// Owns a descriptor until it is handed to a checked close.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : m_fd(fd) {}
-  ~Fd() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  void reset(int fd) {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = fd;
-  }
-  int get() const { return m_fd; }
-  int release() {
-    const int fd = m_fd;
-    m_fd = -1;
-    return fd;
-  }
-
- private:
-  int m_fd;
-};
-
-// A new name of our own beside `target`, so that the rename stays inside one file system; -1
-// with errno when none could be made.
-int OpenTemp(const QByteArray& target, mode_t mode, QByteArray& temp) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    temp = target + AtomicFile::kTempInfix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
 bool WriteAll(AtomicFile::Io& io, int fd, const char* p, size_t left) {
   while (left > 0) {
     const ssize_t n = io.Write(fd, p, left);
@@ -91,7 +52,7 @@ bool WriteAll(AtomicFile::Io& io, int fd, const char* p, size_t left) {
 
 // The bytes of `from` in a new file, synced and closed; false with errno.
 bool CopyInto(AtomicFile::Io& io, const QByteArray& from, int to) {
-  Fd in(::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  UniqueFd in(::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (in.get() < 0) return false;
   char buf[1 << 16];
   while (true) {
@@ -105,6 +66,21 @@ bool CopyInto(AtomicFile::Io& io, const QByteArray& from, int to) {
 }
 
 }  // namespace
+
+AtomicFile::Io& AtomicFile::SystemIo() {
+  static Io io;  // stateless: the system's own calls
+  return io;
+}
+
+int AtomicFile::OpenTempBeside(const QByteArray& target, mode_t mode, int access, QByteArray& temp) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    temp = target + kTempInfix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    const int fd = ::open(temp.constData(), access | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
 
 AtomicFile::AtomicFile(QString path, Io* io) : m_path(std::move(path)), m_io(io ? io : &SystemIo()) {}
 
@@ -145,7 +121,7 @@ bool AtomicFile::Write(const QByteArray& bytes) {
   const QByteArray dir = QFile::encodeName(QFileInfo(targetPath).absolutePath());
 
   QByteArray temp;
-  Fd fd(OpenTemp(target, m_mode, temp));
+  UniqueFd fd(OpenTempBeside(target, m_mode, O_WRONLY, temp));
   if (fd.get() < 0) return Fail("open", errno);
   auto abandon = [&](const char* step, int err) {
     ::unlink(temp.constData());
@@ -161,7 +137,7 @@ bool AtomicFile::Write(const QByteArray& bytes) {
   }
 
   // The rename is only durable once the folder itself reached the disk.
-  Fd folderFd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd folderFd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folderFd.get() >= 0 && m_io->SyncFolder(folderFd.get()) != 0 && errno != EINVAL && errno != ENOTSUP)
     return Fail("sync folder", errno);
   return true;
@@ -204,7 +180,7 @@ bool AtomicFile::KeepBackup(const QByteArray& target, const QByteArray& backup) 
     if (!linked && errno != EEXIST) break;
   }
   if (!linked) {
-    Fd fd(OpenTemp(target, m_mode, kept));
+    UniqueFd fd(OpenTempBeside(target, m_mode, O_WRONLY, kept));
     if (fd.get() < 0) return false;
     if (!CopyInto(*m_io, target, fd.get())) return abandon();
     if (m_io->Close(fd.release()) != 0) return abandon();

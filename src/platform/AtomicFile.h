@@ -50,6 +50,12 @@ class AtomicFile {
   // regular file, or is missing from a folder that is there. A link to anything else (a device,
   // a FIFO, a folder, a loop) is itself replaced by a regular file.
   static QString Target(const QString& path);
+  // A new file of our own beside `target` (`target` + kTempInfix + a random part), opened with
+  // `access` (O_WRONLY, O_RDWR) and `mode`, so that a rename over `target` stays inside one file
+  // system; -1 with errno when none could be made.
+  static int OpenTempBeside(const QByteArray& target, mode_t mode, int access, QByteArray& temp);
+  // The system's own calls.
+  static Io& SystemIo();
 
  private:
   bool Fail(const char* step, int err);
