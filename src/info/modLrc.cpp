@@ -20,6 +20,7 @@ bool LrcLoaded = false;
 double LrcOffset = 0;
 QString LrcSource = QStringLiteral("none");
 bool LrcPlain = false;
+int LrcTranslationRows = 0;
 
 namespace {
 
@@ -132,6 +133,43 @@ void ToTraditional(LrcLine& line, const ChineseConverter& converter) {
   line.LyricText = shown;
 }
 
+// Beyond an hour an offset is damage, not timing: it is left out.
+constexpr double kMaxFileOffsetMs = 3600.0 * 1000.0;
+
+// "offset:+500" (any case, blanks allowed): the value in milliseconds.
+bool OffsetTag(const QString& tag, double& ms) {
+  const QString t = tag.trimmed();
+  if (!t.startsWith(QStringLiteral("offset:"), Qt::CaseInsensitive)) return false;
+  if (!ReadNumber(t.mid(7), ms) || std::abs(ms) > kMaxFileOffsetMs) ms = 0;
+  return true;
+}
+
+// Entries of equal time are one line: the original is the one with word times, else the first
+// with text (file order); the other texts are its translations, empty ones dropped.
+void PairTranslations() {
+  std::vector<LrcLine> paired;
+  paired.reserve(LrcLines.size());
+  for (size_t i = 0; i < LrcLines.size();) {
+    size_t j = i;
+    while (j < LrcLines.size() && LrcLines[j].StartTime == LrcLines[i].StartTime) ++j;
+    size_t original = j;
+    for (size_t k = i; k < j && original == j; ++k)
+      if (!LrcLines[k].Words.empty()) original = k;
+    for (size_t k = i; k < j && original == j; ++k)
+      if (!LrcLines[k].LyricText.isEmpty()) original = k;
+    if (original == j) original = i;
+    LrcLine entry = std::move(LrcLines[original]);
+    for (size_t k = i; k < j; ++k)
+      if (k != original && !LrcLines[k].LyricText.isEmpty()) entry.Translations << LrcLines[k].LyricText;
+    LrcTranslationRows =
+        std::max(LrcTranslationRows, std::min<int>(int(entry.Translations.size()), MaxTranslationRows));
+    paired.push_back(std::move(entry));
+    i = j;
+  }
+  LrcLines = std::move(paired);
+  LrcCount = int(LrcLines.size());
+}
+
 }  // namespace
 
 QString LrcPathOf(const QString& songFile) {
@@ -140,9 +178,14 @@ QString LrcPathOf(const QString& songFile) {
   return (dot > slash ? songFile.left(dot) : songFile) + QStringLiteral(".lrc");
 }
 
+int RowPitch() {
+  return RowHeight + (ModSetting::ShowTranslation == 1 ? TranslationHeight * LrcTranslationRows : 0);
+}
+
 void ResetLrc() {
   LrcLines.clear();
   LrcPlain = false;
+  LrcTranslationRows = 0;
   LrcLastPos = 0;
   LrcCount = 0;
   LrcCurrent = 0;
@@ -177,14 +220,29 @@ void ParseLrcLine(const QString& line) {
   for (qsizetype i = 0; i < n; ++i) {
     QString tag = parts[i];
     tag.remove(u'[');
+    if (double ms; OffsetTag(tag, ms)) continue;
     const float time = LrcTimeOf(tag);
     if (std::nearbyint(time) == 0.0f && text.isEmpty()) continue;  // halves to even
     LrcLines.resize(size_t(LrcCount));
-    LrcLine entry{text, time, {}};
+    LrcLine entry{text, time, {}, {}};
     if (text.contains(u'<')) ReadWords(entry);
     LrcLines.push_back(std::move(entry));
     ++LrcCount;
   }
+}
+
+double FileOffsetMs(const QStringList& lines) {
+  double offset = 0;
+  for (const QString& line : lines) {
+    if (!line.contains(QStringLiteral("offset:"), Qt::CaseInsensitive)) continue;
+    const QStringList parts = line.split(u']');
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+      QString tag = parts[i];
+      tag.remove(u'[');
+      if (double ms; OffsetTag(tag, ms)) offset = ms;  // the last one holds
+    }
+  }
+  return offset;
 }
 
 bool LoadLrcLines(const QStringList& lines) {
@@ -197,8 +255,16 @@ bool LoadLrcLines(const QStringList& lines) {
   }
   if (LrcCount == 0) return false;
   LrcLines.resize(size_t(LrcCount));
+  if (const double ms = FileOffsetMs(lines); ms != 0) {
+    const float shift = float(ms / 1000.0);
+    for (LrcLine& l : LrcLines) {
+      l.StartTime -= shift;
+      for (LrcWord& w : l.Words) w.StartTime -= shift;
+    }
+  }
   std::stable_sort(LrcLines.begin(), LrcLines.end(),
                    [](const LrcLine& a, const LrcLine& b) { return a.StartTime < b.StartTime; });
+  PairTranslations();
   const LrcLine& last = LrcLines.back();
   if (!last.LyricText.isEmpty()) {
     float end;
@@ -206,7 +272,7 @@ bool LoadLrcLines(const QStringList& lines) {
       end = 2.0f * last.StartTime - LrcLines[size_t(LrcCount - 2)].StartTime;
     else
       end = float(double(last.StartTime) + LoneLineSeconds);
-    LrcLines.push_back({QString(), end, {}});
+    LrcLines.push_back({QString(), end, {}, {}});
   } else {
     --LrcCount;
   }
@@ -249,9 +315,9 @@ bool LoadPlainLines(const QStringList& lines) {
   while (!shown.isEmpty() && shown.back().isEmpty()) shown.removeLast();
   if (shown.isEmpty()) return false;
   LrcLines.reserve(size_t(shown.size()) + 1);
-  for (const QString& line : shown) LrcLines.push_back({line, 0.0f, {}});
+  for (const QString& line : shown) LrcLines.push_back({line, 0.0f, {}, {}});
   LrcCount = int(LrcLines.size());
-  LrcLines.push_back({QString(), 0.0f, {}});  // the end marker, as timed lyrics have
+  LrcLines.push_back({QString(), 0.0f, {}, {}});  // the end marker, as timed lyrics have
   LrcCurrent = -1;
   LrcPlain = true;
   LrcLoaded = true;
@@ -303,7 +369,11 @@ bool LoadLyrics(const QString& lrcPath, const QString& songFile) {
   }
   if (loaded && ModSetting::LrcTraditional == 1) {
     static const ChineseConverter converter(ChineseConverter::SimplifiedToTaiwan);
-    for (int i = 0; i < LrcCount; ++i) ToTraditional(LrcLines[size_t(i)], converter);
+    for (int i = 0; i < LrcCount; ++i) {
+      LrcLine& line = LrcLines[size_t(i)];
+      ToTraditional(line, converter);
+      for (QString& t : line.Translations) t = converter.Convert(t);
+    }
   }
   return loaded;
 }
@@ -348,20 +418,27 @@ LrcLayout LayoutLrc(int areaWidth, int areaHeight) {
   LrcLayout l;
   l.panelTop = LrcPlain ? 0 : areaHeight;
   l.panelWidth = areaWidth;
-  l.panelHeight = RowHeight * LrcCount;
+  const int pitch = RowPitch();
+  l.panelHeight = pitch * LrcCount;
   const int rows = std::min<int>(LrcCount + 1, int(LrcLines.size()));
+  const bool translations = ModSetting::ShowTranslation == 1;
   l.rows.reserve(size_t(std::max(rows, 1)));
-  for (int i = 0; i < rows; ++i) l.rows.push_back({RowHeight * i, LrcLines[size_t(i)].LyricText});
-  if (l.rows.empty()) l.rows.push_back({0, QString()});  // row 0 always exists
+  for (int i = 0; i < rows; ++i) {
+    const LrcLine& line = LrcLines[size_t(i)];
+    l.rows.push_back({pitch * i, line.LyricText,
+                      translations ? line.Translations.mid(0, MaxTranslationRows) : QStringList()});
+  }
+  if (l.rows.empty()) l.rows.push_back({0, QString(), {}});  // row 0 always exists
   return l;
 }
 
 std::pair<int, int> WholeRows(int panelTop, int areaHeight, int rowCount) {
-  // Row i spans panelTop + RowHeight * i up to RowHeight further: in whole when it starts at or
-  // below 0 and ends at or above the area's bottom.
-  const int first = panelTop >= 0 ? 0 : (-panelTop + RowHeight - 1) / RowHeight;
+  // Row i spans panelTop + pitch * i up to pitch further: in whole when it starts at or below 0
+  // and ends at or above the area's bottom.
+  const int pitch = RowPitch();
+  const int first = panelTop >= 0 ? 0 : (-panelTop + pitch - 1) / pitch;
   const int room = areaHeight - panelTop;
-  const int last = room < RowHeight ? -1 : room / RowHeight - 1;
+  const int last = room < pitch ? -1 : room / pitch - 1;
   return {first, std::min(last, rowCount - 1)};
 }
 
@@ -406,8 +483,9 @@ std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
   f.endMarker = c >= LrcCount;
   const double d = f.endMarker ? EndMarkerSeconds : T(c + 1) - T(c);
   const double elapsed = d > 0 ? (pos - T(c)) / d : 0.0;
-  f.panelTop = areaHeight / 2.0 - double(RowHeight) * c - RowHeight * elapsed;
-  f.overlayTop = RowHeight * c;
+  const int pitch = RowPitch();
+  f.panelTop = areaHeight / 2.0 - double(pitch) * c - pitch * elapsed;
+  f.overlayTop = pitch * c;
   f.text = c < int(LrcLines.size()) ? LrcLines[size_t(c)].LyricText : QString();
   if (KaraokeOn()) {
     const double cx = measureWidth ? measureWidth(f.text) : 0.0;
@@ -432,6 +510,22 @@ std::optional<double> SeekTimeOfRow(int row) {
   return std::max(0.0, double(LrcLines[size_t(row)].StartTime) - LrcOffset);
 }
 
+double SweepFraction(const LrcFrame& frame, int areaWidth, double textWidth) {
+  if (frame.endMarker) return 0.0;
+  if (!KaraokeOn() || textWidth <= 0) return 1.0;
+  return std::clamp((frame.overlayWidth - (areaWidth - textWidth) / 2.0) / textWidth, 0.0, 1.0);
+}
+
+QString PlainText() {
+  if (!LrcLoaded) return QString();
+  QStringList out;
+  for (int i = 0; i < LrcCount && i < int(LrcLines.size()); ++i) {
+    out << LrcLines[size_t(i)].LyricText;
+    out << LrcLines[size_t(i)].Translations;
+  }
+  return out.join(u'\n');
+}
+
 void RunMenuCommand(int command) {
   switch (command) {
     case CmdKaraoke:
@@ -443,6 +537,9 @@ void RunMenuCommand(int command) {
       break;
     case CmdEarlier:
       LrcOffset += 0.5;
+      break;
+    case CmdResetShift:
+      LrcOffset = 0;
       break;
     default:
       break;

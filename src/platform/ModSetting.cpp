@@ -18,6 +18,7 @@ int MSN = 0;
 int Vis = 0;
 int KaraOK = 0;
 int LrcTraditional = 0;
+int ShowTranslation = 1;
 int KeepTagCase = 1;
 int IndexEQ = 0;
 QString FolderPath;
@@ -136,6 +137,7 @@ void LoadSettings() {
   KaraOK = readInt("KaraOK");
   LrcTraditional = readInt("LrcTraditional");
   KeepTagCase = LeadingInt(IniRead("Setting", "KeepTagCase", QStringLiteral("1")));
+  ShowTranslation = LeadingInt(IniRead("Setting", "ShowTranslation", QStringLiteral("1")));
   IndexEQ = readInt("IndexEQ");
   FolderPath = IniRead("Setting", "FolderPath", QString());
   ReplayGain = readInt("ReplayGain");

@@ -19,6 +19,9 @@ extern int Vis;
 extern int KaraOK;
 // 1: lyrics shown in Traditional characters ([Setting] LrcTraditional, missing 0).
 extern int LrcTraditional;
+// 1: the translations of bilingual lyrics shown beneath their lines ([Setting] ShowTranslation,
+// missing 1).
+extern int ShowTranslation;
 // 1: album, artist and title as the tags write them ([Setting] KeepTagCase, missing 1).
 extern int KeepTagCase;
 extern int IndexEQ;

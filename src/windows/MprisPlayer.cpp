@@ -12,6 +12,7 @@
 #include "app/ArtCache.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
+#include "info/modLrc.h"
 #include "platform/ModSetting.h"
 #include "windows/MprisPlayerAdaptor.h"
 #include "windows/MprisRootAdaptor.h"
@@ -250,6 +251,9 @@ QVariantMap MprisPlayer::Metadata() {
   if (const int track = ModSetting::LeadingInt(e->Track); track > 0)
     m.insert(QStringLiteral("xesam:trackNumber"), track);
   m.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(e->File).toString(QUrl::FullyEncoded));
+  // The lyrics the song shows, without their times.
+  if (const QString lyrics = modLrc::PlainText(); !lyrics.isEmpty())
+    m.insert(QStringLiteral("xesam:asText"), lyrics);
   const QString art = m_art.PictureUri(e->File);
   if (!art.isEmpty()) m.insert(QStringLiteral("mpris:artUrl"), art);
   return m;

@@ -27,6 +27,7 @@
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "controls/AppIcon.h"
+#include "controls/DesktopLyrics.h"
 #include "controls/ModMenu.h"
 #include "controls/ModTextMove.h"
 #include "controls/ModTheme.h"
@@ -38,6 +39,7 @@
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
 #include "info/LyricFont.h"
+#include "info/LyricShifts.h"
 #include "info/modLrc.h"
 #include "model/clsItem.h"
 #include "platform/ModSetting.h"
@@ -56,6 +58,8 @@ namespace {
 const QString kFace = QStringLiteral("Tahoma");
 constexpr std::uint32_t kLrcBack = 0x2A2722;  // RGB 34, 39, 42
 constexpr std::uint32_t kDimText = 0x666666;
+// Translations beneath a lyric line: the rows' white, dimmed.
+const QColor kTranslationText(170, 170, 170);
 
 QFont LyricFont() { return modLrc::LyricFont(); }
 
@@ -96,7 +100,7 @@ class LrcOverlay : public QWidget {
     if (pressed) pressed(e->button() == Qt::RightButton ? 2 : e->button() == Qt::LeftButton ? 1 : 4);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && doubleClicked) doubleClicked(y() / modLrc::RowHeight);
+    if (e->button() == Qt::LeftButton && doubleClicked) doubleClicked(y() / modLrc::RowPitch());
   }
 };
 
@@ -127,14 +131,26 @@ class LrcPanel : public QWidget {
     p.setFont(LyricFont());
     p.setPen(QColor(255, 255, 255));
     m_drawn = WholeRows();
-    const int first = std::max({0, e->rect().top() / modLrc::RowHeight, m_drawn.first});
-    const int last = std::min({int(rows.size()) - 1, e->rect().bottom() / modLrc::RowHeight, m_drawn.second});
-    for (int i = first; i <= last; ++i)
+    const int pitch = modLrc::RowPitch();
+    const int first = std::max({0, e->rect().top() / pitch, m_drawn.first});
+    const int last = std::min({int(rows.size()) - 1, e->rect().bottom() / pitch, m_drawn.second});
+    bool translations = false;
+    for (int i = first; i <= last; ++i) {
       ModTheme::DrawTextInBox(p, rows[i].text, 0, rows[i].top, width(), modLrc::RowHeight, TextFlags::Center);
+      translations = translations || !rows[i].translations.isEmpty();
+    }
+    if (!translations) return;
+    p.setFont(modLrc::TranslationFont());
+    p.setPen(kTranslationText);
+    for (int i = first; i <= last; ++i)
+      for (int k = 0; k < int(rows[i].translations.size()); ++k)
+        ModTheme::DrawTextInBox(p, rows[i].translations[k], 0,
+                                rows[i].top + modLrc::RowHeight + k * modLrc::TranslationHeight, width(),
+                                modLrc::TranslationHeight, TextFlags::Center);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && doubleClicked && e->position().y() >= 0)
-      doubleClicked(int(e->position().y()) / modLrc::RowHeight);
+      doubleClicked(int(e->position().y()) / modLrc::RowPitch());
   }
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::RightButton) rightPressServed = false;
@@ -193,8 +209,12 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
   }
   ModBass::LoadPlugins(m_folders.pluginFolders());
   ModEqualizer::Install();
+  m_shifts = std::make_unique<LyricShifts>(m_folders.dataFolder() + QStringLiteral("/") +
+                                           QString::fromLatin1(LyricShifts::kFileName));
   ModBass::Hooks().loadLyrics = [this](const QString& path, const QString& song) {
     modLrc::LoadLyrics(path, song);
+    m_lyricSong = song;
+    if (modLrc::LrcLoaded) modLrc::LrcOffset = m_shifts->ShiftOf(song);
     LoadLyricsPanel();
   };
   ModBass::Hooks().setSeekMax = [this](double seconds) { m_sliderH->SetMAX(seconds); };
@@ -225,6 +245,8 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
   RestoreWindowPlacement();               // 19
   ModTextMove::ResetCaptions();           // 20
   ShowIdle();                             // 21
+  if (ModSetting::IniRead(QStringLiteral("Setting"), QStringLiteral("DesktopLyrics"), QString()) == u'1')
+    CreateDesktopLyrics();
   RestoreResume();
   SetupAutoSave(found);
   DatabaseRecoveryPrompt::Show(this, found, [this, backup = found.Backup] { RestorePlaylists(backup); });
@@ -563,7 +585,8 @@ void frmMain::ShowIdle() {
   m_cmd[1]->hide();
   m_tmrSong.stop();  // 6
   m_tmrLyrics.stop();
-  m_sliderH->SetEnabled(false);  // 7
+  if (m_desktop) m_desktop->hide();  // stopped: nothing to show on the desktop
+  m_sliderH->SetEnabled(false);      // 7
   m_sliderH->SetEnabledVis(false);
   m_sliderH->SetValue(0);
   ModTextMove::NewList();  // 8
@@ -650,6 +673,7 @@ void frmMain::StartPlaybackTimers() {
     m_tmrLyrics.start();
   else
     m_tmrLyrics.stop();
+  UpdateDesktopLyrics();
 }
 
 void frmMain::WakeSongTimer() {
@@ -913,7 +937,9 @@ void frmMain::PrepareFollowing(AudioLibrary::Handle stream, double pos) {
 }
 
 void frmMain::tmrLyrics_Timer() {
-  if (!PlaybackClock::LyricsTickRuns(StreamActive(), isVisible() && !isMinimized(), m_playingCue,
+  // The desktop lyrics are there for a player in the tray as well.
+  const bool desktop = m_desktop && m_desktop->isVisible();
+  if (!PlaybackClock::LyricsTickRuns(StreamActive(), (isVisible() && !isMinimized()) || desktop, m_playingCue,
                                      modLrc::LrcLoaded))
     return;
   ShowLyricsFrame();
@@ -932,6 +958,7 @@ void frmMain::ShowLyricsFrame() {
       pos, m_picSong->width(), m_picSong->height(),
       [](const QString& t) { return metrics.horizontalAdvance(t); },
       [](const QString& t) { return lyricMetrics.horizontalAdvance(t); });
+  UpdateDesktopLyrics(frame ? &*frame : nullptr);
   if (!frame) return;
   m_fraLrc->move(0, int(std::lround(frame->panelTop)));
   LrcOverlay* o = m_fraLrc->overlay;
@@ -951,6 +978,7 @@ void frmMain::ShowLyricsFrame() {
 }
 
 void frmMain::LoadLyricsPanel() {
+  m_sweepLine = nullptr;  // new lines, perhaps where the old ones were
   if (!modLrc::LrcLoaded) {
     m_fraLrc->hide();
     return;
@@ -985,9 +1013,30 @@ void frmMain::LyricMouse(int button) {
   ModMenu::MenuAdd(QStringLiteral("卡啦 OK 模式"), modLrc::KaraokeOn() ? ModMenu::MF_CHECKED : 0, 1);
   ModMenu::MenuAdd(QStringLiteral("延遲半秒"), 0, 2);
   ModMenu::MenuAdd(QStringLiteral("提前半秒"), 0, 3);
+  ModMenu::MenuAdd(QStringLiteral("重設時間"), modLrc::LrcOffset == 0 ? ModMenu::MF_GRAYED : 0, 4);
+  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  ModMenu::MenuAdd(QStringLiteral("桌面歌詞"), m_desktop ? ModMenu::MF_CHECKED : 0, kDesktopLyricsId,
+                   QKeySequence(Qt::CTRL | Qt::Key_L));
+  // Locked, the desktop lyrics take no click of their own: they are unlocked from here or the tray.
+  if (m_desktop && m_desktop->Locked())
+    ModMenu::MenuAdd(QStringLiteral("解除鎖定桌面歌詞"), 0, kUnlockDesktopLyricsId);
   const int id = ModMenu::MenuShow(this);
   ModMenu::MenuDestroy();
+  if (id == kDesktopLyricsId) {
+    ToggleDesktopLyrics();
+    return;
+  }
+  if (id == kUnlockDesktopLyricsId) {
+    SetDesktopLyricsLocked(false);
+    return;
+  }
   modLrc::RunMenuCommand(id);
+  if (id == modLrc::CmdLater || id == modLrc::CmdEarlier || id == modLrc::CmdResetShift) KeepLyricShift();
+}
+
+void frmMain::KeepLyricShift() {
+  if (m_shifts && !m_lyricSong.isEmpty()) m_shifts->SetShift(m_lyricSong, modLrc::LrcOffset);
+  ShowLyricsFrame();  // paused, the shift shows at once
 }
 
 void frmMain::LyricDoubleClick(int row) {
@@ -1128,6 +1177,10 @@ bool frmMain::WindowKey(QWidget* receiver, QKeyEvent* e) {
     case Qt::Key_F:
       if (mods != Qt::ControlModifier) return false;
       m_txtSearch->SetFocus();
+      return true;
+    case Qt::Key_L:
+      if (mods != Qt::ControlModifier) return false;
+      ToggleDesktopLyrics();
       return true;
     default:
       return false;

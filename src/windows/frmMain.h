@@ -34,6 +34,12 @@ struct Startup;
 class QDBusServiceWatcher;
 class QKeyEvent;
 class WindowMoveStarter;
+class DesktopLyrics;
+class LyricShifts;
+namespace modLrc {
+struct LrcFrame;
+struct LrcLine;
+}  // namespace modLrc
 
 // The lyric panel: rows of 20 pixels drawn when exposed, and the red highlight over the current
 // row, clipped to its own width.
@@ -89,6 +95,20 @@ class frmMain : public QWidget, public IMainWindow {
   void ShowTabMenu();
   void SaveTab(int tab);
   void BeginRename(int tab);
+
+  // --- desktop lyrics ---
+  // The menu item that opens and closes them, in every menu that has it.
+  static constexpr int kDesktopLyricsId = 40;
+  // The item that unlocks them (shown while they are locked).
+  static constexpr int kUnlockDesktopLyricsId = 41;
+  // Opens or closes the desktop lyrics window (kept in [Setting] DesktopLyrics).
+  void ToggleDesktopLyrics();
+  void SetDesktopLyricsLocked(bool locked);
+  void ShowDesktopLyricsMenu(const QPoint& globalPos);
+  // The window follows the screens: its place for the new layout, or kept on a screen that is
+  // there. `screens` are the available areas, the primary first.
+  void ScreensChanged(const QList<QRect>& screens);
+  DesktopLyrics* DesktopLyricsWindow() const { return m_desktop.get(); }
 
   // --- ticks ---
   void tmrSong_Timer();
@@ -182,6 +202,14 @@ class frmMain : public QWidget, public IMainWindow {
   void ShowLyricsFrame();
   void LyricMouse(int button);
   void LyricDoubleClick(int row);
+  // The song's lyric shift is the one the user left it with.
+  void KeepLyricShift();
+  // What the desktop lyrics show for the playing song: the line at `frame` (nothing: before
+  // the first line), or the song's text without timed lyrics; hidden when nothing plays.
+  void UpdateDesktopLyrics(const modLrc::LrcFrame* frame = nullptr);
+  void CreateDesktopLyrics();
+  void SaveDesktopPlace();
+  QList<QRect> ScreenAreas() const;
   void Form_Unload();
   // `found`: what the start-up read from the database file.
   void SetupAutoSave(const ModDatabase::Startup& found);
@@ -229,4 +257,11 @@ class frmMain : public QWidget, public IMainWindow {
   QRect m_normalGeometry;                // the last normal-state geometry, kept for a save from the tray
   FolderPictureCache m_folderPictures;
   SeekBarText m_seekText;
+  std::unique_ptr<LyricShifts> m_shifts;
+  QString m_lyricSong;  // the song whose lyrics are loaded: its shift's key
+  std::unique_ptr<DesktopLyrics> m_desktop;
+  QString m_desktopLayout;  // the screen layout the window's place belongs to
+  // The current line's width in the lyric font, measured once per line rather than per tick.
+  const modLrc::LrcLine* m_sweepLine = nullptr;
+  double m_sweepLineWidth = 0;
 };

@@ -9,6 +9,7 @@
 #include "app/SaveName.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
+#include "controls/DesktopLyrics.h"
 #include "controls/ModMenu.h"
 #include "controls/PictureBox.h"
 #include "controls/clsListViewControl.h"
@@ -93,6 +94,7 @@ void DrawWindowGlyph(PictureBox& b, bool maximised, std::uint32_t fore, std::uin
 
 // The main menu's 復原, clear of the identifiers of the options.
 constexpr int kUndoId = 30;
+constexpr int kShowTranslationId = 22;
 
 QString ButtonTip(int index) {
   static const char* const tips[12] = {"播放",       "暫停",         "停止播放",   "播放上一首",
@@ -242,6 +244,8 @@ void frmMain::ShowMainMenu() {
   ModMenu::MenuAdd(QStringLiteral("復原"), active && active->Core().UndoCount() > 0 ? 0 : ModMenu::MF_GRAYED,
                    kUndoId, QKeySequence(Qt::CTRL | Qt::Key_Z));
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  ModMenu::MenuAdd(QStringLiteral("桌面歌詞"), DesktopLyricsWindow() ? ModMenu::MF_CHECKED : 0,
+                   kDesktopLyricsId, QKeySequence(Qt::CTRL | Qt::Key_L));
   ModMenu::MenuAddSubmenu(QStringLiteral("選項"));
   ModMenu::MenuAddToSubmenu(QStringLiteral("播放時顯示桌面通知"),
                             ModSetting::MSN == 1 ? ModMenu::MF_CHECKED : 0, 4);
@@ -249,6 +253,8 @@ void frmMain::ShowMainMenu() {
                             ModSetting::Vis == 1 ? ModMenu::MF_CHECKED : 0, 5);
   ModMenu::MenuAddToSubmenu(QStringLiteral("歌詞轉為繁體"),
                             ModSetting::LrcTraditional == 1 ? ModMenu::MF_CHECKED : 0, 20);
+  ModMenu::MenuAddToSubmenu(QStringLiteral("顯示翻譯"),
+                            ModSetting::ShowTranslation == 1 ? ModMenu::MF_CHECKED : 0, kShowTranslationId);
   ModMenu::MenuAddToSubmenu(QStringLiteral("保留標籤的大小寫"),
                             ModSetting::KeepTagCase == 1 ? ModMenu::MF_CHECKED : 0, 21);
   const QStringList devices = AudioLibrary::OutputDevices();
@@ -290,6 +296,16 @@ void frmMain::ShowMainMenu() {
                            ModSetting::LrcTraditional);
       if (modLrc::ReloadLyrics()) LoadLyricsPanel();
       break;
+    case kDesktopLyricsId:
+      ToggleDesktopLyrics();
+      break;
+    case kShowTranslationId:
+      ModSetting::ShowTranslation = ModSetting::ShowTranslation == 1 ? 0 : 1;
+      ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("ShowTranslation"),
+                           ModSetting::ShowTranslation);
+      LayoutLyrics();
+      UpdateDesktopLyrics();
+      break;
     case 21:
       ModSetting::KeepTagCase = ModSetting::KeepTagCase == 1 ? 0 : 1;
       ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("KeepTagCase"), ModSetting::KeepTagCase);
@@ -310,6 +326,11 @@ void frmMain::ShowTrayMenu() {
   const char* const items[5] = {"停止", "暫停", "播放", "上一首", "下一首"};
   for (int i = 0; i < 5; ++i) ModMenu::MenuAdd(QString::fromUtf8(items[i]), 0, 12 + i);
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  ModMenu::MenuAdd(QStringLiteral("桌面歌詞"), DesktopLyricsWindow() ? ModMenu::MF_CHECKED : 0,
+                   kDesktopLyricsId);
+  if (DesktopLyricsWindow() && DesktopLyricsWindow()->Locked())
+    ModMenu::MenuAdd(QStringLiteral("解除鎖定桌面歌詞"), 0, kUnlockDesktopLyricsId);
+  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
   ModMenu::MenuAdd(QStringLiteral("顯示視窗"), 0, 17);
   ModMenu::MenuAdd(QStringLiteral("結束"), 0, 18);
   const int id = ModMenu::MenuShow(this);
@@ -320,6 +341,12 @@ void frmMain::ShowTrayMenu() {
     return;
   }
   switch (id) {
+    case kDesktopLyricsId:
+      ToggleDesktopLyrics();
+      break;
+    case kUnlockDesktopLyricsId:
+      SetDesktopLyricsLocked(false);
+      break;
     case 12:
       cmdPlay_Click(2);
       break;
