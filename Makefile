@@ -8,7 +8,7 @@ SANBUILD ?= build-asan
 FUZZ_SECONDS ?= 5
 PREFIX   ?= /usr/local
 
-.PHONY: deps configure build player run test test-release test-asan fuzz bench bench-peers install package clean
+.PHONY: deps configure build player run test format-check test-release test-asan fuzz bench bench-peers install package clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -32,7 +32,11 @@ install: player
 package: player
 	cd $(BUILD) && cpack -G DEB
 
-test: test-release test-asan fuzz
+test: format-check test-release test-asan fuzz
+
+# Every C and C++ file of the tree as clang-format writes it.
+format-check:
+	git ls-files -z -- '*.cpp' '*.h' '*.c' | xargs -0 clang-format --dry-run -Werror
 
 test-release: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ctest --output-on-failure -j $(JOBS)
@@ -46,7 +50,8 @@ $(SANBUILD)/build.ninja: deps
 test-asan: $(SANBUILD)/build.ninja
 	cmake --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
-	  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
 fuzz: test-asan

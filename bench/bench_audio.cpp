@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "audio/AudioLibrary.h"
+#include "audio/AudioSession.h"
 #include "audio/ModBass.h"
 
 namespace {
@@ -170,11 +171,12 @@ void BM_SongChanges(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   if (!album.ok || !AudioLibrary::Init(-1, 44100)) return state.SkipWithError("no material");
   double cpu = 0, wall = 0, slowest = 0;
+  AudioSession session;
   for (auto _ : state) {
     const double c0 = CpuSeconds();
     const auto t0 = Clock::now();
     int playing = 0;
-    ModBass::PlayFile(album.songs[0], 0, 0);
+    ModBass::PlayFile(session, album.songs[0], 0, 0);
     for (auto next = t0; ModBass::CurrentStream != 0;) {
       next += std::chrono::milliseconds(30);
       std::this_thread::sleep_until(next);
@@ -183,12 +185,12 @@ void BM_SongChanges(benchmark::State& state) {
       benchmark::DoNotOptimize(ModBass::PositionSeconds(h));
       const bool more = playing + 1 < album.songs.size();
       if (gapless && more && ModBass::LengthSeconds(h) - ModBass::PositionSeconds(h) <= 5.0)
-        ModBass::Following().Want(h, {album.songs[playing + 1], 0, 0});
+        session.Following().Want(h, {album.songs[playing + 1], 0, 0});
       if (AudioLibrary::ChannelIsActive(h) == AudioLibrary::Stopped) {
         if (more)
-          ModBass::PlayFile(album.songs[++playing], 0, 0);
+          ModBass::PlayFile(session, album.songs[++playing], 0, 0);
         else
-          ModBass::FreeCurrent();
+          ModBass::FreeCurrent(session);
       }
       slowest = std::max(slowest, std::chrono::duration<double>(Clock::now() - s0).count());
     }

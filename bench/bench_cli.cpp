@@ -1,15 +1,21 @@
-// Starts of sonvale-cli as a script sees them: --help, which loads none of the player's code, and
-// tags over one file and over ten (the start shared by the ten).
+// Starts of sonvale-cli as a script sees them: --help, which loads none of the player's code, tags
+// over one file and over ten (the start shared by the ten), tags on one FLAC beside one MP3 (a
+// plug-in's format must not cost the start of every plug-in's libraries), and tags over real-size
+// songs with the bytes they read.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "RealSizeSongs.h"
 
 extern char** environ;
 
@@ -71,6 +77,63 @@ void BM_CliTags(benchmark::State& state) {
 }
 BENCHMARK(BM_CliTags)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Arg 0: one tagged MP3; 1: one tagged FLAC, which a plug-in decodes.
+void BM_CliTagsOneSong(benchmark::State& state) {
+  const std::string song = state.range(0) ? SV_TEST_DATA "/info/tags.flac" : SV_TEST_DATA "/info/v23.mp3";
+  for (auto _ : state)
+    if (Run({"tags", song}) != 0) state.SkipWithError("tags failed");
+  state.SetLabel(state.range(0) ? "flac" : "mp3");
+}
+BENCHMARK(BM_CliTagsOneSong)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the tool's children have read so far: a waited-for child's rchar joins its parent's.
+std::uint64_t BytesRead() {
+  char text[512];
+  const int fd = ::open("/proc/self/io", O_RDONLY);
+  const ssize_t n = fd >= 0 ? ::read(fd, text, sizeof text - 1) : -1;
+  if (fd >= 0) ::close(fd);
+  if (n <= 0) return 0;
+  text[n] = '\0';
+  const char* r = std::strstr(text, "rchar: ");
+  return r ? std::strtoull(r + 7, nullptr, 10) : 0;
+}
+
+// tags over each real-size song 8 times (80 files of 5 minutes: MP3 of each kind, FLAC, Ogg,
+// Opus, M4A): the bytes read per song past what the start over one small MP3 reads, and the time
+// per song with the one start shared by all.
+void BM_CliTagsRealSize(benchmark::State& state) {
+  static RealSizeSongs made;
+  const QList<RealSizeSongs::Song>& songs = made.Songs();
+  if (songs.isEmpty()) {
+    state.SkipWithError("ffmpeg could not make the songs");
+    return;
+  }
+  std::vector<std::string> args{"tags"};
+  for (int round = 0; round < 8; ++round)
+    for (const RealSizeSongs::Song& s : songs) args.push_back(s.path.toStdString());
+  const std::vector<std::string> one{"tags", SV_TEST_DATA "/info/v23.mp3"};
+  const std::uint64_t startBefore = BytesRead();
+  Run(one);
+  const std::uint64_t startBytes = BytesRead() - startBefore;
+  std::uint64_t bytes = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = BytesRead();
+    if (Run(args) != 0) state.SkipWithError("tags failed");
+    bytes += BytesRead() - before - startBytes;
+  }
+  const double songsRead = double(args.size() - 1);
+  state.counters["bytes_per_song"] = double(bytes) / (songsRead * double(state.iterations()));
+  state.counters["per_song"] = benchmark::Counter(
+      songsRead, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CliTagsRealSize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);  // the songs are made with QProcess
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,12 +1,15 @@
 // The cost of playing: the real main window, visible, playing a song with lyrics on screen and
 // the spectrum on the seek bar, for SV_PLAY_SECONDS (default 30) of wall time. Reports the
 // process's CPU time over that span as a share of one core (every thread counted: the output
-// thread and decoding included), and the user-interface thread's own share. The second run
-// shows the desktop lyrics as well, karaoke on in both. The process's figures vary by more than
-// the desktop lyrics cost on a shared machine, so their cost is also measured directly: the
-// user-interface thread's CPU time in every event the desktop lyrics window receives (its
-// paints and their copies to the screen among them), and in the lyric ticks, whose difference
-// between the two runs is what the ticks spend on the window.
+// thread and decoding included), the user-interface thread's own share, and the wake-ups a
+// second of the lyric tick and the song tick. The process's figures vary by more than the desktop
+// lyrics cost on a shared machine, so their cost is also measured directly: the user-interface
+// thread's CPU time in every event the desktop lyrics window receives (its paints and their
+// copies to the screen among them), and in the lyric ticks, whose difference between the runs
+// with and without the window is what the ticks spend on it.
+// Args: karaoke mode off (0) or on (1); the two-second sung song with a line every half second
+// (0), or a minute of silence with a line every four seconds, as most songs have them (1); the
+// lyric panel only (0) or the desktop lyrics as well (1).
 //
 // Run on a display: scripts/measure-playback-cpu.sh (Xvfb, SDL's dummy audio driver).
 
@@ -23,10 +26,10 @@
 #include <QWindow>
 #include <memory>
 
+#include "app/Settings.h"
 #include "audio/ModBass.h"
 #include "controls/DesktopLyrics.h"
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
 #include "windows/frmPlayList.h"
@@ -80,23 +83,53 @@ class MeasuredApplication : public QApplication {
   int m_depth = 0;
 };
 
+// 16-bit stereo at 44.1 kHz, all zeros.
+void WriteSilence(const QString& path, int seconds) {
+  const quint32 bytes = quint32(seconds) * 44100 * 4;
+  QByteArray h("RIFF");
+  auto le32 = [&h](quint32 v) {
+    for (int i = 0; i < 4; ++i) h.append(char((v >> (8 * i)) & 0xFF));
+  };
+  auto le16 = [&h](quint16 v) { h.append(char(v & 0xFF)).append(char(v >> 8)); };
+  le32(36 + bytes);
+  h.append("WAVEfmt ");
+  le32(16), le16(1), le16(2), le32(44100), le32(44100 * 4), le16(4), le16(16);
+  h.append("data");
+  le32(bytes);
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(h);
+  f.write(QByteArray(qsizetype(bytes), '\0'));
+}
+
 void BM_PlayWithLyricsAndSpectrum(benchmark::State& state) {
-  const bool desktop = state.range(0) == 1;
+  const bool desktop = state.range(2) == 1;
   const double seconds = qEnvironmentVariableIsSet("SV_PLAY_SECONDS")
                              ? qEnvironmentVariable("SV_PLAY_SECONDS").toDouble()
                              : 30.0;
   QTemporaryDir dir;
-  const QString song = dir.filePath("sung.wav");
-  QFile::copy(QStringLiteral(SV_TEST_DATA "/e2e/lyrics/sung.wav"), song);
-  QFile::copy(QStringLiteral(SV_TEST_DATA "/e2e/lyrics/sung.lrc"), dir.filePath("sung.lrc"));
+  QString song = dir.filePath("sung.wav");
+  if (state.range(1) == 0) {
+    QFile::copy(QStringLiteral(SV_TEST_DATA "/e2e/lyrics/sung.wav"), song);
+    QFile::copy(QStringLiteral(SV_TEST_DATA "/e2e/lyrics/sung.lrc"), dir.filePath("sung.lrc"));
+  } else {
+    song = dir.filePath("minute.wav");
+    WriteSilence(song, 60);
+    QFile lrc(dir.filePath("minute.lrc"));
+    lrc.open(QIODevice::WriteOnly);
+    for (int s = 0; s < 60; s += 4)
+      lrc.write(QString("[00:%1.00]line at %1 s\n").arg(s, 2, 10, QChar('0')).toUtf8());
+  }
   QFile ini(dir.filePath("Setting.ini"));
   ini.open(QIODevice::WriteOnly);
   // Single-song repeat keeps the two-second song (and its lyrics) going; spectrum on.
-  ini.write("[Setting]\nSavedVolume=5000\nLoopIndex=2\nVis=1\nKaraOK=1\n");
+  ini.write(QByteArray("[Setting]\nSavedVolume=5000\nLoopIndex=2\nVis=1\nKaraOK=") +
+            QByteArray::number(state.range(0)) + "\n");
   if (desktop) ini.write("DesktopLyrics=1\n");
   ini.close();
-  ModSetting::Startup(dir.filePath("sonvale"));
-  frmMain w;
+  Settings settings;
+  settings.Load(dir.filePath("Setting.ini"));
+  frmMain w(settings);
   w.show();
   frmPlayList* page = w.PlayList()->Active();
   page->Core().AddFile(song);
@@ -104,6 +137,10 @@ void BM_PlayWithLyricsAndSpectrum(benchmark::State& state) {
   double share = 0, uiShare = 0, paintsPerSecond = 0, desktopShare = 0, tickShare = 0;
   auto* app = static_cast<MeasuredApplication*>(qApp);
   app->tick = &w.LyricsTimer();
+  int lyricWakes = 0, songWakes = 0;
+  QObject::connect(&w.LyricsTimer(), &QTimer::timeout, [&] { ++lyricWakes; });
+  QObject::connect(&w.SongTimer(), &QTimer::timeout, [&] { ++songWakes; });
+  double elapsed = 0;
   for (auto _ : state) {
     page->PlayRow(0);
     app->desktop = w.DesktopLyricsWindow();
@@ -121,6 +158,7 @@ void BM_PlayWithLyricsAndSpectrum(benchmark::State& state) {
     if (w.DesktopLyricsWindow()) paintsPerSecond = (w.DesktopLyricsWindow()->Paints() - paints0) / wall;
     desktopShare = app->desktopSeconds / wall;
     tickShare = app->tickSeconds / wall;
+    elapsed += wall;
     state.SetIterationTime(wall);
   }
   state.counters["cpu_percent_of_one_core"] = share * 100;
@@ -132,15 +170,15 @@ void BM_PlayWithLyricsAndSpectrum(benchmark::State& state) {
   state.counters["lyric_ticks_percent_of_one_core"] = tickShare * 100;
   app->desktop = app->tick = nullptr;
   state.counters["lyrics_loaded"] = modLrc::LrcLoaded ? 1 : 0;
-  state.counters["spectrum"] = ModSetting::Vis;
+  state.counters["spectrum"] = settings.Vis;
+  state.counters["lyric_wakeups_per_s"] = lyricWakes / elapsed;
+  state.counters["song_wakeups_per_s"] = songWakes / elapsed;
   w.ShowIdle();
   w.ExitRequested = true;
   w.close();
 }
-// Argument 0: the lyric panel only; 1: the desktop lyrics as well.
 BENCHMARK(BM_PlayWithLyricsAndSpectrum)
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
     ->Iterations(1);

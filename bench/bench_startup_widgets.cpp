@@ -16,9 +16,9 @@
 
 #include "FirstPaint.h"
 #include "ResidentMemory.h"
+#include "app/Settings.h"
 #include "audio/ModBass.h"
 #include "model/clsItem.h"
-#include "platform/ModSetting.h"
 #include "storage/ModDatabase.h"
 #include "storage/PlaylistPage.h"
 #include "windows/frmMain.h"
@@ -98,11 +98,12 @@ void BM_FirstPaint(benchmark::State& state) {
   for (auto _ : state) {
     malloc_trim(0);  // what earlier runs freed does not hide this run's growth
     const long before = ResidentKb();
-    ModSetting::Startup(f.dir.filePath("sonvale"));
+    Settings settings;
+    settings.Load(f.dir.filePath("Setting.ini"));
     ModBass::CurrentStream = 0;
     QElapsedTimer t;
     t.start();
-    auto w = std::make_unique<frmMain>();
+    auto w = std::make_unique<frmMain>(settings);
     constructMs = t.nsecsElapsed() / 1e6;
     FirstPaint watch;
     watch.target = w.get();

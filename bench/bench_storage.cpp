@@ -19,6 +19,8 @@
 #include "audio/ModBass.h"
 #include "info/FolderPictureCache.h"
 #include "info/modAlbumArt.h"
+#include "platform/IconvModules.h"
+#include "storage/FolderSongs.h"
 #include "storage/ModDatabase.h"
 #include "storage/ModFileFind.h"
 #include "storage/PlaylistPage.h"
@@ -225,11 +227,17 @@ void BM_FolderPicture10000(benchmark::State& state) {
 }
 BENCHMARK(BM_FolderPicture10000)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// Arg 1: the titles and folders in GBK (周杰伦 - 晴天), which the encoding detector reads.
 void BM_ImportM3u10000(benchmark::State& state) {
   QTemporaryDir dir;
+  const bool gbk = state.range(0) != 0;
+  const QByteArray artist = gbk ? "\xD6\xDC\xBD\xDC\xC2\xD7" : "Artist",
+                   title = gbk ? "\xC7\xE7\xCC\xEC" : "Title";
+  const QByteArray folder = gbk ? artist : "Album", song = gbk ? title : "Song";
   QByteArray text = "#EXTM3U\r\n";
   for (int i = 0; i < 5000; ++i)
-    text += "#EXTINF:215,Artist - Title\r\nMusic\\Album " + QByteArray::number(i) + "\\01 Song.mp3\r\n";
+    text += "#EXTINF:215," + artist + " - " + title + "\r\nMusic\\" + folder + " " + QByteArray::number(i) +
+            "\\01 " + song + ".mp3\r\n";
   const QString list = dir.filePath("list.m3u");
   QFile f(list);
   f.open(QIODevice::WriteOnly);
@@ -241,12 +249,54 @@ void BM_ImportM3u10000(benchmark::State& state) {
     if (page.List.P_Full_Count() != 5000) state.SkipWithError("bad import");
   }
 }
-BENCHMARK(BM_ImportM3u10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportM3u10000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A folder add of 5000 tagged songs (100 folders of 25 MP3 and 25 FLAC files, each with its tags,
+// none with a cue sheet inside): what looking into each image for its own sheet adds to the walk.
+// Arg 1 adds them; Arg 0 is the walk alone, as adding a folder was without that look.
+void BM_FolderAdd5000TaggedSongs(benchmark::State& state) {
+  static QTemporaryDir dir;
+  static const bool made = [] {
+    const QByteArray mp3 = [] {
+      QFile f(SV_TEST_DATA "/info/v24.mp3");
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QByteArray flac = [] {
+      QFile f(SV_TEST_DATA "/info/tags.flac");
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    for (int a = 0; a < 100; ++a) {
+      const QString folder = dir.filePath(QString("album%1").arg(a));
+      QDir().mkpath(folder);
+      for (int i = 0; i < 50; ++i) {
+        QFile f(folder + QString("/%1 song.%2").arg(i, 2, 10, QChar('0')).arg(i % 2 ? "flac" : "mp3"));
+        f.open(QIODevice::WriteOnly);
+        f.write(i % 2 ? flac : mp3);
+      }
+    }
+    return !mp3.isEmpty() && !flac.isEmpty();
+  }();
+  if (!made) state.SkipWithError("no fixture");
+  ModBass::LoadPlugins(QCoreApplication::applicationDirPath() + QStringLiteral("/Plugin"));
+  for (auto _ : state) {
+    if (state.range(0)) {
+      const std::vector<ItemPtr> songs = FolderSongs::Collect(dir.path());
+      if (songs.size() != 5000) state.SkipWithError("wrong songs");
+    } else {
+      const auto found = ModFileFind::FindFiles(
+          dir.path(), QStringLiteral(".*\\.(") + ModBass::SupportedExtPattern + QStringLiteral("|cue)"),
+          true);
+      if (found.FoundFiles.size() != 5000) state.SkipWithError("wrong files");
+    }
+  }
+}
+BENCHMARK(BM_FolderAdd5000TaggedSongs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  const IconvModules iconvModules;  // as the player and the command-line tool hold them
   AudioLibrary::Init(0, 44100);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -16,7 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     s.fileSize = 12345;
     return s;
   };
-  for (const ItemPtr& t : ModCueSheet::BuildTracks(records, open, {}))
+  for (const ItemPtr& t : ModCueSheet::BuildTracks(records, open, {})) {
     if (t->File.isEmpty() || !t->Cue) std::abort();
+    // No position or length is ever negative, whatever the sheet says.
+    if (t->Time < 0 || t->FileSize < 0 || t->Offset < 0 || t->Length < 0) std::abort();
+  }
   return 0;
 }

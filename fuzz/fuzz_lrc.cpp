@@ -5,12 +5,11 @@
 #include <cstdint>
 
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 #include "storage/ModTextFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-  ModSetting::KaraOK = int(size % 2);  // word-timed lines grow their highlight only in karaoke
+  modLrc::KaraOK = int(size % 2);  // word-timed lines grow their highlight only in karaoke
   const QStringList lines = ModTextFile::SplitTextLines(bytes);
   if (!modLrc::LoadLrcLines(lines)) {
     // Text without times: a static text, never a current line, scrolled within its rows.

@@ -6,14 +6,13 @@
 #include "NamedStream.h"
 #include "info/TagLyrics.h"
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   static const char* const kNames[] = {"a.mp3", "a.ogg", "a.flac", "a.ape", "a.m4a", "a.wv", "a.mpc"};
   const char* name = kNames[data[0] % (sizeof kNames / sizeof kNames[0])];
   NamedStream stream(TagLib::ByteVector(reinterpret_cast<const char*>(data) + 1, unsigned(size - 1)), name);
-  ModSetting::KaraOK = 1;
+  modLrc::KaraOK = 1;
   for (const TagLyrics::Candidate& c : TagLyrics::Read(stream)) {
     if (!modLrc::LoadLrcLines(c.lines)) continue;
     for (double pos : {0.0, 1.0, 2.5, 1e9})

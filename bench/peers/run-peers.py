@@ -10,11 +10,18 @@ order that alternates), the medians over the rounds:
 
   - start-up with 10000/50000/150000 saved songs: to the window, and to idle (no CPU tick for
     IDLE_QUIET seconds), from /proc ticks and xdotool;
-  - resident memory at idle, and bytes per song (RSS with the songs - RSS empty) / songs;
+  - resident memory at idle, and bytes per song (RSS with the songs - RSS empty) / songs, for
+    those songs and for a realistic data set beside them (--no-realistic leaves it out): 150000
+    songs in about 13000 album folders, a quarter of them Chinese, titles distinct within an
+    album, paths of 40 to 140 bytes, every file tagged with its own texts;
   - playback CPU (one core = 100 %) of a 44.1 kHz MP3 through the null sink: Sonvale with the
     spectrum off and on, Audacious, cmus;
   - the add of a 10000-file folder (list shown, tags read, CPU) against audtool
-    --playlist-addurl, where the player can be told to add from outside.
+    --playlist-addurl, where the player can be told to add from outside;
+  - the add of a folder of 200 real-size songs (five minutes each: MP3 at 320 kbps with and
+    without the encoder's info frame, VBR MP3, FLAC, Ogg, Opus, M4A) from a cold page cache
+    (posix_fadvise DONTNEED before each round): CPU, and the bytes read per song (rchar of
+    /proc/PID/io) and from the disk (read_bytes) for each player.
 
 Prints the table with Sonvale's ratio to the best peer. Not part of `make test`: it takes minutes.
 """
@@ -234,6 +241,71 @@ def make_originals(folder):
     return out
 
 
+REAL_KINDS = [  # five-minute songs as a collection holds them: file name, ffmpeg's codec arguments
+    ("cbr-info.mp3", ["-c:a", "libmp3lame", "-b:a", "320k"]),
+    ("cbr-plain.mp3", ["-c:a", "libmp3lame", "-b:a", "320k", "-write_xing", "0"]),
+    ("vbr-xing.mp3", ["-c:a", "libmp3lame", "-q:a", "0"]),
+    ("song.flac", ["-c:a", "flac"]),
+    ("song.ogg", ["-c:a", "libvorbis", "-q:a", "6"]),
+    ("song.opus", ["-c:a", "libopus", "-b:a", "160k"]),
+    ("song.m4a", ["-c:a", "aac", "-b:a", "256k"]),
+]
+REAL_SONGS = 200
+
+
+def make_real_songs(work):
+    """A folder of REAL_SONGS real-size songs: copies of one song of each kind, in turn (copies, not
+    links, so that a cold cache makes each one come from the disk)."""
+    originals = os.path.join(work, "real-originals")
+    folder = os.path.join(work, "real")
+    os.makedirs(originals, exist_ok=True)
+    os.makedirs(folder, exist_ok=True)
+    wav = os.path.join(originals, "source.wav")
+    made = []
+    for name, codec in REAL_KINDS:
+        path = os.path.join(originals, name)
+        if not os.path.exists(path):
+            if not os.path.exists(wav):
+                subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=f=440:d=300",
+                                "-f", "lavfi", "-i", "anoisesrc=d=300:a=0.2:c=pink", "-filter_complex",
+                                "[0][1]amix=2,aformat=sample_rates=44100:channel_layouts=stereo", "-c:a",
+                                "pcm_s16le", wav], check=True)
+            subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-i", wav, "-metadata", "title=Song",
+                            "-metadata", "artist=Singer", "-metadata", "album=Album", *codec, path], check=True)
+        made.append(path)
+    if os.path.exists(wav):
+        os.remove(wav)
+    files = []
+    for i in range(REAL_SONGS):
+        original = made[i % len(made)]
+        f = os.path.join(folder, f"{i:03d} {os.path.basename(original)}")
+        if not os.path.exists(f):
+            shutil.copyfile(original, f)
+        files.append(f)
+    return folder, files
+
+
+def drop_cache(paths):
+    """Asks the kernel to forget the files' cached pages, so that the next read comes from the disk."""
+    for path in paths:
+        fd = os.open(path, os.O_RDONLY)
+        try:
+            os.fsync(fd)  # pages not yet written cannot be dropped
+            os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+        finally:
+            os.close(fd)
+
+
+def io_bytes(pid):
+    """(rchar, read_bytes) of a process: what it asked read() for, and what came from the disk."""
+    fields = {}
+    with open(f"/proc/{pid}/io") as f:
+        for line in f:
+            key, _, value = line.partition(":")
+            fields[key] = int(value)
+    return fields.get("rchar", 0), fields.get("read_bytes", 0)
+
+
 def make_music(work):
     """15 folders of 10000 distinct file names, hard links of the originals."""
     music = os.path.join(work, "music")
@@ -258,6 +330,119 @@ def make_music(work):
                         "anoisesrc=d=300:c=pink:a=0.05", "-filter_complex", "amix=inputs=2", "-ac", "2",
                         "-ar", "44100", "-b:a", "192k", "-metadata", "title=Five Minutes", song], check=True)
     return originals, lists, song
+
+
+WORDS = ["love", "night", "river", "heart", "golden", "city", "dream", "blue", "fire", "shadow", "rain",
+         "summer", "light", "wild", "silver", "road", "home", "stone", "glass", "winter", "ocean", "sun",
+         "moon", "electric", "garden", "broken", "little", "morning", "forever", "angel", "black", "horizon",
+         "storm", "velvet", "paper", "echo", "last", "northern", "lonely", "sweet"]
+HAN_WORDS = ["夜空", "月光", "青春", "微笑", "愛情", "城市", "雨天", "思念", "永遠", "離開", "天空", "回憶", "星星",
+             "海洋", "花開", "時間", "溫柔", "寂寞", "晴天", "故事", "夢想", "眼淚", "擁抱", "風景", "遠方", "季節",
+             "心跳", "黑夜", "陽光", "告白", "再見", "旅行"]
+SURNAMES, GIVEN_NAMES = "周林陳王張李劉黃蔡楊吳許鄭謝郭洪曾蕭", "杰倫俊傑依嘉欣宇華明德志偉婷雅慧玲芳怡君豪翔"
+GENRES = ["Rock", "Pop", "Jazz", "Electronic", "Hip-Hop", "Classical", "Folk", "Metal", "Blues", "Soul"]
+REALISTIC_SONGS = 150000
+REALISTIC = "realistic"  # the data set's key beside the song counts
+
+
+def full_title(artist, album, year, track, title):
+    """The one-line description as the player makes it from the tags."""
+    join = lambda left, sep, right: right if not left else left if not right else left + sep + right
+    head = join(artist, " - ", join(album, " ", f"({year})" if year else ""))
+    return join(head, " " if year else " - ", join(track, ".", title))
+
+
+def cut_utf8(text, size):
+    out = b""
+    for ch in text:
+        if len(out) + len(ch.encode()) > size:
+            break
+        out += ch.encode()
+    return out.decode()
+
+
+def id3v2(frames):
+    """An ID3v2.3 tag of text frames, each in UTF-16 with a byte-order mark."""
+    body = b""
+    for fid, text in frames:
+        data = b"\x01" + "\ufeff".encode("utf-16-le") + text.encode("utf-16-le")
+        body += fid.encode() + len(data).to_bytes(4, "big") + b"\0\0" + data
+    size = len(body)
+    syncsafe = bytes([(size >> 21) & 0x7F, (size >> 14) & 0x7F, (size >> 7) & 0x7F, size & 0x7F])
+    return b"ID3\x03\x00\x00" + syncsafe + body
+
+
+def make_realistic_music(work, original):
+    """A collection shaped like a listener's, beside the data above: 15 folders of 10000 songs in
+    about 13000 album folders of 6 to 17 songs, a quarter of the artists with Chinese names (their
+    albums and titles too), titles distinct within an album, paths of 40 to 140 bytes. Each file
+    is its own tags before the sound of `original` (a tiny MP3), so that every player reads the
+    same distinct texts. Gives the songs as lists of (path, tags)."""
+    import random
+    rng = random.Random(2027)
+    root = os.path.join(work, "realistic")
+    marker = os.path.join(root, ".made")
+    with open(original, "rb") as f:
+        sound = f.read()
+    if sound.startswith(b"ID3"):  # the original's own tag goes
+        sound = sound[10 + ((sound[6] << 21) | (sound[7] << 14) | (sound[8] << 7) | sound[9]):]
+    words = lambda least, most: " ".join(
+        (w.capitalize() if i == 0 or rng.random() < 0.3 else w)
+        for i, w in enumerate(rng.choice(WORDS) for _ in range(rng.randint(least, most))))
+    han = lambda least, most: "".join(rng.choice(HAN_WORDS) for _ in range(rng.randint(least, most)))
+    lists, songs, album_no, artist, chinese = [], [], 0, "", False
+    while len(lists) < 15:
+        if album_no % 3 == 0:
+            chinese = rng.random() < 0.25
+            artist = (rng.choice(SURNAMES) + "".join(rng.choice(GIVEN_NAMES) for _ in range(rng.randint(1, 2)))
+                      if chinese else words(1, 3))
+        album = han(1, 3) if chinese else words(1, 4)
+        year, genre = str(1960 + rng.randrange(64)), rng.choice(GENRES)
+        folder = os.path.join(root, f"list{len(lists):02d}", cut_utf8(artist, 30), f"{year} {cut_utf8(album, 40)}")
+        titles = set()
+        for s in range(rng.randint(6, 17)):
+            title = han(1, 4) if chinese else words(1, 6)
+            while title in titles:
+                title = han(1, 4) if chinese else words(1, 6)
+            titles.add(title)
+            track = f"{s + 1:02d}"
+            head = os.path.join(folder, track + " ")
+            name = head + cut_utf8(title, max(4, 140 - len(head.encode()) - 4)) + ".mp3"
+            tags = {"Title": title, "Artist": artist, "Album": album, "Year": year, "Track": track,
+                    "Genre": genre}
+            songs.append((name, tags))
+            if len(songs) == 10000:
+                lists.append(songs)
+                songs = []
+                if len(lists) == 15:
+                    break
+        album_no += 1
+    if not os.path.exists(marker):
+        for files in lists:
+            for name, tags in files:
+                os.makedirs(os.path.dirname(name), exist_ok=True)
+                with open(name, "wb") as f:
+                    f.write(id3v2([("TIT2", tags["Title"]), ("TPE1", tags["Artist"]), ("TALB", tags["Album"]),
+                                   ("TYER", tags["Year"]), ("TRCK", tags["Track"]), ("TCON", tags["Genre"])]))
+                    f.write(sound)
+        open(marker, "w").close()
+    log(f"realistic data: {album_no} albums, paths of {min(len(n.encode()) for l in lists for n, _ in l)} to "
+        f"{max(len(n.encode()) for l in lists for n, _ in l)} bytes")
+    return lists
+
+
+def realistic_doc(lists):
+    """The realistic songs as the player keeps them once every row was read."""
+    playlists = []
+    for p, files in enumerate(lists):
+        items = []
+        for name, t in files:
+            item = dict(t, File=name, FileType="MP3", Tag=True, Channel=2, Samples=44100, BitRate=64,
+                        FullTitle=full_title(t["Artist"], t["Album"], t["Year"], t["Track"], t["Title"]))
+            item["FileSize"] = os.path.getsize(name)
+            items.append(item)
+        playlists.append({"title": f"List {p + 1}", "playing": -1, "items": items})
+    return {"active": 0, "playlists": playlists}
 
 
 def sonvale_folder(work, build, cli, name, songs_doc, settings):
@@ -301,9 +486,9 @@ def sonvale_doc(build, originals, lists, count):
     return {"active": 0, "playlists": playlists}
 
 
-def audacious_home(work, env, lists, count):
+def audacious_home(work, env, lists, count, name=None):
     """A saved playlist set of `count` songs, made by Audacious itself."""
-    home = os.path.join(work, f"audacious-{count}")
+    home = os.path.join(work, f"audacious-{name or count}")
     marker = os.path.join(home, ".made")
     if os.path.exists(marker):
         return home
@@ -320,7 +505,7 @@ def audacious_home(work, env, lists, count):
         if p > 0:
             aud("--new-playlist")
         aud("--set-current-playlist-name", f"List {p + 1}")
-        folder = os.path.dirname(lists[p][0][0])
+        folder = os.path.commonpath([os.path.dirname(f) for f, _ in lists[p]])
         aud("--playlist-addurl", folder)
         want = min(count, 10000)
         while int(aud("--playlist-length").stdout.strip() or 0) < want:
@@ -358,6 +543,12 @@ class Peers:
             doc = sonvale_doc(self.cli, self.originals, self.lists, n)
             self.sonvale[n] = sonvale_folder(self.work, self.build, self.cli, str(n), doc, {"Vis": 0})
         self.audacious = {n: audacious_home(self.work, self.env, self.lists, n) for n in self.sizes}
+        if args.realistic:
+            lists = make_realistic_music(self.work, self.originals[0])
+            self.sonvale[REALISTIC] = sonvale_folder(self.work, self.build, self.cli, REALISTIC,
+                                                     realistic_doc(lists), {"Vis": 0})
+            self.audacious[REALISTIC] = audacious_home(self.work, self.env, lists, REALISTIC_SONGS, REALISTIC)
+        self.real_folder, self.real_files = make_real_songs(self.work)
 
     def audacious_env(self, home):
         return dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
@@ -389,10 +580,11 @@ class Peers:
 
     def startups(self):
         res = {}
+        sets = self.sizes + ([REALISTIC] if self.args.realistic else [])
         for r in range(self.args.reps):
-            for n in self.sizes:
+            for i, n in enumerate(sets):
                 order = [("sonvale", self.start_sonvale), ("audacious", self.start_audacious)]
-                if (r + self.sizes.index(n)) % 2:
+                if (r + i) % 2:
                     order.reverse()
                 for name, fn in order:
                     res.setdefault((name, n), []).append(fn(n))
@@ -516,7 +708,8 @@ class Peers:
                 log(f"play {name}: {res[name][-1]}")
         return res
 
-    def add_audacious(self, folder):
+    # one add: (list shown, all tags read, CPU s, bytes read per song, bytes from the disk per song)
+    def add_audacious(self, folder, count):
         home = os.path.join(self.work, "audacious-add")
         shutil.rmtree(home, ignore_errors=True)
         os.makedirs(home)
@@ -525,20 +718,21 @@ class Peers:
         find_window(env, proc.pid, time.monotonic())
         wait_idle(proc.pid, time.monotonic())
         aud = lambda *a: subprocess.run(["audtool", *a], env=env, capture_output=True, text=True, timeout=30)
-        c0, t0 = ticks(proc.pid), time.monotonic()
+        c0, t0, io0 = ticks(proc.pid), time.monotonic(), io_bytes(proc.pid)
         aud("--playlist-addurl", folder)
         shown = None
         while time.monotonic() - t0 < 120:
-            if int(aud("--playlist-length").stdout.strip() or 0) >= 10000:
+            if int(aud("--playlist-length").stdout.strip() or 0) >= count:
                 shown = time.monotonic() - t0
                 break
             time.sleep(0.005)
         done = wait_idle(proc.pid, t0)
         cpu = (ticks(proc.pid) - c0) / CLK_TCK
+        io1 = io_bytes(proc.pid)
         stop(proc, env, ["audtool", "--shutdown"])
-        return shown, done, cpu
+        return shown, done, cpu, (io1[0] - io0[0]) / count, (io1[1] - io0[1]) / count
 
-    def add_sonvale(self, folder):
+    def add_sonvale(self, folder, count):
         # Only a player that hands the paths of a second start to the running one can be told to
         # add from outside (--sonvale-adds-paths); without that there is no add to time here.
         if not self.args.sonvale_adds_paths:
@@ -551,23 +745,27 @@ class Peers:
                                 stderr=subprocess.DEVNULL)
         find_window(env, proc.pid, time.monotonic())
         wait_idle(proc.pid, time.monotonic())
-        c0, t0 = ticks(proc.pid), time.monotonic()
+        c0, t0, io0 = ticks(proc.pid), time.monotonic(), io_bytes(proc.pid)
         subprocess.run([os.path.join(base, "sonvale"), folder], env=env, cwd=base, capture_output=True, timeout=60)
         done = wait_idle(proc.pid, t0)
         cpu = (ticks(proc.pid) - c0) / CLK_TCK
+        io1 = io_bytes(proc.pid)
         stop(proc)
-        return None, done, cpu
+        return None, done, cpu, (io1[0] - io0[0]) / count, (io1[1] - io0[1]) / count
 
     def adds(self):
-        folder = os.path.dirname(self.lists[14][0][0])
+        folders = {"small": (os.path.dirname(self.lists[14][0][0]), 10000, []),
+                   "real": (self.real_folder, REAL_SONGS, self.real_files)}
         res = {}
         for r in range(self.args.reps):
             order = [("sonvale", self.add_sonvale), ("audacious", self.add_audacious)]
             if r % 2:
                 order.reverse()
-            for name, fn in order:
-                res.setdefault(name, []).append(fn(folder))
-                log(f"add {name}: {res[name][-1]}")
+            for kind, (folder, count, files) in folders.items():
+                for name, fn in order:
+                    drop_cache(files)
+                    res.setdefault((name, kind), []).append(fn(folder, count))
+                    log(f"add {kind} {name}: {res[(name, kind)][-1]}")
         return res
 
     def close(self):
@@ -588,6 +786,8 @@ def fmt(v, unit):
         return f"{v / 1024:.0f} MB"
     if unit == "B":
         return f"{v:.0f} B"
+    if unit == "KB":
+        return f"{v / 1024:.1f} KB"
     return str(v)
 
 
@@ -600,7 +800,7 @@ def report(label, starts, plays, adds, sizes):
         rows.append((figure, fmt(ours, unit), f"{best[1]} {fmt(best[0], unit)}" if best[1] else "n/a", ratio))
 
     for n in sizes:
-        if n == 0:
+        if n == 0 or n == REALISTIC:
             continue
         for i, what in ((0, "to the window"), (1, "to idle")):
             s = median([r[i] for r in starts[("sonvale", n)]])
@@ -615,14 +815,28 @@ def report(label, starts, plays, adds, sizes):
         per = lambda big, empty: (big - empty) * 1024 / top if big is not None and empty is not None else None
         row(f"memory per song at {top} songs", per(s_rss, s0), [("Audacious", per(a_rss, a0))], "B")
         row(f"resident memory with {top} songs", s_rss, [("Audacious", a_rss)], "MB")
+        row("resident memory, empty", s0, [("Audacious", a0)], "MB")
+    if ("sonvale", REALISTIC) in starts and ("sonvale", 0) in starts:
+        s_rss = median([r[2] for r in starts[("sonvale", REALISTIC)]])
+        a_rss = median([r[2] for r in starts[("audacious", REALISTIC)]])
+        s0 = median([r[2] for r in starts[("sonvale", 0)]])
+        a0 = median([r[2] for r in starts[("audacious", 0)]])
+        per = lambda big, empty: (big - empty) * 1024 / REALISTIC_SONGS
+        row(f"memory per song, {REALISTIC_SONGS} songs of realistic data", per(s_rss, s0),
+            [("Audacious", per(a_rss, a0))], "B")
     peers = [("Audacious", median(plays.get("audacious", []))), ("cmus", median(plays.get("cmus", [])))]
     row("playing a 44.1 kHz MP3, spectrum off", median(plays.get("sonvale-vis-off", [])), peers, "%")
     row("playing a 44.1 kHz MP3, spectrum on", median(plays.get("sonvale-vis-on", [])), peers, "%")
     if adds:
         for i, what in ((0, "list shown"), (1, "all tags read"), (2, "CPU")):
-            s = median([r[i] for r in adds.get("sonvale", []) if r])
-            a = median([r[i] for r in adds.get("audacious", []) if r])
+            s = median([r[i] for r in adds.get(("sonvale", "small"), []) if r])
+            a = median([r[i] for r in adds.get(("audacious", "small"), []) if r])
             row(f"add of a 10000-file folder, {what}", s, [("Audacious", a)], "s")
+        for i, what, unit in ((2, "CPU", "s"), (3, "bytes read per song", "KB"),
+                              (4, "bytes from the disk per song", "KB")):
+            s = median([r[i] for r in adds.get(("sonvale", "real"), []) if r])
+            a = median([r[i] for r in adds.get(("audacious", "real"), []) if r])
+            row(f"add of {REAL_SONGS} real-size songs (cold cache), {what}", s, [("Audacious", a)], unit)
     print(f"\n{label}\n")
     print("| figure | Sonvale | best peer | ratio |\n|---|---|---|---|")
     for r in rows:
@@ -637,6 +851,8 @@ def main():
     ap.add_argument("--work", default=os.path.join(tempfile.gettempdir(), "sonvale-peers"))
     ap.add_argument("--reps", type=int, default=5, help="rounds (medians over them)")
     ap.add_argument("--sizes", type=int, nargs="+", default=[10000, 50000, 150000])
+    ap.add_argument("--realistic", action=argparse.BooleanOptionalAction, default=True,
+                    help="start-ups and memory per song with the realistic data set too")
     ap.add_argument("--play-seconds", type=float, default=20)
     ap.add_argument("--settle", type=float, default=3)
     ap.add_argument("--only", nargs="+", choices=["start", "play", "add"], default=["start", "play", "add"])

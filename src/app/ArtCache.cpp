@@ -9,13 +9,14 @@
 
 #include "app/DataFolders.h"
 #include "info/modAlbumArt.h"
+#include "platform/RawName.h"
 
 ArtCache::ArtCache(const QString& folder, AtomicFile::Io* io, FolderPictureCache* folders)
     : m_folder(folder), m_io(io), m_folders(folders) {}
 
 QString ArtCache::PictureUri(const QString& songFile) {
   const QString path = PicturePath(songFile);
-  return path.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+  return path.isEmpty() ? QString() : RawName::FileUrl(path);
 }
 
 QString ArtCache::PicturePath(const QString& songFile) {

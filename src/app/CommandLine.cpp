@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QUrl>
 
+#include "platform/RawName.h"
+
 CommandLine CommandLine::Parse(const QStringList& arguments, const QString& workingFolder) {
   CommandLine out;
   bool options = true;
@@ -22,7 +24,7 @@ CommandLine CommandLine::Parse(const QStringList& arguments, const QString& work
     } else if (!a.isEmpty()) {
       // A file manager may hand over URIs even for %F.
       const QString path =
-          a.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QUrl(a).toLocalFile() : a;
+          a.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? RawName::FromFileUrl(a) : a;
       if (!path.isEmpty()) out.paths << QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
     }
   }

@@ -25,7 +25,7 @@ class DataFolders {
   bool portable() const { return m_portable; }
   // The folder that holds the executable.
   QString programFolder() const { return m_program; }
-  // The folder that holds Setting.ini; the player's working folder.
+  // The folder that holds Setting.ini.
   QString settingsFolder() const { return m_settings; }
   QString settingsPath() const { return m_settings + QStringLiteral("/Setting.ini"); }
   // The folder that holds Database.db and the user's own Plugin folder.

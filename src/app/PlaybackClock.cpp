@@ -3,26 +3,31 @@
 #include <algorithm>
 #include <cmath>
 
+#include "playback/PlayMode.h"
+
 namespace PlaybackClock {
 
-double SeekValue(bool cue, double positionSeconds, unsigned segmentStartBytes) {
-  return cue ? positionSeconds - segmentStartBytes / 176400.0 : positionSeconds;
+double SeekValue(bool cue, double positionSeconds, std::uint64_t segmentStartBytes) {
+  return cue ? positionSeconds - double(segmentStartBytes) / 176400.0 : positionSeconds;
 }
 
-bool SongEnded(bool cue, bool active, double positionSeconds, unsigned segmentStartBytes, double seekMax) {
-  // The last track of an image ends with the file itself, which may stop before the clock has
-  // seen it within one tick of the track's end: a stream that is over has ended its track too.
+bool SongEnded(bool cue, bool active, double positionSeconds, std::uint64_t segmentStartBytes,
+               double seekMax) {
+  // A track's stream stops at its last byte unless the next track of its image follows in it;
+  // the last byte itself is still the track's. Well under one sample, for the rounding of the
+  // sum.
+  constexpr double kPastEnd = 1e-6;
   if (!cue || !active) return !active;
-  return positionSeconds > segmentStartBytes / 176400.0 + seekMax - SongIntervalMs / 1000.0;
+  return positionSeconds > double(segmentStartBytes) / 176400.0 + seekMax + kPastEnd;
 }
 
 EndAction EndOfSong(int listCount, int loopIndex, bool cue) {
-  if (listCount < 1 || loopIndex == 1) return EndAction::Stop;
+  if (listCount < 1 || loopIndex == PlayMode::NoLoop) return EndAction::Stop;
   switch (loopIndex) {
-    case 2:
+    case PlayMode::SingleSong:
       return cue ? EndAction::RepeatCue : EndAction::RepeatWhole;
-    case 3:
-    case 4:
+    case PlayMode::LoopAll:
+    case PlayMode::Shuffle:
       return EndAction::Next;
     default:
       return EndAction::None;
@@ -31,6 +36,13 @@ EndAction EndOfSong(int listCount, int loopIndex, bool cue) {
 
 bool LyricsTickRuns(bool active, bool windowShown, bool cue, bool lrcLoaded) {
   return active && windowShown && !cue && lrcLoaded;
+}
+
+int LyricsTickMs(double seconds) {
+  if (!(seconds > 0)) return LyricsIntervalMs;
+  // A millisecond past the move, so that the tick does not wake just before it.
+  const double ms = std::ceil(std::min(seconds, 1.0) * 1000.0) + 1.0;
+  return std::clamp(int(ms), LyricsIntervalMs, LyricsLongestMs);
 }
 
 int NextTickMs(double value, double seekMax, int barPixels, bool spectrumShown) {

@@ -3,11 +3,15 @@
 // checked without a clock: when a song has ended and what follows it by play mode, and whether
 // the lyric tick has anything to do.
 
+#include <cstdint>
+
 namespace PlaybackClock {
 
 constexpr int SongIntervalMs = 30;
 // The lyric tick runs at about the screen's refresh: the eye sees nothing finer.
 constexpr int LyricsIntervalMs = 16;
+// The longest sleep of the lyric tick, so that a seek or a change of the window shows soon.
+constexpr int LyricsLongestMs = 250;
 constexpr int CaptionIntervalMs = 100;
 
 // What the end of a song leads to.
@@ -20,16 +24,20 @@ enum class EndAction {
 };
 
 // The seek bar's value for the position (seconds) of a whole file or of a CUE track.
-double SeekValue(bool cue, double positionSeconds, unsigned segmentStartBytes);
+double SeekValue(bool cue, double positionSeconds, std::uint64_t segmentStartBytes);
 
 // True when the song has ended: a whole file once the library no longer reports it active, a CUE
-// track one tick before its end.
-bool SongEnded(bool cue, bool active, double positionSeconds, unsigned segmentStartBytes, double seekMax);
+// track as well, or once the stream has played on past the track's last byte into the next.
+bool SongEnded(bool cue, bool active, double positionSeconds, std::uint64_t segmentStartBytes,
+               double seekMax);
 
 // By the active page's row count and the play mode.
 EndAction EndOfSong(int listCount, int loopIndex, bool cue);
 
 bool LyricsTickRuns(bool active, bool windowShown, bool cue, bool lrcLoaded);
+// How long the lyric tick may sleep when the lyrics next move in `seconds`: just past that
+// moment, between LyricsIntervalMs and LyricsLongestMs.
+int LyricsTickMs(double seconds);
 
 // The longest wait of the playback clock: a change of play state from elsewhere (a seek, a window
 // shown again, the spectrum switched on) is seen within this time even when nothing restarts it.

@@ -40,6 +40,12 @@ struct Library {
   std::vector<float> mix, block;  // the device's
   std::vector<Stream*> playing;   // the device's, for one block
   std::vector<float> render;      // ChannelRender's
+  // The output device is kept outside `mutex`: closing it waits for a callback that may be
+  // waiting for that lock.
+  std::mutex deviceMutex;
+  std::unique_ptr<OutputDevice> device;  // under deviceMutex
+  std::string deviceName;                // under deviceMutex
+  std::atomic<int> latency{0};           // the device's frames handed over but not yet heard
 };
 
 // Never destroyed: a device still open at exit may call back into it while statics go away.
@@ -47,12 +53,6 @@ Library& Lib() {
   static Library* lib = new Library;
   return *lib;
 }
-
-// The device is kept outside the lock: closing it waits for a callback that may be waiting for
-// the lock.
-std::mutex g_deviceMutex;
-std::unique_ptr<OutputDevice> g_device;
-std::string g_deviceName;  // under g_deviceMutex
 
 Stream* Find(Library& lib, Handle h) {
   auto it = lib.streams.find(h);
@@ -96,9 +96,13 @@ bool Ended(const Stream& s, Stream::Clock::time_point now) {
   return s.AtEnd() && s.HeardFrame(now) >= s.DecodedFrame();
 }
 
-std::atomic<int> g_latency{0};
-
-constexpr std::int64_t kHeadBytes = 1 << 17;
+// The first bytes of a longer file, shown to the built-in decoders' content tests: a song's
+// first tag and frames, mostly; the MPEG test reads on only when its frames lie further in.
+constexpr std::int64_t kHeadBytes = 1 << 13;
+// A file up to this size is read whole at once: the MPEG test and count want all of it anyway.
+constexpr std::int64_t kWholeHeadBytes = 1 << 17;
+// libvorbisfile looks for its first page only this far into a file.
+constexpr std::int64_t kOggSearchBytes = 1 << 16;
 
 // The follower of an ended stream starts playing with the ended one's effects; null when there is
 // none (gone, the stream itself, or already started elsewhere).
@@ -127,7 +131,7 @@ void FillDevice(std::int16_t* out, int frames) {
   lib.playing.clear();
   for (auto& [h, s] : lib.streams)
     if (s->state == Stream::State::Playing && !s->AtEnd()) lib.playing.push_back(s.get());
-  const int latency = g_latency.load();
+  const int latency = lib.latency.load();
   for (Stream* s : lib.playing) {
     int offset = 0;
     bool looped = false;
@@ -141,7 +145,7 @@ void FillDevice(std::int16_t* out, int frames) {
       if (offset >= frames || !s->AtEnd()) break;
       if (s->loop) {
         // Once a block: a stream that gives nothing from its start would spin here.
-        if (looped || !s->SeekFrame(0)) break;
+        if (looped || !s->SeekFrame(s->SectionStart())) break;
         looped = true;
         continue;
       }
@@ -159,47 +163,62 @@ DecoderPtr OpenDecoder(const QString& path) {
   QFile file;
   if (!opened.OpenInto(file)) return nullptr;
   const std::int64_t fileSize = file.size();
-  const QByteArray head = file.read(std::min<std::int64_t>(fileSize, kHeadBytes));
-  file.close();
+  QByteArray head = file.read(fileSize <= kWholeHeadBytes ? fileSize : kHeadBytes);
   if (head.startsWith("RIFF") || head.startsWith("RF64")) {
     if (DecoderPtr d = SndfileDecoder::Open(path)) return d;
   }
-  // libvorbisfile looks for its first page only in the first 64 kB, well inside the head.
-  if (ByteSearch::Contains(head.constData(), size_t(head.size()), "OggS", 4)) {
+  // A Vorbis stream's first page holds its identification header: an Ogg file without one (Opus,
+  // FLAC in Ogg) is not worth libvorbisfile's search through its end.
+  auto hasVorbisPage = [&] {
+    return ByteSearch::Contains(head.constData(), size_t(head.size()), "OggS", 4) &&
+           ByteSearch::Contains(head.constData(), size_t(head.size()), "\x01vorbis", 7);
+  };
+  const bool oggSeen = hasVorbisPage();
+  if (oggSeen) {
     if (DecoderPtr d = VorbisDecoder::Open(path)) return d;
   }
+  // A plug-in that names the file's type looks at its own few bytes before the MPEG content test
+  // searches 128 kB of a file that is not MPEG.
+  if (DecoderPtr d = PluginHost::OpenDecoder(path, PluginHost::Asked::Naming)) return d;
   if (DecoderPtr d = Mpg123Decoder::Open(path, head, fileSize)) return d;
-  return PluginHost::OpenDecoder(path);
+  if (head.size() < std::min(fileSize, kOggSearchBytes)) {
+    head += file.read(std::min(fileSize, kOggSearchBytes) - head.size());
+    if (!oggSeen && hasVorbisPage()) {
+      if (DecoderPtr d = VorbisDecoder::Open(path)) return d;
+    }
+  }
+  file.close();
+  return PluginHost::OpenDecoder(path, PluginHost::Asked::NotNaming);
 }
 
 }  // namespace
 
 bool Init(int device, int /*freq*/) {
-  std::lock_guard deviceLock(g_deviceMutex);
-  std::unique_ptr<OutputDevice> old = std::move(g_device);
-  old.reset();
   Library& lib = Lib();
+  std::lock_guard deviceLock(lib.deviceMutex);
+  std::unique_ptr<OutputDevice> old = std::move(lib.device);
+  old.reset();
   std::unique_ptr<OutputDevice> opened;
   if (device != 0) {
-    opened = OutputDevice::Open(&FillDevice, g_deviceName);
+    opened = OutputDevice::Open(&FillDevice, lib.deviceName);
     if (!opened) return false;
-    g_latency = opened->LatencyFrames();
+    lib.latency = opened->LatencyFrames();
   }
   {
     std::lock_guard lock(lib.mutex);
     lib.initialised = true;
     lib.deviceOutput = device != 0;
   }
-  g_device = std::move(opened);
+  lib.device = std::move(opened);
   return true;
 }
 
 bool SetOutputDevice(const QString& name) {
-  std::lock_guard deviceLock(g_deviceMutex);
-  g_deviceName = name.toStdString();
-  if (!g_device) return true;
-  g_device.reset();  // no callback runs past this
   Library& lib = Lib();
+  std::lock_guard deviceLock(lib.deviceMutex);
+  lib.deviceName = name.toStdString();
+  if (!lib.device) return true;
+  lib.device.reset();  // no callback runs past this
   {
     // What the old device took but never played is decoded again for the new one.
     std::lock_guard lock(lib.mutex);
@@ -210,10 +229,10 @@ bool SetOutputDevice(const QString& name) {
       if (heard != s->DecodedFrame()) s->SeekFrame(heard, true);
     }
   }
-  std::unique_ptr<OutputDevice> opened = OutputDevice::Open(&FillDevice, g_deviceName);
+  std::unique_ptr<OutputDevice> opened = OutputDevice::Open(&FillDevice, lib.deviceName);
   if (!opened) return false;
-  g_latency = opened->LatencyFrames();
-  g_device = std::move(opened);
+  lib.latency = opened->LatencyFrames();
+  lib.device = std::move(opened);
   return true;
 }
 
@@ -224,11 +243,11 @@ QStringList OutputDevices() {
 }
 
 void Free() {
-  {
-    std::lock_guard deviceLock(g_deviceMutex);
-    g_device.reset();
-  }
   Library& lib = Lib();
+  {
+    std::lock_guard deviceLock(lib.deviceMutex);
+    lib.device.reset();
+  }
   std::map<Handle, std::unique_ptr<Stream>> gone;
   {
     std::lock_guard lock(lib.mutex);
@@ -261,6 +280,11 @@ Handle StreamCreateFile(const QString& path) {
   return h;
 }
 
+DecoderPtr OpenSource(const QString& path) {
+  if (path.isEmpty()) return nullptr;
+  return OpenDecoder(path);
+}
+
 bool StreamFree(Handle stream) {
   Library& lib = Lib();
   std::unique_ptr<Stream> gone;
@@ -285,7 +309,7 @@ bool ChannelPlay(Handle stream, bool restart) {
   Stream* s = Find(lib, stream);
   if (!s) return false;
   if (restart || Ended(*s, Stream::Clock::now())) {
-    if (!s->SeekFrame(0)) return false;
+    if (!s->SeekFrame(s->SectionStart())) return false;
   }
   s->state = Stream::State::Playing;
   return true;
@@ -411,6 +435,17 @@ bool ChannelSetLoop(Handle stream, bool loop) {
   Stream* s = Find(lib, stream);
   if (!s) return false;
   s->loop = loop;
+  return true;
+}
+
+bool ChannelSetSection(Handle stream, std::uint64_t startBytes, std::uint64_t endBytes) {
+  Library& lib = Lib();
+  std::lock_guard lock(lib.mutex);
+  Stream* s = Find(lib, stream);
+  if (!s) return false;
+  // Beyond any file: the section is cut to the file's end below.
+  constexpr std::uint64_t kFar = std::uint64_t(1) << 62;
+  s->SetSection(std::int64_t(std::min(startBytes, kFar) / 4), std::int64_t(std::min(endBytes, kFar) / 4));
   return true;
 }
 

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/IDecoder.h"
+
 namespace AudioLibrary {
 
 using Handle = std::uint32_t;
@@ -56,6 +58,10 @@ std::vector<PluginFormat> PluginGetInfo(Handle plugin);
 void PluginFreeAll();  // forgets the plug-ins; their code stays mapped until exit
 
 Handle StreamCreateFile(const QString& path);  // 0 when the file does not decode
+// The decoder a stream of `path` would read, on its own: the file's own rate and channel count,
+// none of a stream's conversion, effects or volume, and no handle. For measuring a sound on any
+// thread; null when the file does not decode.
+DecoderPtr OpenSource(const QString& path);
 bool StreamFree(Handle stream);
 QString StreamFileName(Handle stream);
 
@@ -90,9 +96,14 @@ int ChannelRender(Handle stream, std::int16_t* interleaved, int frames);
 // `next` reports Playing from the moment it took over. The device output only: a render does not
 // follow.
 bool ChannelSetNext(Handle stream, Handle next);
-// The device plays `stream` again from its first sample straight after its last, for as long as
-// the flag is set: the stream never ends meanwhile. The device output only.
+// The device plays `stream` again from its first sample (its section's) straight after its last, for as long
+// as the flag is set: the stream never ends meanwhile. The device output only.
 bool ChannelSetLoop(Handle stream, bool loop);
+// The part of the file that the stream plays, as byte positions: it ends after the byte before
+// `endBytes` (0: at the file's end), in the device output and in a render alike (a follower
+// takes over there), and a loop or a restart goes back to `startBytes`. Positions, the length
+// and seeks stay the whole file's. The whole file by default.
+bool ChannelSetSection(Handle stream, std::uint64_t startBytes, std::uint64_t endBytes);
 // A linear scale on the decoded sound before the effects (ReplayGain); 1 by default.
 // `softLimit` passes the stream's output through a soft limiter, for a scale that raises a sound
 // whose peak is not known: what lies near full scale is bent below it instead of clipped.

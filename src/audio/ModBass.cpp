@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/AudioSession.h"
 #include "audio/ReplayGain.h"
-#include "platform/ModSetting.h"
 
 namespace ModBass {
 
 AudioLibrary::Handle CurrentStream = 0;
-std::uint32_t SegmentStart = 0;
+std::uint64_t SegmentStart = 0;
 QString SupportedExtPattern;
 QString OpenFilter;
 // No tray entry is checked until a volume first lands on one.
@@ -92,35 +92,25 @@ void LoadPlugins(const QStringList& pluginFolders) {
 
 AudioLibrary::Handle OpenStream(const QString& Path) { return AudioLibrary::StreamCreateFile(Path); }
 
-NextStream& Following() {
-  static NextStream next([](const NextStream::Key& key) {
-    const AudioLibrary::Handle h = OpenStream(key.path);
-    if (!h) return h;
-    ApplyReplayGain(h, key.path);
-    if (key.end != 0) AudioLibrary::ChannelSetPosition(h, key.start);
-    return h;
-  });
-  return next;
-}
-
-void ApplyReplayGain(AudioLibrary::Handle stream, const QString& path) {
-  const int mode = ModSetting::ReplayGain;
+void ApplyReplayGain(const AudioSession& session, AudioLibrary::Handle stream, const QString& path) {
+  const int mode = session.GainMode;
   // Off reads no tags and leaves the sound exactly as decoded.
   if (mode == ReplayGain::Off) {
     AudioLibrary::ChannelSetGain(stream, 1.0f);
     return;
   }
-  const ReplayGain::Values v = ReplayGain::Read(path);
-  const double preamp = ModSetting::ReplayGainPreamp;
+  ReplayGain::Values v = ReplayGain::Read(path);
+  if (Hooks().measuredGains) Hooks().measuredGains(path, v);
+  const double preamp = session.GainPreamp;
   AudioLibrary::ChannelSetGain(stream, float(ReplayGain::Scale(v, mode, preamp)),
                                ReplayGain::NeedsLimiter(v, mode, preamp));
 }
 
 namespace {
 
-std::uint32_t g_segmentEnd = 0;  // end byte of the playing CUE track, 0 for a whole file
+std::uint64_t g_segmentEnd = 0;  // end byte of the playing CUE track, 0 when it ends with its file
 
-void ShowStarted(const QString& Path, std::uint32_t StartByte, std::uint32_t EndByte) {
+void ShowStarted(const QString& Path, std::uint64_t StartByte, std::uint64_t EndByte) {
   PlayHooks& hooks = Hooks();
   if (hooks.loadLyrics) {
     // The path without its extension; a dot in a folder name is not an extension.
@@ -129,17 +119,18 @@ void ShowStarted(const QString& Path, std::uint32_t StartByte, std::uint32_t End
     const QString stem = dot > slash ? Path.left(dot) : Path;
     hooks.loadLyrics(stem + QStringLiteral(".lrc"), Path);
   }
-  SegmentStart = EndByte == 0 ? 0 : StartByte;
+  // A track that runs to its file's end still starts at its own first byte.
+  SegmentStart = StartByte;
   g_segmentEnd = EndByte;
+  const std::uint64_t end = EndByte != 0 ? EndByte : AudioLibrary::ChannelGetLength(CurrentStream);
   if (hooks.setSeekMax)
-    hooks.setSeekMax(EndByte == 0 ? LengthSeconds(CurrentStream)
-                                  : (double(EndByte) - double(StartByte)) / double(BytesPerSecond));
+    hooks.setSeekMax(end > StartByte ? double(end - StartByte) / double(BytesPerSecond) : 0.0);
 }
 
 // The next track of the same image, starting where the playing one ends, while the sound is
 // right at that joint: the stream plays on into it without a seek.
-bool ContinuesTrack(const QString& Path, std::uint32_t StartByte, std::uint32_t EndByte) {
-  if (EndByte == 0 || g_segmentEnd == 0 || StartByte != g_segmentEnd || CurrentStream == 0) return false;
+bool ContinuesTrack(const QString& Path, std::uint64_t StartByte) {
+  if (g_segmentEnd == 0 || StartByte != g_segmentEnd || CurrentStream == 0) return false;
   if (AudioLibrary::ChannelIsActive(CurrentStream) != AudioLibrary::Playing) return false;
   if (AudioLibrary::StreamFileName(CurrentStream) != Path) return false;
   const double heard = double(AudioLibrary::ChannelGetPosition(CurrentStream));
@@ -148,15 +139,16 @@ bool ContinuesTrack(const QString& Path, std::uint32_t StartByte, std::uint32_t 
 
 }  // namespace
 
-void PlayFile(const QString& Path, std::uint32_t StartByte, std::uint32_t EndByte) {
-  if (ContinuesTrack(Path, StartByte, EndByte)) {
-    Following().Cancel();
+void PlayFile(AudioSession& session, const QString& Path, std::uint64_t StartByte, std::uint64_t EndByte) {
+  if (ContinuesTrack(Path, StartByte)) {
+    session.Following().Cancel();
+    AudioLibrary::ChannelSetSection(CurrentStream, StartByte, 0);
     ShowStarted(Path, StartByte, EndByte);
     return;
   }
   // The song that has already taken over from the one before (its effects with it) is adopted as
   // it plays; anything else prepared is dropped.
-  if (const AudioLibrary::Handle started = Following().TakeStarted({Path, StartByte, EndByte})) {
+  if (const AudioLibrary::Handle started = session.Following().TakeStarted({Path, StartByte, EndByte})) {
     AudioLibrary::StreamFree(CurrentStream);
     CurrentStream = started;
     ShowStarted(Path, StartByte, EndByte);
@@ -171,16 +163,34 @@ void PlayFile(const QString& Path, std::uint32_t StartByte, std::uint32_t EndByt
 
   PlayHooks& hooks = Hooks();
   if (hooks.applyEqualizer) hooks.applyEqualizer(CurrentStream);
-  ApplyReplayGain(CurrentStream, Path);
+  ApplyReplayGain(session, CurrentStream, Path);
 
   ShowStarted(Path, StartByte, EndByte);
-  if (EndByte != 0) SetPositionBytes(CurrentStream, StartByte);
+  // A track that starts at or past its end, or past its file's sound (an index beyond it), has
+  // nothing to play: its stream ends at once rather than playing the file from its start.
+  const bool empty = EndByte != 0 && EndByte <= StartByte;
+  AudioLibrary::ChannelSetSection(CurrentStream, StartByte, empty ? EndByte : 0);
+  if (StartByte != 0)
+    SetPositionBytes(CurrentStream, std::min(StartByte, AudioLibrary::ChannelGetLength(CurrentStream)));
 
   AudioLibrary::ChannelPlay(CurrentStream, false);
 }
 
-void FreeCurrent() {
-  Following().Cancel();
+double SecondsToEnd(double positionSeconds) {
+  const std::uint64_t end = g_segmentEnd != 0 ? g_segmentEnd : AudioLibrary::ChannelGetLength(CurrentStream);
+  return double(end) / double(BytesPerSecond) - positionSeconds;
+}
+
+bool PlayOnInto(const NextStream::Key& next) {
+  if (CurrentStream == 0 || g_segmentEnd == 0) return false;
+  const bool on = !next.path.isEmpty() && next.start == g_segmentEnd &&
+                  AudioLibrary::StreamFileName(CurrentStream) == next.path;
+  AudioLibrary::ChannelSetSection(CurrentStream, SegmentStart, on ? 0 : g_segmentEnd);
+  return on;
+}
+
+void FreeCurrent(AudioSession& session) {
+  session.Following().Cancel();
   AudioLibrary::StreamFree(CurrentStream);
   CurrentStream = 0;
   g_segmentEnd = 0;
@@ -202,12 +212,11 @@ void SetPositionBytes(AudioLibrary::Handle Handle, std::uint64_t Bytes) {
   AudioLibrary::ChannelSetPosition(Handle, Bytes);
 }
 
-void SetVolume(int Volume) {
+int SetVolume(int Volume) {
   const int volume = std::clamp(Volume, 0, 10000);
   if (int index = MenuIndexFor(volume)) VolumeMenuIndex = index;
   AudioLibrary::SetStreamVolume(volume);
-  ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("SavedVolume"), volume);
-  ModSetting::SavedVolume = volume;
+  return volume;
 }
 
 QString ChannelCountText(AudioLibrary::Handle Handle) {

@@ -11,13 +11,16 @@
 
 #include "audio/AudioLibrary.h"
 #include "audio/NextStream.h"
+#include "audio/ReplayGain.h"
+
+class AudioSession;
 
 namespace ModBass {
 
 constexpr std::uint32_t BytesPerSecond = 176400;
 
 extern AudioLibrary::Handle CurrentStream;
-extern std::uint32_t SegmentStart;
+extern std::uint64_t SegmentStart;   // start byte of the playing CUE track, 0 for a whole file
 extern QString SupportedExtPattern;  // "mp2|mp3|ogg|wav|flac..."
 extern QString OpenFilter;           // description|pattern|description|pattern...
 extern int VolumeMenuIndex;          // 1..11
@@ -26,6 +29,8 @@ struct PlayHooks {
   std::function<void(AudioLibrary::Handle)> applyEqualizer;                         // step 3 of PlayFile
   std::function<void(const QString& lrcPath, const QString& songFile)> loadLyrics;  // step 4
   std::function<void(double seconds)> setSeekMax;                                   // step 5
+  // The gains the player measured itself, for what the song's tags lack.
+  std::function<void(const QString& path, ReplayGain::Values& values)> measuredGains;
 };
 PlayHooks& Hooks();
 
@@ -35,20 +40,26 @@ void LoadPlugins(const QString& pluginFolder);
 // is not loaded again from a later one.
 void LoadPlugins(const QStringList& pluginFolders);
 AudioLibrary::Handle OpenStream(const QString& Path);
-void PlayFile(const QString& Path, std::uint32_t StartByte, std::uint32_t EndByte);
-// The stream prepared to follow CurrentStream without a gap. PlayFile adopts it when it has
-// already taken over, plays on in the same stream into the next track of the same CUE image, and
-// otherwise drops it.
-NextStream& Following();
-// Frees CurrentStream and whatever was prepared to follow it.
-void FreeCurrent();
-// The ReplayGain scale of the chosen mode (ModSetting::ReplayGain) from the file's tags.
-void ApplyReplayGain(AudioLibrary::Handle stream, const QString& path);
+// Plays Path from StartByte to EndByte (0: to the file's end), the session's following stream
+// adopted or dropped and its ReplayGain applied. The stream plays on past EndByte until
+// PlayOnInto has decided what follows the track.
+void PlayFile(AudioSession& session, const QString& Path, std::uint64_t StartByte, std::uint64_t EndByte);
+// Seconds from `positionSeconds` to the end of the playing song: its track's end for a CUE track.
+double SecondsToEnd(double positionSeconds);
+// What follows the playing CUE track (an empty path: nothing): the next track of the same image
+// plays on in the same stream (true); anything else finds the stream ending at the track's last
+// byte, where a queued follower or a loop takes over (false). A whole file is left as it is.
+bool PlayOnInto(const NextStream::Key& next);
+// Frees CurrentStream and whatever the session prepared to follow it.
+void FreeCurrent(AudioSession& session);
+// The ReplayGain scale of the session's mode (GainMode) from the file's tags.
+void ApplyReplayGain(const AudioSession& session, AudioLibrary::Handle stream, const QString& path);
 double PositionSeconds(AudioLibrary::Handle Handle);
 double LengthSeconds(AudioLibrary::Handle Handle);
 double BytesToSeconds(AudioLibrary::Handle Handle, std::uint64_t Bytes);
 void SetPositionBytes(AudioLibrary::Handle Handle, std::uint64_t Bytes);
-void SetVolume(int Volume);
+// The global volume, clamped to 0..10000; the volume set is returned for the caller to store.
+int SetVolume(int Volume);
 QString ChannelCountText(AudioLibrary::Handle Handle);
 std::int32_t SampleRate(AudioLibrary::Handle Handle);
 // The whole seconds that FormatTime shows for a time, and their text ("m:ss").

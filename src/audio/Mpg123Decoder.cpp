@@ -6,13 +6,20 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/RawName.h"
+#include "platform/RegularFile.h"
+
 namespace {
+
+// The bytes past the ID3v2 tags read first for the content test: a song's first frames.
+constexpr std::int64_t kFirstFramesBytes = 1 << 15;
 
 struct FrameHeader {
   int version = 0;  // 1, 2, or 25 for MPEG 2.5
   int layer = 0;
   int rate = 0;
-  int length = 0;  // bytes, header included
+  int bitrate = 0;  // bits a second
+  int length = 0;   // bytes, header included
 };
 
 // Returns false for anything a real encoder never writes: reserved fields, free format,
@@ -40,6 +47,7 @@ bool ParseHeader(const unsigned char* p, FrameHeader& h) {
   const int v = h.version == 1 ? 0 : 1;
   const int bitrate = kBitrates[v][h.layer - 1][bitrateIndex] * 1000;
   h.rate = kRates[h.version == 1 ? 0 : (h.version == 2 ? 1 : 2)][rateIndex];
+  h.bitrate = bitrate;
   if (h.layer == 1)
     h.length = (12 * bitrate / h.rate + padding) * 4;
   else if (h.layer == 3 && h.version != 1)
@@ -106,18 +114,21 @@ void Mpg123Decoder::HandleCloser::operator()(mpg123_handle* h) const {
 namespace {
 
 // Sequential reads of a file's bytes, from the head the caller already holds and then from the
-// file in large blocks.
+// file in blocks of `block` bytes (large for a walk through the whole file, small for a look at a
+// few places).
 class ByteSource {
  public:
-  ByteSource(const QString& path, const QByteArray& head) : m_file(path), m_head(head) {}
+  ByteSource(const QString& path, const QByteArray& head, int block = 1 << 18)
+      : m_file(path), m_head(head), m_block(block) {}
 
   // `count` bytes at `pos`, or null past the end of the file or on a read error.
   const unsigned char* At(std::int64_t pos, int count) {
     if (pos + count <= m_head.size()) return reinterpret_cast<const unsigned char*>(m_head.constData()) + pos;
     if (pos < m_winStart || pos + count > m_winStart + m_win.size()) {
-      if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly)) return nullptr;
+      // Unbuffered: a look at a few bytes must not read QFile's block around them.
+      if (!m_file.isOpen() && !m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return nullptr;
       if (!m_file.seek(pos)) return nullptr;
-      m_win = m_file.read(std::max(count, 1 << 18));
+      m_win = m_file.read(std::max(count, m_block));
       m_winStart = pos;
       if (m_win.size() < count) return nullptr;
     }
@@ -127,6 +138,7 @@ class ByteSource {
  private:
   QFile m_file;
   const QByteArray& m_head;
+  int m_block;
   QByteArray m_win;
   std::int64_t m_winStart = 0;
 };
@@ -155,28 +167,33 @@ struct Chain {
   std::int64_t frames = 0;  // after the info frame, if any
 };
 
-bool WalkChain(const QString& path, const QByteArray& head, std::int64_t fileSize, Chain& chain) {
+// The first frame, right after the file's only ID3v2 tag (or at the start): its header, and the
+// whole frame when it is an encoder's info frame. False when no frame starts there.
+bool ReadFirstFrame(ByteSource& src, const QByteArray& head, Chain& chain, std::int64_t& start) {
   const auto* p = reinterpret_cast<const unsigned char*>(head.constData());
-  const std::size_t start = Id3v2Size(p, std::size_t(head.size()));
+  start = std::int64_t(Id3v2Size(p, std::size_t(head.size())));
   if (start > 0 && (p[5] & 0x10)) return false;
-  ByteSource src(path, head);
-  const unsigned char* h = src.At(std::int64_t(start), 4);
+  const unsigned char* h = src.At(start, 4);
   if (!h || !ParseHeader(h, chain.first)) return false;
   chain.mono = (h[3] >> 6) == 3;
-  if (const unsigned char* body = src.At(std::int64_t(start), chain.first.length)) {
-    for (const char* word : {"Xing", "Info", "VBRI"})
-      if (Contains(body, chain.first.length, word)) chain.infoFrame = true;
-    if (chain.infoFrame)
-      chain.firstFrame = QByteArray(reinterpret_cast<const char*>(body), chain.first.length);
-  } else {
-    return false;
-  }
+  const unsigned char* body = src.At(start, chain.first.length);
+  if (!body) return false;
+  for (const char* word : {"Xing", "Info", "VBRI"})
+    if (Contains(body, chain.first.length, word)) chain.infoFrame = true;
+  if (chain.infoFrame) chain.firstFrame = QByteArray(reinterpret_cast<const char*>(body), chain.first.length);
+  return true;
+}
+
+bool WalkChain(const QString& path, const QByteArray& head, std::int64_t fileSize, Chain& chain) {
+  ByteSource src(path, head);
+  std::int64_t start = 0;
+  if (!ReadFirstFrame(src, head, chain, start)) return false;
   std::int64_t tagAt = -1;
-  if (fileSize - 128 >= std::int64_t(start)) {
+  if (fileSize - 128 >= start) {
     const unsigned char* t = src.At(fileSize - 128, 3);
     if (t && std::memcmp(t, "TAG", 3) == 0) tagAt = fileSize - 128;
   }
-  std::int64_t pos = std::int64_t(start);
+  std::int64_t pos = start;
   std::int64_t frames = 0;
   while (pos != fileSize && pos != tagAt) {
     const unsigned char* at = src.At(pos, 4);
@@ -195,25 +212,38 @@ bool WalkChain(const QString& path, const QByteArray& head, std::int64_t fileSiz
 // libmpg123's own decoder delay, which its gapless mode trims with the encoder's.
 constexpr std::int64_t kDecoderDelay = 529;
 
+std::uint32_t BigEndian32(const unsigned char* p) {
+  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+// Where the word "Xing" or "Info" of a layer III info frame stands in the frame body (past the
+// header), as libmpg123 looks for it: right after the side information, which must be zeros.
+// -1 when it is not there.
+int XingOffset(const Chain& chain) {
+  const FrameHeader& h = chain.first;
+  if (h.layer != 3 || chain.firstFrame.size() != h.length) return -1;
+  const auto* b = reinterpret_cast<const unsigned char*>(chain.firstFrame.constData()) + 4;
+  const int size = h.length - 4;
+  const bool lsf = h.version != 1;
+  const int at = chain.mono ? (lsf ? 9 : 17) : (lsf ? 17 : 32);  // past the side information
+  if (size < at + 8) return -1;
+  for (int i = 2; i < at; ++i)
+    if (b[i] != 0) return -1;
+  if (std::memcmp(b + at, "Info", 4) != 0 && std::memcmp(b + at, "Xing", 4) != 0) return -1;
+  return at;
+}
+
 // The length libmpg123 gives a layer III file that opens with an info frame, read from that frame
 // as libmpg123 reads it: the frame count (which must be the frames really there), and from the
 // encoder's part the delay and padding that the gapless mode trims. False for anything libmpg123
 // would read otherwise or could not take its length from, which is then left to libmpg123.
 bool InfoFrameLength(const Chain& chain, std::int64_t& length) {
   const FrameHeader& h = chain.first;
-  if (h.layer != 3 || chain.firstFrame.size() != h.length) return false;
+  int at = XingOffset(chain);
+  if (at < 0) return false;
   const auto* b = reinterpret_cast<const unsigned char*>(chain.firstFrame.constData()) + 4;
   const int size = h.length - 4;
-  const bool lsf = h.version != 1;
-  int at = chain.mono ? (lsf ? 9 : 17) : (lsf ? 17 : 32);  // past the side information
-  if (size < at + 8) return false;
-  for (int i = 2; i < at; ++i)
-    if (b[i] != 0) return false;
-  if (std::memcmp(b + at, "Info", 4) != 0 && std::memcmp(b + at, "Xing", 4) != 0) return false;
-  auto word = [b](int p) {
-    return (std::uint32_t(b[p]) << 24) | (std::uint32_t(b[p + 1]) << 16) | (std::uint32_t(b[p + 2]) << 8) |
-           b[p + 3];
-  };
+  auto word = [b](int p) { return BigEndian32(b + p); };
   const std::uint32_t flags = word(at + 4);
   at += 8;
   if (!(flags & 1) || size < at + 4) return false;
@@ -240,10 +270,140 @@ bool InfoFrameLength(const Chain& chain, std::int64_t& length) {
   return length > 0;
 }
 
+// Files up to this size are walked frame by frame: the walk reads hardly more than the content
+// test has read already. Longer ones are sampled.
+constexpr std::int64_t kWalkedFileBytes = 1 << 17;
+// The bytes looked at in each place a long file is sampled: room for three of the longest frames.
+constexpr int kSampleBytes = 8192;
+// The places between the first frame and the end where a file without an info frame must show
+// the first frame's bit rate to be taken for a constant-rate one.
+constexpr int kRateSamples = 3;
+
+// Where the sound ends: before an ID3v1 tag in the last 128 bytes and an APE tag (its footer,
+// and its header when it has one) just before that or at the very end.
+std::int64_t SoundEnd(ByteSource& src, std::int64_t start, std::int64_t fileSize) {
+  std::int64_t end = fileSize;
+  if (end - 128 >= start) {
+    const unsigned char* t = src.At(end - 128, 3);
+    if (t && std::memcmp(t, "TAG", 3) == 0) end -= 128;
+  }
+  constexpr int kApeFooter = 32;
+  if (end - kApeFooter >= start) {
+    const unsigned char* f = src.At(end - kApeFooter, kApeFooter);
+    if (f && std::memcmp(f, "APETAGEX", 8) == 0) {
+      auto le32 = [f](int p) {
+        return std::uint32_t(f[p]) | (std::uint32_t(f[p + 1]) << 8) | (std::uint32_t(f[p + 2]) << 16) |
+               (std::uint32_t(f[p + 3]) << 24);
+      };
+      const std::int64_t size = std::int64_t(le32(12)) + ((le32(20) & 0x80000000u) ? kApeFooter : 0);
+      if (size >= kApeFooter && end - size >= start) end -= size;
+    }
+  }
+  return end;
+}
+
+// A frame of the first frame's version, layer, rate, channel mode and bit rate at `p`.
+bool SameKind(const unsigned char* p, const Chain& chain, FrameHeader& h) {
+  const FrameHeader& f = chain.first;
+  return ParseHeader(p, h) && h.version == f.version && h.layer == f.layer && h.rate == f.rate &&
+         h.bitrate == f.bitrate && ((p[3] >> 6) == 3) == chain.mono;
+}
+
+// Three frames in a row of the first frame's kind, starting within the sample at `pos`.
+bool SameRateNear(ByteSource& src, const Chain& chain, std::int64_t pos, std::int64_t end) {
+  const int size = int(std::min<std::int64_t>(kSampleBytes, end - pos));
+  const unsigned char* w = size >= 4 ? src.At(pos, size) : nullptr;
+  if (!w) return false;
+  for (int i = 0; i + 4 <= size; ++i) {
+    int at = i, frames = 0;
+    FrameHeader h;
+    while (frames < 3 && at + 4 <= size && SameKind(w + at, chain, h)) {
+      at += h.length;
+      ++frames;
+    }
+    if (frames == 3 || (frames > 0 && at == size && pos + size == end)) return true;
+  }
+  return false;
+}
+
+// The last two frames of the first frame's kind end exactly where the sound ends. Frames of one
+// bit rate differ by one padding slot at most, so only three places can hold each.
+bool EndsOnFrame(ByteSource& src, const Chain& chain, std::int64_t start, std::int64_t end) {
+  const int slot = chain.first.layer == 1 ? 4 : 1;
+  const int first = chain.first.length;
+  const std::int64_t from = std::max(start, end - 2 * (first + slot));
+  const unsigned char* tail = src.At(from, int(end - from));
+  if (!tail) return false;
+  std::int64_t frameEnd = end;
+  for (int frames = 0; frames < 2; ++frames) {
+    bool found = false;
+    for (const int length : {first - slot, first, first + slot}) {
+      const std::int64_t at = frameEnd - length;
+      FrameHeader h;
+      if (at >= from && at + 4 <= end && SameKind(tail + (at - from), chain, h) && h.length == length) {
+        frameEnd = at;
+        found = true;
+        break;
+      }
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+// The length of a long file from its first frame, its end and a few places between, without
+// reading every frame. An info frame is trusted when the stream size it records is the size
+// really there (a cut or joined file is not); a file without one must show one bit rate
+// wherever it is sampled and end on a whole frame, and is counted as its bytes over the mean
+// frame size (exact for the padding that the standard spreads and encoders write; otherwise off
+// by at most one frame in a frame's length in bytes). False leaves the file to the walk.
+bool SampledLength(const QString& path, const QByteArray& head, std::int64_t fileSize, Chain& chain,
+                   std::int64_t& length) {
+  ByteSource src(path, head, kSampleBytes);
+  std::int64_t start = 0;
+  if (!ReadFirstFrame(src, head, chain, start)) return false;
+  const std::int64_t end = SoundEnd(src, start, fileSize);
+  const std::int64_t streamBytes = end - start;
+  const FrameHeader& h = chain.first;
+  if (chain.infoFrame) {
+    const auto* b = reinterpret_cast<const unsigned char*>(chain.firstFrame.constData());
+    // Fraunhofer's VBRI header, 32 bytes past the frame header. libmpg123 does not read it and
+    // plays its frame as sound, so the length is the frames it counts and that one.
+    constexpr int kVbriAt = 36, kVbriSize = 18;
+    if (h.length >= kVbriAt + kVbriSize && std::memcmp(b + kVbriAt, "VBRI", 4) == 0) {
+      const std::int64_t bytes = BigEndian32(b + kVbriAt + 10), frames = BigEndian32(b + kVbriAt + 14);
+      if (frames <= 0 || (bytes != streamBytes && bytes != streamBytes - h.length)) return false;
+      length = (frames + 1) * SamplesPerFrame(h);
+      return true;
+    }
+    int at = XingOffset(chain);
+    if (at < 0) return false;
+    const std::uint32_t flags = BigEndian32(b + 4 + at + 4);
+    if ((flags & 3) != 3 || h.length < 4 + at + 16) return false;
+    chain.frames = BigEndian32(b + 4 + at + 8);
+    if (std::int64_t(BigEndian32(b + 4 + at + 12)) != streamBytes) return false;
+    return InfoFrameLength(chain, length);
+  }
+  if (!SameRateNear(src, chain, start, end)) return false;
+  for (int i = 1; i <= kRateSamples; ++i)
+    if (!SameRateNear(src, chain, start + streamBytes * i / (kRateSamples + 1), end)) return false;
+  if (!EndsOnFrame(src, chain, start, end)) return false;
+  // Bytes a frame takes on average: a slot count of bitrate / rate, in slots of 4 bytes for layer I.
+  const std::int64_t perFrame = h.layer == 1 ? 48 : (h.layer == 3 && h.version != 1 ? 72 : 144);
+  const std::int64_t num = streamBytes * h.rate, den = perFrame * h.bitrate;
+  const std::int64_t frames = (2 * num + den) / (2 * den);
+  length = frames * SamplesPerFrame(h);
+  return frames > 0;
+}
+
 }  // namespace
 
 std::int64_t Mpg123Decoder::QuickLength(const QString& path, const QByteArray& head, std::int64_t fileSize) {
   Chain chain;
+  if (std::int64_t length = 0;
+      fileSize > kWalkedFileBytes && SampledLength(path, head, fileSize, chain, length))
+    return length;
+  chain = Chain();
   if (!WalkChain(path, head, fileSize, chain)) return -1;
   if (!chain.infoFrame) return chain.frames * SamplesPerFrame(chain.first);
   std::int64_t length = 0;
@@ -251,10 +411,11 @@ std::int64_t Mpg123Decoder::QuickLength(const QString& path, const QByteArray& h
 }
 
 DecoderPtr Mpg123Decoder::Open(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  RegularFile opened(path);
+  QFile file;
+  if (!opened.OpenInto(file)) return nullptr;
   const std::int64_t fileSize = file.size();
-  const QByteArray head = file.read(std::min<std::int64_t>(fileSize, 1 << 17));
+  const QByteArray head = file.read(std::min<std::int64_t>(fileSize, kFirstFramesBytes));
   file.close();
   return Open(path, head, fileSize);
 }
@@ -262,22 +423,42 @@ DecoderPtr Mpg123Decoder::Open(const QString& path) {
 DecoderPtr Mpg123Decoder::Open(const QString& path, const QByteArray& givenHead, std::int64_t fileSize,
                                bool quickLength) {
   // The content test looks 64 kB past the ID3v2 tags (a large tag holds pictures) and follows
-  // a chain of a few frames from there.
+  // a chain of a few frames from there. A song's frames mostly start right after its tags, so the
+  // head grows only while the test fails: what it passes on, the whole span passes on too.
   QByteArray head = givenHead;
   const std::size_t tag = Id3v2Size(reinterpret_cast<const unsigned char*>(head.constData()), head.size());
   const std::int64_t needed =
       std::min<std::int64_t>(fileSize, std::min<std::int64_t>(tag + 131072, 64 << 20));
-  if (head.size() < needed) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(head.size())) return nullptr;
-    head += file.read(needed - head.size());
+  auto looksLikeMpeg = [&] {
+    return LooksLikeMpeg(reinterpret_cast<const unsigned char*>(head.constData()), head.size(), fileSize);
+  };
+  bool mpeg = looksLikeMpeg();
+  for (const std::int64_t size : {std::min<std::int64_t>(needed, tag + kFirstFramesBytes), needed}) {
+    if (mpeg || head.size() >= size) continue;
+    // Neither the content test nor the walk of the frames looks inside the first tag: a tag of
+    // megabytes (pictures, lyrics) is passed over, its place held by zeros, rather than read.
+    const std::int64_t from = std::max<std::int64_t>(head.size(), std::int64_t(tag));
+    if (from >= size) break;
+    RegularFile opened(path);
+    QFile file;
+    if (!opened.OpenInto(file) || !file.seek(from)) return nullptr;
+    head.append(QByteArray(qsizetype(from - head.size()), '\0'));
+    head += file.read(size - from);
+    mpeg = looksLikeMpeg();
   }
-  if (!LooksLikeMpeg(reinterpret_cast<const unsigned char*>(head.constData()), head.size(), fileSize))
-    return nullptr;
+  if (!mpeg) return nullptr;
 
   auto dec = std::unique_ptr<Mpg123Decoder>(new Mpg123Decoder);
   dec->m_path = path;
   dec->m_fileSize = fileSize;
+  if (Chain sampled; quickLength && fileSize > kWalkedFileBytes) {
+    if (std::int64_t length = 0; SampledLength(path, head, fileSize, sampled, length)) {
+      dec->m_rate = sampled.first.rate;
+      dec->m_channels = sampled.mono ? 1 : 2;
+      dec->m_length = length;
+      return dec;
+    }
+  }
   Chain chain;
   const bool whole = quickLength && WalkChain(path, head, fileSize, chain);
   if (whole && !chain.infoFrame) {
@@ -318,7 +499,8 @@ bool Mpg123Decoder::OpenHandle() {
   m_handle.reset(mpg123_new(nullptr, &err));
   mpg123_handle* mh = m_handle.get();
   if (!mh) return false;
-  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_FORCE_FLOAT, 0);
+  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_GAPLESS | MPG123_QUIET | MPG123_FORCE_FLOAT | MPG123_SKIP_ID3V2,
+               0);
   // With fewer pre-decoded frames the bit reservoir of layer III is not refilled after a seek.
   mpg123_param(mh, MPG123_PREFRAMES, 8, 0);
   mpg123_format_none(mh);
@@ -327,7 +509,7 @@ bool Mpg123Decoder::OpenHandle() {
   mpg123_rates(&rates, &rateCount);
   for (std::size_t i = 0; i < rateCount; ++i)
     mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
-  if (mpg123_open(mh, QFile::encodeName(m_path).constData()) != MPG123_OK) return false;
+  if (mpg123_open(mh, RawName::ToBytes(m_path).constData()) != MPG123_OK) return false;
   long rate = 0;
   int channels = 0, encoding = 0;
   if (mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels < 1 ||

@@ -20,9 +20,10 @@ class Mpg123Decoder : public IDecoder {
                          bool quickLength = true);
   // The content test on its own, on the first bytes of a file (exposed for tests and fuzzing).
   static bool LooksLikeMpeg(const unsigned char* data, std::size_t size, std::int64_t fileSize);
-  // The length in frames as the quick count finds it without libmpg123 (from the frames, or from
-  // an encoder's info frame that counts them), or -1 when it is left to libmpg123's own reading
-  // (exposed for tests).
+  // The length in frames as the quick count finds it without libmpg123, or -1 when it is left to
+  // libmpg123's own reading (exposed for tests). A short file's frames are walked; a long one is
+  // counted from an encoder's info frame (Xing, Info or VBRI) whose stream size matches the file,
+  // or, without one, from its bytes when its frames show one bit rate wherever they are sampled.
   static std::int64_t QuickLength(const QString& path, const QByteArray& head, std::int64_t fileSize);
 
   int SampleRate() const override { return m_rate; }

@@ -22,7 +22,7 @@ class NextStream {
   // What follows: a file, or the byte section of one (end 0: to the end of the file).
   struct Key {
     QString path;
-    std::uint32_t start = 0, end = 0;
+    std::uint64_t start = 0, end = 0;
     bool operator==(const Key&) const = default;
   };
   // Opens a stream of the key's file and readies it (its gain, its start); runs on a worker

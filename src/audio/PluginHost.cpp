@@ -7,6 +7,8 @@
 #include <mutex>
 
 #include "platform/LegacyText.h"
+#include "platform/RawName.h"
+#include "platform/RegularFile.h"
 #include "sonvale/decoder_plugin.h"
 
 namespace PluginHost {
@@ -133,15 +135,36 @@ void FreeAll() {
   r.plugins.clear();
 }
 
-DecoderPtr OpenDecoder(const QString& path) {
+namespace {
+
+// Whether one of the ";"-separated patterns ("*.m4a;*.mp4") names `suffix` (case ignored).
+bool NamesSuffix(const QString& patterns, const QString& suffix) {
+  if (suffix.isEmpty()) return false;
+  for (QStringView pattern : QStringView(patterns).split(u';'))
+    if (pattern.startsWith(u"*.") && pattern.mid(2).compare(suffix, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+bool NamesFile(const LoadedPlugin& p, const QString& suffix) {
+  for (const AudioLibrary::PluginFormat& f : p.formats)
+    if (NamesSuffix(f.exts, suffix)) return true;
+  return false;
+}
+
+}  // namespace
+
+DecoderPtr OpenDecoder(const QString& path, Asked asked) {
   std::vector<const sv_decoder_plugin*> order;
   {
+    const QString suffix = asked == Asked::All ? QString() : QFileInfo(path).suffix();
     Registry& r = Plugins();
     std::lock_guard lock(r.mutex);
-    for (const LoadedPlugin& p : r.plugins) order.push_back(p.descriptor);
+    for (const LoadedPlugin& p : r.plugins)
+      if (asked == Asked::All || NamesFile(p, suffix) == (asked == Asked::Naming))
+        order.push_back(p.descriptor);
   }
   if (order.empty() || path.isEmpty()) return nullptr;
-  QByteArray native = QFile::encodeName(path);
+  QByteArray native = RawName::ToBytes(path);
   for (const sv_decoder_plugin* d : order) {
     sv_decoder_info info{};
     sv_decoder* decoder = d->open(native.constData(), &info);
@@ -150,7 +173,7 @@ DecoderPtr OpenDecoder(const QString& path) {
       d->close(decoder);
       continue;
     }
-    if (info.file_size < 0) info.file_size = QFileInfo(path).size();
+    if (info.file_size < 0) info.file_size = RegularFile::FileSize(path);
     return std::make_unique<PluginDecoder>(d, decoder, info);
   }
   return nullptr;

@@ -1,19 +1,22 @@
 #include "audio/SndfileDecoder.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+#include "platform/RawName.h"
+#include "platform/RegularFile.h"
 
 DecoderPtr SndfileDecoder::Open(const QString& path) {
   // libsndfile also reads AIFF, FLAC and more; those belong to the plug-ins.
   {
-    QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly)) return nullptr;
+    RegularFile opened(path);
+    QFile probe;
+    if (!opened.OpenInto(probe)) return nullptr;
     const QByteArray magic = probe.read(4);
     if (magic != "RIFF" && magic != "RF64") return nullptr;
   }
   SF_INFO info{};
   auto dec = std::unique_ptr<SndfileDecoder>(new SndfileDecoder);
-  dec->m_file.reset(sf_open(QFile::encodeName(path).constData(), SFM_READ, &info));
+  dec->m_file.reset(sf_open(RawName::ToBytes(path).constData(), SFM_READ, &info));
   if (!dec->m_file) return nullptr;
   const int type = info.format & SF_FORMAT_TYPEMASK;
   if ((type != SF_FORMAT_WAV && type != SF_FORMAT_WAVEX && type != SF_FORMAT_RF64) || info.channels < 1 ||
@@ -23,7 +26,7 @@ DecoderPtr SndfileDecoder::Open(const QString& path) {
   dec->m_rate = info.samplerate;
   dec->m_channels = info.channels;
   dec->m_length = info.frames;
-  dec->m_fileSize = QFileInfo(path).size();
+  dec->m_fileSize = RegularFile::FileSize(path);
   return dec;
 }
 

@@ -56,6 +56,7 @@ Stream::Stream(DecoderPtr decoder, QString path) : m_decoder(std::move(decoder))
     m_length = (srcLength * kOutRate + rate / 2) / rate;
   }
   if (m_length <= 0) return;  // nothing to hear: not a decodable file
+  m_sectionEnd = m_length;
   m_valid = true;
 }
 
@@ -145,7 +146,7 @@ int Stream::Pull(float* out, int frames) {
   if (m_ring.empty()) AllocateBuffers();
   int done = 0;
   while (done < frames && !m_eof) {
-    const std::int64_t left = m_length - m_produced;
+    const std::int64_t left = m_sectionEnd - m_produced;
     if (left <= 0) {
       m_eof = true;
       break;
@@ -154,7 +155,7 @@ int Stream::Pull(float* out, int frames) {
     float* dst = out + std::size_t(done) * 2;
     const int got = m_resampler ? ProduceResampled(dst, want) : ProduceDirect(dst, want);
     if (got == 0) {
-      if (left <= kMaxPad) {
+      if (m_length - m_produced <= kMaxPad) {
         const int pad = int(std::min<std::int64_t>(want, left));
         std::memset(dst, 0, sizeof(float) * 2 * pad);
         done += pad;
@@ -176,6 +177,13 @@ int Stream::Pull(float* out, int frames) {
     ++m_ringEnd;
   }
   return done;
+}
+
+void Stream::SetSection(std::int64_t startFrame, std::int64_t endFrame) {
+  m_sectionEnd = endFrame > 0 && endFrame < m_length ? endFrame : m_length;
+  m_sectionStart = std::clamp<std::int64_t>(startFrame, 0, m_sectionEnd);
+  // An end moved on past the sound already made lets the stream play on into it.
+  if (m_eof && m_produced < m_sectionEnd && m_produced < m_length) m_eof = false;
 }
 
 bool Stream::SeekFrame(std::int64_t frame, bool keepHistory) {

@@ -34,6 +34,12 @@ class Stream {
   std::int64_t DecodedFrame() const { return m_produced; }
   bool AtEnd() const { return m_eof; }
 
+  // The part of the file that plays: the stream ends at `endFrame` (0: the file's end) and a loop
+  // or a restart goes back to `startFrame`. Positions stay the file's own.
+  void SetSection(std::int64_t startFrame, std::int64_t endFrame);
+  std::int64_t SectionStart() const { return m_sectionStart; }
+  std::int64_t SectionEnd() const { return m_sectionEnd; }
+
   // What is being heard: the device took frames [start, start+count) at `when`, and plays them
   // after the `latency` frames it already holds.
   void NoteDeviceBlock(std::int64_t start, int count, Clock::time_point when, int latency);
@@ -73,6 +79,8 @@ class Stream {
   std::int64_t m_length = 0;    // output frames
   std::int64_t m_produced = 0;  // output frame of the next Pull
   bool m_eof = false;
+  std::int64_t m_sectionStart = 0;
+  std::int64_t m_sectionEnd = 0;  // m_length until a section is set
 
   std::unique_ptr<SoxrResampler> m_resampler;
   std::int64_t m_inStep = 1, m_outStep = 1;  // source and output frames of one exact alignment step

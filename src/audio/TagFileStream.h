@@ -16,7 +16,13 @@ class TagFileStream : public TagLib::FileStream {
   // TagLib picks the file type by the name's extension.
   TagLib::FileName name() const override { return m_name.constData(); }
 
+  // As read from the file, except that TagLib's read of an ID3v2 tag's body (right after the
+  // header it has just read) gets the body without its long text frames (Id3v2Body).
+  TagLib::ByteVector readBlock(unsigned long length) override;
+
  private:
   TagFileStream(int fd, QByteArray name) : TagLib::FileStream(fd, true), m_name(std::move(name)) {}
   QByteArray m_name;
+  QByteArray m_tagHeader;  // the last ID3v2 header read, and where its body starts
+  long m_bodyAt = -1;
 };

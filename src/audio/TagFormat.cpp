@@ -20,10 +20,13 @@
 #include <taglib/xiphcomment.h>
 
 #include <QFile>
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
 #include "audio/AudioLibrary.h"
+#include "audio/BoundedFrameFactory.h"
 #include "audio/TagFileStream.h"
 #include "platform/LegacyText.h"
 
@@ -166,35 +169,125 @@ Fields FromTag(const T* tag) {
   return f;
 }
 
-template <class T>
-void Put(std::optional<Fields>& slot, bool present, const T* tag) {
-  if (present && tag) slot = FromTag(tag);
-}
-
 TagLib::String FromQ(const QString& s) {
   return TagLib::String(s.toUtf8().toStdString(), TagLib::String::UTF8);
 }
 
-QString DecodeUnmarked(const TagLib::ByteVector& data) {
+// A byte of 0x80 or above of an unmarked text is kept as this private-use character plus the
+// byte until its block is read as a whole.
+constexpr char16_t kKeptByteBase = 0xF700;
+
+bool IsKeptByte(QChar c) {
+  return c.unicode() >= kKeptByteBase + 0x80 && c.unicode() <= kKeptByteBase + 0xFF;
+}
+
+QString KeepBytes(const TagLib::ByteVector& data) {
   QByteArray bytes(data.data(), int(data.size()));
   const qsizetype nul = bytes.indexOf('\0');
   if (nul >= 0) bytes.truncate(nul);
-  return LegacyText::Decode(bytes);
+  QString out(bytes.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    const uchar b = uchar(bytes[i]);
+    out[i] = QChar(b < 0x80 ? char16_t(b) : char16_t(kKeptByteBase + b));
+  }
+  return out;
 }
 
 class LegacyId3v1Handler : public TagLib::ID3v1::StringHandler {
  public:
   TagLib::String parse(const TagLib::ByteVector& data) const override {
-    return FromQ(DecodeUnmarked(data).trimmed());
+    return FromQ(KeepBytes(data).trimmed());
   }
 };
 
 class LegacyLatin1Handler : public TagLib::ID3v2::Latin1StringHandler {
  public:
-  TagLib::String parse(const TagLib::ByteVector& data) const override { return FromQ(DecodeUnmarked(data)); }
+  TagLib::String parse(const TagLib::ByteVector& data) const override { return FromQ(KeepBytes(data)); }
 };
 
+// A stretch of kept bytes and the ASCII between them: [from, to) of one text.
+struct KeptRun {
+  qsizetype from, to;
+};
+
+std::vector<KeptRun> KeptRuns(const QString& text) {
+  std::vector<KeptRun> runs;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n;) {
+    if (!IsKeptByte(text[i])) {
+      ++i;
+      continue;
+    }
+    qsizetype from = i, to = i;
+    while (from > 0 && text[from - 1].unicode() < 0x80) --from;
+    while (to < n && (IsKeptByte(text[to]) || text[to].unicode() < 0x80)) ++to;
+    if (!runs.empty() && runs.back().to >= from)
+      runs.back().to = to;
+    else
+      runs.push_back({from, to});
+    i = to;
+  }
+  return runs;
+}
+
+QByteArray BytesOf(QStringView run) {
+  QByteArray bytes(run.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < run.size(); ++i)
+    bytes[i] = char(IsKeptByte(run[i]) ? run[i].unicode() - kKeptByteBase : run[i].unicode());
+  return bytes;
+}
+
+void ResolveFields(Fields& f, const QString& choice) {
+  QString* const fields[] = {&f.title,   &f.artist,      &f.album,    &f.track,     &f.year,     &f.genre,
+                             &f.comment, &f.albumArtist, &f.composer, &f.copyright, &f.subtitle, &f.disc};
+  // Most blocks hold no unmarked text above ASCII at all.
+  const auto kept = [](const QString* s) { return std::any_of(s->begin(), s->end(), IsKeptByte); };
+  if (std::none_of(std::begin(fields), std::end(fields), kept)) return;
+  QStringList texts;
+  for (const QString* s : fields) texts << *s;
+  const LegacyText::Decoded how = ResolveLegacyTexts(texts, choice);
+  for (size_t i = 0; i < std::size(fields); ++i) *fields[i] = texts[qsizetype(i)];
+  f.encoding = how.encoding;
+  f.confidence = how.confidence;
+}
+
+template <class T>
+void Put(std::optional<Fields>& slot, bool present, const T* tag, const QString& choice) {
+  if (!present || !tag) return;
+  slot = FromTag(tag);
+  ResolveFields(*slot, choice);
+}
+
 }  // namespace
+
+LegacyText::Decoded ResolveLegacyTexts(QStringList& texts, const QString& choice) {
+  std::vector<std::vector<KeptRun>> runs;
+  QByteArray joined;
+  for (const QString& t : texts) {
+    runs.push_back(KeptRuns(t));
+    for (const KeptRun& r : runs.back())
+      joined += BytesOf(QStringView(t).sliced(r.from, r.to - r.from)) + '\n';
+  }
+  if (joined.isEmpty()) return {};
+  const LegacyText::Decoded how = LegacyText::DecodeDetailed(joined, choice);
+  for (qsizetype i = 0; i < texts.size(); ++i) {
+    const std::vector<KeptRun>& textRuns = runs[size_t(i)];
+    if (textRuns.empty()) continue;
+    const QString& t = texts[i];
+    QString out;
+    qsizetype at = 0;
+    for (const KeptRun& r : textRuns) {
+      out += QStringView(t).sliced(at, r.from - at);
+      const QByteArray bytes = BytesOf(QStringView(t).sliced(r.from, r.to - r.from));
+      out += how.encoding.isEmpty() ? QString::fromUtf8(bytes)
+                                    : LegacyText::DecodeLegacyDetailed(bytes, how.encoding).text;
+      at = r.to;
+    }
+    out += QStringView(t).sliced(at);
+    texts[i] = out;
+  }
+  return how;
+}
 
 bool Fields::HasText() const {
   for (const QString* s : {&title, &artist, &album, &track, &year, &genre, &comment, &albumArtist, &composer,
@@ -256,49 +349,50 @@ void InstallLegacyTextHandlers() {
   });
 }
 
-Blocks ReadBlocks(const QString& path) {
+Blocks ReadBlocks(const QString& path, const QString& choice) {
   const std::unique_ptr<TagFileStream> stream = TagFileStream::Open(path);
   if (!stream) return {};
-  return ReadBlocks(stream.get());
+  return ReadBlocks(stream.get(), choice);
 }
 
-Blocks ReadBlocks(TagLib::IOStream* stream) {
+Blocks ReadBlocks(TagLib::IOStream* stream, const QString& choice) {
   InstallLegacyTextHandlers();
+  BoundedFrameFactory::Install();
   Blocks b;
   TagLib::FileRef ref(stream, false);
   TagLib::File* file = ref.file();
   if (!file || !file->isValid()) return b;
 
   if (auto* f = dynamic_cast<TagLib::MPEG::File*>(file)) {
-    Put(b.id3v2, f->hasID3v2Tag(), f->ID3v2Tag());
-    Put(b.ape, f->hasAPETag(), f->APETag());
-    Put(b.id3v1, f->hasID3v1Tag(), f->ID3v1Tag());
+    Put(b.id3v2, f->hasID3v2Tag(), f->ID3v2Tag(), choice);
+    Put(b.ape, f->hasAPETag(), f->APETag(), choice);
+    Put(b.id3v1, f->hasID3v1Tag(), f->ID3v1Tag(), choice);
   } else if (auto* f = dynamic_cast<TagLib::FLAC::File*>(file)) {
-    Put(b.id3v2, f->hasID3v2Tag(), f->ID3v2Tag());
-    Put(b.ogg, f->hasXiphComment(), f->xiphComment());
-    Put(b.id3v1, f->hasID3v1Tag(), f->ID3v1Tag());
+    Put(b.id3v2, f->hasID3v2Tag(), f->ID3v2Tag(), choice);
+    Put(b.ogg, f->hasXiphComment(), f->xiphComment(), choice);
+    Put(b.id3v1, f->hasID3v1Tag(), f->ID3v1Tag(), choice);
   } else if (auto* f = dynamic_cast<TagLib::Ogg::File*>(file)) {
-    Put(b.ogg, true, dynamic_cast<TagLib::Ogg::XiphComment*>(f->tag()));
+    Put(b.ogg, true, dynamic_cast<TagLib::Ogg::XiphComment*>(f->tag()), choice);
   } else if (auto* f = dynamic_cast<TagLib::APE::File*>(file)) {
-    Put(b.ape, f->hasAPETag(), f->APETag());
-    Put(b.id3v1, f->hasID3v1Tag(), f->ID3v1Tag());
+    Put(b.ape, f->hasAPETag(), f->APETag(), choice);
+    Put(b.id3v1, f->hasID3v1Tag(), f->ID3v1Tag(), choice);
   } else if (auto* f = dynamic_cast<TagLib::WavPack::File*>(file)) {
-    Put(b.ape, f->hasAPETag(), f->APETag());
-    Put(b.id3v1, f->hasID3v1Tag(), f->ID3v1Tag());
+    Put(b.ape, f->hasAPETag(), f->APETag(), choice);
+    Put(b.id3v1, f->hasID3v1Tag(), f->ID3v1Tag(), choice);
   } else if (auto* f = dynamic_cast<TagLib::MPC::File*>(file)) {
-    Put(b.ape, f->hasAPETag(), f->APETag());
-    Put(b.id3v1, f->hasID3v1Tag(), f->ID3v1Tag());
+    Put(b.ape, f->hasAPETag(), f->APETag(), choice);
+    Put(b.id3v1, f->hasID3v1Tag(), f->ID3v1Tag(), choice);
   } else if (auto* f = dynamic_cast<TagLib::TrueAudio::File*>(file)) {
-    Put(b.id3v2, f->hasID3v2Tag(), f->ID3v2Tag());
-    Put(b.id3v1, f->hasID3v1Tag(), f->ID3v1Tag());
+    Put(b.id3v2, f->hasID3v2Tag(), f->ID3v2Tag(), choice);
+    Put(b.id3v1, f->hasID3v1Tag(), f->ID3v1Tag(), choice);
   } else if (auto* f = dynamic_cast<TagLib::MP4::File*>(file)) {
-    Put(b.mp4, f->hasMP4Tag(), f->tag());
+    Put(b.mp4, f->hasMP4Tag(), f->tag(), choice);
   } else if (auto* f = dynamic_cast<TagLib::ASF::File*>(file)) {
-    Put(b.wma, true, f->tag());
+    Put(b.wma, true, f->tag(), choice);
   } else if (auto* f = dynamic_cast<TagLib::RIFF::WAV::File*>(file)) {
-    Put(b.id3v2, f->hasID3v2Tag(), f->ID3v2Tag());
+    Put(b.id3v2, f->hasID3v2Tag(), f->ID3v2Tag(), choice);
   } else if (auto* f = dynamic_cast<TagLib::RIFF::AIFF::File*>(file)) {
-    Put(b.id3v2, f->hasID3v2Tag(), f->tag());
+    Put(b.id3v2, f->hasID3v2Tag(), f->tag(), choice);
   }
   return b;
 }

@@ -3,7 +3,10 @@
 // language that builds one text from a block ("%IFV2(%ALBM,%ICAP(%ALBM),%AART)~*...").
 
 #include <QString>
+#include <QStringList>
 #include <optional>
+
+#include "platform/LegacyText.h"
 
 namespace TagLib {
 class IOStream;
@@ -15,6 +18,10 @@ namespace TagFormat {
 struct Fields {
   QString title, artist, album, track, year, genre, comment;
   QString albumArtist, composer, copyright, subtitle, disc;
+  // The legacy encoding the block's unmarked texts were read in (LegacyText::Decoded), empty when
+  // it had none or they were UTF-8.
+  QString encoding;
+  double confidence = 1.0;
   // A block that holds none of these texts reads as no block at all.
   bool HasText() const;
 };
@@ -36,8 +43,9 @@ QString Capitalise(const QString& text);
 
 // The blocks of the file at `path`, or of `stream` (whose name() gives the type by extension;
 // the content decides when the name does not). Nothing when TagLib does not know the file.
-Blocks ReadBlocks(const QString& path);
-Blocks ReadBlocks(TagLib::IOStream* stream);
+// `choice` names the encoding chosen for the file's unmarked texts; empty to tell it from them.
+Blocks ReadBlocks(const QString& path, const QString& choice = QString());
+Blocks ReadBlocks(TagLib::IOStream* stream, const QString& choice = QString());
 
 // Text of the block of `tagType`, empty when the file has no such block with text.
 QString EvaluateType(const Blocks& blocks, const QString& format, int tagType);
@@ -45,7 +53,12 @@ QString EvaluateType(const Blocks& blocks, const QString& format, int tagType);
 QString EvaluateAny(const Blocks& blocks, const QString& format);
 
 // Texts that tags store without an encoding of their own (ID3v1 fields, ISO-8859-1 frames of
-// ID3v2) go through the legacy code page rule. Installed once, for the whole process.
+// ID3v2) come out of TagLib with their bytes kept as they are, so that every such text of one
+// block is read together by the legacy encoding rule (short fields borrow the evidence of longer
+// ones). Installed once, for the whole process.
 void InstallLegacyTextHandlers();
+// Reads the kept bytes of `texts` (as TagLib hands them out after InstallLegacyTextHandlers) as
+// one text; texts without kept bytes stay as they are. Returns how they were read.
+LegacyText::Decoded ResolveLegacyTexts(QStringList& texts, const QString& choice = QString());
 
 }  // namespace TagFormat

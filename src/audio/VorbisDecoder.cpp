@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/RawName.h"
+
 struct VorbisDecoder::Source {
   struct Closer {
     void operator()(FILE* f) const {
@@ -126,7 +128,7 @@ QByteArray PageWithGranule(const CutPage& cut, ogg_int64_t granule) {
 
 std::unique_ptr<Source> OpenFile(const QString& path, ogg_int64_t prefix, QByteArray tail) {
   auto s = std::make_unique<Source>();
-  s->file.reset(std::fopen(QFile::encodeName(path).constData(), "rb"));
+  s->file.reset(std::fopen(RawName::ToBytes(path).constData(), "rb"));
   if (!s->file) return nullptr;
   s->prefix = prefix;
   s->tail = std::move(tail);

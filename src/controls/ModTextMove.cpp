@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "controls/AccessibleFactory.h"
 #include "controls/ModTheme.h"
 #include "controls/PictureBox.h"
 
@@ -88,6 +89,7 @@ void MoveTo(int x, int y) { CaptionRect.moveTo(x, y); }
 }  // namespace
 
 void Init(PictureBox* picture, QTimer* tick) {
+  AccessibleFactory::Mark(picture, AccessibleFactory::Kind::Caption);
   box = picture;
   timer = tick;
   if (timer && timer->interval() > 0) baseInterval = timer->interval();
@@ -95,7 +97,7 @@ void Init(PictureBox* picture, QTimer* tick) {
     QFont font = ModTheme::MakeFont(QStringLiteral("Tahoma"), 12, true);
     font.setPointSizeF(9);
     box->SetBoxFont(font);
-    box->SetBackColor(0x222222);
+    box->SetBackColor(ModTheme::kBack);
     box->SetForeColor(0xEBEAEA);  // RGB 234, 234, 235
   }
 }

@@ -227,8 +227,8 @@ void DrawSizeGrip(PictureBox& box) {
       const int y = (h - 11) + 4 * r;
       if (y > h) break;
       if (c + r < 2) continue;
-      box.FillBox(x + 1, y + 1, x + 2, y + 2, 0x555555);
-      box.FillBox(x, y, x + 1, y + 1, 0x555555);
+      box.FillBox(x + 1, y + 1, x + 2, y + 2, ModTheme::kFrame);
+      box.FillBox(x, y, x + 1, y + 1, ModTheme::kFrame);
     }
   }
 }

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "controls/ThemeColours.h"
+
 class PictureBox;
 class QMenu;
 class QWidget;
@@ -23,6 +25,8 @@ constexpr std::uint32_t DimText = 0x666666;    // second lines, hints, what cann
 constexpr std::uint32_t FrameLine = 0x555555;  // frames and separators
 constexpr std::uint32_t HoverText = 0x0030FF;  // what the pointer is on in the rows (the row tools)
 constexpr std::uint32_t HoverBack = 0x333333;  // the background under the pointer (the buttons)
+// The mark of the control that the keyboard works on: the blue the tab strip marks a drop with.
+constexpr std::uint32_t FocusMark = 0xFF9A00;
 // The face and cell height of the tabs, the row tools and the menus.
 constexpr int MenuFontHeight = 13;
 QFont InterfaceFont();

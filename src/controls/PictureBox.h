@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "controls/ThemeColours.h"
+
 // 0x00BBGGRR to a colour. The high byte is ignored, as with the system's colour numbers.
 QColor BgrColour(std::uint32_t bgr);
 std::uint32_t BgrOf(const QColor& colour);
@@ -121,7 +123,7 @@ class PictureBox : public QWidget {
     qreal lineAscent = 0;  // of the line laid out, from its top to the same baseline
     QList<QGlyphRun> runs;
   } m_laidOut;
-  std::uint32_t m_lBack = 0x222222;
+  std::uint32_t m_lBack = ModTheme::kBack;
   std::uint32_t m_lFore = 0xFFFFFF;
   bool m_clickArmed = false;  // a left press that a release over the box turns into a Click
 };

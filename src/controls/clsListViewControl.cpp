@@ -1,5 +1,6 @@
 #include "controls/clsListViewControl.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,10 +12,12 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "controls/FocusMark.h"
 #include "controls/ModTheme.h"
 #include "controls/PictureBox.h"
 #include "controls/VirtualKey.h"
 #include "controls/clsFlatScrollBar.h"
+#include "platform/RawName.h"
 
 namespace {
 
@@ -46,6 +49,18 @@ clsListViewControl::clsListViewControl(QWidget* parent, int rowHeight)
   AcceptFiles(true);
   m_vbar->setSingleStep(1);
   UpdateScrollRange();
+  m_focusMark = new FocusMark(this, viewport());
+  // The viewport itself, not this: the mark may change while this list is half destroyed.
+  connect(m_focusMark, &FocusMark::Changed, viewport(), qOverload<>(&QWidget::update));
+}
+
+bool clsListViewControl::FocusShown() const { return m_focusMark && m_focusMark->Shown(); }
+
+void clsListViewControl::NotifyFocusRow() {
+  if (!hasFocus() || m_focus < 0 || !QAccessible::isActive()) return;
+  QAccessibleEvent event(this, QAccessible::Focus);
+  event.setChild(m_focus);
+  QAccessible::updateAccessibility(&event);
 }
 
 clsListViewControl::~clsListViewControl() = default;
@@ -60,7 +75,7 @@ void clsListViewControl::m_oSB_OnPaint(QPainter& dc, int, int x1, int y1, int x2
       break;
     case ScrollPart::TrackBefore:
     case ScrollPart::TrackAfter:
-      ModTheme::FillRectBlended(dc, x1, y1, x2 - x1, y2 - y1, 0x222222, 255);
+      ModTheme::FillRectBlended(dc, x1, y1, x2 - x1, y2 - y1, ModTheme::kBack, 255);
       break;
     case ScrollPart::Thumb:
       ModTheme::FillRectBlended(dc, x1, y1, x2 - x1 - 5, y2 - y1, 0x000000, Pressed ? 210 : 200);
@@ -132,6 +147,7 @@ void clsListViewControl::SelectOnlyItem(int index) {
     m_anchor = -1;
   }
   viewport()->update();
+  NotifyFocusRow();
   emit Click(index, 1);
 }
 
@@ -373,6 +389,15 @@ void clsListViewControl::paintEvent(QPaintEvent* event) {
       }
     }
   }
+  if (FocusShown()) {
+    // The focused row, or with none the whole list, framed in the focus colour.
+    const QRect row = m_focus >= 0 ? GetItemRect(m_focus) : QRect();
+    const QRect mark =
+        row.isEmpty() ? viewport()->rect() : QRect(0, row.top(), viewport()->width(), row.height());
+    dc.setPen(BgrColour(ModTheme::FocusMark));
+    dc.setBrush(Qt::NoBrush);
+    dc.drawRect(mark.adjusted(0, 0, -1, -1));
+  }
   dc.end();
   emit PostPaint();
 }
@@ -493,6 +518,7 @@ void clsListViewControl::MoveFocusByKey(int target, Qt::KeyboardModifiers mods) 
   m_focus = target;
   EnsureVisible(target);
   if (!m_block) viewport()->update();
+  NotifyFocusRow();
 }
 
 void clsListViewControl::keyPressEvent(QKeyEvent* e) {
@@ -569,7 +595,7 @@ void clsListViewControl::dragMoveEvent(QDragMoveEvent* e) {
 void clsListViewControl::dropEvent(QDropEvent* e) {
   QStringList paths;
   for (const QUrl& url : e->mimeData()->urls())
-    if (url.isLocalFile()) paths << url.toLocalFile();
+    if (url.isLocalFile()) paths << RawName::FromFileUrl(url);
   e->acceptProposedAction();
   const QPoint p = e->position().toPoint();
   if (!paths.isEmpty()) emit FilesDropped(paths, p.x(), p.y());

@@ -13,11 +13,14 @@
 #include <QStringList>
 #include <QVector>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "controls/ThemeColours.h"
 #include "model/IListControl.h"
 
 class clsFlatScrollBar;
+class FocusMark;
 
 // The custom-draw record of one notification.
 struct ListCustomDraw {
@@ -75,6 +78,27 @@ class clsListViewControl : public QAbstractScrollArea, public IListControl {
   void SetEmptyText(const QString& text, std::uint32_t bgr);
   QString EmptyText() const { return m_emptyText; }
   int VerticalBarWidth() const;  // the width the vertical scroll bar takes when it is shown
+  // The keyboard works on the list: the focused row is framed in the theme's focus colour.
+  bool FocusShown() const;
+
+  // What a screen reader hears of the rows, from the owner who draws them: a row's name, whether
+  // its song plays (then the row is described by `playingText`), what activating it does, and
+  // the name of the whole list.
+  struct RowAccess {
+    std::function<QString(int row)> name;
+    std::function<bool(int row)> playing;
+    std::function<void(int row)> activate;
+    std::function<QString()> listName;
+    QString playingText;
+  };
+  void SetRowAccess(RowAccess access) { m_access = std::move(access); }
+  QString RowAccessName(int row) const { return m_access.name ? m_access.name(row) : QString(); }
+  bool RowAccessPlaying(int row) const { return m_access.playing && m_access.playing(row); }
+  QString PlayingRowText() const { return m_access.playingText; }
+  QString ListAccessName() const { return m_access.listName ? m_access.listName() : QString(); }
+  void ActivateRow(int row) {
+    if (m_access.activate && row >= 0 && row < m_count) m_access.activate(row);
+  }
 
   // selection
   bool Selected(int item) const;
@@ -140,6 +164,7 @@ class clsListViewControl : public QAbstractScrollArea, public IListControl {
   void ClearSelection();
   void SelectRange(int a, int b);
   void MoveFocusByKey(int target, Qt::KeyboardModifiers mods);
+  void NotifyFocusRow();  // tells a screen reader which row the focus is on now
   void m_oSB_OnPaint(QPainter& dc, int ScrollBarID, int x1, int y1, int x2, int y2, int Part, bool Pressed);
 
   int m_rowHeight;
@@ -150,7 +175,7 @@ class clsListViewControl : public QAbstractScrollArea, public IListControl {
   int m_anchor = -1;
   QVector<int> m_widths;
   QStringList m_texts;
-  std::uint32_t m_back = 0x2A2722;
+  std::uint32_t m_back = ModTheme::kPanel;
   QString m_emptyText;
   std::uint32_t m_emptyColour = 0;
   bool m_block = false;
@@ -165,6 +190,8 @@ class clsListViewControl : public QAbstractScrollArea, public IListControl {
   bool m_dragging = false;
   bool m_deferredSelect = false;
   bool m_afterDblClick = false;
+  FocusMark* m_focusMark = nullptr;
+  RowAccess m_access;
   clsFlatScrollBar* m_vbar;
   clsFlatScrollBar* m_hbar;
 };

@@ -1,8 +1,10 @@
 #include "controls/clsProgress.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QScreen>
@@ -14,11 +16,12 @@
 
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
+#include "controls/AccessibleFactory.h"
 #include "controls/ModTheme.h"
 
 namespace {
-constexpr std::uint32_t kFrame = 0x555555;
-constexpr std::uint32_t kBar = 0x2A2722;  // RGB 34, 39, 42
+constexpr std::uint32_t kFrame = ModTheme::kFrame;
+constexpr std::uint32_t kBar = ModTheme::kPanel;
 
 double Round(double v) { return std::nearbyint(v); }  // the default mode rounds halves to even
 
@@ -82,8 +85,15 @@ void clsProgress::SetTargetPictureBox(PictureBox* vData) {
     if (m_bHooked) clsSub::Shared().HookClear(this, m_pic);
   }
   m_bHooked = false;
+  delete m_focusMark.data();
   m_pic = vData;
   if (!m_pic) return;
+  AccessibleFactory::Mark(m_pic, AccessibleFactory::Kind::Slider, this);
+  m_focusMark = new FocusMark(m_pic);
+  connect(m_focusMark, &FocusMark::Changed, this, [this] {
+    m_paintedBar = -1;
+    PaintMe();
+  });
   connect(m_pic, &PictureBox::MouseDown, this, &clsProgress::OnMouseDown);
   connect(m_pic, &PictureBox::MouseMove, this, &clsProgress::OnMouseMove);
   connect(m_pic, &PictureBox::MouseUp, this, &clsProgress::OnMouseUp);
@@ -189,6 +199,49 @@ void clsProgress::SetFocus() {
   if (m_pic) m_pic->setFocus(Qt::OtherFocusReason);
 }
 
+bool clsProgress::FocusShown() const { return m_focusMark && m_focusMark->Shown(); }
+
+// The arrows step as a wheel notch does, Page Up and Page Down by kPageSteps notches, Home and
+// End go to the ends; the owner hears it as a change by the user.
+void clsProgress::OnKey(int key, Qt::KeyboardModifiers modifiers) {
+  if (!Enabled() || (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) return;
+  double to;
+  switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+      to = m_dValue + m_lPageSize;
+      break;
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+      to = m_dValue - m_lPageSize;
+      break;
+    case Qt::Key_PageUp:
+      to = m_dValue + double(kPageSteps) * m_lPageSize;
+      break;
+    case Qt::Key_PageDown:
+      to = m_dValue - double(kPageSteps) * m_lPageSize;
+      break;
+    case Qt::Key_Home:
+      to = 0;
+      break;
+    case Qt::Key_End:
+      to = m_dMax;
+      break;
+    default:
+      return;
+  }
+  SetValueByUser(to);
+}
+
+void clsProgress::SetValueByUser(double pos) {
+  SetValue(pos);
+  emit PositionSetByMouse(m_dValue);
+  if (m_pic && QAccessible::isActive()) {
+    QAccessibleValueChangeEvent event(m_pic, m_dValue);
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
 void clsProgress::PaintMe() {
   if (!m_pic) return;
   Render(m_bVis && nvis());
@@ -198,7 +251,7 @@ void clsProgress::DrawBox(QPainter& dc, const QRect& area) {
   PictureBox& pic = *m_pic;
   const int w = pic.ScaleWidth(), h = pic.ScaleHeight(), d = m_lDelta;
   dc.fillRect(area, BgrColour(pic.BackColor()));
-  const QColor frame = BgrColour(kFrame);
+  const QColor frame = BgrColour(FocusShown() ? ModTheme::FocusMark : kFrame);
   ModTheme::LineTo(dc, 0, d, w, d, frame);
   ModTheme::LineTo(dc, 0, d, 0, h, frame);
   ModTheme::LineTo(dc, w - 1, 0, w - 1, h, frame);
@@ -381,6 +434,11 @@ std::intptr_t clsProgress::WindowProc(bool&, QObject*, QEvent* event, std::intpt
       if (delta == 0) break;  // a sideways tilt is not this wheel
       SetValue(delta > 0 ? m_dValue + m_lPageSize : m_dValue - m_lPageSize);
       emit PositionSetByMouse(m_dValue);
+      break;
+    }
+    case QEvent::KeyPress: {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      OnKey(key->key(), key->modifiers() & ~Qt::KeypadModifier);
       break;
     }
     case QEvent::Leave:

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "controls/FocusMark.h"
 #include "controls/PictureBox.h"
 #include "controls/clsSub.h"
 
@@ -20,6 +21,8 @@ class clsProgress : public QObject, public ISubclass {
  public:
   static constexpr int kMaxBands = 81;
   static constexpr int kBins = 2048;
+  // Page Up and Page Down move the value by this many wheel steps, the arrows by one.
+  static constexpr int kPageSteps = 5;
 
   // Where the spectrum step takes its input; the default asks the main window and the audio
   // library about ModBass::CurrentStream.
@@ -40,6 +43,11 @@ class clsProgress : public QObject, public ISubclass {
 
   double Value() const { return m_dValue; }
   void SetValue(double pos);
+  // A value the user chose without the mouse (a key, a screen reader): set, then announced as a
+  // change by the user, as a wheel notch is.
+  void SetValueByUser(double pos);
+  // What the owner draws over the bar at this value (SetCaptionOf); empty without one.
+  QString CaptionText() const { return m_captionOf ? m_captionOf(m_dValue) : QString(); }
   void SetValHit(double pos);
   double MAX() const { return m_dMax; }
   void SetMAX(double Val);
@@ -81,6 +89,8 @@ class clsProgress : public QObject, public ISubclass {
   bool CursorInside() const { return m_bInside; }
   bool MouseDriving() const { return m_bDriving; }
   void SetFocus();
+  // The keyboard works on the bar: its frame is drawn in the theme's focus colour.
+  bool FocusShown() const;
 
   void PaintMe();
 
@@ -122,8 +132,10 @@ class clsProgress : public QObject, public ISubclass {
   void DrawColumns(int from, int to);
   void EmitPositionSet();
   int BarPixels() const;
+  void OnKey(int key, Qt::KeyboardModifiers modifiers);
 
   QPointer<PictureBox> m_pic;
+  QPointer<FocusMark> m_focusMark;
   double m_dMax = 1;
   double m_dValue = 0;
   int m_lPageSize = 2;

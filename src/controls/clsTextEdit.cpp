@@ -54,6 +54,7 @@ void clsTextEdit::SetHint(const QString& toolTip, const QString& placeholder, st
   if (m_pic) m_pic->setToolTip(toolTip);
   if (!m_edit) return;
   m_edit->setToolTip(toolTip);
+  m_edit->setAccessibleName(toolTip);
   m_edit->setPlaceholderText(placeholder);
   QPalette pal = m_edit->palette();
   pal.setColor(QPalette::PlaceholderText, BgrColour(placeholderBgr));

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "info/modAlbumArt.h"
+#include "platform/RawName.h"
 #include "platform/RegularFile.h"
 #include "storage/ModFileFind.h"
 
@@ -17,7 +18,7 @@ bool FolderPictureCache::Stamp::operator==(const Stamp& o) const {
 QString FolderPictureCache::Find(const QString& songFile) {
   const QString folder = ModFileFind::FolderOf(songFile);
   struct stat st {};
-  if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0)
+  if (folder.isEmpty() || ::stat(RawName::ToBytes(folder).constData(), &st) != 0)
     return modAlbumArt::FindFolderPicture(songFile);
   const Stamp stamp{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
   {

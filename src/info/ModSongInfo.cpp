@@ -1,6 +1,5 @@
 #include "info/ModSongInfo.h"
 
-#include <QDir>
 #include <QStringList>
 #include <array>
 #include <cmath>
@@ -9,10 +8,12 @@
 #include "audio/ModBass.h"
 #include "audio/TagFormat.h"
 #include "audio/TagReader.h"
-#include "platform/ModSetting.h"
+#include "platform/RawName.h"
 #include "storage/ModFileFind.h"
 
 namespace ModSongInfo {
+
+std::atomic<int> KeepTagCase{1};
 
 const QString TagFormatString = QStringLiteral(
     "%UTF8(%IFV2(%ALBM,%ICAP(%ALBM),%AART)~*%IFV2(%ARTI,%ICAP(%ARTI),%COMP)~*%IFV1(%TITL,%ICAP(%"
@@ -48,7 +49,7 @@ const std::array<QString, kFieldCount> kKeepCaseFields = FieldFormats(KeepCaseFo
 // is the tags add-on over one song.
 template <class Evaluate>
 std::optional<TagFields> FieldsOf(const Evaluate& evaluate) {
-  const bool keepCase = ModSetting::KeepTagCase != 0;
+  const bool keepCase = KeepTagCase.load(std::memory_order_relaxed) != 0;
   const QString& whole = keepCase ? KeepCaseFormatString : TagFormatString;
   const auto& formats = keepCase ? kKeepCaseFields : kCapitalFields;
   for (int type : {int(AudioLibrary::TagID3v2), int(AudioLibrary::TagOgg), int(AudioLibrary::TagApe),
@@ -87,20 +88,17 @@ std::int32_t ClampToInt32(std::uint64_t v) {
 }
 
 clsItem FillSongInfo(AudioLibrary::Handle h, const QString& path, const std::optional<TagFields>& tags) {
-  if (!ModSetting::ProgramFolder.isEmpty() && QDir::currentPath() != ModSetting::ProgramFolder)
-    QDir::setCurrent(ModSetting::ProgramFolder);
-
   clsItem r;
   if (tags) {
-    r.Album = (*tags)[0];
-    r.Artist = (*tags)[1];
-    r.Title = (*tags)[2];
-    r.Track = clsItem::NormaliseTrack((*tags)[3], QStringLiteral("00"));
-    r.Year = (*tags)[4];
-    r.Genre = (*tags)[5];
+    r.Album = CappedText((*tags)[0]);
+    r.Artist = CappedText((*tags)[1]);
+    r.Title = CappedText((*tags)[2]);
+    r.Track = clsItem::NormaliseTrack(CappedText((*tags)[3]), QStringLiteral("00"));
+    r.Year = CappedText((*tags)[4]);
+    r.Genre = CappedText((*tags)[5]);
   }
-  if (r.Title.isEmpty()) r.Title = ModFileFind::FileNameOf(path, true);
-  r.FullTitle = clsItem::MakeFullTitle(r.Artist, r.Album, r.Year, r.Track, r.Title);
+  if (r.Title.isEmpty()) r.Title = RawName::Shown(ModFileFind::FileNameOf(path, true));
+  r.FullTitle = CappedText(clsItem::MakeFullTitle(r.Artist, r.Album, r.Year, r.Track, r.Title));
   r.Rating = 0;
 
   const std::uint64_t length = AudioLibrary::ChannelGetLength(h);
@@ -120,12 +118,12 @@ clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path) {
   return FillSongInfo(h, path, TagFieldsOf(h));
 }
 
-std::optional<clsItem> ReadDetails(const QString& file) {
+std::optional<clsItem> ReadDetails(const QString& file, const QString& choice) {
   const AudioLibrary::Handle h = ModBass::OpenStream(file);
   if (h == 0) return std::nullopt;
   // The tag blocks straight from the file the stream was opened on: the tag reader's one-stream
   // cache would make readers on several threads take turns.
-  clsItem r = FillSongInfo(h, file, TagFieldsOf(TagFormat::ReadBlocks(file)));
+  clsItem r = FillSongInfo(h, file, TagFieldsOf(TagFormat::ReadBlocks(file, choice)));
   AudioLibrary::StreamFree(h);
   return r;
 }
@@ -134,7 +132,7 @@ void ApplyDetails(clsItem& item, const std::optional<clsItem>& details) {
   if (details) {
     item.SongInfo(*details);
   } else {
-    item.Title = ModFileFind::FileNameOf(item.File, true);
+    item.Title = RawName::Shown(ModFileFind::FileNameOf(item.File, true));
     item.FileType = FileTypeOf(item.File);
   }
   item.Tag = true;
@@ -169,5 +167,12 @@ QString DetailsLine(const clsItem& item) {
 }
 
 QString LengthText(const clsItem& item) { return ModBass::FormatTime(double(item.Time) / 176400.0); }
+
+QString CappedText(QString text) {
+  if (text.size() <= kMaxTextUnits) return text;
+  text.truncate(text.at(kMaxTextUnits - 1).isHighSurrogate() ? kMaxTextUnits - 1 : kMaxTextUnits);
+  text.squeeze();  // the cut text must not keep the tag's megabytes alive
+  return text;
+}
 
 }  // namespace ModSongInfo

@@ -3,13 +3,22 @@
 // playlist row builds from them.
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
 #include "audio/AudioLibrary.h"
 #include "model/clsItem.h"
+#include "storage/ModDatabase.h"
 
 namespace ModSongInfo {
+
+// The most code units a song text holds: what the database keeps of a text. A tag may hold
+// megabytes in one field; cut here, no window title, caption, tray tip or desktop message ever
+// has to carry more.
+constexpr qsizetype kMaxTextUnits = ModDatabase::kMaxTextBytes / 2;
+// `text` cut to kMaxTextUnits, never between the two halves of a surrogate pair.
+QString CappedText(QString text);
 
 // The format of the tag reader: six fields, each followed by "~*"; album, artist and title with
 // capitals at the start of their words. A value that holds "~*" itself never moves into the next
@@ -17,9 +26,12 @@ namespace ModSongInfo {
 extern const QString TagFormatString;
 // The same six fields as the tags hold them: the format used while KeepTagCase is on.
 extern const QString KeepCaseFormatString;
+// Setting.ini's KeepTagCase (1: the tags' own capitals), handed down by the main window. Details
+// are read on worker threads while the option may change, hence the atomic.
+extern std::atomic<int> KeepTagCase;
 
-// A fresh record filled from the tags and the format of `h`, a stream opened on `path` (which
-// serves for the file name and type only). `h` is neither moved nor freed.
+// A fresh record filled from the tags (each text capped) and the format of `h`, a stream opened on `path`
+// (which serves for the file name and type only). `h` is neither moved nor freed.
 clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path);
 
 // The first drawing of a row whose details were never read: opens the file, copies its details
@@ -27,8 +39,9 @@ clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path);
 void LazyRead(clsItem& item);
 // The two halves of LazyRead, so that the reading (any thread) is kept apart from the change of
 // the record (the thread that owns it): the details of `file`, nothing when it does not open;
-// then the record filled from them exactly as the first drawing fills it.
-std::optional<clsItem> ReadDetails(const QString& file);
+// then the record filled from them exactly as the first drawing fills it. `choice` names the
+// encoding chosen for the file's unmarked tag texts, empty to tell it from them.
+std::optional<clsItem> ReadDetails(const QString& file, const QString& choice = QString());
 void ApplyDetails(clsItem& item, const std::optional<clsItem>& details);
 
 // fileBytes / (seconds x 125), halves to even; 0 where that is undefined (no length) or does not

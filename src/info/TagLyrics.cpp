@@ -18,6 +18,7 @@
 #include <QFile>
 
 #include "audio/TagFileStream.h"
+#include "audio/TagFormat.h"
 
 namespace TagLyrics {
 
@@ -42,19 +43,31 @@ QString TimeTag(unsigned int ms, QChar open, QChar close) {
       .arg(close);
 }
 
-void AddId3(const TagLib::ID3v2::Tag* tag, std::vector<Candidate>& out) {
+// SYLT and USLT texts in ISO-8859-1 keep their bytes (TagFormat::InstallLegacyTextHandlers);
+// the texts of one frame are read together in the legacy encoding they show.
+Candidate Resolved(const QString& source, const QString& text, const QString& choice) {
+  QStringList texts{text};
+  const LegacyText::Decoded how = TagFormat::ResolveLegacyTexts(texts, choice);
+  return {source, SplitLines(texts[0]), how.encoding, how.confidence};
+}
+
+void AddId3(const TagLib::ID3v2::Tag* tag, const QString& choice, std::vector<Candidate>& out) {
   if (!tag) return;
   for (const TagLib::ID3v2::Frame* f : tag->frameList("SYLT")) {
     const auto* s = dynamic_cast<const TagLib::ID3v2::SynchronizedLyricsFrame*>(f);
     // Times counted in MPEG frames depend on the stream; only milliseconds are read.
     if (!s || s->timestampFormat() != TagLib::ID3v2::SynchronizedLyricsFrame::AbsoluteMilliseconds) continue;
+    QStringList texts;
+    for (const auto& e : s->synchedText()) texts << Q(e.text);
+    const LegacyText::Decoded how = TagFormat::ResolveLegacyTexts(texts, choice);
     std::vector<SyncedText> entries;
-    for (const auto& e : s->synchedText()) entries.push_back({e.time, Q(e.text)});
-    out.push_back({QStringLiteral("sylt"), LinesOfSynced(entries)});
+    qsizetype i = 0;
+    for (const auto& e : s->synchedText()) entries.push_back({e.time, texts[i++]});
+    out.push_back({QStringLiteral("sylt"), LinesOfSynced(entries), how.encoding, how.confidence});
   }
   for (const TagLib::ID3v2::Frame* f : tag->frameList("USLT"))
     if (const auto* u = dynamic_cast<const TagLib::ID3v2::UnsynchronizedLyricsFrame*>(f))
-      out.push_back({QStringLiteral("uslt"), SplitLines(Q(u->text()))});
+      out.push_back(Resolved(QStringLiteral("uslt"), Q(u->text()), choice));
 }
 
 void AddXiph(const TagLib::Ogg::XiphComment* x, std::vector<Candidate>& out) {
@@ -63,7 +76,8 @@ void AddXiph(const TagLib::Ogg::XiphComment* x, std::vector<Candidate>& out) {
   for (const char* key : {"LYRICS", "UNSYNCEDLYRICS"}) {
     auto it = map.find(key);
     if (it == map.end()) continue;
-    for (const TagLib::String& v : it->second) out.push_back({QStringLiteral("vorbis"), SplitLines(Q(v))});
+    for (const TagLib::String& v : it->second)
+      out.push_back({QStringLiteral("vorbis"), SplitLines(Q(v)), QString(), 1.0});
   }
 }
 
@@ -73,7 +87,7 @@ void AddApe(const TagLib::APE::Tag* tag, std::vector<Candidate>& out) {
   auto it = map.find("LYRICS");
   if (it == map.end() || it->second.type() != TagLib::APE::Item::Text) return;
   for (const TagLib::String& v : it->second.values())
-    out.push_back({QStringLiteral("ape"), SplitLines(Q(v))});
+    out.push_back({QStringLiteral("ape"), SplitLines(Q(v)), QString(), 1.0});
 }
 
 }  // namespace
@@ -112,23 +126,24 @@ QStringList LinesOfSynced(const std::vector<SyncedText>& entries) {
   return lines;
 }
 
-std::vector<Candidate> Read(const QString& songFile) {
+std::vector<Candidate> Read(const QString& songFile, const QString& choice) {
   std::vector<Candidate> out;
   const std::unique_ptr<TagFileStream> stream = TagFileStream::Open(songFile);
   if (!stream) return out;
-  return Read(*stream);
+  return Read(*stream, choice);
 }
 
-std::vector<Candidate> Read(TagLib::IOStream& stream) {
+std::vector<Candidate> Read(TagLib::IOStream& stream, const QString& choice) {
+  TagFormat::InstallLegacyTextHandlers();
   std::vector<Candidate> out;
   TagLib::FileRef ref(&stream, false);
   TagLib::File* file = ref.file();
   if (!file || !file->isValid()) return out;
   if (auto* f = dynamic_cast<TagLib::MPEG::File*>(file)) {
-    AddId3(f->ID3v2Tag(), out);
+    AddId3(f->ID3v2Tag(), choice, out);
     AddApe(f->APETag(), out);
   } else if (auto* f = dynamic_cast<TagLib::FLAC::File*>(file)) {
-    AddId3(f->ID3v2Tag(), out);
+    AddId3(f->ID3v2Tag(), choice, out);
     AddXiph(f->xiphComment(), out);
   } else if (auto* f = dynamic_cast<TagLib::Ogg::File*>(file)) {
     AddXiph(dynamic_cast<TagLib::Ogg::XiphComment*>(f->tag()), out);
@@ -141,7 +156,7 @@ std::vector<Candidate> Read(TagLib::IOStream& stream) {
   } else if (auto* f = dynamic_cast<TagLib::MP4::File*>(file)) {
     if (f->hasMP4Tag() && f->tag()->contains("\251lyr"))
       for (const TagLib::String& v : f->tag()->item("\251lyr").toStringList())
-        out.push_back({QStringLiteral("mp4"), SplitLines(Q(v))});
+        out.push_back({QStringLiteral("mp4"), SplitLines(Q(v)), QString(), 1.0});
   }
   return out;
 }

@@ -16,13 +16,17 @@ namespace TagLyrics {
 struct Candidate {
   QString source;  // "sylt", "uslt", "vorbis", "ape" or "mp4"
   QStringList lines;
+  // The legacy encoding of a text stored without one (LegacyText::Decoded), empty otherwise.
+  QString encoding;
+  double confidence = 1.0;
 };
 
 // Every lyrics text of the song's tags, in the order they are tried; none when the file is not a
-// regular file or has no such tag.
-std::vector<Candidate> Read(const QString& songFile);
+// regular file or has no such tag. `choice` names the encoding chosen for the file's unmarked
+// texts; empty to tell it from them.
+std::vector<Candidate> Read(const QString& songFile, const QString& choice = QString());
 // The same over an open stream, whose name's extension tells the file type.
-std::vector<Candidate> Read(TagLib::IOStream& stream);
+std::vector<Candidate> Read(TagLib::IOStream& stream, const QString& choice = QString());
 
 // One SYLT entry: its time in milliseconds and its text. An entry whose text begins with a line
 // break starts a new line; without any line break each entry is a line of its own. Lines of

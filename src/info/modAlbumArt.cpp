@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "audio/Id3v2Body.h"
 #include "audio/TagFileStream.h"
 #include "info/FolderPictureCache.h"
 #include "platform/RegularFile.h"
@@ -256,6 +257,13 @@ std::optional<EmbeddedPicture> ReadEmbeddedPicture(const QString& path) {
   if (start.size() < 10 || !start.startsWith("ID3")) return std::nullopt;
   qint64 tagSize = SyncSafe(start, 6) + 10;
   if (At(start, 3) >= 4 && (At(start, 5) & 0x10)) tagSize += 10;
+  if (Id3v2Body::BodySize(start) > Id3v2Body::kMaxTextFrameBytes) {
+    // A tag of megabytes: its long texts (lyrics, say) are passed over, not read.
+    start.append(Id3v2Body::Read(start, 10, [&f](qint64 offset, qint64 n) {
+      return f.seek(offset) ? ReadBytes(f, n) : QByteArray();
+    }));
+    return ParseId3v2Picture(start);
+  }
   const qint64 available = std::max<qint64>(f.size() - 10, 0);
   start.append(ReadBytes(f, std::min(tagSize - 10, available)));
   return ParseId3v2Picture(start);

@@ -7,7 +7,7 @@
 
 #include "info/TagLyrics.h"
 #include "platform/ChineseConverter.h"
-#include "platform/ModSetting.h"
+#include "platform/RegularFile.h"
 #include "storage/ModTextFile.h"
 
 namespace modLrc {
@@ -19,6 +19,9 @@ double LrcLastPos = 0;
 bool LrcLoaded = false;
 double LrcOffset = 0;
 QString LrcSource = QStringLiteral("none");
+int KaraOK = 0;
+int LrcTraditional = 0;
+int ShowTranslation = 1;
 bool LrcPlain = false;
 int LrcTranslationRows = 0;
 
@@ -144,32 +147,6 @@ bool OffsetTag(const QString& tag, double& ms) {
   return true;
 }
 
-// Entries of equal time are one line: the original is the one with word times, else the first
-// with text (file order); the other texts are its translations, empty ones dropped.
-void PairTranslations() {
-  std::vector<LrcLine> paired;
-  paired.reserve(LrcLines.size());
-  for (size_t i = 0; i < LrcLines.size();) {
-    size_t j = i;
-    while (j < LrcLines.size() && LrcLines[j].StartTime == LrcLines[i].StartTime) ++j;
-    size_t original = j;
-    for (size_t k = i; k < j && original == j; ++k)
-      if (!LrcLines[k].Words.empty()) original = k;
-    for (size_t k = i; k < j && original == j; ++k)
-      if (!LrcLines[k].LyricText.isEmpty()) original = k;
-    if (original == j) original = i;
-    LrcLine entry = std::move(LrcLines[original]);
-    for (size_t k = i; k < j; ++k)
-      if (k != original && !LrcLines[k].LyricText.isEmpty()) entry.Translations << LrcLines[k].LyricText;
-    LrcTranslationRows =
-        std::max(LrcTranslationRows, std::min<int>(int(entry.Translations.size()), MaxTranslationRows));
-    paired.push_back(std::move(entry));
-    i = j;
-  }
-  LrcLines = std::move(paired);
-  LrcCount = int(LrcLines.size());
-}
-
 }  // namespace
 
 QString LrcPathOf(const QString& songFile) {
@@ -178,9 +155,7 @@ QString LrcPathOf(const QString& songFile) {
   return (dot > slash ? songFile.left(dot) : songFile) + QStringLiteral(".lrc");
 }
 
-int RowPitch() {
-  return RowHeight + (ModSetting::ShowTranslation == 1 ? TranslationHeight * LrcTranslationRows : 0);
-}
+int RowPitch() { return RowHeight + (ShowTranslation == 1 ? TranslationHeight * LrcTranslationRows : 0); }
 
 void ResetLrc() {
   LrcLines.clear();
@@ -206,7 +181,18 @@ float LrcTimeOf(const QString& tag) {
   return std::isfinite(total) ? total : 0.0f;
 }
 
-void ParseLrcLine(const QString& line) {
+namespace {
+
+// One parse, kept apart from the shown lyrics until it is complete, so that a file of a million
+// lines can be read on a thread of its own while the window shows the lyrics it has.
+struct Timeline {
+  std::vector<LrcLine> lines;
+  int count = 0;
+  bool plain = false;       // lines without times: a still text
+  int translationRows = 0;  // LrcTranslationRows once shown
+};
+
+void ParseInto(Timeline& t, const QString& line) {
   QString s = line;
   s.remove(u'\t');
   s.remove(QChar(u'\0'));
@@ -223,13 +209,42 @@ void ParseLrcLine(const QString& line) {
     if (double ms; OffsetTag(tag, ms)) continue;
     const float time = LrcTimeOf(tag);
     if (std::nearbyint(time) == 0.0f && text.isEmpty()) continue;  // halves to even
-    LrcLines.resize(size_t(LrcCount));
+    t.lines.resize(size_t(t.count));
     LrcLine entry{text, time, {}, {}};
     if (text.contains(u'<')) ReadWords(entry);
-    LrcLines.push_back(std::move(entry));
-    ++LrcCount;
+    t.lines.push_back(std::move(entry));
+    ++t.count;
   }
 }
+
+// Entries of equal time are one line: the original is the one with word times, else the first
+// with text (file order); the other texts are its translations, empty ones dropped.
+void PairTranslations(Timeline& t) {
+  std::vector<LrcLine>& lines = t.lines;
+  std::vector<LrcLine> paired;
+  paired.reserve(lines.size());
+  for (size_t i = 0; i < lines.size();) {
+    size_t j = i;
+    while (j < lines.size() && lines[j].StartTime == lines[i].StartTime) ++j;
+    size_t original = j;
+    for (size_t k = i; k < j && original == j; ++k)
+      if (!lines[k].Words.empty()) original = k;
+    for (size_t k = i; k < j && original == j; ++k)
+      if (!lines[k].LyricText.isEmpty()) original = k;
+    if (original == j) original = i;
+    LrcLine entry = std::move(lines[original]);
+    for (size_t k = i; k < j; ++k)
+      if (k != original && !lines[k].LyricText.isEmpty()) entry.Translations << lines[k].LyricText;
+    t.translationRows =
+        std::max(t.translationRows, std::min<int>(int(entry.Translations.size()), MaxTranslationRows));
+    paired.push_back(std::move(entry));
+    i = j;
+  }
+  lines = std::move(paired);
+  t.count = int(lines.size());
+}
+
+}  // namespace
 
 double FileOffsetMs(const QStringList& lines) {
   double offset = 0;
@@ -245,44 +260,83 @@ double FileOffsetMs(const QStringList& lines) {
   return offset;
 }
 
-bool LoadLrcLines(const QStringList& lines) {
-  ResetLrc();
-  LrcOffset = 0;
-  LrcLoaded = false;
+namespace {
+
+// The sorted lines and their end marker; nothing when no line has text to show.
+std::optional<Timeline> ParseLines(const QStringList& lines) {
+  Timeline t;
   for (QString line : lines) {
     SpacesTrimmed(line);
-    if (!line.isEmpty()) ParseLrcLine(line);
+    if (!line.isEmpty()) ParseInto(t, line);
   }
-  if (LrcCount == 0) return false;
-  LrcLines.resize(size_t(LrcCount));
+  if (t.count == 0) return std::nullopt;
+  t.lines.resize(size_t(t.count));
   if (const double ms = FileOffsetMs(lines); ms != 0) {
     const float shift = float(ms / 1000.0);
-    for (LrcLine& l : LrcLines) {
+    for (LrcLine& l : t.lines) {
       l.StartTime -= shift;
       for (LrcWord& w : l.Words) w.StartTime -= shift;
     }
   }
-  std::stable_sort(LrcLines.begin(), LrcLines.end(),
+  std::stable_sort(t.lines.begin(), t.lines.end(),
                    [](const LrcLine& a, const LrcLine& b) { return a.StartTime < b.StartTime; });
-  PairTranslations();
-  const LrcLine& last = LrcLines.back();
+  PairTranslations(t);
+  const LrcLine& last = t.lines.back();
   if (!last.LyricText.isEmpty()) {
     float end;
-    if (LrcCount >= 2)
-      end = 2.0f * last.StartTime - LrcLines[size_t(LrcCount - 2)].StartTime;
+    if (t.count >= 2)
+      end = 2.0f * last.StartTime - t.lines[size_t(t.count - 2)].StartTime;
     else
       end = float(double(last.StartTime) + LoneLineSeconds);
-    LrcLines.push_back({QString(), end, {}, {}});
+    t.lines.push_back({QString(), end, {}, {}});
   } else {
-    --LrcCount;
+    --t.count;
   }
   // A file of time tags without any text leaves nothing to show: no lyrics, so that the song
   // area shows the picture and the song text instead of an empty panel.
-  if (LrcCount == 0) {
-    ResetLrc();
+  if (t.count == 0) return std::nullopt;
+  return t;
+}
+
+std::optional<Timeline> ParseFile(const QString& lrcPath, const QString& choice) {
+  if (!RegularFile::Exists(lrcPath)) return std::nullopt;
+  return ParseLines(ModTextFile::ReadTextFile(lrcPath, choice).lines);
+}
+
+void Show(Timeline&& t) {
+  ResetLrc();
+  LrcOffset = 0;
+  LrcLines = std::move(t.lines);
+  LrcCount = t.count;
+  LrcPlain = t.plain;
+  LrcTranslationRows = t.translationRows;
+  LrcLoaded = true;
+}
+
+void ShowNone() {
+  ResetLrc();
+  LrcOffset = 0;
+  LrcLoaded = false;
+}
+
+QString g_lastLrcPath, g_lastSongFile, g_lastChoice;
+
+}  // namespace
+
+void ParseLrcLine(const QString& line) {
+  Timeline t{std::move(LrcLines), LrcCount};
+  ParseInto(t, line);
+  LrcLines = std::move(t.lines);
+  LrcCount = t.count;
+}
+
+bool LoadLrcLines(const QStringList& lines) {
+  std::optional<Timeline> t = ParseLines(lines);
+  if (!t) {
+    ShowNone();
     return false;
   }
-  LrcLoaded = true;
+  Show(std::move(*t));
   return true;
 }
 
@@ -295,12 +349,8 @@ bool IsTagLine(const QString& line) {
   return close > 0 && line.left(close).contains(u':');
 }
 
-}  // namespace
-
-bool LoadPlainLines(const QStringList& lines) {
-  ResetLrc();
-  LrcOffset = 0;
-  LrcLoaded = false;
+// Every line that is not a tag, one blank line between verses; nothing when no line is left.
+std::optional<Timeline> PlainLines(const QStringList& lines) {
   QStringList shown;
   for (QString line : lines) {
     line.remove(QChar(u'\0'));
@@ -313,75 +363,100 @@ bool LoadPlainLines(const QStringList& lines) {
     shown << line;
   }
   while (!shown.isEmpty() && shown.back().isEmpty()) shown.removeLast();
-  if (shown.isEmpty()) return false;
-  LrcLines.reserve(size_t(shown.size()) + 1);
-  for (const QString& line : shown) LrcLines.push_back({line, 0.0f, {}, {}});
-  LrcCount = int(LrcLines.size());
-  LrcLines.push_back({QString(), 0.0f, {}, {}});  // the end marker, as timed lyrics have
-  LrcCurrent = -1;
-  LrcPlain = true;
-  LrcLoaded = true;
+  if (shown.isEmpty()) return std::nullopt;
+  Timeline t;
+  t.lines.reserve(size_t(shown.size()) + 1);
+  for (const QString& line : shown) t.lines.push_back({line, 0.0f, {}, {}});
+  t.count = int(t.lines.size());
+  t.lines.push_back({QString(), 0.0f, {}, {}});  // the end marker, as timed lyrics have
+  t.plain = true;
+  return t;
+}
+
+}  // namespace
+
+bool LoadPlainLines(const QStringList& lines) {
+  std::optional<Timeline> t = PlainLines(lines);
+  if (!t) {
+    ShowNone();
+    return false;
+  }
+  Show(std::move(*t));
   return true;
 }
 
-bool LoadLrc(const QString& lrcPath) {
-  if (!QFileInfo(lrcPath).isFile()) {
-    ResetLrc();
-    LrcOffset = 0;
-    LrcLoaded = false;
+bool LoadLrc(const QString& lrcPath, const QString& choice) {
+  std::optional<Timeline> t = ParseFile(lrcPath, choice);
+  if (!t) {
+    ShowNone();
     return false;
   }
-  return LoadLrcLines(ModTextFile::ReadTextLines(lrcPath));
+  Show(std::move(*t));
+  return true;
 }
 
-namespace {
-QString g_lastLrcPath, g_lastSongFile;
-}
+struct ReadLyrics::Parsed : Timeline {};
 
-bool LoadLyrics(const QString& lrcPath, const QString& songFile) {
-  g_lastLrcPath = lrcPath;
-  g_lastSongFile = songFile;
-  const QStringList fileLines =
-      QFileInfo(lrcPath).isFile() ? ModTextFile::ReadTextLines(lrcPath) : QStringList();
-  bool loaded = LoadLrcLines(fileLines);
-  LrcSource = loaded ? QStringLiteral("file") : QStringLiteral("none");
+ReadLyrics::ReadLyrics(const QString& lrcPath, const QString& songFile, bool traditional,
+                       const QString& choice)
+    : m_lrcPath(lrcPath), m_songFile(songFile), m_choice(choice) {
+  const ModTextFile::TextLines file =
+      RegularFile::Exists(lrcPath) ? ModTextFile::ReadTextFile(lrcPath, choice) : ModTextFile::TextLines();
+  std::optional<Timeline> t = ParseLines(file.lines);
+  m_source = t ? QStringLiteral("file") : QStringLiteral("none");
   std::vector<TagLyrics::Candidate> tags;
-  if (!loaded) {
-    tags = TagLyrics::Read(songFile);
+  if (!t) {
+    tags = TagLyrics::Read(songFile, choice);
     for (const TagLyrics::Candidate& c : tags) {
-      if (LoadLrcLines(c.lines)) {
-        LrcSource = c.source;
-        loaded = true;
+      if ((t = ParseLines(c.lines))) {
+        m_source = c.source;
         break;
       }
     }
   }
   // Text without times is still the song's words: shown as it stands when nothing is timed.
-  if (!loaded) {
-    tags.insert(tags.begin(), {QStringLiteral("file"), fileLines});
+  if (!t) {
+    tags.insert(tags.begin(), {QStringLiteral("file"), file.lines, file.encoding, file.confidence});
     for (const TagLyrics::Candidate& c : tags) {
-      if (LoadPlainLines(c.lines)) {
-        LrcSource = c.source;
-        loaded = true;
+      if ((t = PlainLines(c.lines))) {
+        m_source = c.source;
         break;
       }
     }
   }
-  if (loaded && ModSetting::LrcTraditional == 1) {
+  if (t && traditional) {
     static const ChineseConverter converter(ChineseConverter::SimplifiedToTaiwan);
-    for (int i = 0; i < LrcCount; ++i) {
-      LrcLine& line = LrcLines[size_t(i)];
+    for (int i = 0; i < t->count; ++i) {
+      LrcLine& line = t->lines[size_t(i)];
       ToTraditional(line, converter);
-      for (QString& t : line.Translations) t = converter.Convert(t);
+      for (QString& text : line.Translations) text = converter.Convert(text);
     }
   }
-  return loaded;
+  if (t) m_parsed = std::make_shared<Parsed>(Parsed{std::move(*t)});
+}
+
+bool ReadLyrics::Show() {
+  g_lastLrcPath = m_lrcPath;
+  g_lastSongFile = m_songFile;
+  g_lastChoice = m_choice;
+  LrcSource = m_source;
+  if (!m_parsed) {
+    ShowNone();
+    return false;
+  }
+  modLrc::Show(std::move(*m_parsed));
+  m_parsed.reset();
+  return true;
+}
+
+bool LoadLyrics(const QString& lrcPath, const QString& songFile, const QString& choice) {
+  return ReadLyrics(lrcPath, songFile, LrcTraditional == 1, choice).Show();
 }
 
 bool ReloadLyrics() {
   if (!LrcLoaded) return false;
   const double offset = LrcOffset;
-  const bool loaded = LoadLyrics(g_lastLrcPath, g_lastSongFile);
+  const bool loaded = LoadLyrics(g_lastLrcPath, g_lastSongFile, g_lastChoice);
   LrcOffset = offset;
   return loaded;
 }
@@ -421,7 +496,7 @@ LrcLayout LayoutLrc(int areaWidth, int areaHeight) {
   const int pitch = RowPitch();
   l.panelHeight = pitch * LrcCount;
   const int rows = std::min<int>(LrcCount + 1, int(LrcLines.size()));
-  const bool translations = ModSetting::ShowTranslation == 1;
+  const bool translations = ShowTranslation == 1;
   l.rows.reserve(size_t(std::max(rows, 1)));
   for (int i = 0; i < rows; ++i) {
     const LrcLine& line = LrcLines[size_t(i)];
@@ -470,7 +545,7 @@ double WordFill(const std::vector<LrcWord>& words, const QString& text, double p
 
 }  // namespace
 
-bool KaraokeOn() { return ModSetting::KaraOK == 1; }
+bool KaraokeOn() { return KaraOK == 1; }
 
 std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
                                   const std::function<double(const QString&)>& measureWidth,
@@ -505,6 +580,32 @@ std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
   return f;
 }
 
+double SecondsToNextMove(double pos, int areaWidth, const LrcFrame& frame,
+                         const std::function<double(const QString&)>& measureWidth) {
+  const int c = frame.current;
+  const double d = frame.endMarker ? EndMarkerSeconds : T(c + 1) - T(c);
+  double next = frame.endMarker ? std::numeric_limits<double>::infinity() : T(c + 1) - pos;
+  if (d > 0 && std::isfinite(d)) {
+    // The panel stands at the rounded top, which falls by a row's pitch over the line: it moves
+    // when the top passes the next half pixel below it.
+    const double boundary = std::ceil(frame.panelTop - 0.5) - 0.5;
+    next = std::min(next, (frame.panelTop - boundary) / RowPitch() * d);
+    if (KaraokeOn()) {
+      if (c < LrcCount && !LrcLines[size_t(c)].Words.empty()) return 0;
+      // The sweep as ShowLrcAt draws it, before its width is held at 0: it grows 1.4 times the
+      // text's width over the line, and shows at its rounded width.
+      const double cx = measureWidth ? measureWidth(frame.text) : 0.0;
+      const double sweep = cx * 1.4;
+      if (sweep > 0) {
+        const double width = (pos - T(c)) / d * sweep + (areaWidth - cx) / 2.0;
+        const double edge = width < 0 ? 0.5 : std::floor(width + 0.5) + 0.5;
+        next = std::min(next, (edge - width) / sweep * d);
+      }
+    }
+  }
+  return std::max(0.0, next);
+}
+
 std::optional<double> SeekTimeOfRow(int row) {
   if (!LrcLoaded || LrcPlain || row < 0 || row >= LrcCount) return std::nullopt;
   return std::max(0.0, double(LrcLines[size_t(row)].StartTime) - LrcOffset);
@@ -529,8 +630,7 @@ QString PlainText() {
 void RunMenuCommand(int command) {
   switch (command) {
     case CmdKaraoke:
-      ModSetting::KaraOK = ModSetting::KaraOK == 1 ? 0 : 1;
-      ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("KaraOK"), ModSetting::KaraOK);
+      KaraOK = KaraOK == 1 ? 0 : 1;
       break;
     case CmdLater:
       LrcOffset -= 0.5;

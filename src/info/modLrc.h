@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -39,6 +40,11 @@ extern bool LrcLoaded;
 extern double LrcOffset;  // seconds added to the play position; 0 after every load
 // Where the loaded lyrics came from: "file", "sylt", "uslt", "vorbis", "ape", "mp4"; "none".
 extern QString LrcSource;
+// How the lyrics are shown, as Setting.ini's KaraOK and LrcTraditional give them: 1 on.
+extern int KaraOK;
+extern int LrcTraditional;
+// 1: the translations of bilingual lyrics shown beneath their lines (Setting.ini's ShowTranslation).
+extern int ShowTranslation;
 // The loaded lyrics carry no times: their lines are a static text from the top of the song area,
 // never highlighted, scrolled only by the user. Every StartTime is 0 and no line is current.
 extern bool LrcPlain;
@@ -63,7 +69,8 @@ int RowPitch();
 QString LrcPathOf(const QString& songFile);
 
 // Resets, reads and parses the file; true (and LrcLoaded) when it gave at least one line.
-bool LoadLrc(const QString& lrcPath);
+// `choice` names the encoding chosen for the song (LegacyText), empty to tell it from the bytes.
+bool LoadLrc(const QString& lrcPath, const QString& choice = QString());
 // The same over lines already read.
 bool LoadLrcLines(const QStringList& lines);
 // Plain lyrics over lines already read (LrcPlain): every line that is not a tag ("[ar:...]"),
@@ -72,8 +79,23 @@ bool LoadPlainLines(const QStringList& lines);
 // The song's lyrics: the lyrics file `lrcPath` when it gives timed lines, otherwise the first
 // lyrics of the song's tags that do; failing both, the first of them (the file first) that holds
 // plain text. With LrcTraditional on, the loaded texts are shown in Traditional characters
-// (Taiwan phrases).
-bool LoadLyrics(const QString& lrcPath, const QString& songFile);
+// (Taiwan phrases). `choice` as for LoadLrc, for the file and the tags.
+bool LoadLyrics(const QString& lrcPath, const QString& songFile, const QString& choice = QString());
+// LoadLyrics in two halves: the reading, which touches none of the shown lyrics and so may run on
+// any thread, and the showing, on the thread that shows them.
+class ReadLyrics {
+ public:
+  ReadLyrics(const QString& lrcPath, const QString& songFile, bool traditional,
+             const QString& choice = QString());
+  // Makes these the loaded lyrics (once; a second call shows none); true when they have lines.
+  bool Show();
+  QString SongFile() const { return m_songFile; }
+
+ private:
+  struct Parsed;
+  QString m_lrcPath, m_songFile, m_choice, m_source;
+  std::shared_ptr<Parsed> m_parsed;
+};
 // Loads the lyrics of the last LoadLyrics again (after a change of LrcTraditional), keeping the
 // offset; false when there were none.
 bool ReloadLyrics();
@@ -127,6 +149,12 @@ std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
                                   const std::function<double(const QString&)>& measureWidth,
                                   const std::function<double(const QString&)>& measureLyricWidth = {});
 
+// The playback seconds from `pos` until the frame that ShowLrcAt gave for `pos` (and `areaWidth`) next moves
+// a pixel: the panel's scroll (a row's pitch over the line) or the next line, and in karaoke mode the
+// sweep (0 for a line with word times, whose words sweep at their own pace).
+double SecondsToNextMove(double pos, int areaWidth, const LrcFrame& frame,
+                         const std::function<double(const QString&)>& measureWidth);
+
 // The position in seconds of the song (from the start of a CUE track, as the seek bar counts) at
 // which the shown line `row` begins, the lyric offset taken into account; nothing for a row that
 // is not a line, and for plain lyrics.
@@ -141,7 +169,7 @@ double SweepFraction(const LrcFrame& frame, int areaWidth, double textWidth);
 // loaded.
 QString PlainText();
 
-// The lyric menu: 1 toggles karaoke mode (written to Setting.ini at once), 2 makes the lyrics
+// The lyric menu: 1 toggles karaoke mode (KaraOK; the caller stores it), 2 makes the lyrics
 // come half a second later, 3 half a second earlier, 4 takes the song's shift away. Other
 // numbers change nothing.
 enum LrcMenuCommand { CmdKaraoke = 1, CmdLater = 2, CmdEarlier = 3, CmdResetShift = 4 };

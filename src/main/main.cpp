@@ -2,6 +2,9 @@
 // player per data folder, the settings, then the main window (on the session bus when there is
 // one) until the user exits.
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDir>
@@ -9,18 +12,22 @@
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include "app/ArtCache.h"
 #include "app/CommandLine.h"
 #include "app/DataFolders.h"
+#include "app/Settings.h"
 #include "controls/AppIcon.h"
 #include "controls/PictureBox.h"
-#include "platform/ModSetting.h"
-#include "windows/DesktopNotifier.h"
+#include "desktop/DesktopNotifier.h"
+#include "desktop/MprisPlayer.h"
+#include "desktop/SignalExit.h"
+#include "desktop/SingleInstance.h"
+#include "platform/IconvModules.h"
+#include "platform/RawName.h"
+#include "windows/MainButton.h"
 #include "windows/ModDialogs.h"
-#include "windows/MprisPlayer.h"
-#include "windows/SignalExit.h"
-#include "windows/SingleInstance.h"
 #include "windows/frmMain.h"
 
 namespace {
@@ -32,6 +39,11 @@ QString ExecutablePath(const char* argv0) {
   return exe.isEmpty() ? QFileInfo(QString::fromLocal8Bit(argv0)).absoluteFilePath() : exe;
 }
 
+QString CallerFolder() {
+  char buffer[PATH_MAX];
+  return ::getcwd(buffer, sizeof buffer) ? RawName::FromBytes(buffer) : QDir::currentPath();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -40,9 +52,10 @@ int main(int argc, char* argv[]) {
   std::signal(SIGXFSZ, SIG_IGN);
   // Help and version need no display, so they come before the toolkit starts. Paths are made
   // absolute here, against the caller's folder: start-up moves to the program's folder.
-  const QString callerFolder = QDir::currentPath();
+  // Names are taken as the bytes they are (RawName): one that is not UTF-8 still names its file.
+  const QString callerFolder = CallerFolder();
   QStringList raw;
-  for (int i = 1; i < argc; ++i) raw << QString::fromLocal8Bit(argv[i]);
+  for (int i = 1; i < argc; ++i) raw << RawName::FromBytes(argv[i]);
   const CommandLine early = CommandLine::Parse(raw, callerFolder);
   if (early.action == CommandLine::Action::Help) {
     std::fputs(qPrintable(CommandLine::HelpText()), stdout);
@@ -78,8 +91,11 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Sonvale"));
-  // The toolkit has taken its own options (-platform ...) out of the arguments by now.
-  const CommandLine command = CommandLine::Parse(app.arguments().mid(1), callerFolder);
+  // The toolkit has taken its own options (-platform ...) out of argc and argv by now, and left
+  // the rest as the bytes they came as.
+  QStringList rest;
+  for (int i = 1; i < argc; ++i) rest << RawName::FromBytes(argv[i]);
+  const CommandLine command = CommandLine::Parse(rest, callerFolder);
   if (command.action == CommandLine::Action::Error) {
     std::fprintf(stderr, "%s\n", qPrintable(command.error));
     return 2;
@@ -88,17 +104,22 @@ int main(int argc, char* argv[]) {
   app.setQuitOnLastWindowClosed(false);
   app.setDesktopFileName(QStringLiteral("sonvale"));
   app.setWindowIcon(AppIcon());
-  ModSetting::StartupInFolder(folders.settingsFolder());
+  Settings settings;
+  settings.Load(folders.settingsPath());
+  if (!settings.keptDamaged().isEmpty())
+    std::fprintf(stderr, "sonvale: %s could not be read; kept as %s\n", qPrintable(settings.path()),
+                 qPrintable(settings.keptDamaged()));
   if (claimed)
     instance.Listen();
   else if (const int end = claim(command.paths); end >= 0)
     return end;
 
   ModDialogs::LoadToolkitTranslation();  // without it the toolkit's dialogs stay in English
-  frmMain window(folders);
+  AudioSession audio;
+  frmMain window(settings, folders, audio);
   if (!window.ok()) return 0;
   // Ended by the session or by a kill: saved as if the user had chosen the exit command.
-  SignalExit onSignal([&window] { window.cmdPlay_Click(10); });
+  SignalExit onSignal([&window] { window.cmdPlay_Click(MainButton::Exit); });
 
   ArtCache art(folders.cacheFolder() + QStringLiteral("/art"), nullptr, &window.FolderPictures());
   const QDBusConnection bus = QDBusConnection::sessionBus();
@@ -106,6 +127,9 @@ int main(int argc, char* argv[]) {
   mpris.Register();
   DesktopNotifier notifier(bus);
   notifier.Follow(window, art);
+  // Loaded once the event loop runs, so that the first paint does not wait for them.
+  std::optional<IconvModules> iconvModules;
+  QTimer::singleShot(0, &window, [&iconvModules] { iconvModules.emplace(); });
   QObject::connect(&instance, &SingleInstance::Activated, &window, [&window](const QStringList& paths) {
     window.RaiseWindow();
     window.OpenPaths(paths);

@@ -6,13 +6,15 @@
 #include <cstring>
 #include <new>
 
+#include "model/TextArena.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
 
-constexpr qsizetype kMaxPayload = 0x1FFFFFFF;
+constexpr qsizetype kMaxPayload = 0x0FFFFFFF;
 
 std::uint32_t Info(qsizetype bytes, std::uint32_t kind, bool ascii) {
   return std::uint32_t(bytes) | (std::uint32_t(ascii) << 29) | (kind << 30);
@@ -236,6 +238,15 @@ CompactText::Bytes CompactText::Utf8(char (&buffer)[8]) const noexcept {
   return {b->Payload(), qsizetype(b->Size()), true, b->Ascii()};
 }
 
+// The handle is copied out, since a block keeps no more than four-byte alignment.
+struct CompactText::Borrowed {
+  explicit Borrowed(const Block* path) noexcept { std::memcpy(&text.m_v, path->Payload(), sizeof text.m_v); }
+  Borrowed(const Borrowed&) = delete;
+  Borrowed& operator=(const Borrowed&) = delete;
+  ~Borrowed() { text.m_v = 0; }
+  CompactText text;
+};
+
 void CompactText::Release(std::uint64_t v) noexcept {
   Block* b = reinterpret_cast<Block*>(static_cast<std::uintptr_t>(v));
   // The only holder frees without a locked instruction: nobody else can take a reference to it.
@@ -246,24 +257,38 @@ void CompactText::Release(std::uint64_t v) noexcept {
     std::memcpy(&folder, b->Payload(), sizeof folder);
     Unref(folder);
   }
-  ::operator delete(static_cast<void*>(b));
+  if (b->InArena())
+    TextArena::Free(b, b->ArenaPlace());
+  else
+    ::operator delete(static_cast<void*>(b));
 }
 
-std::uint64_t CompactText::MakeUtf8(const char* p, qsizetype n) {
+CompactText::Block* CompactText::NewBlock(std::size_t payload, TextArena* arena, std::size_t align) {
+  static_assert(TextArena::kLargestBlock < (1u << 11) && TextArena::kPlaceBits <= 17);
+  std::uint32_t place = 0;
+  void* memory = arena ? arena->Allocate(sizeof(Block) + payload, align, place) : nullptr;
+  const bool inArena = memory != nullptr;
+  if (!memory) memory = ::operator new(sizeof(Block) + payload);
+  auto* b = static_cast<Block*>(memory);
+  new (&b->ref) std::atomic<std::uint32_t>(1);
+  b->info = inArena ? (1u << 28) | (place << 11) : 0;
+  return b;
+}
+
+std::uint64_t CompactText::MakeUtf8(const char* p, qsizetype n, TextArena* arena) {
   if (n == 0) return 0;
   if (n <= 7) {
     std::uint64_t v = 1 | (std::uint64_t(n) << 1);
     for (qsizetype i = 0; i < n; ++i) v |= std::uint64_t((unsigned char)(p[i])) << (8 * (i + 1));
     return v;
   }
-  auto* b = static_cast<Block*>(::operator new(sizeof(Block) + size_t(n)));
-  new (&b->ref) std::atomic<std::uint32_t>(1);
-  b->info = Info(n, kUtf8, AllAscii(p, n));
+  Block* b = NewBlock(size_t(n), arena, alignof(Block));
+  b->info |= Info(n, kUtf8, AllAscii(p, n));
   std::memcpy(b->Payload(), p, size_t(n));
   return reinterpret_cast<std::uintptr_t>(b);
 }
 
-std::uint64_t CompactText::Make(QStringView s) {
+std::uint64_t CompactText::Make(QStringView s, TextArena* arena) {
   if (s.isEmpty()) return 0;
   const char16_t* p = s.utf16();
   const qsizetype n = s.size();
@@ -275,9 +300,8 @@ std::uint64_t CompactText::Make(QStringView s) {
       for (qsizetype i = 0; i < n; ++i) v |= std::uint64_t(p[i]) << (8 * (i + 1));
       return v;
     }
-    auto* b = static_cast<Block*>(::operator new(sizeof(Block) + size_t(n)));
-    new (&b->ref) std::atomic<std::uint32_t>(1);
-    b->info = Info(n, kUtf8, true);
+    Block* b = NewBlock(size_t(n), arena, alignof(Block));
+    b->info |= Info(n, kUtf8, true);
     NarrowAscii(p, n, b->Payload());
     return reinterpret_cast<std::uintptr_t>(b);
   }
@@ -286,9 +310,8 @@ std::uint64_t CompactText::Make(QStringView s) {
   if (lone || len > kMaxPayload) {
     // Kept as the code units themselves: UTF-8 has no form for a lone surrogate.
     const qsizetype bytes = std::min<qsizetype>(s.size() * 2, kMaxPayload & ~qsizetype(1));
-    auto* b = static_cast<Block*>(::operator new(sizeof(Block) + size_t(bytes)));
-    new (&b->ref) std::atomic<std::uint32_t>(1);
-    b->info = Info(bytes, kUtf16, false);
+    Block* b = NewBlock(size_t(bytes), arena, alignof(Block));
+    b->info |= Info(bytes, kUtf16, false);
     std::memcpy(b->Payload(), s.utf16(), size_t(bytes));
     return reinterpret_cast<std::uintptr_t>(b);
   }
@@ -297,9 +320,8 @@ std::uint64_t CompactText::Make(QStringView s) {
     Encode(s, buffer, ascii);
     return MakeUtf8(buffer, len);
   }
-  auto* b = static_cast<Block*>(::operator new(sizeof(Block) + size_t(len)));
-  new (&b->ref) std::atomic<std::uint32_t>(1);
-  b->info = Info(len, kUtf8, len == s.size());  // each character past ASCII takes two bytes or more
+  Block* b = NewBlock(size_t(len), arena, alignof(Block));
+  b->info |= Info(len, kUtf8, len == s.size());  // each character past ASCII takes two bytes or more
   Encode(s, b->Payload(), ascii);
   return reinterpret_cast<std::uintptr_t>(b);
 }
@@ -310,7 +332,7 @@ CompactText CompactText::Like(QStringView s, const CompactText& like) {
   return CompactText(s);
 }
 
-CompactText CompactText::PathLike(QStringView path, const CompactText& like) {
+CompactText CompactText::PathLike(QStringView path, const CompactText& like, TextArena* arena) {
   const qsizetype slash = LastSlash(path.utf16(), path.size());
   if (slash < 1) return Like(path, like);
   const QStringView folderText = path.left(slash + 1), tail = path.mid(slash + 1);
@@ -320,18 +342,17 @@ CompactText CompactText::PathLike(QStringView path, const CompactText& like) {
   if (lone || tailBytes > kMaxPayload / 2 || folderText.size() > kMaxPayload / 8) return CompactText(path);
   CompactText folder;
   if (like.KindOf() == kPath) {
-    const CompactText& likeFolder = *reinterpret_cast<const CompactText*>(like.HeapBlock()->Payload());
-    if (likeFolder.MatchAt(folderText, 0) == folderText.size()) folder = likeFolder;
+    const Borrowed likeFolder(like.HeapBlock());
+    if (likeFolder.text.MatchAt(folderText, 0) == folderText.size()) folder = likeFolder.text;
   }
   if (folder.isEmpty()) {
-    folder = CompactText(folderText);
+    folder = CompactText(std::uint64_t(Make(folderText, arena)));
     if (folder.KindOf() != kUtf8) return CompactText(path);
   }
-  auto* b = static_cast<Block*>(::operator new(sizeof(Block) + sizeof(std::uint64_t) + size_t(tailBytes)));
-  new (&b->ref) std::atomic<std::uint32_t>(1);
+  Block* b = NewBlock(sizeof(std::uint64_t) + size_t(tailBytes), arena, alignof(Block));
   char* bytes = b->Payload() + sizeof(std::uint64_t);
   Encode(tail, bytes, tailAscii);
-  b->info = Info(qsizetype(sizeof(std::uint64_t)) + tailBytes, kPath, tailBytes == tail.size());
+  b->info |= Info(qsizetype(sizeof(std::uint64_t)) + tailBytes, kPath, tailBytes == tail.size());
   Ref(folder.m_v);
   std::memcpy(b->Payload(), &folder.m_v, sizeof folder.m_v);
   return CompactText(reinterpret_cast<std::uintptr_t>(b));
@@ -340,7 +361,8 @@ CompactText CompactText::PathLike(QStringView path, const CompactText& like) {
 bool CompactText::FolderAndName(CompactText& folder, const char*& name, qsizetype& nameBytes) const {
   if (KindOf() != kPath) return false;
   const Block* b = HeapBlock();
-  folder = *reinterpret_cast<const CompactText*>(b->Payload());
+  const Borrowed held(b);
+  folder = held.text;  // a reference of its own
   name = b->Payload() + sizeof(std::uint64_t);
   nameBytes = qsizetype(b->Size()) - qsizetype(sizeof(std::uint64_t));
   return true;
@@ -350,8 +372,8 @@ void CompactText::GetPieces(Pieces& out, char (&buffer)[8]) const noexcept {
   out.count = 0;
   if (KindOf() == kPath) {
     const Block* b = HeapBlock();
-    const CompactText& folder = *reinterpret_cast<const CompactText*>(b->Payload());
-    const Bytes f = folder.Utf8(buffer);
+    const Borrowed folder(b);
+    const Bytes f = folder.text.Utf8(buffer);
     out.data[0] = f.data;
     out.size[0] = f.size;
     out.ascii[0] = f.ascii;
@@ -391,8 +413,7 @@ qsizetype CompactText::BlockSizeAtMost() const noexcept {
     case kUtf16:
       return qsizetype(b->Size() / 2);
     case kPath:
-      return reinterpret_cast<const CompactText*>(b->Payload())->SizeAtMost() + qsizetype(b->Size()) -
-             qsizetype(sizeof(std::uint64_t));
+      return Borrowed(b).text.SizeAtMost() + qsizetype(b->Size()) - qsizetype(sizeof(std::uint64_t));
     default:
       return qsizetype(b->Size());
   }

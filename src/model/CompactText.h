@@ -9,8 +9,11 @@
 #include <QString>
 #include <QStringView>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+
+class TextArena;
 
 class CompactText {
  public:
@@ -18,6 +21,8 @@ class CompactText {
   CompactText(const QString& s) : m_v(Make(QStringView(s))) {}             // NOLINT: converts like a QString
   CompactText(QStringView s) : m_v(Make(s)) {}                             // NOLINT
   CompactText(const char* utf8) : CompactText(QString::fromUtf8(utf8)) {}  // NOLINT
+  // The same text with its block, when it needs one, cut from `arena`.
+  CompactText(QStringView s, TextArena& arena) : m_v(Make(s, &arena)) {}
   CompactText(const CompactText& o) noexcept : m_v(o.m_v) { Ref(m_v); }
   CompactText(CompactText&& o) noexcept : m_v(o.m_v) { o.m_v = 0; }
   ~CompactText() { Unref(m_v); }
@@ -39,8 +44,9 @@ class CompactText {
   CompactText& operator=(const char* s) { return *this = CompactText(s); }
 
   // `path` with its folder (the text up to the last "/") held by `like` when that names the
-  // same folder, so that the songs of one folder keep the folder once.
-  static CompactText PathLike(QStringView path, const CompactText& like);
+  // same folder, so that the songs of one folder keep the folder once; new blocks from `arena`
+  // when one is given.
+  static CompactText PathLike(QStringView path, const CompactText& like, TextArena* arena = nullptr);
   // The same text as `like` shares its block.
   static CompactText Like(QStringView s, const CompactText& like);
   // A path made by PathLike with a folder: the folder (shared, so the same handle for the songs
@@ -109,11 +115,16 @@ class CompactText {
   enum Kind : std::uint32_t { kUtf8 = 0, kUtf16 = 1, kPath = 2 };
   struct Block {
     std::atomic<std::uint32_t> ref;
-    std::uint32_t info;  // payload bytes in bits 0-28, bit 29 set when all ASCII, the kind above
+    // Payload bytes in bits 0-27, bit 28 set when cut from a TextArena, bit 29 when all ASCII,
+    // the kind above. A block from an arena is small: its bytes take bits 0-10, its place in
+    // the arena's chunk bits 11-27.
+    std::uint32_t info;
     // kUtf8: the bytes; kUtf16: the code units; kPath: the folder's handle, then the rest as UTF-8.
     char* Payload() { return reinterpret_cast<char*>(this + 1); }
     const char* Payload() const { return reinterpret_cast<const char*>(this + 1); }
-    std::uint32_t Size() const { return info & 0x1FFFFFFFu; }
+    std::uint32_t Size() const { return info & ((info & (1u << 28)) ? 0x7FFu : 0x0FFFFFFFu); }
+    bool InArena() const { return (info >> 28) & 1; }
+    std::uint32_t ArenaPlace() const { return (info >> 11) & 0x1FFFFu; }
     bool Ascii() const { return (info >> 29) & 1; }
     Kind KindOf() const { return Kind(info >> 30); }
   };
@@ -126,9 +137,14 @@ class CompactText {
   };
 
   explicit CompactText(std::uint64_t v) noexcept : m_v(v) {}
-  static std::uint64_t Make(QStringView s);
+  // The folder of a path block, read without a reference of its own (the path holds one).
+  struct Borrowed;
+  static std::uint64_t Make(QStringView s, TextArena* arena = nullptr);
+  // A block with room for `payload` bytes and one reference, its info holding only where it
+  // came from.
+  static Block* NewBlock(std::size_t payload, TextArena* arena, std::size_t align);
   qsizetype BlockSizeAtMost() const noexcept;
-  static std::uint64_t MakeUtf8(const char* p, qsizetype n);
+  static std::uint64_t MakeUtf8(const char* p, qsizetype n, TextArena* arena = nullptr);
   // Inline and empty texts own nothing: the check stays inline, so records copy and go cheaply.
   static void Ref(std::uint64_t v) noexcept {
     if (v != 0 && (v & 1) == 0)

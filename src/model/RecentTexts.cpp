@@ -16,6 +16,6 @@ CompactText RecentTexts::Get(QStringView s) {
     return set.latest.text;
   }
   set.before = std::move(set.latest);
-  set.latest = Entry{hash, CompactText(s)};
+  set.latest = Entry{hash, CompactText(s, m_arena)};
   return set.latest.text;
 }

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-clsArray::clsArray() {
-  m_lKeyIndex.fill(-1);
-  for (int i = 0; i < kCapacity; ++i) m_lFreeKeys[i] = kCapacity - 1 - i;
-}
+clsArray::clsArray() { m_lKeyIndex.fill(-1); }
 
 bool clsArray::Add(const ItemPtr& Obj, int before, int Key) {
   if (m_lCount == kCapacity) return false;
@@ -15,17 +12,22 @@ bool clsArray::Add(const ItemPtr& Obj, int before, int Key) {
     if (Key < 0 || Key >= kCapacity || m_lKeyIndex[Key] != -1) return false;
     key = Key;
   } else {
-    key = m_lFreeKeys[--m_lFreeCount];
+    if (m_lFreedKeys.empty()) {
+      key = m_lNeverUsed++;
+    } else {
+      key = m_lFreedKeys.back();
+      m_lFreedKeys.pop_back();
+    }
   }
   if (before >= 0 && before <= m_lCount - 1) {
     for (int p = before; p < m_lCount; ++p) ++m_lKeyIndex[m_lIndexKey[p]];
     std::copy_backward(m_lIndexKey.begin() + before, m_lIndexKey.begin() + m_lCount,
                        m_lIndexKey.begin() + m_lCount + 1);
-    m_lIndexKey[before] = key;
-    m_lKeyIndex[key] = before;
+    m_lIndexKey[before] = Slot(key);
+    m_lKeyIndex[key] = Slot(before);
   } else {
-    m_lIndexKey[m_lCount] = key;
-    m_lKeyIndex[key] = m_lCount;
+    m_lIndexKey[m_lCount] = Slot(key);
+    m_lKeyIndex[key] = Slot(m_lCount);
   }
   m_oItems[key] = Obj;
   ++m_lCount;
@@ -35,7 +37,7 @@ bool clsArray::Add(const ItemPtr& Obj, int before, int Key) {
 void clsArray::Remove(int index) {
   if (index < 0 || index >= m_lCount) return;
   int key = m_lIndexKey[index];
-  if (!m_bCustomKeys) m_lFreeKeys[m_lFreeCount++] = key;
+  if (!m_bCustomKeys) m_lFreedKeys.push_back(Slot(key));
   m_lKeyIndex[key] = -1;
   m_oItems[key].reset();
   if (index < m_lCount - 1) {
@@ -78,8 +80,8 @@ ItemPtr clsArray::itemByKey(int Key) const {
 
 void clsArray::Exchange(int i, int j) {
   if (i < 0 || j < 0 || i >= m_lCount || j >= m_lCount) return;
-  m_lKeyIndex[m_lIndexKey[i]] = j;
-  m_lKeyIndex[m_lIndexKey[j]] = i;
+  m_lKeyIndex[m_lIndexKey[i]] = Slot(j);
+  m_lKeyIndex[m_lIndexKey[j]] = Slot(i);
   std::swap(m_lIndexKey[i], m_lIndexKey[j]);
 }
 
@@ -93,6 +95,6 @@ void clsArray::Sort(int key1, int key2) {
     for (int p = i1 + 1; p <= i2; ++p) --m_lKeyIndex[m_lIndexKey[p]];
     std::copy(m_lIndexKey.begin() + i1 + 1, m_lIndexKey.begin() + i2 + 1, m_lIndexKey.begin() + i1);
   }
-  m_lIndexKey[i2] = key1;
-  m_lKeyIndex[key1] = i2;
+  m_lIndexKey[i2] = Slot(key1);
+  m_lKeyIndex[key1] = Slot(i2);
 }

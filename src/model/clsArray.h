@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "model/clsItem.h"
 
@@ -31,11 +32,16 @@ class clsArray {
   bool IsCustomKeys() const { return m_bCustomKeys; }
 
  private:
-  std::array<std::int32_t, kCapacity> m_lKeyIndex;
-  std::array<std::int32_t, kCapacity> m_lIndexKey;
-  std::array<std::int32_t, kCapacity> m_lFreeKeys;
+  // Keys and positions stay below kCapacity: 16 bits each keep a full list's tables small.
+  using Slot = std::int16_t;
+  static_assert(kCapacity <= 32767);
+  std::array<Slot, kCapacity> m_lKeyIndex;
+  std::array<Slot, kCapacity> m_lIndexKey;
   std::array<ItemPtr, kCapacity> m_oItems;  // by key
-  std::int32_t m_lFreeCount = kCapacity;
+  // The free keys as a stack: those given back, last in first out, above those never used,
+  // which come in rising order.
+  std::vector<Slot> m_lFreedKeys;
+  std::int32_t m_lNeverUsed = 0;  // the lowest key never used
   std::int32_t m_lCount = 0;
   bool m_bCustomKeys = false;
 };

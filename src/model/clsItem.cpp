@@ -20,21 +20,17 @@ void clsItem::SongInfo(const clsItem& nItem) {
   Channel = nItem.Channel;
   FileSize = nItem.FileSize;
   FileType = nItem.FileType;
-  Tinte1 = nItem.Tinte1;
-  Tinte2 = nItem.Tinte2;
-  Tinte3 = nItem.Tinte3;
-  Tinte4 = nItem.Tinte4;
-  Tinte5 = nItem.Tinte5;
   FullTitle = nItem.FullTitle;
   Genre = nItem.Genre;
-  Test3 = nItem.Test3;
-  Test4 = nItem.Test4;
-  Test5 = nItem.Test5;
-  Tlong1 = nItem.Tlong1;
-  Tlong2 = nItem.Tlong2;
-  Tlong3 = nItem.Tlong3;
-  Tlong4 = nItem.Tlong4;
-  Tlong5 = nItem.Tlong5;
+  // Test3..Test5, Tlong1..Tlong5 and Tinte1..Tinte5; the positions stay.
+  const ReservedFields* from = nItem.m_oSide.Reserved();
+  if (!from && !m_oSide.Reserved()) return;
+  ReservedFields& to = m_oSide.MakeReserved();
+  const ReservedFields none;
+  if (!from) from = &none;
+  std::copy(std::begin(from->texts), std::end(from->texts), std::begin(to.texts));
+  std::copy(std::begin(from->longs), std::end(from->longs), std::begin(to.longs));
+  std::copy(std::begin(from->shorts), std::end(from->shorts), std::begin(to.shorts));
 }
 
 namespace {
@@ -43,37 +39,90 @@ bool SameText(const CompactText& kept, const CompactText& field) { return kept.S
 
 }  // namespace
 
-void clsItem::FoldedKey::Free::operator()(Block* b) const {
-  b->~Block();
-  ::operator delete(static_cast<void*>(b));
+void clsItem::Side::FreeKey(KeyBlock* key) noexcept {
+  if (!key) return;
+  key->~KeyBlock();
+  ::operator delete(static_cast<void*>(key));
 }
 
-const clsItem::FoldedKey::Block& clsItem::FoldedKey::Get(const clsItem& item) const {
-  Block* b = m_block.get();
-  if (b && SameText(b->file, item.File) && SameText(b->artist, item.Artist) &&
-      SameText(b->album, item.Album) && SameText(b->title, item.Title))
+void clsItem::Side::Clear(std::uintptr_t v) noexcept {
+  if (v & 1) {
+    Extra* e = reinterpret_cast<Extra*>(v & ~std::uintptr_t(1));
+    FreeKey(e->key);
+    delete e;
+  } else {
+    FreeKey(reinterpret_cast<KeyBlock*>(v));
+  }
+}
+
+std::uintptr_t clsItem::Side::Copy(const Side& o) {
+  const ReservedFields* r = o.Reserved();
+  if (!r) return 0;
+  auto* e = new Extra{*r, nullptr};
+  return reinterpret_cast<std::uintptr_t>(e) | 1;
+}
+
+clsItem::Side& clsItem::Side::operator=(const Side& o) {
+  if (this == &o) return *this;
+  const std::uintptr_t v = Copy(o);
+  Clear(Load());
+  Store(v);
+  return *this;
+}
+
+clsItem::Side& clsItem::Side::operator=(Side&& o) noexcept {
+  if (this != &o) {
+    Clear(Load());
+    Store(o.Load());
+    o.Store(0);
+  }
+  return *this;
+}
+
+ReservedFields& clsItem::Side::MakeReserved() {
+  std::uintptr_t v = Load();
+  if (!(v & 1)) {
+    auto* e = new Extra{{}, reinterpret_cast<KeyBlock*>(v)};
+    v = reinterpret_cast<std::uintptr_t>(e) | 1;
+    Store(v);
+  }
+  return reinterpret_cast<Extra*>(v & ~std::uintptr_t(1))->fields;
+}
+
+void clsItem::Side::SetKey(KeyBlock* key) const noexcept {
+  const std::uintptr_t v = Load();
+  if (v & 1) {
+    Extra* e = reinterpret_cast<Extra*>(v & ~std::uintptr_t(1));
+    FreeKey(e->key);
+    e->key = key;
+  } else {
+    FreeKey(reinterpret_cast<KeyBlock*>(v));
+    Store(reinterpret_cast<std::uintptr_t>(key));
+  }
+}
+
+const clsItem::KeyBlock& clsItem::Key() const {
+  const KeyBlock* b = m_oSide.GetKey();
+  if (b && SameText(b->file, File) && SameText(b->artist, Artist) && SameText(b->album, Album) &&
+      SameText(b->title, Title))
     return *b;
-  const SearchKey::Key key = SearchKey::Build(item.File, item.Artist, item.Album, item.Title);
-  m_block.reset();  // the old texts go before the new block is made
-  void* memory = ::operator new(sizeof(Block) + size_t(key.bytes.size()) + 1);
-  b = new (memory) Block{item.File,
-                         item.Artist,
-                         item.Album,
-                         item.Title,
-                         std::int32_t(key.bytes.size()),
-                         std::int32_t(key.textSize)};
-  std::memcpy(const_cast<char*>(b->Bytes()), key.bytes.constData(), size_t(key.bytes.size()) + 1);
-  m_block.reset(b);
-  return *b;
+  const SearchKey::Key key = SearchKey::Build(File, Artist, Album, Title);
+  m_oSide.SetKey(nullptr);  // the old texts go before the new block is made
+  void* memory = ::operator new(sizeof(KeyBlock) + size_t(key.bytes.size()) + 1);
+  auto* made = new (memory)
+      KeyBlock{File, Artist, Album, Title, std::int32_t(key.bytes.size()), std::int32_t(key.textSize)};
+  std::memcpy(const_cast<char*>(made->Bytes()), key.bytes.constData(), size_t(key.bytes.size()) + 1);
+  m_oSide.SetKey(made);
+  return *made;
 }
 
 QByteArrayView clsItem::SearchKeyView() const {
-  const FoldedKey::Block& b = m_oKey.Get(*this);
+  const KeyBlock& b = Key();
   return QByteArrayView(b.Bytes(), b.textSize);
 }
 
 QByteArrayView clsItem::SearchPinyinView() const {
-  const FoldedKey::Block& b = m_oKey.Get(*this);
+  const KeyBlock& b = Key();
   return QByteArrayView(b.Bytes() + b.textSize + 1, b.size - b.textSize - 1);
 }
 
@@ -266,3 +315,7 @@ qsizetype FullTitleText::WriteUtf16Le(char* out, qsizetype units) const {
 }
 
 void FullTitleText::Fix() { m_text = CompactText(toString()); }
+
+// Every song of a collection pays this much: what most songs leave empty is held apart to keep it
+// small.
+static_assert(sizeof(void*) != 8 || sizeof(clsItem) <= 104, "a song record grew");

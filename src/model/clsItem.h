@@ -4,10 +4,12 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "model/CompactText.h"
 
@@ -85,6 +87,85 @@ class FullTitleText {
   CompactText m_text;
 };
 
+// The fields a record keeps but most songs leave empty: the reserved Test3..Test5, Tlong1..Tlong5
+// and Tinte1..Tinte5, and the byte positions of a CUE track. A record holds them in a block of
+// its own only once one of them is set.
+struct ReservedFields {
+  CompactText texts[3];
+  std::int32_t longs[5] = {};
+  std::int16_t shorts[5] = {};
+  std::int64_t positions[2] = {};  // Offset, Length
+};
+
+// One reserved number, read and assigned like the field it stands for; it takes no room in the
+// record. Lives only inside a record.
+template <typename T, int Which>
+class ReservedNumber {
+ public:
+  using value_type = T;
+  operator T() const noexcept;  // NOLINT: read like the number
+  ReservedNumber& operator=(T v);
+  ReservedNumber& operator=(const ReservedNumber& o) { return *this = T(o); }
+
+ private:
+  friend class clsItem;
+  ReservedNumber() = default;
+  ReservedNumber(const ReservedNumber&) = default;
+  const clsItem& Owner() const noexcept;
+  clsItem& Owner() noexcept { return const_cast<clsItem&>(std::as_const(*this).Owner()); }
+};
+
+// One reserved text, read and assigned like a CompactText field; it takes no room in the record.
+// Lives only inside a record.
+template <int Which>
+class ReservedText {
+ public:
+  operator CompactText() const { return Get(); }  // NOLINT: read like the text
+  CompactText Get() const;
+  QString toString() const { return Get().toString(); }
+  QByteArray toUtf8() const { return Get().toUtf8(); }
+  std::string toStdString() const { return Get().toStdString(); }
+  bool isEmpty() const noexcept;
+  qsizetype size() const { return Get().size(); }
+  qsizetype length() const { return size(); }
+  ReservedText& operator=(const CompactText& s);
+  ReservedText& operator=(const QString& s) { return *this = CompactText(s); }
+  ReservedText& operator=(const char* s) { return *this = CompactText(s); }
+  ReservedText& operator=(const ReservedText& o) { return *this = o.Get(); }
+
+  friend bool operator==(const ReservedText& a, const QString& b) { return a.Get() == b; }
+  friend bool operator==(const ReservedText& a, const char* b) { return a.Get() == b; }
+  friend bool operator==(const ReservedText& a, const CompactText& b) { return a.Get() == b; }
+
+ private:
+  friend class clsItem;
+  ReservedText() = default;
+  ReservedText(const ReservedText&) = default;
+  const clsItem& Owner() const noexcept;
+  clsItem& Owner() noexcept { return const_cast<clsItem&>(std::as_const(*this).Owner()); }
+};
+
+// A byte position in the decoded stream, Offset or Length: 64-bit, since a long image (an
+// audiobook, a DJ mix) runs past 2^31 bytes in 3 h 22 min. Read and assigned like the number;
+// it takes no room in the record. Lives only inside a record.
+template <int Which>
+class BytePosition {
+ public:
+  using value_type = std::int64_t;
+  operator std::int64_t() const noexcept;  // NOLINT: read like the number
+  BytePosition& operator=(std::int64_t v);
+  BytePosition& operator=(const BytePosition& o) { return *this = std::int64_t(o); }
+  BytePosition& operator+=(std::int64_t d) { return *this = std::int64_t(*this) + d; }
+  BytePosition& operator-=(std::int64_t d) { return *this = std::int64_t(*this) - d; }
+
+ private:
+  friend class clsItem;
+  BytePosition() = default;
+  BytePosition(const BytePosition&) = default;
+  const clsItem& Owner() const noexcept;
+  clsItem& Owner() noexcept { return const_cast<clsItem&>(std::as_const(*this).Owner()); }
+};
+
 class clsItem {
  public:
   TitlePartText<0> Title;
@@ -94,24 +175,40 @@ class clsItem {
   TitlePartText<4> Year;
   FullTitleText FullTitle;
   CompactText Genre;
-  CompactText Test3;
-  CompactText Test4;
-  CompactText Test5;
-  float Time = 0.0f;  // length in bytes of 44 100 Hz 16-bit stereo sound
+  [[no_unique_address]] ReservedText<0> Test3;
+  [[no_unique_address]] ReservedText<1> Test4;
+  [[no_unique_address]] ReservedText<2> Test5;
   CompactText File;
   CompactText FileType;
+  float Time = 0.0f;  // length in bytes of 44 100 Hz 16-bit stereo sound
   std::int32_t FileSize = 0;
+  std::int32_t Samples = 0;
   bool Tag = false;
   bool Http = false;
   bool Cue = false;
-  std::int32_t Offset = 0;
-  std::int32_t Length = 0;
-  std::int32_t Samples = 0;
-  std::int32_t Tlong1 = 0, Tlong2 = 0, Tlong3 = 0, Tlong4 = 0, Tlong5 = 0;
+  [[no_unique_address]] BytePosition<0> Offset;
+  [[no_unique_address]] BytePosition<1> Length;
+  [[no_unique_address]] ReservedNumber<std::int32_t, 0> Tlong1;
+  [[no_unique_address]] ReservedNumber<std::int32_t, 1> Tlong2;
+  [[no_unique_address]] ReservedNumber<std::int32_t, 2> Tlong3;
+  [[no_unique_address]] ReservedNumber<std::int32_t, 3> Tlong4;
+  [[no_unique_address]] ReservedNumber<std::int32_t, 4> Tlong5;
   std::int16_t BitRate = 0;
   std::int16_t Channel = 0;
   std::int16_t Rating = 0;
-  std::int16_t Tinte1 = 0, Tinte2 = 0, Tinte3 = 0, Tinte4 = 0, Tinte5 = 0;
+  [[no_unique_address]] ReservedNumber<std::int16_t, 0> Tinte1;
+  [[no_unique_address]] ReservedNumber<std::int16_t, 1> Tinte2;
+  [[no_unique_address]] ReservedNumber<std::int16_t, 2> Tinte3;
+  [[no_unique_address]] ReservedNumber<std::int16_t, 3> Tinte4;
+  [[no_unique_address]] ReservedNumber<std::int16_t, 4> Tinte5;
+
+  // The largest byte position or length a record keeps (Time, Offset, Length): 2^39 - 1, some
+  // 36 days of sound.
+  static constexpr std::int64_t MaxPosition = (std::int64_t(1) << 39) - 1;
+
+  // The reserved fields and positions in one look, for a pass over all of them; null while all
+  // are empty.
+  const ReservedFields* Reserved() const noexcept { return m_oSide.Reserved(); }
 
   // Copies the descriptive fields of `nItem` (not File, Tag, Http, Cue, Offset, Length). The
   // user's Rating is kept: a tag refresh never clears what the user chose.
@@ -141,6 +238,12 @@ class clsItem {
   friend class FullTitleText;
   template <int>
   friend class TitlePartText;
+  template <typename, int>
+  friend class ReservedNumber;
+  template <int>
+  friend class ReservedText;
+  template <int>
+  friend class BytePosition;
   // The made full title in at most eleven pieces: texts of this record and separators.
   // Filled only as far as MadeTitlePieces says: left uninitialised, since every record saved
   // asks for them.
@@ -158,30 +261,53 @@ class clsItem {
   // has been searched pays one pointer in itself and one allocation. The kept texts share the
   // fields' buffers: the same buffer means the same text, and a reassigned or changed field
   // always shows a different one. A copy of a record starts without a key and folds again.
-  class FoldedKey {
+  struct KeyBlock {
+    CompactText file, artist, album, title;
+    std::int32_t size = 0, textSize = 0;
+    const char* Bytes() const { return reinterpret_cast<const char*>(this + 1); }
+  };
+  const KeyBlock& Key() const;
+
+  // One word for what most records never need: the search key alone, or the key and the
+  // reserved fields. A copy copies the reserved fields, never the key.
+  class Side {
    public:
-    FoldedKey() = default;
-    FoldedKey(const FoldedKey&) {}
-    FoldedKey(FoldedKey&&) noexcept = default;
-    FoldedKey& operator=(const FoldedKey&) {
-      m_block.reset();
-      return *this;
+    Side() noexcept = default;
+    Side(const Side& o) : m_v(Copy(o)) {}
+    Side(Side&& o) noexcept : m_v(o.Load()) { o.Store(0); }
+    Side& operator=(const Side& o);
+    Side& operator=(Side&& o) noexcept;
+    ~Side() { Clear(Load()); }
+
+    const ReservedFields* Reserved() const noexcept {
+      const std::uintptr_t v = Load();
+      return (v & 1) ? &reinterpret_cast<const Extra*>(v & ~std::uintptr_t(1))->fields : nullptr;
     }
-    FoldedKey& operator=(FoldedKey&&) noexcept = default;
-    struct Block {
-      CompactText file, artist, album, title;
-      std::int32_t size = 0, textSize = 0;
-      const char* Bytes() const { return reinterpret_cast<const char*>(this + 1); }
-    };
-    const Block& Get(const clsItem& item) const;
+    ReservedFields& MakeReserved();
+    KeyBlock* GetKey() const noexcept {
+      const std::uintptr_t v = Load();
+      return (v & 1) ? reinterpret_cast<const Extra*>(v & ~std::uintptr_t(1))->key
+                     : reinterpret_cast<KeyBlock*>(v);
+    }
+    void SetKey(KeyBlock* key) const noexcept;  // frees the one it replaces
 
    private:
-    struct Free {
-      void operator()(Block* b) const;
+    struct Extra {
+      ReservedFields fields;
+      KeyBlock* key = nullptr;
     };
-    mutable std::unique_ptr<Block, Free> m_block;
+    static std::uintptr_t Copy(const Side& o);
+    static void Clear(std::uintptr_t v) noexcept;
+    static void FreeKey(KeyBlock* key) noexcept;
+    // 0; a KeyBlock*; or an Extra* with the low bit set.
+    // Relaxed: a search on the window's thread may set the key while the saver's thread reads the
+    // reserved fields of the same record, which only a change of the record (under its lock)
+    // moves.
+    std::uintptr_t Load() const noexcept { return m_v.load(std::memory_order_relaxed); }
+    void Store(std::uintptr_t v) const noexcept { m_v.store(v, std::memory_order_relaxed); }
+    mutable std::atomic<std::uintptr_t> m_v{0};
   };
-  FoldedKey m_oKey;
+  Side m_oSide;
 };
 
 // A record's parts find the record from their own place in it.
@@ -202,6 +328,86 @@ inline const clsItem& FullTitleText::Owner() const noexcept {
   return *reinterpret_cast<const clsItem*>(reinterpret_cast<const char*>(this) -
                                            offsetof(clsItem, FullTitle));
 }
+
+template <typename T, int Which>
+const clsItem& ReservedNumber<T, Which>::Owner() const noexcept {
+  constexpr std::size_t longs[] = {offsetof(clsItem, Tlong1), offsetof(clsItem, Tlong2),
+                                   offsetof(clsItem, Tlong3), offsetof(clsItem, Tlong4),
+                                   offsetof(clsItem, Tlong5)};
+  constexpr std::size_t shorts[] = {offsetof(clsItem, Tinte1), offsetof(clsItem, Tinte2),
+                                    offsetof(clsItem, Tinte3), offsetof(clsItem, Tinte4),
+                                    offsetof(clsItem, Tinte5)};
+  constexpr std::size_t at = sizeof(T) == 4 ? longs[Which] : shorts[Which];
+  return *reinterpret_cast<const clsItem*>(reinterpret_cast<const char*>(this) - at);
+}
+
+template <int Which>
+const clsItem& ReservedText<Which>::Owner() const noexcept {
+  constexpr std::size_t offsets[] = {offsetof(clsItem, Test3), offsetof(clsItem, Test4),
+                                     offsetof(clsItem, Test5)};
+  return *reinterpret_cast<const clsItem*>(reinterpret_cast<const char*>(this) - offsets[Which]);
+}
+
+template <int Which>
+const clsItem& BytePosition<Which>::Owner() const noexcept {
+  constexpr std::size_t offsets[] = {offsetof(clsItem, Offset), offsetof(clsItem, Length)};
+  return *reinterpret_cast<const clsItem*>(reinterpret_cast<const char*>(this) - offsets[Which]);
+}
 #pragma GCC diagnostic pop
+
+template <int Which>
+BytePosition<Which>::operator std::int64_t() const noexcept {
+  const ReservedFields* r = Owner().m_oSide.Reserved();
+  return r ? r->positions[Which] : 0;
+}
+
+template <int Which>
+BytePosition<Which>& BytePosition<Which>::operator=(std::int64_t v) {
+  clsItem& owner = Owner();
+  if (v != 0 || owner.m_oSide.Reserved()) owner.m_oSide.MakeReserved().positions[Which] = v;
+  return *this;
+}
+
+template <typename T, int Which>
+ReservedNumber<T, Which>::operator T() const noexcept {
+  const ReservedFields* r = Owner().m_oSide.Reserved();
+  if (!r) return 0;
+  if constexpr (sizeof(T) == 4)
+    return r->longs[Which];
+  else
+    return r->shorts[Which];
+}
+
+template <typename T, int Which>
+ReservedNumber<T, Which>& ReservedNumber<T, Which>::operator=(T v) {
+  clsItem& owner = Owner();
+  if (v == 0 && !owner.m_oSide.Reserved()) return *this;
+  ReservedFields& r = owner.m_oSide.MakeReserved();
+  if constexpr (sizeof(T) == 4)
+    r.longs[Which] = v;
+  else
+    r.shorts[Which] = v;
+  return *this;
+}
+
+template <int Which>
+CompactText ReservedText<Which>::Get() const {
+  const ReservedFields* r = Owner().m_oSide.Reserved();
+  return r ? r->texts[Which] : CompactText();
+}
+
+template <int Which>
+bool ReservedText<Which>::isEmpty() const noexcept {
+  const ReservedFields* r = Owner().m_oSide.Reserved();
+  return !r || r->texts[Which].isEmpty();
+}
+
+template <int Which>
+ReservedText<Which>& ReservedText<Which>::operator=(const CompactText& s) {
+  clsItem& owner = Owner();
+  if (s.isEmpty() && !owner.m_oSide.Reserved()) return *this;
+  owner.m_oSide.MakeReserved().texts[Which] = s;
+  return *this;
+}
 
 using ItemPtr = std::shared_ptr<clsItem>;

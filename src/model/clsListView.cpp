@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <QHash>
+#include <algorithm>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,9 @@ bool clsListView::ArrAdd(const ItemPtr& Item, int before) {
 
 void clsListView::ArrRemove(int Item) {
   if (Item < 0 || Item >= m_oView->Count()) return;
+  // The key goes back to the free keys, and a later song may get it: it must not inherit a place.
+  const int key = m_oView->keyByIndex(Item);
+  if (std::find(m_queue.begin(), m_queue.end(), key) != m_queue.end()) QueueRemove(key);
   if (m_oView != m_oFull) m_oFull->RemoveByKey(m_oView->keyByIndex(Item));
   if (m_pControl) m_pControl->Remove(Item);
   m_oView->Remove(Item);
@@ -54,7 +58,58 @@ ItemPtr clsListView::PlayingItem() const {
   return m_oView->indexByKey(m_lPlaying) < 0 ? nullptr : m_oView->itemByKey(m_lPlaying);
 }
 
-int clsListView::indexOfFollowing() const { return m_oView->indexByKey(m_lFollowing); }
+int clsListView::indexOfFollowing() const {
+  for (int key : m_queue)
+    if (const int index = m_oView->indexByKey(key); index >= 0) return index;
+  return m_oView->indexByKey(m_lFollowing);
+}
+
+int clsListView::TakeFollowing() {
+  const int index = indexOfFollowing();
+  const int key = m_oView->keyByIndex(index);
+  if (index >= 0 && std::find(m_queue.begin(), m_queue.end(), key) != m_queue.end()) QueueRemove(key);
+  return index;
+}
+
+void clsListView::RedrawQueued() {
+  if (!m_pControl) return;
+  for (int key : m_queue) m_pControl->RedrawItem(m_oView->indexByKey(key));
+}
+
+void clsListView::QueueAdd(int key) {
+  if (m_oFull->indexByKey(key) < 0 || std::find(m_queue.begin(), m_queue.end(), key) != m_queue.end()) return;
+  m_queue.push_back(key);
+  if (m_pControl) m_pControl->RedrawItem(m_oView->indexByKey(key));
+}
+
+void clsListView::QueueFirst(int key) {
+  if (m_oFull->indexByKey(key) < 0) return;
+  m_queue.erase(std::remove(m_queue.begin(), m_queue.end(), key), m_queue.end());
+  m_queue.insert(m_queue.begin(), key);
+  RedrawQueued();  // every place behind the head moved
+}
+
+void clsListView::QueueRemove(int key) {
+  const auto at = std::find(m_queue.begin(), m_queue.end(), key);
+  if (at == m_queue.end()) return;
+  m_queue.erase(at);
+  if (m_pControl) m_pControl->RedrawItem(m_oView->indexByKey(key));
+  RedrawQueued();
+}
+
+void clsListView::QueueClear() {
+  std::vector<int> was;
+  was.swap(m_queue);
+  if (m_pControl)
+    for (int key : was) m_pControl->RedrawItem(m_oView->indexByKey(key));
+}
+
+int clsListView::QueuePlace(int index) const {
+  const int key = m_oView->keyByIndex(index);
+  if (index < 0 || key < 0) return 0;
+  const auto at = std::find(m_queue.begin(), m_queue.end(), key);
+  return at == m_queue.end() ? 0 : int(at - m_queue.begin()) + 1;
+}
 
 void clsListView::followingByIndex(int ind) {
   int previous = m_oView->indexByKey(m_lFollowing);

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "model/clsArray.h"
 #include "model/clsItem.h"
@@ -44,8 +45,21 @@ class clsListView {
   void PlayingByIndex(int ind);
   ItemPtr PlayingItem() const;
   int following() const { return m_lFollowing; }
+  // The row that plays next: the first queued entry in the view, else the computed following.
   int indexOfFollowing() const;
   void followingByIndex(int ind);
+  // indexOfFollowing, the queued entry it names leaving the queue: the song is on its way.
+  int TakeFollowing();
+
+  // The play-next queue: full-list keys in the order they play before the play mode goes on. An
+  // entry is queued once; its removal from the list takes it out of the queue.
+  const std::vector<int>& Queue() const { return m_queue; }
+  void QueueAdd(int key);    // at the end; an entry already queued keeps its place
+  void QueueFirst(int key);  // at the head, moved there when already queued
+  void QueueRemove(int key);
+  void QueueClear();
+  // The 1-based place of view row `index` in the queue; 0 when it is not queued.
+  int QueuePlace(int index) const;
 
   void P_Filter(const QString& search, bool pRefresh = false);
   const QString& P_Filtered() const { return m_sFilter; }
@@ -61,5 +75,8 @@ class clsListView {
   QString m_sFilter;
   int m_lPlaying = -1;
   int m_lFollowing = -1;
+  std::vector<int> m_queue;
   IListControl* m_pControl = nullptr;
+
+  void RedrawQueued();
 };

@@ -1,50 +1,36 @@
 #include "platform/LegacyText.h"
 
-#include <iconv.h>
-
 #include <QStringDecoder>
-#include <cerrno>
-#include <memory>
+#include <mutex>
 
-#include "platform/ModSetting.h"
+#include "platform/EncodingDetector.h"
+#include "platform/IconvDecoder.h"
+#include "platform/LegacyEncoding.h"
 
 namespace LegacyText {
 
 namespace {
 
-struct IconvCloser {
-  void operator()(void* cd) const {
-    if (cd) iconv_close(static_cast<iconv_t>(cd));
-  }
-};
-using IconvHandle = std::unique_ptr<void, IconvCloser>;
+// Process-wide: every reader of outside text, on any thread, decodes with the one code page the
+// user chose; the window names it again at each change of the settings, so it is read under the
+// lock.
+std::mutex g_codePageLock;
+QString g_codePage = QString::fromLatin1(kCodePageAuto);
 
-// Converts with iconv to UTF-16LE; a byte sequence the code page cannot read becomes U+FFFD and
-// the conversion goes on with the next byte.
-QString ConvertWith(const QByteArray& bytes, const QString& codePage) {
-  iconv_t raw = iconv_open("UTF-16LE", codePage.toLatin1().constData());
-  if (raw == reinterpret_cast<iconv_t>(-1)) raw = iconv_open("UTF-16LE", "CP950");
-  if (raw == reinterpret_cast<iconv_t>(-1)) return QString::fromLatin1(bytes);
-  IconvHandle cd(raw);
+// The code page every reading falls back on when iconv knows neither the chosen one nor its name.
+constexpr char kFallbackCodePage[] = "CP950";
 
-  QString out;
-  out.reserve(bytes.size());
-  char* in = const_cast<char*>(bytes.constData());
-  size_t inLeft = size_t(bytes.size());
-  char16_t buffer[1024];
-  while (inLeft > 0) {
-    char* outPtr = reinterpret_cast<char*>(buffer);
-    size_t outLeft = sizeof(buffer);
-    size_t r = iconv(static_cast<iconv_t>(cd.get()), &in, &inLeft, &outPtr, &outLeft);
-    out.append(reinterpret_cast<const QChar*>(buffer), qsizetype((sizeof(buffer) - outLeft) / 2));
-    if (r == size_t(-1) && errno != E2BIG) {
-      out.append(QChar(0xFFFD));
-      ++in;
-      --inLeft;
-      iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, nullptr, nullptr);
-    }
-  }
-  return out;
+QString ConvertWith(const QByteArray& bytes, const QByteArray& codePage) {
+  IconvDecoder decoder(codePage.constData());
+  if (decoder.isValid()) return decoder.Decode(bytes);
+  IconvDecoder fallback(kFallbackCodePage);
+  if (fallback.isValid()) return fallback.Decode(bytes);
+  return QString::fromLatin1(bytes);
+}
+
+Decoded ReadIn(const QByteArray& bytes, LegacyEncoding encoding, double confidence) {
+  return {ConvertWith(bytes, LegacyEncodings::IconvName(encoding)), LegacyEncodings::Name(encoding),
+          confidence};
 }
 
 }  // namespace
@@ -55,13 +41,36 @@ bool IsValidUtf8(const QByteArray& bytes) {
   return !decoder.hasError();
 }
 
-QString DecodeLegacy(const QByteArray& bytes) { return ConvertWith(bytes, ModSetting::CodePage); }
+void SetCodePage(const QString& codePage) {
+  const std::lock_guard lock(g_codePageLock);
+  g_codePage = codePage;
+}
 
-QString Decode(const QByteArray& bytes) {
+QString CodePage() {
+  const std::lock_guard lock(g_codePageLock);
+  return g_codePage;
+}
+
+Decoded DecodeLegacyDetailed(const QByteArray& bytes, const QString& choice) {
+  if (const auto chosen = LegacyEncodings::FromName(choice)) return ReadIn(bytes, *chosen, 1.0);
+  const QString codePage = CodePage().trimmed();
+  if (codePage.isEmpty() || codePage.compare(QLatin1String(kCodePageAuto), Qt::CaseInsensitive) == 0) {
+    const EncodingGuess guess = EncodingDetector::Detect(bytes, LegacyEncoding::Big5);
+    return ReadIn(bytes, guess.encoding, guess.confidence);
+  }
+  if (const auto named = LegacyEncodings::FromName(codePage)) return ReadIn(bytes, *named, 1.0);
+  return {ConvertWith(bytes, codePage.toLatin1()), codePage, 1.0};
+}
+
+QString DecodeLegacy(const QByteArray& bytes) { return DecodeLegacyDetailed(bytes).text; }
+
+Decoded DecodeDetailed(const QByteArray& bytes, const QString& choice) {
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString s = decoder(bytes);
-  if (!decoder.hasError()) return s;
-  return DecodeLegacy(bytes);
+  if (!decoder.hasError()) return {s, QString(), 1.0};
+  return DecodeLegacyDetailed(bytes, choice);
 }
+
+QString Decode(const QByteArray& bytes) { return DecodeDetailed(bytes).text; }
 
 }  // namespace LegacyText

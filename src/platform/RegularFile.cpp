@@ -6,9 +6,11 @@
 
 #include <QFile>
 
+#include "platform/RawName.h"
+
 RegularFile::RegularFile(const QString& path) {
   if (path.isEmpty()) return;
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = ::open(RawName::ToBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -40,7 +42,13 @@ bool RegularFile::OpenInto(QFile& file) {
 
 bool RegularFile::Exists(const QString& path) {
   struct stat st {};
-  return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+  return !path.isEmpty() && ::stat(RawName::ToBytes(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+qint64 RegularFile::FileSize(const QString& path) {
+  struct stat st {};
+  if (path.isEmpty() || ::stat(RawName::ToBytes(path).constData(), &st) != 0) return 0;
+  return qint64(st.st_size);
 }
 
 QByteArray RegularFile::ReadAll(const QString& path, qint64 limit, bool* ok) {

@@ -29,6 +29,8 @@ class RegularFile {
 
   // A regular file is there (symbolic links followed); nothing is opened.
   static bool Exists(const QString& path);
+  // The size of what `path` names (links followed), 0 when nothing is there.
+  static qint64 FileSize(const QString& path);
   // The whole file, or nothing when it is not a regular file or is larger than `limit` bytes.
   static QByteArray ReadAll(const QString& path, qint64 limit, bool* ok = nullptr);
 

@@ -10,6 +10,12 @@ namespace ModEqualizer {
 const std::array<float, BandCount> BandCenters = {31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
 
 std::array<AudioLibrary::Handle, BandCount> EqEffects = {};
+int IndexEQ = 0;
+
+namespace {
+// Where the entry chosen is stored (Setting.ini's IndexEQ, kept by the application's settings).
+std::function<void(int)> g_store;
+}  // namespace
 
 const std::array<Preset, EntryCount>& Presets() {
   static const std::array<Preset, EntryCount> presets = {{
@@ -68,14 +74,16 @@ void ApplyEqualizerTo(AudioLibrary::Handle stream, int Entry) {
 
 void ApplyEqualizer(int Entry) {
   ApplyEqualizerTo(ModBass::CurrentStream, Entry);
-  ModSetting::IndexEQ = Entry;
-  ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("IndexEQ"), Entry);
+  IndexEQ = Entry;
+  if (g_store) g_store(Entry);
 }
 
 void SetEqualizerGains(const QString& Gains) { SetGains(ModBass::CurrentStream, Gains); }
 
+void SetStoreHook(std::function<void(int)> store) { g_store = std::move(store); }
+
 void Install() {
-  ModBass::Hooks().applyEqualizer = [](AudioLibrary::Handle) { ApplyEqualizer(ModSetting::IndexEQ); };
+  ModBass::Hooks().applyEqualizer = [](AudioLibrary::Handle) { ApplyEqualizer(IndexEQ); };
 }
 
 }  // namespace ModEqualizer

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 
 #include "audio/AudioLibrary.h"
 
@@ -28,13 +29,19 @@ const std::array<Preset, EntryCount>& Presets();
 // The effect handles last put on a stream, one per band; 0 before the first.
 extern std::array<AudioLibrary::Handle, BandCount> EqEffects;
 
-// Applies `Entry` to ModBass::CurrentStream and stores it in IndexEQ (also in Setting.ini).
+// The entry applied to every stream the player opens (Setting.ini's IndexEQ).
+extern int IndexEQ;
+
+// Applies `Entry` to ModBass::CurrentStream, keeps it in IndexEQ and hands it to the store hook.
 void ApplyEqualizer(int Entry);
 // Puts the ten band effects on ModBass::CurrentStream with the given comma-separated gains.
 void SetEqualizerGains(const QString& Gains);
 
 // The same on a given stream, without touching the stored setting (for rendering tools).
 void ApplyEqualizerTo(AudioLibrary::Handle stream, int Entry);
+
+// Where ApplyEqualizer stores each entry it applies; empty: nowhere.
+void SetStoreHook(std::function<void(int)> store);
 
 // Makes ModBass::PlayFile apply IndexEQ to every newly opened stream.
 void Install();

@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "playback/PlayMode.h"
+
 namespace ModPlaySequence {
 
 int WrapIndex(int& p, int last, bool back) {
@@ -40,8 +42,8 @@ int PositionInOrder(int value, const std::vector<int>& order) {
 int NextFollowing(int n, int playingIndex, int loopIndex, const std::vector<int>& shuffleOrder) {
   if (n < 1) return -1;
   int p = playingIndex;
-  if (loopIndex < 4) return WrapIndex(p, n - 1, false);
-  if (loopIndex == 4) {
+  if (loopIndex < PlayMode::Shuffle) return WrapIndex(p, n - 1, false);
+  if (loopIndex == PlayMode::Shuffle) {
     if (shuffleOrder.empty()) return p;
     int q = PositionInOrder(p, shuffleOrder);
     WrapIndex(q, n - 1, false);

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "audio/EmbeddedCueSheet.h"
 #include "audio/ModBass.h"
 #include "storage/ModCueSheet.h"
 #include "storage/ModFileFind.h"
@@ -19,19 +20,28 @@ ItemPtr PathOnly(const QString& path) {
   return item;
 }
 
+bool IsSheet(const QString& path) { return path.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive); }
+
 }  // namespace
 
-std::vector<ItemPtr> Collect(const QString& folder) {
+std::vector<ItemPtr> Collect(const QString& folder, int room) {
   std::vector<ItemPtr> out;
-  if (folder.isEmpty()) return out;
+  if (folder.isEmpty() || room <= 0) return out;
+  qsizetype seen = 0, songs = 0;
+  auto enough = [&](const ModFileFind::FindResult& r) {
+    for (; seen < r.FoundFiles.size(); ++seen)
+      if (!IsSheet(r.FoundFiles.at(seen))) ++songs;
+    return songs >= room;
+  };
   const ModFileFind::FindResult found = ModFileFind::FindFiles(
-      folder, QStringLiteral(".*\\.(") + ModBass::SupportedExtPattern + QStringLiteral("|cue)"), true);
+      folder, QStringLiteral(".*\\.(") + ModBass::SupportedExtPattern + QStringLiteral("|cue)"), true,
+      enough);
 
   QStringList audio, sheets;
   audio.reserve(found.FoundFiles.size());
   for (const QString& f : found.FoundFiles) {
     // The search matched each name as a song or as a sheet.
-    if (f.endsWith(QLatin1String(".cue"), Qt::CaseInsensitive))
+    if (IsSheet(f))
       sheets.append(f);
     else
       audio.append(f);
@@ -68,6 +78,15 @@ std::vector<ItemPtr> Collect(const QString& folder) {
     if (first >= 0) tracksAt.insert(first, std::move(kept));
   }
 
+  // An image no sheet beside it claims stands for the sheet inside it, when it holds one.
+  for (int i = 0; i < audio.size(); ++i) {
+    if (claimed[size_t(i)] || !EmbeddedCueSheet::MayHold(audio.at(i))) continue;
+    std::vector<ItemPtr> tracks = ModCueSheet::ReadEmbeddedSheet(audio.at(i));
+    if (tracks.empty()) continue;
+    claimed[size_t(i)] = true;
+    tracksAt.insert(i, std::move(tracks));
+  }
+
   out.reserve(size_t(audio.size()));
   for (int i = 0; i < audio.size(); ++i) {
     auto block = tracksAt.find(i);
@@ -77,7 +96,26 @@ std::vector<ItemPtr> Collect(const QString& folder) {
       out.push_back(PathOnly(audio.at(i)));
     }
   }
+  if (out.size() > size_t(room)) out.resize(size_t(room));
   return out;
+}
+
+std::vector<ItemPtr> FileSongs(const QString& path) {
+  if (!EmbeddedCueSheet::MayHold(path)) return {PathOnly(path)};
+  std::vector<ItemPtr> inside = ModCueSheet::ReadEmbeddedSheet(path);
+  if (inside.empty()) return {PathOnly(path)};
+  const QString file = QDir::cleanPath(path);
+  const QString folder = ModFileFind::FolderOf(path);
+  for (const QString& sheet : ModFileFind::FindFilesInFolder(folder, QStringLiteral(".*\\.cue")).FoundFiles) {
+    std::vector<ItemPtr> beside;
+    for (ItemPtr& track : ModCueSheet::ReadCueSheet(sheet))
+      if (QDir::cleanPath(track->File) == file) {
+        track->File = path;
+        beside.push_back(std::move(track));
+      }
+    if (!beside.empty()) return beside;
+  }
+  return inside;
 }
 
 }  // namespace FolderSongs

@@ -5,6 +5,7 @@
 #include <QString>
 #include <vector>
 
+#include "model/clsArray.h"
 #include "model/clsItem.h"
 
 namespace FolderSongs {
@@ -12,7 +13,15 @@ namespace FolderSongs {
 // Plain songs are new records holding only their path. A `.cue` sheet whose FILE entries name
 // audio files of its own folder gives its tracks in place of those files, once, where the first of
 // them would have come; a file claimed by an earlier sheet of the folder is not claimed again.
-// Sheets that name no such file add nothing.
-std::vector<ItemPtr> Collect(const QString& folder);
+// Sheets that name no such file add nothing. The walk ends once it has found `room` songs (a
+// sheet's tracks are never fewer than the files it claims), since no list takes more.
+// An image whose cue sheet is inside it (EmbeddedCueSheet) gives that sheet's tracks in its place
+// unless a sheet of the folder claims it.
+std::vector<ItemPtr> Collect(const QString& folder, int room = clsArray::kCapacity);
+
+// What adding one song file puts in a playlist: the tracks of a sheet beside it that names it
+// (the sheet's tracks of that file), else the tracks of the sheet inside it, else the file
+// alone. The folder is looked at only for a file that holds a sheet.
+std::vector<ItemPtr> FileSongs(const QString& path);
 
 }  // namespace FolderSongs

@@ -3,11 +3,14 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "audio/AudioLibrary.h"
+#include "audio/EmbeddedCueSheet.h"
 #include "audio/ModBass.h"
+#include "platform/RegularFile.h"
 #include "storage/ModFileFind.h"
 #include "storage/ModTextFile.h"
 
@@ -31,11 +34,23 @@ std::int32_t ClampToInt32(qint64 v) {
   return static_cast<std::int32_t>(v);
 }
 
-// A relative entry of a sheet made on Windows names its folders with "\".
-QString RelativeEntry(const QString& name) {
+// The audio file a FILE line names: an absolute path (or a Windows drive path) as it is written;
+// anything else beside the sheet, its folders named with "\" as on Windows, where such sheets
+// are most often made.
+QString FileEntry(const QString& folder, const QString& name) {
+  const bool drive = name.size() >= 3 && name[0].isLetter() && name[1] == QLatin1Char(':') &&
+                     (name[2] == QLatin1Char('\\') || name[2] == QLatin1Char('/'));
+  if (name.startsWith(QLatin1Char('/')) || drive) return name;
   QString n = name;
   n.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  return n;
+  return folder + n;
+}
+
+// The share of a file's bytes that holds `bytes` of its `lengthBytes` of sound.
+std::int32_t ShareOf(const StreamInfo& file, qint64 bytes) {
+  if (!file.opened || file.lengthBytes <= 0 || bytes <= 0) return 0;
+  const double share = std::nearbyint(double(file.fileSize) * double(bytes) / double(file.lengthBytes));
+  return ClampToInt32(qint64(std::min(share, double(file.fileSize))));
 }
 
 }  // namespace
@@ -84,7 +99,7 @@ QStringList SplitCommandLine(const QString& line) {
   return tokens;
 }
 
-std::int32_t SheetTimeBytes(const QString& cueTime) {
+qint64 SheetTimeBytes(const QString& cueTime) {
   const QStringList parts = cueTime.split(QLatin1Char(':'));
   if (parts.size() != 3) return 0;
   double v[3];
@@ -96,8 +111,8 @@ std::int32_t SheetTimeBytes(const QString& cueTime) {
     v[k] = p.toDouble();
   }
   const double bytes = std::nearbyint((v[0] * 4500.0 + v[1] * 75.0 + v[2]) * kBytesPerFrame);
-  if (!(bytes <= std::numeric_limits<std::int32_t>::max())) return 0;
-  return static_cast<std::int32_t>(bytes);
+  if (!(bytes <= double(clsItem::MaxPosition))) return 0;
+  return qint64(bytes);
 }
 
 StreamInfo OpenAudio(const QString& path) {
@@ -120,7 +135,7 @@ StreamInfo OpenAudio(const QString& path) {
 }
 
 QString ResolveConverted(const QString& path) {
-  if (path.isEmpty() || QFileInfo::exists(path) || ModBass::SupportedExtPattern.isEmpty()) return path;
+  if (path.isEmpty() || ModFileFind::FileExists(path) || ModBass::SupportedExtPattern.isEmpty()) return path;
   const QString folder = ModFileFind::FolderOf(path);
   const QString base = ModFileFind::FileNameOf(path, true);
   if (folder.isEmpty() || base.isEmpty()) return path;
@@ -148,7 +163,7 @@ std::vector<WorkingRecord> ReadWorkingRecords(const QStringList& lines, const QS
       else if (t[1] == QLatin1String("GENRE"))
         current.item.Genre = t[2];
     } else if (cmd == QLatin1String("FILE")) {
-      if (t.size() == 3) current.item.File = folder + RelativeEntry(t[1]);
+      if (t.size() == 3) current.item.File = FileEntry(folder, t[1]);
     } else if (cmd == QLatin1String("TRACK")) {
       if (t.size() != 3) continue;
       current.item.Track = t[1];
@@ -184,7 +199,7 @@ std::vector<ItemPtr> BuildTracks(const std::vector<WorkingRecord>& working, cons
     return it.value();
   };
 
-  std::vector<std::int32_t> start(size_t(n) + 2, 0);
+  std::vector<qint64> start(size_t(n) + 2, 0);
   for (int t = 2; t <= n; ++t) start[size_t(t)] = SheetTimeBytes(working[size_t(t)].CueTime);
 
   QHash<QString, StreamInfo> opened;
@@ -196,11 +211,11 @@ std::vector<ItemPtr> BuildTracks(const std::vector<WorkingRecord>& working, cons
   const bool oneFile = working[1].item.File.isEmpty();
   std::int32_t samples = 0;
   std::int16_t bitRate = 0, channels = 0;
-  std::int32_t lastEnd = 0;
+  qint64 lastEnd = 0;
   if (oneFile) {
     const StreamInfo info = openOnce(fileOf(sheet.File));
     if (info.opened) {
-      lastEnd = ClampToInt32(info.lengthBytes);
+      lastEnd = std::clamp<qint64>(info.lengthBytes, 0, clsItem::MaxPosition);
       samples = info.samples;
       bitRate = info.bitRate;
       channels = info.channels;
@@ -224,31 +239,29 @@ std::vector<ItemPtr> BuildTracks(const std::vector<WorkingRecord>& working, cons
     item->File = fileOf(named[size_t(t)].isEmpty() ? QString(sheet.File) : named[size_t(t)]);
     if (item->File.isEmpty()) continue;
     item->FileType = ModFileFind::ExtensionOf(item->File).toUpper();
-    const std::int32_t s = start[size_t(t)];
+    const qint64 s = start[size_t(t)];
     // A track followed by another file's track runs to its own file's end; the length found in
     // one-file mode is the first file's.
     const bool sameFileNext = t < n ? named[size_t(t) + 1] == named[size_t(t)] : named[size_t(t)] == named[1];
     const bool toFileEnd = !sameFileNext || (!oneFile && t == n);
-    const std::int32_t e = toFileEnd ? 0 : start[size_t(t) + 1];
-    if (!oneFile && hasOwnFile) {
-      const StreamInfo info = openOnce(item->File);
-      if (info.opened) {
-        item->Time = float(info.lengthBytes);
-        item->FileSize = ClampToInt32(info.fileSize);
-        samples = info.samples;
-        bitRate = info.bitRate;
-        channels = info.channels;
-      }
-    } else if (toFileEnd) {
-      // A later track of a file runs from its index to that file's end.
-      const StreamInfo info = openOnce(item->File);
-      const qint64 rest = info.opened ? std::max<qint64>(0, info.lengthBytes - qint64(s)) : 0;
-      item->Time = float(rest);
-      item->FileSize = ClampToInt32(rest);
-    } else {
-      item->Time = float(qint64(e) - qint64(s));
-      item->FileSize = ClampToInt32(qint64(e) - qint64(s));
+    const qint64 e = toFileEnd ? 0 : start[size_t(t) + 1];
+    const StreamInfo info = openOnce(item->File);
+    if (!oneFile && hasOwnFile && info.opened) {
+      samples = info.samples;
+      bitRate = info.bitRate;
+      channels = info.channels;
     }
+    // Where the track's sound ends, when that is known: a track whose file cannot be opened and
+    // that runs to the file's end has no length, and none runs past its file's sound. A track
+    // that starts at or after its end (an index beyond the sound, or out of order) is empty,
+    // never of a negative length.
+    const qint64 fileEnd = info.opened ? std::min<qint64>(info.lengthBytes, clsItem::MaxPosition) : -1;
+    const qint64 end = e == 0 ? fileEnd : fileEnd >= 0 ? std::min(e, fileEnd) : e;
+    const qint64 bytes = end >= 0 ? std::max<qint64>(0, end - s) : 0;
+    item->Time = float(bytes);
+    // The track's share of the file, which the bit rate matches; the whole file for a track that
+    // is all of it.
+    item->FileSize = ShareOf(info, bytes);
     item->Title = rec.Title;
     // A compilation names each track's performer; the sheet's is the default.
     item->Artist = rec.Artist.isEmpty() ? sheet.Artist : rec.Artist;
@@ -271,9 +284,20 @@ std::vector<ItemPtr> BuildTracks(const std::vector<WorkingRecord>& working, cons
 }
 
 std::vector<ItemPtr> ReadCueSheet(const QString& path) {
-  if (!QFileInfo(path).isFile()) return {};
+  if (!RegularFile::Exists(path)) return {};
   const std::vector<WorkingRecord> working = ReadWorkingRecords(ModTextFile::ReadTextLines(path), path);
   return BuildTracks(working, OpenAudio, ResolveConverted);
+}
+
+std::vector<ItemPtr> ReadEmbeddedSheet(const QString& path, const Opener& open) {
+  const QString text = EmbeddedCueSheet::Read(path);
+  if (text.isEmpty()) return {};
+  std::vector<WorkingRecord> working =
+      ReadWorkingRecords(text.split(QRegularExpression(QStringLiteral("\\r\\n|\\n|\\r"))), path);
+  // The sheet was written for the rip's first file (CDImage.wav); it now lives inside this one.
+  for (WorkingRecord& w : working) w.item.File = CompactText();
+  working[0].item.File = path;
+  return BuildTracks(working, open, {});
 }
 
 }  // namespace ModCueSheet

@@ -20,8 +20,8 @@ constexpr int kBytesPerFrame = 2352;
 QStringList SplitCommandLine(const QString& line);
 
 // "mm:ss:ff" as a byte position; 0 unless the text is three whole numbers that give a position
-// a 32-bit field can hold.
-std::int32_t SheetTimeBytes(const QString& cueTime);
+// a record can hold (clsItem::MaxPosition).
+qint64 SheetTimeBytes(const QString& cueTime);
 
 // What opening an audio file tells the sheet reader.
 struct StreamInfo {
@@ -52,10 +52,14 @@ struct WorkingRecord {
 // Record 0 holds the lines before the first TRACK, record k the lines after the k-th TRACK line;
 // Track holds the number on the TRACK line that closed the record (record 0 starts with "0").
 std::vector<WorkingRecord> ReadWorkingRecords(const QStringList& lines, const QString& sheetPath);
-// The tracks, in order; tracks whose file comes out empty are left out.
+// The tracks, in order; tracks whose file comes out empty are left out. A track's Time is its own
+// length (0 when unknown) and its FileSize its share of its file's bytes.
 std::vector<ItemPtr> BuildTracks(const std::vector<WorkingRecord>& working, const Opener& open,
                                  const Resolver& resolve);
 // The whole import: nothing when the sheet is missing or has no tracks.
 std::vector<ItemPtr> ReadCueSheet(const QString& path);
+// The tracks of the sheet inside the image at `path` (EmbeddedCueSheet), every one of them a
+// section of that image whatever FILE the sheet names; nothing when it holds none.
+std::vector<ItemPtr> ReadEmbeddedSheet(const QString& path, const Opener& open = OpenAudio);
 
 }  // namespace ModCueSheet

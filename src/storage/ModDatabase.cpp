@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -161,9 +163,42 @@ struct ReadTexts {
 };
 
 // The numbers one by one, for a record that may end among them; the texts after them.
-bool ReadNumbers(Reader& r, clsItem& it, std::int32_t* const (&longs)[10], std::int16_t* const (&shorts)[8]);
+bool ReadNumbers(Reader& r, std::int32_t (&longs)[10], std::int16_t (&shorts)[8]);
 Read ReadTextsOf(Reader& r, clsItem& it, const clsItem* previous, const ReadTexts* previousTexts,
                  ReadTexts& texts, RecentTexts& recent);
+
+// The record's numbers from the ten 32-bit and eight 16-bit fields as stored.
+void SetNumbers(clsItem& it, bool wide, const std::int32_t (&longs)[10], const std::int16_t (&shorts)[8]) {
+  std::int64_t time = longs[0], offset = longs[1], length = longs[2];
+  if (wide) {
+    const auto high = std::uint32_t(longs[5]);
+    auto join = [](std::int32_t low, std::uint32_t bits) {
+      return (std::int64_t(bits & 0xFF) << 31) | std::int64_t(std::uint32_t(low) & 0x7FFFFFFF);
+    };
+    time = join(longs[0], high);
+    offset = join(longs[1], high >> 8);
+    length = join(longs[2], high >> 16);
+  }
+  // No length is negative; older versions stored some for a sheet whose audio did not open.
+  it.Time = float(std::max<std::int64_t>(0, time));
+  it.Offset = offset;
+  it.Length = length;
+  it.FileSize = std::max<std::int32_t>(0, longs[3]);
+  it.Samples = longs[4];
+  it.Tlong1 = wide ? 0 : longs[5];
+  it.Tlong2 = longs[6];
+  it.Tlong3 = longs[7];
+  it.Tlong4 = longs[8];
+  it.Tlong5 = longs[9];
+  it.BitRate = shorts[0];
+  it.Channel = shorts[1];
+  it.Rating = shorts[2];
+  it.Tinte1 = shorts[3];
+  it.Tinte2 = shorts[4];
+  it.Tinte3 = shorts[5];
+  it.Tinte4 = shorts[6];
+  it.Tinte5 = shorts[7];
+}
 
 // One record; anything but a record ends the block: the end byte, or a damaged or truncated
 // record (any flags byte with bit 3 set ends it, but only 0xFF is the byte a save writes).
@@ -177,38 +212,31 @@ Read ReadRecord(Reader& r, clsItem& it, const clsItem* previous, const ReadTexts
   it.Cue = flags & 2;
   it.Http = flags & 4;
   if (flags & 8) return flags == 0xFF ? Read::End : Read::Damaged;
-  std::int32_t* longs[] = {nullptr,    &it.Offset, &it.Length, &it.FileSize, &it.Samples,
-                           &it.Tlong1, &it.Tlong2, &it.Tlong3, &it.Tlong4,   &it.Tlong5};
-  std::int16_t* shorts[] = {&it.BitRate, &it.Channel, &it.Rating, &it.Tinte1,
-                            &it.Tinte2,  &it.Tinte3,  &it.Tinte4, &it.Tinte5};
+  std::int32_t longs[10];
+  std::int16_t shorts[8];
   // The numbers in one step where the bytes are there; else one by one, to find where they end.
   if (const unsigned char* p = r.Left() >= 56 ? r.Take(56) : nullptr) {
     auto i32 = [](const unsigned char* b) {
       return std::int32_t(std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
                           (std::uint32_t(b[3]) << 24));
     };
-    it.Time = float(i32(p));
-    for (int i = 1; i < 10; ++i) *longs[i] = i32(p + 4 * i);
-    for (int i = 0; i < 8; ++i)
-      *shorts[i] = std::int16_t(std::uint16_t(p[40 + 2 * i] | (p[41 + 2 * i] << 8)));
+    for (int i = 0; i < 10; ++i) longs[i] = i32(p + 4 * i);
+    for (int i = 0; i < 8; ++i) shorts[i] = std::int16_t(std::uint16_t(p[40 + 2 * i] | (p[41 + 2 * i] << 8)));
   } else {
-    if (!ReadNumbers(r, it, longs, shorts)) return Read::Damaged;
+    if (!ReadNumbers(r, longs, shorts)) return Read::Damaged;
   }
+  SetNumbers(it, flags & kWideNumbers, longs, shorts);
   return ReadTextsOf(r, it, previous, previousTexts, texts, recent);
 }
 
-bool ReadNumbers(Reader& r, clsItem& it, std::int32_t* const (&longs)[10], std::int16_t* const (&shorts)[8]) {
-  for (int i = 0; i < 10; ++i) {
+bool ReadNumbers(Reader& r, std::int32_t (&longs)[10], std::int16_t (&shorts)[8]) {
+  for (std::int32_t& v : longs) {
     if (r.Left() < 4) return false;
-    const std::int32_t v = r.I32();
-    if (i == 0)
-      it.Time = float(v);
-    else
-      *longs[i] = v;
+    v = r.I32();
   }
-  for (std::int16_t* s : shorts) {
+  for (std::int16_t& v : shorts) {
     if (r.Left() < 2) return false;
-    *s = r.I16();
+    v = r.I16();
   }
   return true;
 }
@@ -246,7 +274,7 @@ Read ReadTextsOf(Reader& r, clsItem& it, const clsItem* previous, const ReadText
   if (!next(v)) return Read::Damaged;
   it.Year = shared(ReadTexts::kYear, v, like.Year);
   if (!next(v)) return Read::Damaged;
-  it.File = CompactText::PathLike(v, like.File);
+  it.File = CompactText::PathLike(v, like.File, &recent.Arena());
   if (!next(v)) return Read::Damaged;
   it.FileType = shared(ReadTexts::kFileType, v, like.FileType);
   if (!next(v)) return Read::Damaged;
@@ -256,11 +284,12 @@ Read ReadTextsOf(Reader& r, clsItem& it, const clsItem* previous, const ReadText
           texts.Get(ReadTexts::kTrack), texts.Get(ReadTexts::kYear)});
   if (!next(v)) return Read::Damaged;
   it.Genre = shared(ReadTexts::kGenre, v, like.Genre);
-  CompactText* reserved[] = {&it.Test3, &it.Test4, &it.Test5};
-  for (CompactText* t : reserved) {
-    if (!next(v)) return Read::Damaged;
-    *t = CompactText(v);
-  }
+  if (!next(v)) return Read::Damaged;
+  it.Test3 = CompactText(v);
+  if (!next(v)) return Read::Damaged;
+  it.Test4 = CompactText(v);
+  if (!next(v)) return Read::Damaged;
+  it.Test5 = CompactText(v);
   return it.File.isEmpty() ? Read::Damaged : Read::Record;
 }
 
@@ -317,11 +346,11 @@ char* PutText(char* d, const Text& t, qsizetype room) {
   return d + 2 + 2 * n;
 }
 
-std::int32_t RoundedTime(float t) {
+std::int64_t RoundedTime(float t) {
   const double r = std::nearbyint(double(t));  // halves to even
   if (!(r >= double(std::numeric_limits<std::int32_t>::min()))) return std::isnan(r) ? 0 : INT32_MIN;
-  if (r > double(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-  return std::int32_t(r);
+  if (r > double(clsItem::MaxPosition)) return clsItem::MaxPosition;
+  return std::int64_t(r);
 }
 
 }  // namespace
@@ -437,27 +466,50 @@ Contents ParseBlocks(Reader& r, ReadSongs readSongs) {
   return c;
 }
 
+// Songs made together share one allocation and one count, so that a song costs its record and
+// nothing beside it; the slab goes with its last song. Small enough that a few songs kept of
+// many hold little.
+struct SongSlab {
+  static constexpr size_t kSongs = 64;
+  std::vector<clsItem> songs;  // never grows past the room it was given: songs point into it
+};
+
 // The records of a block made into songs one after another, each sharing the texts of the one
 // before it and of those met lately.
 class SongReader {
  public:
-  SongReader() = default;
+  // `expected`: the records there are to read, when known, so that the last slab fits them.
+  // `spare`: where the chunks of the texts' arena come from and go back to, when runs on
+  // several threads make songs of one load.
+  explicit SongReader(size_t expected = SIZE_MAX, TextArena::Spare* spare = nullptr)
+      : m_left(expected), m_recent(spare) {}
   SongReader(const SongReader&) = delete;  // points into itself
   SongReader& operator=(const SongReader&) = delete;
 
   // The next record as a new song in `item`.
   Read Next(Reader& r, ItemPtr& item) {
-    item = std::make_shared<clsItem>();
-    const Read read =
-        ReadRecord(r, *item, m_previous.get(), m_previous ? m_previousTexts : nullptr, *m_texts, m_recent);
-    if (read == Read::Record) {
-      m_previous = item;
-      std::swap(m_texts, m_previousTexts);
+    if (!m_slab || m_slab->songs.size() == m_slab->songs.capacity()) {
+      m_slab = std::make_shared<SongSlab>();
+      m_slab->songs.reserve(std::clamp<size_t>(m_left, 1, SongSlab::kSongs));
     }
+    clsItem& song = m_slab->songs.emplace_back();
+    const Read read =
+        ReadRecord(r, song, m_previous.get(), m_previous ? m_previousTexts : nullptr, *m_texts, m_recent);
+    if (read != Read::Record) {
+      m_slab->songs.pop_back();
+      item = nullptr;
+      return read;
+    }
+    item = ItemPtr(m_slab, &song);
+    if (m_left != SIZE_MAX && m_left > 0) --m_left;
+    m_previous = item;
+    std::swap(m_texts, m_previousTexts);
     return read;
   }
 
  private:
+  std::shared_ptr<SongSlab> m_slab;
+  size_t m_left;
   ItemPtr m_previous;
   ReadTexts m_textsA, m_textsB;
   ReadTexts *m_texts = &m_textsA, *m_previousTexts = &m_textsB;
@@ -485,10 +537,10 @@ struct RecordRun {
   std::vector<ItemPtr> songs;  // those that stay, in order
 };
 
-void MakeSongs(RecordRun& run, SongFileCheck* files) {
+void MakeSongs(RecordRun& run, SongFileCheck* files, TextArena::Spare& spare) {
   Reader r(run.bytes);
   run.songs.reserve(size_t(run.records));
-  SongReader songs;
+  SongReader songs(size_t(run.records), &spare);
   for (int i = 0; i < run.records; ++i) {
     ItemPtr item;
     if (songs.Next(r, item) != Read::Record) break;
@@ -504,6 +556,7 @@ void MakeSongs(RecordRun& run, SongFileCheck* files) {
 Contents ParseInRuns(Reader& r, LoadWorkers& workers, bool check) {
   constexpr int kRun = 1024;
   constexpr size_t kHeldRuns = 16;  // a huge block is never held whole
+  TextArena::Spare spare;           // outlives the runs: each block settles its runs before it ends
   return ParseBlocks(r, [&](Playlist& pl, bool& clean) {
     std::deque<RecordRun> runs;
     auto settle = [&] {
@@ -519,7 +572,8 @@ Contents ParseInRuns(Reader& r, LoadWorkers& workers, bool check) {
       run.bytes = r.Marked(end);
       run.records = records;
       records = 0;
-      workers.Run([&run, check](SongFileCheck& files) { MakeSongs(run, check ? &files : nullptr); });
+      workers.Run(
+          [&run, check, &spare](SongFileCheck& files) { MakeSongs(run, check ? &files : nullptr, spare); });
       if (runs.size() >= kHeldRuns) settle();
     };
     r.Mark();
@@ -595,10 +649,19 @@ Contents LoadAtStartup(const QString& path) {
   return c;
 }
 
+namespace {
+
+// What a record without reserved fields or positions holds in them.
+const ReservedFields kNoReserved;
+
+}  // namespace
+
 void PutItemToFile(QByteArray& out, const clsItem& it) {
   const CompactText* texts[] = {&it.Title, &it.Artist, &it.Album,   &it.Track,
                                 &it.Year,  &it.File,   &it.FileType};
-  const CompactText* rest[] = {&it.Genre, &it.Test3, &it.Test4, &it.Test5};
+  const ReservedFields* held = it.Reserved();
+  const ReservedFields& reserved = held ? *held : kNoReserved;
+  const CompactText* rest[] = {&it.Genre, &reserved.texts[0], &reserved.texts[1], &reserved.texts[2]};
   qsizetype room[7], restRoom[4];
   qsizetype total = kRecordFixedBytes;
   for (int i = 0; i < 7; ++i) total += 2 * (room[i] = StoredRoom(*texts[i]));
@@ -608,20 +671,29 @@ void PutItemToFile(QByteArray& out, const clsItem& it) {
   const qsizetype start = out.size();
   out.resize(start + total);
   char* d = out.data() + start;
-  d[0] = char((it.Http ? 4 : 0) | (it.Cue ? 2 : 0) | (it.Tag ? 1 : 0));
-  const std::int32_t longs[] = {RoundedTime(it.Time),
-                                it.Offset,
-                                it.Length,
-                                it.FileSize,
-                                it.Samples,
-                                it.Tlong1,
-                                it.Tlong2,
-                                it.Tlong3,
-                                it.Tlong4,
-                                it.Tlong5};
+  std::int64_t wide[] = {RoundedTime(it.Time), reserved.positions[0], reserved.positions[1]};
+  std::int32_t narrow[3], high = reserved.longs[0];
+  const bool anyWide = std::any_of(std::begin(wide), std::end(wide), [](std::int64_t v) {
+    return v > std::numeric_limits<std::int32_t>::max();
+  });
+  for (int i = 0; i < 3; ++i) {
+    std::int64_t& v = wide[i];
+    if (anyWide) {
+      v = std::clamp<std::int64_t>(v, 0, clsItem::MaxPosition);
+      narrow[i] = std::int32_t(v & 0x7FFFFFFF);
+    } else {
+      narrow[i] = std::int32_t(std::max<std::int64_t>(v, std::numeric_limits<std::int32_t>::min()));
+    }
+  }
+  if (anyWide) high = std::int32_t((wide[0] >> 31) | ((wide[1] >> 31) << 8) | ((wide[2] >> 31) << 16));
+  d[0] = char((anyWide ? kWideNumbers : 0) | (it.Http ? 4 : 0) | (it.Cue ? 2 : 0) | (it.Tag ? 1 : 0));
+  const std::int32_t longs[] = {
+      narrow[0], narrow[1],         narrow[2],         it.FileSize,       it.Samples,
+      high,      reserved.longs[1], reserved.longs[2], reserved.longs[3], reserved.longs[4]};
   for (int i = 0; i < 10; ++i) PutI32(d + 1 + 4 * i, longs[i]);
-  const std::int16_t shorts[] = {it.BitRate, it.Channel, it.Rating, it.Tinte1,
-                                 it.Tinte2,  it.Tinte3,  it.Tinte4, it.Tinte5};
+  const std::int16_t shorts[] = {it.BitRate,         it.Channel,         it.Rating,
+                                 reserved.shorts[0], reserved.shorts[1], reserved.shorts[2],
+                                 reserved.shorts[3], reserved.shorts[4]};
   for (int i = 0; i < 8; ++i) PutI16(d + 41 + 2 * i, shorts[i]);
   d += 57;
   for (int i = 0; i < 7; ++i) d = PutText(d, *texts[i], room[i]);

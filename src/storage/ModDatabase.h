@@ -4,9 +4,15 @@
 //
 //   u8 block count, u8 active tab, then per playlist: u16 title length, title, i32 playing
 //   position (full list, -1 none), the records, u8 0xFF.
-//   record: u8 flags (bit 0 Tag, 1 Cue, 2 Http), i32 Time Offset Length FileSize Samples
-//   Tlong1..5, i16 BitRate Channel Rating Tinte1..5, then twelve texts: Title Artist Album Track
-//   Year File FileType FullTitle Genre Test3 Test4 Test5.
+//   record: u8 flags (bit 0 Tag, 1 Cue, 2 Http, 4 wide numbers), i32 Time Offset Length FileSize
+//   Samples Tlong1..5, i16 BitRate Channel Rating Tinte1..5, then twelve texts: Title Artist
+//   Album Track Year File FileType FullTitle Genre Test3 Test4 Test5.
+//
+//   Wide numbers: a record whose Time, Offset or Length passes 2^31 - 1 keeps bits 0-30 of each
+//   in its own field and bits 31-38 of Time, Offset and Length in bytes 0, 1 and 2 of the Tlong1
+//   field (the reserved Tlong1, always 0, is not stored then). A reader that knows only bits 0-2
+//   of the flags (they alone were ever set before) reads such positions wrong but never negative,
+//   and keeps the high bits through its own save.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -23,10 +29,11 @@ class PlaylistPage;
 
 namespace ModDatabase {
 
-constexpr int kMaxBlocks = 15;         // the tab strip's limit
-constexpr int kMaxTextBytes = 32767;   // the reader takes a length as a signed 16-bit number
-constexpr int kRecordFixedBytes = 81;  // flags, numbers and the twelve length prefixes
-constexpr int kKeptDamaged = 5;        // damaged files kept beside the database
+constexpr int kMaxBlocks = 15;               // the tab strip's limit
+constexpr int kMaxTextBytes = 32767;         // the reader takes a length as a signed 16-bit number
+constexpr int kRecordFixedBytes = 81;        // flags, numbers and the twelve length prefixes
+constexpr std::uint8_t kWideNumbers = 0x10;  // a record's flag: see "Wide numbers" above
+constexpr int kKeptDamaged = 5;              // damaged files kept beside the database
 // The last complete copy, beside the database.
 constexpr QLatin1String kBackupSuffix(".bak");
 

@@ -2,8 +2,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <linux/magic.h>
+#include <stdlib.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "audio/ModBass.h"
+#include "platform/RawName.h"
 
 namespace ModFileFind {
 
@@ -76,8 +81,9 @@ bool ListedBefore(const ListedEntry& a, const ListedEntry& b) {
 
 // The real folder behind a path, so that a link back up the tree is not walked again.
 QString RealFolder(const QString& path) {
-  const QString real = QFileInfo(path).canonicalFilePath();
-  return real.isEmpty() ? path : real;
+  char buffer[PATH_MAX];
+  if (!::realpath(RawName::ToBytes(path).constData(), buffer)) return path;
+  return RawName::FromBytes(buffer);
 }
 
 // The walk's queue: every folder as the caller will see it and as the real folder behind it.
@@ -101,6 +107,29 @@ bool MayEndIn(const char* raw, const QList<QByteArray>& extensions) {
   return false;
 }
 
+// The kernel's views of itself: no songs, and links into every process's root and working folder.
+bool IsKernelFileSystem(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case SELINUX_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // `re` null: every file matches; `re` invalid: none does, though the folders are still walked.
 // `extensions`: when not empty, the pattern matches no name that ends otherwise, so those names
 // are passed over before they are even converted.
@@ -112,9 +141,16 @@ void ScanFolder(int index, const QRegularExpression* re, const QList<QByteArray>
   std::vector<ListedEntry> entries;
   // The directory stream itself: its entry types tell folders from files without a look-up for
   // anything but links, which is most of the time of a walk over thousands of songs.
-  DIR* dir = ::opendir(folder.isEmpty() ? "." : QFile::encodeName(folder).constData());
+  DIR* dir = ::opendir(folder.isEmpty() ? "." : RawName::ToBytes(folder).constData());
   if (!dir) return;
   const int fd = ::dirfd(dir);
+  // Found below the start (a link to /proc, or / walked): not gone into. As the start itself:
+  // its own files only.
+  const bool kernel = IsKernelFileSystem(fd);
+  if (kernel && index > 0) {
+    ::closedir(dir);
+    return;
+  }
   while (const dirent* d = ::readdir(dir)) {
     const char* raw = d->d_name;
     if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) continue;
@@ -127,7 +163,7 @@ void ScanFolder(int index, const QRegularExpression* re, const QList<QByteArray>
       if (!link) link = ::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
     }
     if (!isFolder && !extensions.isEmpty() && !MayEndIn(raw, extensions)) continue;
-    const QString name = QFile::decodeName(raw);
+    const QString name = RawName::FromBytes(raw);
     // A file the pattern refuses is dropped before the sort: a search for a folder's pictures
     // among thousands of songs then orders only the few names it keeps.
     if (!isFolder && re && !(re->isValid() && re->match(name).hasMatch())) continue;
@@ -138,6 +174,7 @@ void ScanFolder(int index, const QRegularExpression* re, const QList<QByteArray>
   for (const ListedEntry& e : entries) {
     const QString path = CombinePath(folder, e.name);
     if (e.folder) {
+      if (kernel) continue;
       // Below a real folder only a link can lead somewhere else: the others need no look-up.
       const QString real = e.link ? RealFolder(path) : CombinePath(realFolder, e.name);
       if (!queue.queued.contains(real)) {
@@ -158,7 +195,7 @@ void SetEventPump(std::function<void()> pump) { EventPump() = std::move(pump); }
 namespace {
 
 FindResult Find(const QString& folder, const QString& pattern, bool recursive,
-                const QList<QByteArray>& extensions) {
+                const QList<QByteArray>& extensions, const FoundEnough& enough) {
   FindResult result;
   result.FoundFolders.append(folder);
   QRegularExpression re;
@@ -173,6 +210,7 @@ FindResult Find(const QString& folder, const QString& pattern, bool recursive,
   if (!recursive) return result;
   // n counts folders from 1 as the start folder; the list grows while it is walked.
   for (int n = 2; n <= result.FoundFolders.size() && n <= kMaxFolders; ++n) {
+    if (enough && enough(result)) break;
     if (n % 10 == 0 && EventPump()) EventPump()();
     ScanFolder(n - 1, matcher, extensions, result, queue);
   }
@@ -181,8 +219,9 @@ FindResult Find(const QString& folder, const QString& pattern, bool recursive,
 
 }  // namespace
 
-FindResult FindFiles(const QString& folder, const QString& pattern, bool recursive) {
-  return Find(folder, pattern, recursive, {});
+FindResult FindFiles(const QString& folder, const QString& pattern, bool recursive,
+                     const FoundEnough& enough) {
+  return Find(folder, pattern, recursive, {}, enough);
 }
 
 FindResult FindFilesInFolder(const QString& folder, const QString& pattern, const QStringList& extensions) {
@@ -190,7 +229,7 @@ FindResult FindFilesInFolder(const QString& folder, const QString& pattern, cons
   if (f.size() > 1 && f.endsWith(QLatin1Char('/'))) f.chop(1);
   QList<QByteArray> ascii;
   for (const QString& e : extensions) ascii.append(e.toLatin1().toLower());
-  return Find(f, pattern, false, ascii);
+  return Find(f, pattern, false, ascii, {});
 }
 
 bool RegexMatch(const QString& text, const QString& pattern, int mode) {
@@ -233,10 +272,13 @@ QString CombinePath(const QString& folder, const QString& name) {
 bool IsFolder(const QString& path) {
   if (path.isEmpty() || path.contains(QChar(u'\0'))) return false;
   struct stat st;
-  return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::stat(RawName::ToBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool FileExists(const QString& path) { return !path.isEmpty() && QFileInfo::exists(path); }
+bool FileExists(const QString& path) {
+  struct stat st;
+  return !path.isEmpty() && ::stat(RawName::ToBytes(path).constData(), &st) == 0;
+}
 
 QString AudioFilePattern() {
   return QStringLiteral(".*\\.(") + ModBass::SupportedExtPattern + QLatin1Char(')');

@@ -24,10 +24,16 @@ constexpr int kMaxFolders = 32767;
 // its pending events. Nothing by default; the application installs its own.
 void SetEventPump(std::function<void()> pump);
 
+// Asked after each folder of a recursive search with what it found so far: true ends the search.
+using FoundEnough = std::function<bool(const FindResult&)>;
+
 // Breadth-first search. Each folder's entries, files and folders alike, are taken in name order:
 // case ignored, then by code unit, digits not treated as numbers. `pattern` is matched against
-// the whole file name with case ignored; an empty pattern matches every file.
-FindResult FindFiles(const QString& folder, const QString& pattern, bool recursive);
+// the whole file name with case ignored; an empty pattern matches every file. The search does not
+// go into a folder of the kernel's own file systems (/proc, /sys and the like: their links lead
+// round the whole tree, once for every process), though a start folder there is itself listed.
+FindResult FindFiles(const QString& folder, const QString& pattern, bool recursive,
+                     const FoundEnough& enough = {});
 // Drops one trailing separator, then searches that folder only. `extensions` (ASCII, without
 // the dot): a promise that `pattern` matches only names ending in one of them, which lets a
 // search among thousands of other names pass over those without testing the pattern on each.

@@ -6,6 +6,7 @@
 
 #include "platform/IniFile.h"
 #include "platform/ModSetting.h"
+#include "platform/RawName.h"
 #include "storage/ModFileFind.h"
 
 namespace ModPlaylistImport {
@@ -61,7 +62,7 @@ QStringList ReadPlsEntries(const QString& path) {
 
 Entry ClassifyLine(const QString& line, const QString& folder,
                    const std::function<bool(const QString&)>& isFolder,
-                   const std::function<bool(const QString&)>& exists) {
+                   const std::function<bool(const QString&)>& exists, const QString& programFolder) {
   Entry e;
   const QString text = TrimSpaces(line);
   if (text.isEmpty()) return e;
@@ -81,6 +82,14 @@ Entry ClassifyLine(const QString& line, const QString& folder,
   static const QRegularExpression driveForm(
       QStringLiteral("^[a-zA-Z]:\\\\.*$"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+  // A file: address (how names that are not UTF-8 are written) stands for its path.
+  if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+    const QString path = RawName::FromFileUrl(text);
+    if (path.isEmpty()) return e;
+    e.kind = isFolder && isFolder(path) ? Entry::Folder : Entry::File;
+    e.path = path;
+    return e;
+  }
   const bool absolute = text.startsWith(QLatin1Char('/'));
   const bool drive = plain ? text.size() >= 3 && text[0].isLetter() && text[1] == QLatin1Char(':') &&
                                  text[2] == QLatin1Char('\\')
@@ -90,12 +99,13 @@ Entry ClassifyLine(const QString& line, const QString& folder,
   const QString besideList = folder + relative;
   // "bonus.ogg" has the shape of a host name; when it stands beside the list it is a song.
   if (web.match(text).hasMatch() && (absolute || drive || !exists || !exists(besideList))) return e;
-  // A folder line is taken as it stands, so a relative one is relative to the working folder
-  // (the program's folder); its songs are added with full paths. Failing that, a folder beside
-  // the list is searched rather than added as if it were a song.
-  if (isFolder && isFolder(relative)) {
+  // A folder line is taken as it stands, so a relative one is relative to the program's folder;
+  // its songs are added with full paths. Failing that, a folder beside the list is searched
+  // rather than added as if it were a song.
+  const QString asFolder = absolute || programFolder.isEmpty() ? relative : programFolder + u'/' + relative;
+  if (isFolder && isFolder(asFolder)) {
     e.kind = Entry::Folder;
-    e.path = absolute ? relative : QDir::current().absoluteFilePath(relative);
+    e.path = absolute || !programFolder.isEmpty() ? asFolder : QDir::current().absoluteFilePath(relative);
     return e;
   }
   if (!absolute && !drive && isFolder && isFolder(besideList)) {

@@ -22,9 +22,11 @@ struct Entry {
 // lines and web addresses are skipped; a folder is searched; an absolute path ("/..." or the
 // drive form "C:\...") is taken unchanged; anything else is joined to `folder`, "\" read as "/".
 // A line that names an existing path (`exists`) relative to `folder` is never a web address, and
-// a folder there is searched when the line is no folder relative to the working folder.
+// a folder there is searched when the line is no folder relative to `programFolder` (the folder
+// of Setting.ini; the working folder when empty).
 Entry ClassifyLine(const QString& line, const QString& folder,
                    const std::function<bool(const QString&)>& isFolder,
-                   const std::function<bool(const QString&)>& exists = {});
+                   const std::function<bool(const QString&)>& exists = {},
+                   const QString& programFolder = QString());
 
 }  // namespace ModPlaylistImport

@@ -21,24 +21,33 @@ QString DecodeUtf8(const QByteArray& bytes) {
   return QString::fromUtf8(bytes);
 }
 
-QStringList SplitTextLines(const QByteArray& bytes) {
+TextLines DecodeTextLines(const QByteArray& bytes, const QString& choice) {
   if (bytes.isEmpty()) return {};
   const auto b0 = static_cast<unsigned char>(bytes[0]);
   const auto b1 = bytes.size() > 1 ? static_cast<unsigned char>(bytes[1]) : 0;
+  TextLines out;
+  QString text;
   if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
     QStringDecoder decoder(b0 == 0xFF ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
     // A trailing odd byte is not a whole code unit and is dropped.
-    const QByteArray body = bytes.mid(2, (bytes.size() - 2) & ~qsizetype(1));
-    const QString text = decoder.decode(body);
-    return text.split(QStringLiteral("\r\n"));
-  }
-  const QString sep = bytes.contains("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
-  QString text;
-  if (bytes.startsWith("\xEF\xBB\xBF"))
+    text = decoder.decode(bytes.mid(2, (bytes.size() - 2) & ~qsizetype(1)));
+  } else if (bytes.startsWith("\xEF\xBB\xBF")) {
     text = DecodeUtf8(bytes);
-  else
-    text = LegacyText::Decode(bytes);
-  return text.split(sep);
+  } else {
+    LegacyText::Decoded d = LegacyText::DecodeDetailed(bytes, choice);
+    text = std::move(d.text);
+    out.encoding = d.encoding;
+    out.confidence = d.confidence;
+  }
+  out.lines =
+      text.split(text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+  return out;
+}
+
+QStringList SplitTextLines(const QByteArray& bytes) { return DecodeTextLines(bytes).lines; }
+
+TextLines ReadTextFile(const QString& path, const QString& choice) {
+  return DecodeTextLines(ReadFileBytes(path), choice);
 }
 
 QStringList ReadTextLines(const QString& path) { return SplitTextLines(ReadFileBytes(path)); }

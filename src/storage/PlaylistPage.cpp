@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/AsideWork.h"
 #include "platform/ModSetting.h"
+#include "platform/RawName.h"
 #include "storage/FolderSongs.h"
 #include "storage/ModCueSheet.h"
 #include "storage/ModFileFind.h"
@@ -29,6 +31,20 @@ QString OneLine(const QString& text) {
   return out;
 }
 
+ItemPtr PathOnly(const QString& path) {
+  auto item = std::make_shared<clsItem>();
+  item->File = path;
+  return item;
+}
+
+// At most `left` of `songs` after `out`.
+void AppendSongs(std::vector<ItemPtr>& out, std::vector<ItemPtr>&& songs, int left) {
+  for (ItemPtr& s : songs) {
+    if (left-- <= 0) break;
+    out.push_back(std::move(s));
+  }
+}
+
 }  // namespace
 
 void PlaylistPage::PopuLationStart() {
@@ -46,88 +62,135 @@ void PlaylistPage::EmptySearch() {
     List.P_Filter(QString());
 }
 
-void PlaylistPage::AddFile(const QString& path, int before) {
-  auto item = std::make_shared<clsItem>();
-  item->File = path;
-  List.ArrAdd(item, before);
+void PlaylistPage::AddFile(const QString& path, int before) { List.ArrAdd(PathOnly(path), before); }
+
+int PlaylistPage::Room() const { return std::max(0, clsArray::kCapacity - List.P_Full_Count()); }
+
+void PlaylistPage::Append(const std::vector<ItemPtr>& songs) {
+  for (const ItemPtr& song : songs)
+    if (!List.ArrAdd(song, -1)) break;  // full
 }
 
 void PlaylistPage::AddMediaFolder(const QString& folder) {
   if (folder.isEmpty()) return;
-  const std::vector<ItemPtr> songs = FolderSongs::Collect(folder);
+  const std::vector<ItemPtr> songs =
+      AsideWork::Run([folder, room = Room()] { return FolderSongs::Collect(folder, room); });
   if (songs.empty()) return;
   EmptySearch();
   PopuLationStart();
-  for (const ItemPtr& song : songs) List.ArrAdd(song, -1);
+  Append(songs);
   PopuLationFinish();
 }
 
 void PlaylistPage::AddFolderSongs(const QString& folder) {
-  for (const ItemPtr& song : FolderSongs::Collect(folder)) List.ArrAdd(song, -1);
+  Append(AsideWork::Run([folder, room = Room()] { return FolderSongs::Collect(folder, room); }));
+}
+
+std::vector<ItemPtr> PlaylistPage::ChosenSongs(const QStringList& chosen, int room,
+                                               const QString& programFolder) {
+  std::vector<ItemPtr> out;
+  const QString playlists = PlaylistFilePattern();
+  for (const QString& f : chosen) {
+    const int left = room - int(out.size());
+    if (left <= 0) break;
+    if (RegexMatch(f, playlists, 1)) {
+      for (ItemPtr& song : PlaylistSongs(f, left, programFolder)) out.push_back(std::move(song));
+    } else {
+      AppendSongs(out, FolderSongs::FileSongs(f), left);
+    }
+  }
+  return out;
 }
 
 void PlaylistPage::AddMediaFiles(const QStringList& chosen) {
   if (chosen.isEmpty()) return;
+  const std::vector<ItemPtr> songs = AsideWork::Run(
+      [chosen, room = Room(), folder = ProgramFolder] { return ChosenSongs(chosen, room, folder); });
   EmptySearch();
   PopuLationStart();
-  const QString playlists = PlaylistFilePattern();
-  for (const QString& f : chosen) {
-    if (RegexMatch(f, playlists, 1))
-      AddPlayList(f);
-    else
-      AddFile(f);
-  }
+  Append(songs);
   PopuLationFinish();
+}
+
+std::vector<ItemPtr> PlaylistPage::DroppedSongs(const QStringList& paths, int room,
+                                                const QString& programFolder) {
+  if (RegexMatch(paths.first(), PlaylistFilePattern(), 1))
+    return PlaylistSongs(paths.first(), room, programFolder);
+  std::vector<ItemPtr> out;
+  const QString audio = AudioFilePattern();
+  for (const QString& p : paths) {
+    const int left = room - int(out.size());
+    if (left <= 0) break;
+    if (IsFolder(p)) {
+      for (ItemPtr& song : FolderSongs::Collect(p, left)) out.push_back(std::move(song));
+    } else if (RegexMatch(p, audio, 1)) {
+      AppendSongs(out, FolderSongs::FileSongs(p), left);
+    }
+  }
+  return out;
 }
 
 void PlaylistPage::FilesDropped(const QStringList& paths) {
   if (paths.isEmpty()) return;
+  const std::vector<ItemPtr> songs = AsideWork::Run(
+      [paths, room = Room(), folder = ProgramFolder] { return DroppedSongs(paths, room, folder); });
   EmptySearch();
   PopuLationStart();
-  if (RegexMatch(paths.first(), PlaylistFilePattern(), 1)) {
-    AddPlayList(paths.first());
-  } else {
-    const QString audio = AudioFilePattern();
-    for (const QString& p : paths) {
-      if (IsFolder(p)) {
-        AddFolderSongs(p);
-      } else if (RegexMatch(p, audio, 1)) {
-        AddFile(p);
-      }
-    }
-  }
+  Append(songs);
   PopuLationFinish();
 }
 
-void PlaylistPage::AddPlayList(const QString& nFile) {
-  if (RegexMatch(nFile, QStringLiteral(".*\\.(m3u|m3u8)"), 1)) {
-    AddPlaylistLines(ModTextFile::ReadTextLines(nFile), nFile);
-  } else if (RegexMatch(nFile, QStringLiteral(".*\\.pls"), 1)) {
-    AddPlaylistLines(ModPlaylistImport::ReadPlsEntries(nFile), nFile);
-  } else if (RegexMatch(nFile, QStringLiteral(".*\\.cue"), 1)) {
-    AddCueSheet(nFile);
+std::vector<ItemPtr> PlaylistPage::PlaylistSongs(const QString& nFile, int room,
+                                                 const QString& programFolder) {
+  if (RegexMatch(nFile, QStringLiteral(".*\\.(m3u|m3u8)"), 1))
+    return LineSongs(ModTextFile::ReadTextLines(nFile), nFile, room, programFolder);
+  if (RegexMatch(nFile, QStringLiteral(".*\\.pls"), 1))
+    return LineSongs(ModPlaylistImport::ReadPlsEntries(nFile), nFile, room, programFolder);
+  if (RegexMatch(nFile, QStringLiteral(".*\\.cue"), 1)) {
+    std::vector<ItemPtr> tracks = ModCueSheet::ReadCueSheet(nFile);
+    if (tracks.size() > size_t(std::max(room, 0))) tracks.resize(size_t(std::max(room, 0)));
+    return tracks;
   }
+  return {};
 }
 
-void PlaylistPage::AddPlaylistLines(const QStringList& lines, const QString& nFile) {
+void PlaylistPage::AddPlayList(const QString& nFile) {
+  Append(AsideWork::Run(
+      [nFile, room = Room(), folder = ProgramFolder] { return PlaylistSongs(nFile, room, folder); }));
+}
+
+std::vector<ItemPtr> PlaylistPage::LineSongs(const QStringList& lines, const QString& nFile, int room,
+                                             const QString& programFolder) {
+  std::vector<ItemPtr> out;
   const QString folder = FolderOf(nFile);
+  // A list of a million lines stops being read where the playlist is full.
   for (const QString& line : lines) {
-    const ModPlaylistImport::Entry e = ModPlaylistImport::ClassifyLine(line, folder, IsFolder, FileExists);
+    const int left = room - int(out.size());
+    if (left <= 0) break;
+    const ModPlaylistImport::Entry e =
+        ModPlaylistImport::ClassifyLine(line, folder, IsFolder, FileExists, programFolder);
     switch (e.kind) {
       case ModPlaylistImport::Entry::Skip:
         break;
       case ModPlaylistImport::Entry::Folder:
-        AddFolderSongs(e.path);
+        for (ItemPtr& song : FolderSongs::Collect(e.path, left)) out.push_back(std::move(song));
         break;
       case ModPlaylistImport::Entry::File:
-        AddFile(e.path);
+        AppendSongs(out, FolderSongs::FileSongs(e.path), left);
         break;
     }
   }
+  return out;
+}
+
+void PlaylistPage::AddPlaylistLines(const QStringList& lines, const QString& nFile) {
+  Append(AsideWork::Run([&lines, nFile, room = Room(), folder = ProgramFolder] {
+    return LineSongs(lines, nFile, room, folder);
+  }));
 }
 
 void PlaylistPage::AddCueSheet(const QString& path) {
-  for (const ItemPtr& item : ModCueSheet::ReadCueSheet(path)) List.ArrAdd(item, -1);
+  Append(AsideWork::Run([path] { return ModCueSheet::ReadCueSheet(path); }));
 }
 
 QByteArray PlaylistPage::ExportBytes(const clsListView& list, const QString& folder) {
@@ -145,9 +208,14 @@ QByteArray PlaylistPage::ExportBytes(const clsListView& list, const QString& fol
     const qint64 whole = std::isfinite(seconds) ? qint64(seconds) : 0;
     lines.append(QStringLiteral("#EXTINF:") + QString::number(whole) + QLatin1Char(',') +
                  OneLine(item->FullTitle));
-    lines.append(item->File.startsWith(folder, Qt::CaseSensitive) && !folder.isEmpty()
-                     ? item->File.mid(folder.size())
-                     : item->File.toString());
+    // A name that is not UTF-8 cannot stand in a UTF-8 list as it is: it goes as a file:
+    // address whose escapes are its bytes, which other players read back to the same file.
+    if (RawName::HasRawBytes(item->File.toString()))
+      lines.append(RawName::FileUrl(item->File.toString()));
+    else
+      lines.append(item->File.startsWith(folder, Qt::CaseSensitive) && !folder.isEmpty()
+                       ? item->File.mid(folder.size())
+                       : item->File.toString());
     if (item->Cue) seen.insert(item->File);
   }
   return QByteArray("\xEF\xBB\xBF") + lines.join(QStringLiteral("\r\n")).toUtf8();

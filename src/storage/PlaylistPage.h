@@ -18,6 +18,12 @@ class PlaylistPage {
   int Id = 0;     // tab index; -1 for the hidden page that collects deleted songs
   QString Title;  // tab caption
   clsListView List;
+  // The folder a relative folder line of a playlist file is read against (the folder of
+  // Setting.ini); the working folder when empty.
+  QString ProgramFolder;
+  // The folders the playlist follows: songs that appear under them are added, songs whose files
+  // vanish from them leave (kept across restarts in a file of their own).
+  QStringList WatchedFolders;
 
   // Window side of the bulk-change bracket; nothing when not set.
   std::function<void()> OnPopulationStart;
@@ -73,6 +79,17 @@ class PlaylistPage {
   size_t UndoCount() const { return m_removals.size(); }
 
  private:
+  // What each add appends, at most `room` songs, without a change to any page: these run on a
+  // thread of their own while the window goes on. Relative folder lines read against `programFolder`.
+  static std::vector<ItemPtr> DroppedSongs(const QStringList& paths, int room, const QString& programFolder);
+  static std::vector<ItemPtr> ChosenSongs(const QStringList& chosen, int room, const QString& programFolder);
+  static std::vector<ItemPtr> PlaylistSongs(const QString& nFile, int room, const QString& programFolder);
+  static std::vector<ItemPtr> LineSongs(const QStringList& lines, const QString& nFile, int room,
+                                        const QString& programFolder);
+  // The songs the list can still take.
+  int Room() const;
+  void Append(const std::vector<ItemPtr>& songs);
+
   struct Removal {
     std::vector<std::pair<int, ItemPtr>> rows;  // full-list position before the removal, ascending
     ItemPtr playing;                            // the page's playing song, when it was among them

@@ -8,9 +8,13 @@
 
 #include <QString>
 #include <QVector>
+#include <memory>
 #include <utility>
+#include <vector>
 
+class AudioSession;
 class QWidget;
+class Settings;
 class clsItem;
 
 class IMainWindow {
@@ -44,6 +48,10 @@ class IMainWindow {
   virtual void ShowIdle() = 0;
 
   // --- services ---
+  // The player's settings (the play mode, notifications, the spectrum, the pickers' folder).
+  virtual Settings& settings() = 0;
+  // The player's audio from song to song: the stream prepared to follow, the ReplayGain choice.
+  virtual AudioSession& audio() = 0;
   // Empties the search box (its change then filters the active page with an empty text).
   virtual void EmptySearch() = 0;
   // An information message box owned by the main window, the application title as caption.
@@ -52,6 +60,25 @@ class IMainWindow {
   // the choice and returns its identifier, 0 when dismissed. (The pages build theirs with ModMenu
   // directly, whose show hook serves tests.)
   virtual int PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) = 0;
+  // A page's play-next queue changed (kept across restarts by whoever keeps it).
+  virtual void QueueChanged() {}
+
+  // --- the rows' menu ---
+  // 測量音量 over these songs' records, and 編輯標籤 of them.
+  virtual void MeasureLoudness(const std::vector<std::shared_ptr<clsItem>>& songs) { (void)songs; }
+  virtual void EditTags(const std::vector<std::shared_ptr<clsItem>>& songs) { (void)songs; }
+
+  // --- the encoding chosen for one song (the row menu's 以其他編碼重新讀取) ---
+  // The encoding kept for `file`'s tags and lyrics, empty when none was chosen.
+  virtual QString EncodingChoice(const QString& file) const {
+    (void)file;
+    return QString();
+  }
+  // Keeps `encoding` for `file` and reads its lyrics again when it is the song that plays.
+  virtual void ChooseEncoding(const QString& file, const QString& encoding) {
+    (void)file;
+    (void)encoding;
+  }
 };
 
 IMainWindow* MainWindow();

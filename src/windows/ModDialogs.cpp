@@ -6,8 +6,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "app/Settings.h"
 #include "audio/ModBass.h"
-#include "platform/ModSetting.h"
 #include "storage/ModFileFind.h"
 
 namespace ModDialogs {
@@ -15,11 +15,6 @@ namespace ModDialogs {
 namespace {
 OpenFilesHook g_filesHook;
 FolderHook g_folderHook;
-
-void StoreFolder(const QString& f) {
-  ModSetting::FolderPath = f;
-  ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("FolderPath"), f);
-}
 }  // namespace
 
 bool LoadToolkitTranslation() {
@@ -53,27 +48,26 @@ QString DialogFilter(const QString& openFilter) {
   return out.join(QStringLiteral(";;"));
 }
 
-QStringList ShowOpenDialog(QWidget* owner, const QString& title) {
-  const QString start =
-      ModSetting::IniRead(QStringLiteral("Setting"), QStringLiteral("FolderPath"), QString());
+QStringList ShowOpenDialog(Settings& settings, QWidget* owner, const QString& title) {
+  const QString start = settings.IniRead(QStringLiteral("Setting"), QStringLiteral("FolderPath"), QString());
   const QString filter = DialogFilter(ModBass::OpenFilter);
   const QStringList files =
       g_filesHook ? g_filesHook(start, filter) : QFileDialog::getOpenFileNames(owner, title, start, filter);
   if (files.isEmpty()) return files;
   QString folder = ModFileFind::FolderOf(files.first());
   if (!folder.endsWith('/')) folder += '/';
-  StoreFolder(folder);
+  settings.Set(&Settings::FolderPath, folder);
   return files;
 }
 
-QString BrowseForFolder(QWidget* owner) {
-  QString start = ModSetting::IniRead(QStringLiteral("Setting"), QStringLiteral("FolderPath"), QString());
+QString BrowseForFolder(Settings& settings, QWidget* owner) {
+  QString start = settings.IniRead(QStringLiteral("Setting"), QStringLiteral("FolderPath"), QString());
   if (start.isEmpty() || !QDir(start).exists()) start = QDir::homePath();
   const QString chosen =
       g_folderHook ? g_folderHook(start)
                    : QFileDialog::getExistingDirectory(owner, QStringLiteral("請選擇資料夾："), start);
   if (chosen.isEmpty()) return QString();
-  StoreFolder(chosen);
+  settings.Set(&Settings::FolderPath, chosen);
   return chosen;
 }
 

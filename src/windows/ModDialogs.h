@@ -7,6 +7,7 @@
 #include <functional>
 
 class QWidget;
+class Settings;
 
 namespace ModDialogs {
 
@@ -14,10 +15,10 @@ namespace ModDialogs {
 QString DialogFilter(const QString& openFilter);
 
 // Several files at once; empty on cancel. FolderPath becomes their folder, with a trailing "/".
-QStringList ShowOpenDialog(QWidget* owner, const QString& title = QString());
+QStringList ShowOpenDialog(Settings& settings, QWidget* owner, const QString& title = QString());
 // "請選擇資料夾：", starting at FolderPath (the home folder when unset); empty on cancel. The
 // folder chosen is stored in FolderPath as the dialog gives it.
-QString BrowseForFolder(QWidget* owner);
+QString BrowseForFolder(Settings& settings, QWidget* owner);
 
 // The toolkit's own texts (dialog buttons, file picker labels) in Traditional Chinese, from the
 // system's Qt translations; false, and everything left in English, when they are not installed.

@@ -2,10 +2,12 @@
 
 #include <QActionGroup>
 #include <QMenu>
+#include <iterator>
 
+#include "app/Settings.h"
 #include "audio/AudioLibrary.h"
+#include "audio/AudioSession.h"
 #include "audio/ModBass.h"
-#include "platform/ModSetting.h"
 
 namespace PlaybackOptions {
 
@@ -19,62 +21,74 @@ void AddRadio(QMenu* menu, QActionGroup* group, const QString& text, int id, boo
   group->addAction(a);
 }
 
+// The on/off entries, in menu order: the text and the setting each one toggles.
+struct OnOff {
+  const char* text;
+  int Settings::*member;
+};
+constexpr OnOff kOnOff[] = {
+    {"啟動時繼續播放", &Settings::Resume},
+};
+constexpr int kOnOffCount = int(std::size(kOnOff));
+static_assert(MenuCommand::OnOffFirst + kOnOffCount <= MenuCommand::OnOffEnd);
+
 }  // namespace
 
-void AddTo(QMenu* options, const QStringList& devices) {
+void AddTo(const Settings& settings, QMenu* options, const QStringList& devices) {
   if (!options) return;
   QMenu* gain = options->addMenu(QStringLiteral("音量平衡"));
   gain->menuAction()->setData(0);
   auto* gains = new QActionGroup(gain);
   const char* const modes[3] = {"關閉", "單曲", "專輯"};
   for (int m = 0; m < 3; ++m)
-    AddRadio(gain, gains, QString::fromUtf8(modes[m]), ReplayGainFirstId + m, ModSetting::ReplayGain == m);
+    AddRadio(gain, gains, QString::fromUtf8(modes[m]), ReplayGainFirstId + m, settings.ReplayGain == m);
 
   QMenu* output = options->addMenu(QStringLiteral("輸出裝置"));
   output->menuAction()->setData(0);
   auto* outputs = new QActionGroup(output);
   // A stored device that is gone leaves no mark: the sound goes to the default meanwhile.
-  const bool stored = devices.contains(ModSetting::OutputDevice);
+  const bool stored = devices.contains(settings.OutputDevice);
   AddRadio(output, outputs, QStringLiteral("系統預設"), DeviceFirstId, !stored);
   for (int i = 0; i < devices.size(); ++i)
     AddRadio(output, outputs, devices[i], DeviceFirstId + 1 + i,
-             stored && devices[i] == ModSetting::OutputDevice);
+             stored && devices[i] == settings.OutputDevice);
 
-  QAction* resume = options->addAction(QStringLiteral("啟動時繼續播放"));
-  resume->setData(ResumeId);
-  resume->setCheckable(true);
-  resume->setChecked(ModSetting::Resume == 1);
+  for (int i = 0; i < kOnOffCount; ++i) {
+    QAction* a = options->addAction(QString::fromUtf8(kOnOff[i].text));
+    a->setData(MenuCommand::OnOffFirst + i);
+    a->setCheckable(true);
+    a->setChecked(settings.*kOnOff[i].member == 1);
+  }
 }
 
-bool Act(int id, const QStringList& devices) {
-  if (id == ResumeId) {
-    ModSetting::Resume = ModSetting::Resume == 1 ? 0 : 1;
-    ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("Resume"), ModSetting::Resume);
+bool Act(Settings& settings, AudioSession& audio, int id, const QStringList& devices) {
+  if (id >= MenuCommand::OnOffFirst && id < MenuCommand::OnOffFirst + kOnOffCount) {
+    settings.Toggle(kOnOff[id - MenuCommand::OnOffFirst].member);
     return true;
   }
   if (id >= ReplayGainFirstId && id < ReplayGainFirstId + 3) {
-    SetReplayGain(id - ReplayGainFirstId);
+    SetReplayGain(settings, audio, id - ReplayGainFirstId);
     return true;
   }
   if (id >= DeviceFirstId && id <= DeviceFirstId + devices.size()) {
-    SetOutputDevice(id == DeviceFirstId ? QString() : devices[id - DeviceFirstId - 1]);
+    SetOutputDevice(settings, id == DeviceFirstId ? QString() : devices[id - DeviceFirstId - 1]);
     return true;
   }
   return false;
 }
 
-void SetReplayGain(int mode) {
-  ModSetting::ReplayGain = mode;
-  ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("ReplayGain"), mode);
+void SetReplayGain(Settings& settings, AudioSession& audio, int mode) {
+  settings.Set(&Settings::ReplayGain, mode);
+  audio.GainMode = settings.ReplayGain;
   // The song prepared to follow was scaled for the old mode: it is opened again when wanted.
-  ModBass::Following().Cancel();
+  audio.Following().Cancel();
   if (ModBass::CurrentStream)
-    ModBass::ApplyReplayGain(ModBass::CurrentStream, AudioLibrary::StreamFileName(ModBass::CurrentStream));
+    ModBass::ApplyReplayGain(audio, ModBass::CurrentStream,
+                             AudioLibrary::StreamFileName(ModBass::CurrentStream));
 }
 
-void SetOutputDevice(const QString& name) {
-  ModSetting::OutputDevice = name;
-  ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("OutputDevice"), name);
+void SetOutputDevice(Settings& settings, const QString& name) {
+  settings.Set(&Settings::OutputDevice, name);
   AudioLibrary::SetOutputDevice(name);
 }
 

@@ -7,6 +7,7 @@
 
 #include "controls/clsListViewControl.h"
 #include "info/ModSongInfo.h"
+#include "windows/IMainWindow.h"
 #include "windows/frmPlayList.h"
 
 namespace {
@@ -37,10 +38,11 @@ bool TagReadAhead::Idle() const { return m_queued.empty(); }
 void TagReadAhead::Queue(frmPlayList& page) {
   const clsListView& list = page.List();
   std::vector<Job> front, back;
+  IMainWindow* main = MainWindow();
   auto take = [&](const ItemPtr& e, std::vector<Job>& to) {
     if (!e || e->Tag || e->Cue || m_queued.count(e.get())) return;
     m_queued.insert(e.get());
-    to.push_back({e, e.get(), e->File});
+    to.push_back({e, e.get(), e->File, main ? main->EncodingChoice(e->File) : QString()});
   };
   // The rows on the screen are view positions; the rest goes in full-list order.
   if (const clsListViewControl* c = page.ListWindow(); c && page.isVisible()) {
@@ -82,8 +84,9 @@ void TagReadAhead::Read() {
       m_jobs.pop_front();
       ++m_inFlight;
     }
-    // Only the path crosses to this thread; the record is touched on the window thread alone.
-    std::optional<clsItem> details = ModSongInfo::ReadDetails(job.file);
+    // Only the path and its encoding cross to this thread; the record is touched on the window
+    // thread alone.
+    std::optional<clsItem> details = ModSongInfo::ReadDetails(job.file, job.encoding);
     Result r{std::move(job), std::move(details)};
     bool post = false;
     {

@@ -42,6 +42,7 @@ class TagReadAhead : public QObject {
     std::weak_ptr<clsItem> item;
     const clsItem* key;  // the record's address when queued, for m_queued
     QString file;
+    QString encoding;  // the one chosen for the file (its row menu), empty for none
   };
   struct Result {
     Job job;

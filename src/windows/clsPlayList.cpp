@@ -1,13 +1,21 @@
 #include "windows/clsPlayList.h"
 
+#include <QKeyEvent>
 #include <algorithm>
 #include <cmath>
 
+#include "controls/AccessibleFactory.h"
 #include "controls/ModTheme.h"
 #include "controls/PictureBox.h"
 #include "windows/IMainWindow.h"
 #include "windows/TagReadAhead.h"
 #include "windows/frmPlayList.h"
+
+namespace {
+
+constexpr std::uint32_t kFollowMark = 0x4A79FF;  // the colour of the rows that play next
+
+}  // namespace
 
 clsPlayList::clsPlayList(QObject* parent)
     : QObject(parent), m_readAhead(std::make_unique<TagReadAhead>(m_records)) {}
@@ -25,13 +33,18 @@ void clsPlayList::Init(QWidget* container, PictureBox* tabs) {
   m_hidden->hide();
   m_activeId = -2;
   if (tabs) {
-    tabs->SetBackColor(0x222222);
+    tabs->SetBackColor(ModTheme::kBack);
     connect(tabs, &PictureBox::MouseDown, this, &clsPlayList::OnMouseDown);
     connect(tabs, &PictureBox::MouseMove, this, &clsPlayList::OnMouseMove);
     connect(tabs, &PictureBox::MouseUp, this, &clsPlayList::OnMouseUp);
     connect(tabs, &PictureBox::DblClick, this, &clsPlayList::OnDblClick);
     connect(tabs, &PictureBox::MouseLeave, this, [this] { draw(false, -1, false); });
     connect(tabs, &PictureBox::Resize, this, [this] { draw(false, -1, false); });
+    // Installed before the mark, whose filter then runs first: a key the strip takes lights it too.
+    tabs->installEventFilter(this);
+    m_focusMark = new FocusMark(tabs);
+    connect(m_focusMark, &FocusMark::Changed, this, [this] { draw(false, -1, false); });
+    AccessibleFactory::Mark(tabs, AccessibleFactory::Kind::TabStrip, this);
   }
 }
 
@@ -56,6 +69,29 @@ void clsPlayList::SetName(int ind, const QString& str) {
   if (ind < 0 || ind > hBound()) return;
   m_pages[ind]->SetTitle(str);
   draw(false, -1, false);
+  TellReader(QAccessible::NameChanged, ind);
+}
+
+void clsPlayList::TellReader(QAccessible::Event what, int tab) {
+  if (!m_tabs || !QAccessible::isActive() || tab < 0 || tab > hBound()) return;
+  QAccessibleEvent event(m_tabs, what);
+  event.setChild(tab);
+  QAccessible::updateAccessibility(&event);
+}
+
+void clsPlayList::ChooseTab(int tab) {
+  if (tab < 0 || tab > hBound() || tab == m_activeId) return;
+  Activate(tab);
+  ClickID = tab;
+  // As a press on the tab does: the page that comes up is brought up to date.
+  emit MouseDown(0);
+}
+
+QRect clsPlayList::TabRect(int tab) const {
+  const int n = Count();
+  if (!m_tabs || tab < 0 || tab >= n || m_tabs->width() < n) return QRect();
+  const int w = m_tabs->width() / n;
+  return QRect(tab * w, 0, w, m_tabs->height());
 }
 
 void clsPlayList::ReIndexPages() {
@@ -120,6 +156,8 @@ void clsPlayList::ShowPage(int ind) {
   p->raise();
   m_activeId = ind;
   draw(true, -1, false);
+  TellReader(QAccessible::Selection, ind);
+  if (m_tabs && m_tabs->hasFocus()) TellReader(QAccessible::Focus, ind);
 }
 
 void clsPlayList::HidePage(int ind) {
@@ -157,20 +195,20 @@ void clsPlayList::draw(bool pressed, int hotID, bool pointerHot) {
     const int x = i * w;
     std::uint32_t frame, text;
     if (i == m_activeId && pressed) {
-      ModTheme::FillRectBlended(dc, x + 2, 1, w - 3, H - 2, 0x222222, 240);
+      ModTheme::FillRectBlended(dc, x + 2, 1, w - 3, H - 2, ModTheme::kBack, 240);
       frame = 0xFFFFFF, text = 0xFFFFFF;
     } else if (i == m_activeId) {
-      ModTheme::FillRectBlended(dc, x + 2, 1, w - 3, H - 2, 0x222222, 230);
-      frame = 0x777777, text = 0xDFDFBE;
+      ModTheme::FillRectBlended(dc, x + 2, 1, w - 3, H - 2, ModTheme::kBack, 230);
+      frame = ModTheme::kText, text = 0xDFDFBE;
     } else if (i == hotID && pointerHot) {
       ModTheme::FillRectBlended(dc, x + 2, 1, w - 3, H - 2, 0x333333, 255);
       frame = 0xBBBBBB, text = 0xBBBBBB;
     } else if (i == hotID) {
-      ModTheme::FillRectBlended(dc, x + 2, 1, w - 3, H - 2, 0x222222, 220);
+      ModTheme::FillRectBlended(dc, x + 2, 1, w - 3, H - 2, ModTheme::kBack, 220);
       frame = 0xFF9A00, text = 0xFF9A00;
     } else {
-      ModTheme::FillRectBlended(dc, x, 0, w - 1, H, 0x222222, 255);
-      frame = 0x555555, text = 0x444444;
+      ModTheme::FillRectBlended(dc, x, 0, w - 1, H, ModTheme::kBack, 255);
+      frame = ModTheme::kFrame, text = 0x444444;
     }
     box.Line(x + 1, 0, x + w - 1, 0, frame);
     box.Line(x + 1, H - 1, x + w - 1, H - 1, frame);
@@ -180,8 +218,51 @@ void clsPlayList::draw(bool pressed, int hotID, bool pointerHot) {
     dc.setPen(BgrColour(text));
     ModTheme::DrawTextInBox(dc, m_pages[i]->Title(), x + 3, H / 2 - 12, w - 5, H, 1);
     dc.setPen(old);
+    if (i == m_activeId && FocusShown() && w > 8 && H > 6) {
+      const int l = x + 4, r = x + w - 3, t = 3, b = H - 4;
+      box.Line(l, t, r, t, ModTheme::FocusMark);
+      box.Line(l, b, r, b, ModTheme::FocusMark);
+      box.Line(l, t, l, b + 1, ModTheme::FocusMark);
+      box.Line(r - 1, t, r - 1, b + 1, ModTheme::FocusMark);
+    }
+    // A playlist that follows folders: a small mark in the tab's top right corner.
+    if (!m_pages[i]->Core().WatchedFolders.isEmpty() && w > 12) {
+      const QBrush brush = dc.brush();
+      dc.setBrush(BgrColour(kFollowMark));
+      dc.setPen(Qt::NoPen);
+      dc.drawEllipse(QRect(x + w - 8, 3, 4, 4));
+      dc.setBrush(brush);
+      dc.setPen(old);
+    }
   }
   box.Refresh();
+}
+
+bool clsPlayList::FocusShown() const { return m_focusMark && m_focusMark->Shown(); }
+
+bool clsPlayList::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != m_tabs || event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() & ~(Qt::KeypadModifier)) return false;
+  int to;
+  switch (key->key()) {
+    case Qt::Key_Left:
+      to = m_activeId - 1;
+      break;
+    case Qt::Key_Right:
+      to = m_activeId + 1;
+      break;
+    case Qt::Key_Home:
+      to = 0;
+      break;
+    case Qt::Key_End:
+      to = hBound();
+      break;
+    default:
+      return false;
+  }
+  ChooseTab(to);
+  return true;
 }
 
 void clsPlayList::Sort(int Id, int newID) {

@@ -3,6 +3,7 @@
 // playlist area with only the active one shown, a hidden page (index -1) collecting deleted
 // songs, reordering by dragging a tab, and a limit of 15 pages.
 
+#include <QAccessible>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,6 +11,8 @@
 #include <mutex>
 #include <vector>
 
+#include "controls/FocusMark.h"
+#include "controls/ITabStripAccess.h"
 #include "controls/PictureBox.h"
 
 class PictureBox;
@@ -17,7 +20,7 @@ class QWidget;
 class frmPlayList;
 class TagReadAhead;
 
-class clsPlayList : public QObject {
+class clsPlayList : public QObject, public ITabStripAccess {
   Q_OBJECT
 
  public:
@@ -47,6 +50,16 @@ class clsPlayList : public QObject {
   void Sort(int Id, int newID);
   // The tab under horizontal position x of the strip.
   int TabAt(double x) const;
+  // The keyboard works on the strip: the active tab carries the theme's focus mark, and Left,
+  // Right, Home and End activate the tab beside it or the first or last one.
+  bool FocusShown() const;
+
+  // --- ITabStripAccess ---
+  int TabCount() const override { return Count(); }
+  QString TabName(int tab) const override { return Name(tab); }
+  int CurrentTab() const override { return m_activeId; }
+  void ChooseTab(int tab) override;
+  QRect TabRect(int tab) const override;
 
   // Held by this thread while it changes a record of a page (details, rating), and by the
   // database save's worker while it reads a run of records.
@@ -55,6 +68,9 @@ class clsPlayList : public QObject {
   TagReadAhead& ReadAhead() { return *m_readAhead; }
 
   int ClickID = -1;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  signals:
   void DblClick();
@@ -70,11 +86,14 @@ class clsPlayList : public QObject {
   void OnMouseMove(int button, int shift, double x, double y);
   void OnMouseUp(int button, int shift, double x, double y);
   void OnDblClick();
+  // A screen reader hears of the tab that is active now, or of a tab's new name.
+  void TellReader(QAccessible::Event what, int tab);
 
   std::vector<QPointer<frmPlayList>> m_pages;
   QPointer<frmPlayList> m_hidden;
   QPointer<QWidget> m_container;
   QPointer<PictureBox> m_tabs;
+  QPointer<FocusMark> m_focusMark;
   int m_activeId = -2;
   bool m_dragFlag = false;
   bool m_dblFlag = false;

@@ -22,12 +22,16 @@
 #include <utility>
 
 #include "app/DatabaseAutoSave.h"
+#include "app/FolderSync.h"
 #include "app/PlaybackClock.h"
 #include "app/SaveName.h"
+#include "app/Settings.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
+#include "controls/AccessibleFactory.h"
 #include "controls/AppIcon.h"
 #include "controls/DesktopLyrics.h"
+#include "controls/LyricAnnouncer.h"
 #include "controls/ModMenu.h"
 #include "controls/ModTextMove.h"
 #include "controls/ModTheme.h"
@@ -40,14 +44,22 @@
 #include "controls/clsTextEdit.h"
 #include "info/LyricFont.h"
 #include "info/LyricShifts.h"
+#include "info/ModSongInfo.h"
 #include "info/modLrc.h"
 #include "model/clsItem.h"
-#include "platform/ModSetting.h"
+#include "platform/LegacyText.h"
 #include "platform/RegularFile.h"
 #include "playback/ModEqualizer.h"
+#include "playback/PlayMode.h"
 #include "storage/ModDatabase.h"
 #include "storage/ModFileFind.h"
+#include "storage/PlayQueueFile.h"
+#include "storage/SideFile.h"
+#include "storage/WatchedFoldersFile.h"
 #include "windows/DatabaseRecoveryPrompt.h"
+#include "windows/KeyboardPath.h"
+#include "windows/LyricsReader.h"
+#include "windows/MainButton.h"
 #include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMainDialogs.h"
@@ -56,7 +68,16 @@
 namespace {
 
 const QString kFace = QStringLiteral("Tahoma");
-constexpr std::uint32_t kLrcBack = 0x2A2722;  // RGB 34, 39, 42
+constexpr int kQueueSaveMs = 200;
+
+QString QueuePath(const DataFolders& folders) {
+  return folders.dataFolder() + QLatin1Char('/') + QLatin1String(PlayQueueFile::kFileName);
+}
+
+QString WatchedPath(const DataFolders& folders) {
+  return folders.dataFolder() + QLatin1Char('/') + QLatin1String(WatchedFoldersFile::kFileName);
+}
+constexpr std::uint32_t kLrcBack = ModTheme::kPanel;
 constexpr std::uint32_t kDimText = 0x666666;
 // Translations beneath a lyric line: the rows' white, dimmed.
 const QColor kTranslationText(170, 170, 170);
@@ -188,42 +209,88 @@ class LrcPanel : public QWidget {
   int m_wheel = 0;  // a touchpad's part of a notch, kept for the next
 };
 
-frmMain::frmMain(QWidget* parent) : frmMain(DataFolders::Portable(ModSetting::ProgramFolder), parent) {}
+void frmMain::ApplySettings() {
+  LegacyText::SetCodePage(m_settings.CodePage);
+  modLrc::KaraOK = m_settings.KaraOK;
+  modLrc::LrcTraditional = m_settings.LrcTraditional;
+  modLrc::ShowTranslation = m_settings.ShowTranslation;
+  ModSongInfo::KeepTagCase = m_settings.KeepTagCase;
+  m_audio.GainMode = m_settings.ReplayGain;
+  m_audio.GainPreamp = m_settings.ReplayGainPreamp;
+  ModEqualizer::IndexEQ = m_settings.IndexEQ;
+}
 
-frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent), m_folders(folders) {
+frmMain::frmMain(Settings& settings, QWidget* parent)
+    : frmMain(settings, DataFolders::Portable(settings.folder()), parent) {}
+
+frmMain::frmMain(Settings& settings, const DataFolders& folders, QWidget* parent)
+    : frmMain(settings, folders, std::make_unique<AudioSession>(), nullptr, parent) {}
+
+frmMain::frmMain(Settings& settings, const DataFolders& folders, AudioSession& audio, QWidget* parent)
+    : frmMain(settings, folders, nullptr, &audio, parent) {}
+
+frmMain::frmMain(Settings& settings, const DataFolders& folders, std::unique_ptr<AudioSession> own,
+                 AudioSession* audio, QWidget* parent)
+    : QWidget(parent),
+      m_settings(settings),
+      m_folders(folders),
+      m_encodingChoices(folders.dataFolder() + QStringLiteral("/") + QLatin1String(kEncodingChoicesFile)),
+      m_ownAudio(std::move(own)),
+      m_audio(audio ? *audio : *m_ownAudio) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  AccessibleFactory::Install();  // before the controls mark their widgets
   setWindowTitle(AppTitleText());
   setWindowIcon(AppIcon());
   // The design size; the placement restore and the minimum size follow.
   resize(600, 500);
   SetMainWindow(this);
+  ApplySettings();
+  connect(&m_settings, &Settings::Changed, this, &frmMain::ApplySettings);
 
-  // 1, 2: the audio library (it falls back to a silent device, so this fails only when nothing
-  // at all can run) and the plug-ins
-  AudioLibrary::SetOutputDevice(ModSetting::OutputDevice);
+  // The audio library (it falls back to a silent device, so this fails only when nothing at all
+  // can run), the plug-ins, and what each new stream is given (equaliser, lyrics, seek range).
+  AudioLibrary::SetOutputDevice(m_settings.OutputDevice);
   if (!AudioLibrary::Init(-1, 44100)) {
     AudioLibrary::Free();
     m_ok = false;
     return;
   }
   ModBass::LoadPlugins(m_folders.pluginFolders());
+  ModEqualizer::SetStoreHook([this](int entry) { m_settings.Set(&Settings::IndexEQ, entry); });
   ModEqualizer::Install();
   m_shifts = std::make_unique<LyricShifts>(m_folders.dataFolder() + QStringLiteral("/") +
                                            QString::fromLatin1(LyricShifts::kFileName));
+  m_lyrics = std::make_unique<LyricsReader>(
+      [this] {
+        HideAlbumArt();
+        KeepSongShift();
+        LoadLyricsPanel();
+        if (m_tmrSong.isActive() && !modLrc::LrcPlain) m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
+        emit PlayerChanged();  // the desktop's copy of the lyrics
+      },
+      [] { return StreamActive(); });
   ModBass::Hooks().loadLyrics = [this](const QString& path, const QString& song) {
-    modLrc::LoadLyrics(path, song);
+    m_lyricPath = path;
     m_lyricSong = song;
-    if (modLrc::LrcLoaded) modLrc::LrcOffset = m_shifts->ShiftOf(song);
+    m_lyrics->Read(path, song, m_encodingChoices.Choice(song));
+    KeepSongShift();
     LoadLyricsPanel();
   };
   ModBass::Hooks().setSeekMax = [this](double seconds) { m_sliderH->SetMAX(seconds); };
+  m_loudness =
+      std::make_unique<LoudnessStore>(m_folders.dataFolder() + QLatin1Char('/') + LoudnessStore::kFileName);
+  m_loudness->Load();
+  ModBass::Hooks().measuredGains = [this](const QString& path, ReplayGain::Values& v) {
+    m_loudness->FillGains(path, v);
+  };
 
-  CreateChildren();                             // 3..7
-  ModBass::SetVolume(ModSetting::SavedVolume);  // 8
-  WatchTray();                                  // 9
+  CreateChildren();
+  // The stored volume, clamped, on the library and written back as it was applied.
+  m_settings.Set(&Settings::SavedVolume, ModBass::SetVolume(m_settings.SavedVolume));
+  WatchTray();  // a restarted tray gets the icon back
 
-  // 10..12: the playlists
+  // The playlists of Database.db (one empty list when there is none), the stored tab active.
   const ModDatabase::Startup found = ModDatabase::StartupLoad(m_folders.databasePath());
   const ModDatabase::Contents& db = found.Loaded;
   for (const ModDatabase::Playlist& stored : db.Playlists) {
@@ -231,33 +298,62 @@ frmMain::frmMain(const DataFolders& folders, QWidget* parent) : QWidget(parent),
     ModDatabase::LoadPlaylist(m_playList->GetOne(m_playList->hBound())->Core(), stored);
   }
   if (m_playList->Count() == 0) m_playList->Create(-1);
+  {
+    m_queueBytes = SideFile::Read(QueuePath(m_folders));
+    std::vector<PlaylistPage*> pages;
+    for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
+    PlayQueueFile::Restore(m_queueBytes, pages);
+    m_watchedBytes = SideFile::Read(WatchedPath(m_folders));
+    WatchedFoldersFile::Restore(m_watchedBytes, pages);
+  }
   m_playList->Activate(db.Active >= 0 && db.Active < m_playList->Count() ? db.Active : 0);
   if (m_playList->ActiveID() < 0) m_playList->Activate(0);
   m_playList->draw(false, -1, false);
   if (frmPlayList* page = ActivePage()) page->PopuLationFinish();
 
-  Form_Resize();                                             // 13
-  for (int i = 0; i < 12; ++i) DrawButton(i, Look::Normal);  // 14
-  ModTheme::SetWindowFont(m_picTabs, kFace, 13);             // 15
+  // The layout and everything drawn once: buttons, fonts, the size grip; then the saved
+  // placement and the idle display, and the song of the last run when resume is on.
+  Form_Resize();
+  for (int i = 0; i < MainButton::Count; ++i) DrawButton(i, Look::Normal);
+  ModTheme::SetWindowFont(m_picTabs, kFace, 13);
   ModTheme::SetWindowFont(m_picSliderH, kFace, 13);
-  modLrc::ResetLrc();                     // 16
-  ModTheme::DrawSizeGrip(*m_picBarSize);  // 18
-  RestoreWindowPlacement();               // 19
-  ModTextMove::ResetCaptions();           // 20
-  ShowIdle();                             // 21
-  if (ModSetting::IniRead(QStringLiteral("Setting"), QStringLiteral("DesktopLyrics"), QString()) == u'1')
-    CreateDesktopLyrics();
+  modLrc::ResetLrc();
+  ModTheme::DrawSizeGrip(*m_picBarSize);
+  RestoreWindowPlacement();
+  ModTextMove::ResetCaptions();
+  ShowIdle();
+  if (m_settings.DesktopLyrics == 1) CreateDesktopLyrics();
   RestoreResume();
   SetupAutoSave(found);
+  m_folderSync = std::make_unique<FolderSync>(
+      [this] {
+        std::vector<PlaylistPage*> pages;
+        for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
+        return pages;
+      },
+      &m_playList->Records());
+  connect(m_folderSync.get(), &FolderSync::Synced, this, [this] {
+    if (m_autoSave) m_autoSave->Touch();
+    emit PlayerChanged();
+  });
+  // The followed folders are looked at once the window is up: what came while the player was
+  // not running is added then.
+  QTimer::singleShot(0, m_folderSync.get(), &FolderSync::Refresh);
   DatabaseRecoveryPrompt::Show(this, found, [this, backup = found.Backup] { RestorePlaylists(backup); });
 }
 
 frmMain::~frmMain() {
+  // The keyboard path draws this window's buttons when their focus marks change, and the buttons
+  // lose their focus only as this window's widgets go: it goes first.
+  delete std::exchange(m_keys, nullptr);
   if (m_ok && !m_unloaded) Form_Unload();
   ModMenu::MenuDestroy();
   if (MainWindow() == this) SetMainWindow(nullptr);
   ModBass::Hooks().loadLyrics = nullptr;
   ModBass::Hooks().setSeekMax = nullptr;
+  ModEqualizer::SetStoreHook({});
+  ModBass::Hooks().measuredGains = nullptr;
+  delete m_loudnessDialog;  // its measurement ends before the store it fills goes
   qApp->removeEventFilter(this);
 }
 
@@ -268,24 +364,26 @@ void frmMain::CreateChildren() {
     p->Cls();
     return p;
   };
-  m_picMain = box(this, 0x222222);
-  m_picSong = box(this, 0x2A2722);
+  m_picMain = box(this, ModTheme::kBack);
+  m_picSong = box(this, ModTheme::kPanel);
+  AccessibleFactory::Mark(m_picSong, AccessibleFactory::Kind::Label);
   m_picImage = box(m_picSong, 0x000000);
   m_picImage->setGeometry(4, 5, 120, 120);
   m_picImage->hide();
-  m_picSliderH = box(this, 0x222222);
-  m_picSliderVolH = box(this, 0x222222);
-  m_picTabs = box(this, 0x222222);
-  m_picPlayList = box(this, 0x2A2722);
-  m_picSearch = box(this, 0x222222);
-  m_picBarSize = box(this, 0x222222);
+  m_picSliderH = box(this, ModTheme::kBack);
+  m_picSliderVolH = box(this, ModTheme::kBack);
+  m_picTabs = box(this, ModTheme::kBack);
+  m_picPlayList = box(this, ModTheme::kPanel);
+  m_picSearch = box(this, ModTheme::kBack);
+  m_picBarSize = box(this, ModTheme::kBack);
   m_picBarSize->resize(10, 17);
   m_picBarSize->setCursor(Qt::SizeFDiagCursor);
-  m_picText = box(this, 0x222222);
+  m_picText = box(this, ModTheme::kBack);
   m_picText->setGeometry(0, 0, 100, 14);
   m_picText->hide();
   for (int i = 0; i < 12; ++i) {
-    auto* b = box(this, 0x222222);
+    auto* b = box(this, ModTheme::kBack);
+    AccessibleFactory::Mark(b, AccessibleFactory::Kind::Button);
     b->setMouseTracking(true);
     b->SetBoxFont(ButtonFont());
     b->resize(MainLayout::DesignButton(i).size().toSize());
@@ -307,6 +405,8 @@ void frmMain::CreateChildren() {
   SetButtonTips();
 
   m_fraLrc = new LrcPanel(m_picSong);
+  m_lyricsAnnouncer = new LyricAnnouncer(m_fraLrc);
+  m_fraLrc->setAccessibleDescription(QStringLiteral("歌詞"));
   m_fraLrc->hide();
   m_fraLrc->moved = [this](int button) { LyricMouse(button); };
   m_fraLrc->overlay->pressed = [this](int button) {
@@ -321,7 +421,7 @@ void frmMain::CreateChildren() {
       m_fraLrc->move(0, modLrc::ScrolledPanelTop(m_fraLrc->y(), notches, m_picSong->height()));
   };
 
-  // 3: the rename and search boxes
+  // The rename and search boxes.
   m_txtEdit = std::make_unique<clsTextEdit>();
   m_txtEdit->SetTargetPictureBox(m_picText);
   m_txtEdit->Create();
@@ -345,11 +445,12 @@ void frmMain::CreateChildren() {
     m_renameIndex = -2;
   });
   m_txtSearch->SetHint(QStringLiteral("搜尋目前的播放清單"), QStringLiteral("搜尋"), kDimText);
+  m_txtEdit->Edit()->setAccessibleName(QStringLiteral("播放清單名稱"));
   connect(m_txtSearch.get(), &clsTextEdit::Changed, this, [this] {
     if (frmPlayList* page = ActivePage()) page->Filter(m_txtSearch->text(), true);
   });
 
-  // 4, 5: the volume and seek bars
+  // The volume and seek bars.
   m_sliderVolH = std::make_unique<clsProgress>();
   m_sliderVolH->SetTargetPictureBox(m_picSliderVolH);
   m_sliderVolH->Create();
@@ -358,10 +459,10 @@ void frmMain::CreateChildren() {
   m_sliderVolH->SetMAX(10000);
   m_sliderVolH->SetPageSize(200);
   m_sliderVolH->SetEnabledVis(false);
-  m_sliderVolH->SetValue(ModSetting::SavedVolume);
+  m_sliderVolH->SetValue(m_settings.SavedVolume);
   m_picSliderVolH->setToolTip(QStringLiteral("音量"));
   connect(m_sliderVolH.get(), &clsProgress::PositionSet, this, [this](double pos, double) {
-    ModBass::SetVolume(int(std::lround(pos)));
+    m_settings.Set(&Settings::SavedVolume, ModBass::SetVolume(int(std::lround(pos))));
     emit PlayerChanged();
   });
   connect(m_sliderVolH.get(), &clsProgress::MouseInside, this, [this](bool enter) {
@@ -375,18 +476,21 @@ void frmMain::CreateChildren() {
   m_sliderH->SetPageSize(2);
   m_sliderH->SetEnabled(false);
   m_sliderH->SetValue(0);
+  m_picSliderH->setAccessibleName(QStringLiteral("播放位置"));
   connect(m_sliderH.get(), &clsProgress::PositionSetByMouse, this, [this](double pos) { SeekTo(pos); });
   m_sliderH->SetCaptionOf([this](double value) { return m_seekText.Of(value, m_sliderH->MAX()); });
   connect(m_sliderH.get(), &clsProgress::PostRender, this, [this](bool enabled) {
-    if (enabled) m_sliderH->text(m_seekText.Of(m_sliderH->Value(), m_sliderH->MAX()), 0, 1, true, 0x777777);
+    if (enabled)
+      m_sliderH->text(m_seekText.Of(m_sliderH->Value(), m_sliderH->MAX()), 0, 1, true, ModTheme::kText);
   });
   connect(m_sliderH.get(), &clsProgress::MouseInside, this, [this](bool enter) {
     if (enter) m_sliderH->SetFocus();
   });
 
-  // 6: the tab strip over the playlist area
+  // The tab strip over the playlist area.
   m_playList = std::make_unique<clsPlayList>();
   m_playList->Init(m_picPlayList, m_picTabs);
+  m_picTabs->setAccessibleName(QStringLiteral("播放清單分頁"));
   connect(m_playList.get(), &clsPlayList::MouseDown, this, [this](int) {
     if (frmPlayList* page = ActivePage()) page->PopuLationFinish();
   });
@@ -400,7 +504,7 @@ void frmMain::CreateChildren() {
   });
   connect(m_picSong, &PictureBox::Resize, this, [this] { LayoutLyrics(); });
 
-  // 7: the tray icon, not shown yet
+  // The tray icon, not shown yet.
   m_icon = std::make_unique<clsNotifyIcon>();
   m_icon->IconInit(this);
   connect(m_icon.get(), &clsNotifyIcon::LButtonDown, this, [this] { ToggleWindow(); });
@@ -417,7 +521,7 @@ void frmMain::CreateChildren() {
   for (QWidget* p : {static_cast<QWidget*>(this), static_cast<QWidget*>(m_picMain.data()),
                      static_cast<QWidget*>(m_picSong.data()), static_cast<QWidget*>(m_picImage.data())})
     m_moveStarter->Watch(p);
-  connect(m_picMain, &PictureBox::DblClick, this, [this] { cmdPlay_Click(9); });
+  connect(m_picMain, &PictureBox::DblClick, this, [this] { cmdPlay_Click(MainButton::Maximise); });
   connect(m_picBarSize, &PictureBox::MouseDown, this, [this](int button, int, double, double) {
     if (button != 1 || !windowHandle() || Maximised()) return;
     windowHandle()->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
@@ -429,6 +533,9 @@ void frmMain::CreateChildren() {
   m_tmrLyrics.setInterval(PlaybackClock::LyricsIntervalMs);
   m_tmrLyrics.setTimerType(Qt::PreciseTimer);
   m_timer1.setInterval(PlaybackClock::CaptionIntervalMs);
+  m_queueSave.setSingleShot(true);
+  m_queueSave.setInterval(kQueueSaveMs);
+  connect(&m_queueSave, &QTimer::timeout, this, &frmMain::SaveQueue);
   m_trayCheck.setSingleShot(true);
   m_trayCheck.setInterval(kTrayCheckMs);
   connect(&m_trayCheck, &QTimer::timeout, this, [this] {
@@ -441,6 +548,13 @@ void frmMain::CreateChildren() {
   connect(&m_tmrLyrics, &QTimer::timeout, this, &frmMain::tmrLyrics_Timer);
   ModTextMove::Init(m_picMain, &m_timer1);
   connect(&m_timer1, &QTimer::timeout, this, [] { ModTextMove::TimerTick(); });
+
+  m_keys = new KeyboardPath(*this);
+  connect(m_keys, &KeyboardPath::SearchMarkChanged, this, [this] { update(Px(m_areas.Shape1)); });
+}
+
+bool frmMain::focusNextPrevChild(bool next) {
+  return (m_keys && m_keys->Move(next)) || QWidget::focusNextPrevChild(next);
 }
 
 // ---------------------------------------------------------------- layout and display
@@ -497,7 +611,7 @@ void frmMain::resizeEvent(QResizeEvent* event) {
   Form_Resize();
   if (windowState() == Qt::WindowNoState) m_normalGeometry = geometry();
   // A window manager that carries out a maximise (or undoes one) reports it by the new size.
-  if (m_maximisedGlyph != Maximised()) DrawButton(9, Look::Normal);
+  if (m_maximisedGlyph != Maximised()) DrawButton(MainButton::Maximise, Look::Normal);
   if (m_ok && !m_unloaded) RedrawSongArea();
 }
 
@@ -505,7 +619,7 @@ void frmMain::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) {
     Form_Resize();
-    DrawButton(9, Look::Normal);
+    DrawButton(MainButton::Maximise, Look::Normal);
     WakeSongTimer();  // a spectrum shown again moves at once
   }
 }
@@ -513,11 +627,14 @@ void frmMain::changeEvent(QEvent* event) {
 void frmMain::paintEvent(QPaintEvent*) {
   if (m_takeSnapshot) QTimer::singleShot(0, this, std::exchange(m_takeSnapshot, nullptr));
   QPainter p(this);
-  p.fillRect(rect(), BgrColour(0x222222));
-  p.setPen(BgrColour(0x555555));
+  p.fillRect(rect(), BgrColour(ModTheme::kBack));
   p.setBrush(Qt::NoBrush);
-  for (const QRectF& r : {m_areas.Shape1, m_areas.Shape2, m_areas.Shape3}) {
+  const QRectF shapes[] = {m_areas.Shape1, m_areas.Shape2, m_areas.Shape3};
+  for (const QRectF& r : shapes) {
     const QRect px = Px(r);
+    // The search box's frame is its focus mark.
+    const bool marked = &r == &shapes[0] && m_keys && m_keys->SearchMarked();
+    p.setPen(BgrColour(marked ? ModTheme::FocusMark : ModTheme::kFrame));
     p.drawRect(px.adjusted(0, 0, -1, -1));
   }
 }
@@ -554,12 +671,18 @@ void frmMain::DrawSongInfo() {
   s.DrawText(NowAlbum, x2, -8, sw - r, sh, f);
   s.DrawText(NowArtist, x2, 30, sw - r, sh, f);
   s.Refresh();
+  QStringList shown;
+  for (const QString& part : {line1, NowAlbum, NowArtist})
+    if (!part.trimmed().isEmpty()) shown << part.trimmed();
+  s.setAccessibleName(shown.join(QStringLiteral(", ")));
 }
 
 void frmMain::ShowIdle() {
-  HideAlbumArt();  // 1
+  // Nothing plays: the picture, the song area, the titles and the lyrics cleared, the play button
+  // back, the timers and the seek bar stopped, the caption list emptied, the stream freed.
+  HideAlbumArt();
   PictureBox& s = *m_picSong;
-  s.Cls();  // 2
+  s.Cls();
   QFont big = s.BoxFont();
   big.setFamily(kFace);
   big.setPointSizeF(50);
@@ -567,31 +690,34 @@ void frmMain::ShowIdle() {
   s.SetBoxFont(big);
   const int sw = s.ScaleWidth(), sh = s.ScaleHeight();
   const unsigned f = TextFlags::Center | TextFlags::VCenter | TextFlags::SingleLine | TextFlags::EndEllipsis;
-  s.SetForeColor(0x555555);
+  s.SetForeColor(ModTheme::kFrame);
   s.DrawText(AppTitleText(), 0, 0, sw, sh, f);
-  s.SetForeColor(0x777777);
+  s.SetForeColor(ModTheme::kText);
   s.DrawText(AppTitleText(), 1, 4, sw, sh, f);
   s.Refresh();
-  SetWindowTitle(AppTitleText());  // 3
+  s.setAccessibleName(AppTitleText());
+  SetWindowTitle(AppTitleText());
   m_icon->IconTip(AppTitleText());
-  modLrc::ResetLrc();  // 4
+  modLrc::ResetLrc();
+  m_lyrics->Cancel();
   m_fraLrc->rows.clear();
+  m_lyricsAnnouncer->SetLine(QString());
   m_picMain->Cls();
   m_picMain->Refresh();
   ModTextMove::ClearCaptions();
-  m_paused = false;  // 5
+  m_paused = false;
   m_fraLrc->hide();
   m_cmd[0]->show();
   m_cmd[1]->hide();
-  m_tmrSong.stop();  // 6
+  m_tmrSong.stop();
   m_tmrLyrics.stop();
   if (m_desktop) m_desktop->hide();  // stopped: nothing to show on the desktop
-  m_sliderH->SetEnabled(false);      // 7
+  m_sliderH->SetEnabled(false);
   m_sliderH->SetEnabledVis(false);
   m_sliderH->SetValue(0);
-  ModTextMove::NewList();  // 8
-  ModBass::FreeCurrent();  // 9
-  NowFullTitle.clear();    // 10
+  ModTextMove::NewList();
+  ModBass::FreeCurrent(m_audio);
+  NowFullTitle.clear();
   m_nowItem.reset();
   emit PlayerChanged();
 }
@@ -670,7 +796,7 @@ void frmMain::StartPlaybackTimers() {
   m_tmrSong.start(PlaybackClock::SongIntervalMs);
   // Without timed lyrics the lyric tick would only find that it has nothing to do.
   if (modLrc::LrcLoaded && !modLrc::LrcPlain)
-    m_tmrLyrics.start();
+    m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
   else
     m_tmrLyrics.stop();
   UpdateDesktopLyrics();
@@ -678,6 +804,8 @@ void frmMain::StartPlaybackTimers() {
 
 void frmMain::WakeSongTimer() {
   if (m_tmrSong.isActive()) m_tmrSong.start(PlaybackClock::SongIntervalMs);
+  // The lyric tick sleeps until the lyrics next move: a jump moves them now.
+  if (m_tmrLyrics.isActive()) m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
 }
 
 void frmMain::EnableSeekBar(bool spectrum) {
@@ -688,7 +816,7 @@ void frmMain::EnableSeekBar(bool spectrum) {
 void frmMain::ShowPauseButton() {
   m_cmd[0]->hide();
   m_cmd[1]->show();
-  DrawButton(1, Look::Normal);
+  DrawButton(MainButton::Pause, Look::Normal);
   emit PlayerChanged();
 }
 
@@ -699,11 +827,10 @@ void frmMain::RestoreWindowPlacement() {
   const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
   const QRect screenPx = s ? s->geometry() : QRect(0, 0, 1920, 1080);
   MainLayout::PlacementIni ini;
-  const QString w = QStringLiteral("Windows");
-  ini.width = ModSetting::IniRead(w, QStringLiteral("Width"), QStringLiteral("3500"));
-  ini.height = ModSetting::IniRead(w, QStringLiteral("Height"), QStringLiteral("3500"));
-  ini.top = ModSetting::IniRead(w, QStringLiteral("Top"), QStringLiteral("100"));
-  ini.left = ModSetting::IniRead(w, QStringLiteral("Left"), QStringLiteral("100"));
+  ini.width = QString::number(m_settings.Width);
+  ini.height = QString::number(m_settings.Height);
+  ini.top = QString::number(m_settings.Top, 'g', 17);
+  ini.left = QString::number(m_settings.Left, 'g', 17);
   const QRect g = geometry();
   const QRectF twips(g.x() * tpp, g.y() * tpp, g.width() * tpp, g.height() * tpp);
   // The minimum in whole pixels, as twips: the size the layout will give the window.
@@ -718,8 +845,7 @@ void frmMain::RestoreWindowPlacement() {
   setGeometry(MainLayout::FitToArea(wanted, AvailableArea()));
   m_normalGeometry = geometry();
   // Maximised over that place: a restore brings the window back to it.
-  if (ModSetting::IniRead(w, QStringLiteral("Maximized"), QStringLiteral("0")) == QStringLiteral("1"))
-    setWindowState(windowState() | Qt::WindowMaximized);
+  if (m_settings.Maximized == 1) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 QRect frmMain::AvailableArea() const {
@@ -735,15 +861,51 @@ void frmMain::SaveWindowPlacement() {
   const double tpp = TwipsPerPixel();
   // Maximised, the place kept is the one a restore goes back to.
   const QRect g = isVisible() && !standIn && !maximised ? geometry() : m_normalGeometry;
-  const QString w = QStringLiteral("Windows");
-  ModSetting::IniWrite(w, QStringLiteral("Maximized"), maximised ? 1 : 0);
-  ModSetting::IniWrite(w, QStringLiteral("Width"), int(std::lround(g.width() * tpp)));
-  ModSetting::IniWrite(w, QStringLiteral("Height"), int(std::lround(g.height() * tpp)));
-  ModSetting::IniWrite(w, QStringLiteral("Top"), int(std::lround(g.y() * tpp)));
-  ModSetting::IniWrite(w, QStringLiteral("Left"), int(std::lround(g.x() * tpp)));
+  m_settings.Set(&Settings::Maximized, maximised ? 1 : 0);
+  m_settings.Set(&Settings::Width, int(std::lround(g.width() * tpp)));
+  m_settings.Set(&Settings::Height, int(std::lround(g.height() * tpp)));
+  m_settings.Set(&Settings::Top, double(std::lround(g.y() * tpp)));
+  m_settings.Set(&Settings::Left, double(std::lround(g.x() * tpp)));
 }
 
 // ---------------------------------------------------------------- closing and saving
+
+void frmMain::QueueChanged() { m_queueSave.start(); }
+
+void frmMain::SaveQueue() {
+  m_queueSave.stop();
+  std::vector<const PlaylistPage*> pages;
+  for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
+  const QByteArray bytes = PlayQueueFile::Serialize(pages);
+  if (bytes == m_queueBytes) return;
+  if (SideFile::Write(QueuePath(m_folders), bytes)) m_queueBytes = bytes;
+}
+
+void frmMain::SaveWatchedFolders() {
+  std::vector<const PlaylistPage*> pages;
+  for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
+  const QByteArray bytes = WatchedFoldersFile::Serialize(pages);
+  if (bytes == m_watchedBytes) return;
+  if (SideFile::Write(WatchedPath(m_folders), bytes)) m_watchedBytes = bytes;
+}
+
+void frmMain::WatchFolder(int tab, const QString& folder) {
+  frmPlayList* page = m_playList->GetOne(tab);
+  if (!page || folder.isEmpty()) return;
+  const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  if (!page->Core().WatchedFolders.contains(clean)) page->Core().WatchedFolders << clean;
+  SaveWatchedFolders();
+  m_playList->draw(false, -1, false);
+  if (m_folderSync) m_folderSync->Refresh();
+}
+
+void frmMain::UnwatchFolder(int tab, const QString& folder) {
+  frmPlayList* page = m_playList->GetOne(tab);
+  if (!page || !page->Core().WatchedFolders.removeAll(folder)) return;
+  SaveWatchedFolders();
+  m_playList->draw(false, -1, false);
+  if (m_folderSync) m_folderSync->Refresh();
+}
 
 bool frmMain::SaveDatabase() {
   std::vector<const PlaylistPage*> pages;
@@ -761,12 +923,20 @@ void frmMain::RestorePlaylists(const ModDatabase::Contents& stored) {
     if (i > 0 && !m_playList->Add(-1)) break;
     ModDatabase::LoadPlaylist(m_playList->GetOne(m_playList->hBound())->Core(), stored.Playlists[i]);
   }
+  {
+    // The stored playlists follow the folders their tabs followed.
+    std::vector<PlaylistPage*> pages;
+    for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
+    WatchedFoldersFile::Restore(m_watchedBytes, pages);
+  }
   m_playList->Activate(stored.Active >= 0 && stored.Active < m_playList->Count() ? stored.Active : 0);
   m_playList->draw(false, -1, false);
   for (frmPlayList* page : m_playList->Tabs()) {
     page->PopuLationFinish();
     m_playList->ReadAhead().Queue(*page);
   }
+  SaveQueue();  // the queues left with the pages they belonged to
+  if (m_folderSync) m_folderSync->Refresh();
   if (m_autoSave) m_autoSave->Touch();
 }
 
@@ -776,6 +946,8 @@ void frmMain::SetupAutoSave(const ModDatabase::Startup& found) {
   // The snapshot shares the records; the worker reads them a run at a time under the strip's
   // record lock, which every change of a record on this thread takes too.
   auto snapshot = [this]() -> DatabaseAutoSave::Bytes {
+    SaveQueue();           // the queue names places in the lists that are about to be saved
+    SaveWatchedFolders();  // and the bindings their tabs, which may have moved
     std::vector<const PlaylistPage*> pages;
     for (frmPlayList* p : m_playList->Tabs()) pages.push_back(&p->Core());
     return [contents = ModDatabase::Snapshot(pages, m_playList->ActiveID()),
@@ -806,6 +978,7 @@ void frmMain::SetupAutoSave(const ModDatabase::Startup& found) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (m_keys) m_keys->Watch(watched, event);
   if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
       WindowKey(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
     return true;
@@ -843,6 +1016,9 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::Form_Unload() {
   if (m_unloaded || !m_ok) return;
   m_unloaded = true;
+  SaveQueue();
+  SaveWatchedFolders();
+  m_folderSync.reset();
   // An exit that changed nothing leaves the file as it is.
   if (m_autoSave)
     m_autoSave->SaveAtExit();
@@ -853,7 +1029,7 @@ void frmMain::Form_Unload() {
   if (!StreamActive()) ShowIdle();
   m_tmrSong.stop();
   m_tmrLyrics.stop();
-  ModBass::FreeCurrent();
+  ModBass::FreeCurrent(m_audio);
   AudioLibrary::PluginFreeAll();
   AudioLibrary::Free();
   SaveWindowPlacement();
@@ -871,7 +1047,8 @@ void frmMain::tmrSong_Timer() {
   PrepareFollowing(stream, pos);
   // A single song repeated by the stream itself never ends: its start again is announced as the
   // end of the song would have announced it.
-  if (stream != 0 && stream == m_tickStream && pos + 1.0 < m_tickPos && ModSetting::LoopIndex == 2)
+  if (stream != 0 && stream == m_tickStream && pos + 1.0 < m_tickPos &&
+      m_settings.LoopIndex == PlayMode::SingleSong)
     emit PositionJumped();
   m_tickStream = stream;
   m_tickPos = pos;
@@ -879,7 +1056,7 @@ void frmMain::tmrSong_Timer() {
     ScheduleSongTick();
     return;
   }
-  switch (PlaybackClock::EndOfSong(ActiveListCount(), ModSetting::LoopIndex, m_playingCue)) {
+  switch (PlaybackClock::EndOfSong(ActiveListCount(), m_settings.LoopIndex, m_playingCue)) {
     case PlaybackClock::EndAction::Stop:
       ShowIdle();
       break;
@@ -914,26 +1091,31 @@ void frmMain::ScheduleSongTick() {
       PlaybackClock::NextTickMs(m_sliderH->Value(), m_sliderH->MAX(), track, m_sliderH->SpectrumShown()));
 }
 
-// A few seconds before a whole file ends, the song that the end will start is opened off this
-// thread and queued behind it (or, repeating one song, the stream is set to loop). What is wanted
-// is worked out afresh on every tick, so a sort, a queued song, a tab or a mode change replaces it.
+// A few seconds before a song ends, the song that the end will start is opened off this thread
+// and queued behind it (or, repeating one song, the stream is set to loop); a CUE track followed
+// by the next track of its image plays on into it instead. What is wanted is worked out afresh on
+// every tick, so a sort, a queued song, a tab or a mode change replaces it.
 void frmMain::PrepareFollowing(AudioLibrary::Handle stream, double pos) {
   constexpr double kAheadSeconds = 5.0;
-  if (m_playingCue || !StreamActive()) return;  // a CUE track plays on in its own stream
-  if (ModBass::LengthSeconds(stream) - pos > kAheadSeconds) return;
+  if (!StreamActive()) return;
+  if (ModBass::SecondsToEnd(pos) > kAheadSeconds) return;
   // Single-song repeat loops the stream itself, from its last sample to its first; an empty
   // active page stops at the end whatever the mode.
   const bool any = ActiveListCount() > 0;
-  AudioLibrary::ChannelSetLoop(stream, any && ModSetting::LoopIndex == 2);
+  AudioLibrary::ChannelSetLoop(stream, any && m_settings.LoopIndex == PlayMode::SingleSong);
   frmPlayList* page = ActivePage();
-  const ItemPtr e = any && (ModSetting::LoopIndex == 3 || ModSetting::LoopIndex == 4)
-                        ? page->List().ArrItem(page->List().indexOfFollowing())
-                        : ItemPtr();
-  if (!e || !ModFileFind::FileExists(e->File)) {
-    ModBass::Following().Cancel();
+  const ItemPtr e =
+      any && (m_settings.LoopIndex == PlayMode::LoopAll || m_settings.LoopIndex == PlayMode::Shuffle)
+          ? page->List().ArrItem(page->List().indexOfFollowing())
+          : ItemPtr();
+  const NextStream::Key key = e ? NextStream::Key{e->File, e->Cue ? std::uint64_t(e->Offset) : 0,
+                                                  e->Cue ? std::uint64_t(e->Length) : 0}
+                                : NextStream::Key{};
+  if (ModBass::PlayOnInto(key) || !e || !ModFileFind::FileExists(e->File)) {
+    m_audio.Following().Cancel();
     return;
   }
-  ModBass::Following().Want(stream, {e->File, std::uint32_t(e->Offset), std::uint32_t(e->Length)});
+  m_audio.Following().Want(stream, key);
 }
 
 void frmMain::tmrLyrics_Timer() {
@@ -954,12 +1136,18 @@ void frmMain::ShowLyricsFrame() {
   }());
   const double pos = ModBass::PositionSeconds(ModBass::CurrentStream) + modLrc::LrcOffset;
   static const QFontMetricsF lyricMetrics(LyricFont());
-  const auto frame = modLrc::ShowLrcAt(
-      pos, m_picSong->width(), m_picSong->height(),
-      [](const QString& t) { return metrics.horizontalAdvance(t); },
-      [](const QString& t) { return lyricMetrics.horizontalAdvance(t); });
+  const auto measure = [](const QString& t) { return metrics.horizontalAdvance(t); };
+  const auto frame = modLrc::ShowLrcAt(pos, m_picSong->width(), m_picSong->height(), measure,
+                                       [](const QString& t) { return lyricMetrics.horizontalAdvance(t); });
   UpdateDesktopLyrics(frame ? &*frame : nullptr);
-  if (!frame) return;
+  // The tick sleeps until the lyrics next move: before the first line, until it begins.
+  if (!frame) {
+    const std::optional<double> first = modLrc::SeekTimeOfRow(0);
+    m_tmrLyrics.setInterval(PlaybackClock::LyricsTickMs(first ? *first + modLrc::LrcOffset - pos : 0.0));
+    return;
+  }
+  m_tmrLyrics.setInterval(
+      PlaybackClock::LyricsTickMs(modLrc::SecondsToNextMove(pos, m_picSong->width(), *frame, measure)));
   m_fraLrc->move(0, int(std::lround(frame->panelTop)));
   LrcOverlay* o = m_fraLrc->overlay;
   const int w = std::max(0, int(std::lround(frame->overlayWidth)));
@@ -971,6 +1159,7 @@ void frmMain::ShowLyricsFrame() {
                        o->textWidth != m_fraLrc->width();
   if (!changed) return;
   o->text = frame->text;
+  m_lyricsAnnouncer->SetLine(shown ? frame->text : QString());
   o->textWidth = m_fraLrc->width();
   o->setGeometry(frame->overlayLeft, frame->overlayTop, w, frame->overlayHeight);
   o->setVisible(shown);
@@ -985,14 +1174,15 @@ void frmMain::LoadLyricsPanel() {
   }
   m_picSong->Cls();
   m_picSong->Refresh();
+  m_picSong->setAccessibleName(QString());  // the lyrics in it say what plays
   m_fraLrc->show();
   LayoutLyrics();
 }
 
 void frmMain::LayoutLyrics() {
   if (!m_fraLrc || !modLrc::LrcLoaded) return;
-  const modLrc::LrcLayout l = modLrc::LayoutLrc(m_picSong->width(), m_picSong->height());
-  m_fraLrc->rows = l.rows;
+  modLrc::LrcLayout l = modLrc::LayoutLrc(m_picSong->width(), m_picSong->height());
+  m_fraLrc->rows = std::move(l.rows);  // a file may have a million of them
   m_fraLrc->setGeometry(l.panelLeft, l.panelTop, l.panelWidth, l.panelHeight);
   m_fraLrc->overlay->hide();
   m_fraLrc->update();
@@ -1010,10 +1200,12 @@ void frmMain::LyricMouse(int button) {
     return;
   }
   ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QStringLiteral("卡啦 OK 模式"), modLrc::KaraokeOn() ? ModMenu::MF_CHECKED : 0, 1);
-  ModMenu::MenuAdd(QStringLiteral("延遲半秒"), 0, 2);
-  ModMenu::MenuAdd(QStringLiteral("提前半秒"), 0, 3);
-  ModMenu::MenuAdd(QStringLiteral("重設時間"), modLrc::LrcOffset == 0 ? ModMenu::MF_GRAYED : 0, 4);
+  ModMenu::MenuAdd(QStringLiteral("卡啦 OK 模式"), modLrc::KaraokeOn() ? ModMenu::MF_CHECKED : 0,
+                   modLrc::CmdKaraoke);
+  ModMenu::MenuAdd(QStringLiteral("延遲半秒"), 0, modLrc::CmdLater);
+  ModMenu::MenuAdd(QStringLiteral("提前半秒"), 0, modLrc::CmdEarlier);
+  ModMenu::MenuAdd(QStringLiteral("重設時間"), modLrc::LrcOffset == 0 ? ModMenu::MF_GRAYED : 0,
+                   modLrc::CmdResetShift);
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
   ModMenu::MenuAdd(QStringLiteral("桌面歌詞"), m_desktop ? ModMenu::MF_CHECKED : 0, kDesktopLyricsId,
                    QKeySequence(Qt::CTRL | Qt::Key_L));
@@ -1031,7 +1223,12 @@ void frmMain::LyricMouse(int button) {
     return;
   }
   modLrc::RunMenuCommand(id);
+  if (id == modLrc::CmdKaraoke) m_settings.Set(&Settings::KaraOK, modLrc::KaraOK);
   if (id == modLrc::CmdLater || id == modLrc::CmdEarlier || id == modLrc::CmdResetShift) KeepLyricShift();
+}
+
+void frmMain::KeepSongShift() {
+  if (modLrc::LrcLoaded && !m_lyricSong.isEmpty()) modLrc::LrcOffset = m_shifts->ShiftOf(m_lyricSong);
 }
 
 void frmMain::KeepLyricShift() {
@@ -1046,6 +1243,7 @@ void frmMain::LyricDoubleClick(int row) {
   // From the start of a CUE track, as the seek bar counts.
   const auto s = ModBass::CurrentStream;
   ModBass::SetPositionBytes(s, AudioLibrary::ChannelSeconds2Bytes(s, ModBass::SegmentStart / 176400.0 + *t));
+  WakeSongTimer();
 }
 
 // ---------------------------------------------------------------- pages
@@ -1057,9 +1255,21 @@ int frmMain::ActiveListCount() const {
   return page ? page->Core().List.ListCount() : 0;
 }
 
+QString frmMain::LyricsText() const { return modLrc::PlainText(); }
+
 void frmMain::ShowInformation(const QString& text) { frmMainDialogs::Information(this, text); }
 
 bool frmMain::LyricsLoaded() const { return modLrc::LrcLoaded; }
+
+QString frmMain::EncodingChoice(const QString& file) const { return m_encodingChoices.Choice(file); }
+
+void frmMain::ChooseEncoding(const QString& file, const QString& encoding) {
+  m_encodingChoices.SetChoice(file, encoding);
+  if (file != m_lyricSong) return;
+  m_lyrics->Read(m_lyricPath, m_lyricSong, m_encodingChoices.Choice(file));
+  KeepSongShift();
+  LoadLyricsPanel();
+}
 
 int frmMain::PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) {
   ModMenu::MenuCreate();
@@ -1108,10 +1318,44 @@ void frmMain::SeekTo(double seconds) {
 }
 
 void frmMain::SetPlayMode(int mode) {
-  ModSetting::LoopIndex = mode;
+  m_settings.Set(&Settings::LoopIndex, mode);
   if (frmPlayList* page = ActivePage()) page->PopuLationFinish();
-  ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("LoopIndex"), ModSetting::LoopIndex);
   emit PlayerChanged();
+}
+
+void frmMain::SetLoopIndex(int mode) {
+  SetPlayMode(mode);
+  DrawButton(MainButton::PlayMode, Look::Normal);
+}
+
+void frmMain::Play() { cmdPlay_Click(MainButton::Play); }
+void frmMain::Pause() { cmdPlay_Click(MainButton::Pause); }
+void frmMain::Stop() { cmdPlay_Click(MainButton::Stop); }
+void frmMain::Next() { cmdPlay_Click(MainButton::Next); }
+void frmMain::Previous() { cmdPlay_Click(MainButton::Previous); }
+void frmMain::Quit() { cmdPlay_Click(MainButton::Exit); }
+
+IDesktopPlayer::State frmMain::PlaybackState() const {
+  switch (AudioLibrary::ChannelIsActive(ModBass::CurrentStream)) {
+    case AudioLibrary::Playing:
+    case AudioLibrary::Stalled:
+      return State::Playing;
+    case AudioLibrary::Paused:
+      return State::Paused;
+    default:
+      return State::Stopped;
+  }
+}
+
+bool frmMain::SongOpen() const { return ModBass::CurrentStream != 0; }
+
+void frmMain::FollowChanges(std::function<void()> changed, std::function<void()> jumped) {
+  connect(this, &frmMain::PlayerChanged, this, std::move(changed));
+  connect(this, &frmMain::PositionJumped, this, std::move(jumped));
+}
+
+void frmMain::FollowAnnouncements(std::function<void()> started) {
+  connect(this, &frmMain::NotifySong, this, std::move(started));
 }
 
 void frmMain::SetVolumeLevel(int volume) { m_sliderVolH->SetValue(std::clamp(volume, 0, 10000)); }
@@ -1131,6 +1375,7 @@ bool frmMain::WindowKey(QWidget* receiver, QKeyEvent* e) {
   QWidget* focus = QApplication::focusWidget();
   if (receiver->window() != this || receiver != (focus ? focus : this) || e->isAutoRepeat()) return false;
   if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
+  if (m_keys && m_keys->Key(focus, e)) return true;
   const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
   // The row menu from the keyboard, wherever the focus is; the list opens it itself.
   if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
@@ -1158,16 +1403,16 @@ bool frmMain::WindowKey(QWidget* receiver, QKeyEvent* e) {
       cmdPlay_Click(playing ? 1 : 0);
       return true;
     case Qt::Key_MediaPause:
-      cmdPlay_Click(1);
+      cmdPlay_Click(MainButton::Pause);
       return true;
     case Qt::Key_MediaStop:
-      cmdPlay_Click(2);
+      cmdPlay_Click(MainButton::Stop);
       return true;
     case Qt::Key_MediaPrevious:
-      cmdPlay_Click(3);
+      cmdPlay_Click(MainButton::Previous);
       return true;
     case Qt::Key_MediaNext:
-      cmdPlay_Click(4);
+      cmdPlay_Click(MainButton::Next);
       return true;
     case Qt::Key_Left:
     case Qt::Key_Right:
@@ -1176,7 +1421,7 @@ bool frmMain::WindowKey(QWidget* receiver, QKeyEvent* e) {
       return true;
     case Qt::Key_F:
       if (mods != Qt::ControlModifier) return false;
-      m_txtSearch->SetFocus();
+      m_txtSearch->Edit()->setFocus(Qt::ShortcutFocusReason);  // from the keyboard: marked
       return true;
     case Qt::Key_L:
       if (mods != Qt::ControlModifier) return false;

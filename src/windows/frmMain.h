@@ -13,12 +13,19 @@
 
 #include "app/DataFolders.h"
 #include "app/MainLayout.h"
+#include "app/Settings.h"
 #include "audio/AudioLibrary.h"
+#include "audio/AudioSession.h"
 #include "controls/PictureBox.h"
+#include "desktop/IDesktopPlayer.h"
 #include "info/FolderPictureCache.h"
+#include "info/LoudnessStore.h"
 #include "model/clsItem.h"
 #include "playback/SeekBarText.h"
+#include "storage/EncodingChoices.h"
 #include "windows/IMainWindow.h"
+#include "windows/LoudnessDialog.h"
+#include "windows/MenuCommand.h"
 
 class PictureBox;
 class clsProgress;
@@ -27,6 +34,7 @@ class clsNotifyIcon;
 class clsPlayList;
 class frmPlayList;
 class DatabaseAutoSave;
+class FolderSync;
 namespace ModDatabase {
 struct Contents;
 struct Startup;
@@ -40,25 +48,34 @@ namespace modLrc {
 struct LrcFrame;
 struct LrcLine;
 }  // namespace modLrc
+class KeyboardPath;
+class LyricAnnouncer;
 
 // The lyric panel: rows of 20 pixels drawn when exposed, and the red highlight over the current
 // row, clipped to its own width.
 class LrcPanel;
+class LyricsReader;
 
-class frmMain : public QWidget, public IMainWindow {
+class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   Q_OBJECT
  public:
   // Form_Load runs in the constructor; ok() is false when the audio library could not start.
-  // The database and the plug-ins come from `folders`; without them, from a portable copy in
-  // ModSetting::ProgramFolder.
-  explicit frmMain(QWidget* parent = nullptr);
-  explicit frmMain(const DataFolders& folders, QWidget* parent = nullptr);
+  // The database and the plug-ins come from `folders`; without them, from a portable copy in the
+  // folder of `settings`' file. `settings` outlives the window.
+  explicit frmMain(Settings& settings, QWidget* parent = nullptr);
+  frmMain(Settings& settings, const DataFolders& folders, QWidget* parent = nullptr);
+  // With the player's audio session, made in main; the others make one of their own.
+  frmMain(Settings& settings, const DataFolders& folders, AudioSession& audio, QWidget* parent = nullptr);
   ~frmMain() override;
   bool ok() const { return m_ok; }
   // How long after a hide to the tray the icon must be visible, or the window comes back.
   static constexpr int kTrayCheckMs = 1000;
+  // The transport buttons 0..7 at the bottom, the window buttons 8..11 at the top right.
+  static constexpr int kButtonCount = 12;
 
   // --- IMainWindow ---
+  Settings& settings() override { return m_settings; }
+  AudioSession& audio() override { return m_audio; }
   void HideAlbumArt() override;
   void SetPlayingCue(bool cue) override;
   void ShowAlbumArt(const QString& file) override;
@@ -73,7 +90,18 @@ class frmMain : public QWidget, public IMainWindow {
   bool LyricsLoaded() const override;
   void EmptySearch() override;
   int PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) override;
+  void MeasureLoudness(const std::vector<ItemPtr>& songs) override;
+  void EditTags(const std::vector<ItemPtr>& songs) override;
+  // The loudness the player measured, which ReplayGain uses for songs without gains.
+  LoudnessStore& Loudness() { return *m_loudness; }
+  // The open 測量音量 dialog, null when none is.
+  LoudnessDialog* OpenLoudnessDialog() const { return m_loudnessDialog; }
+  // Every record of `paths` read again from its file, and what shows them.
+  void SongsChanged(const QStringList& paths);
   void ShowInformation(const QString& text) override;
+  void QueueChanged() override;
+  QString EncodingChoice(const QString& file) const override;
+  void ChooseEncoding(const QString& file, const QString& encoding) override;
 
   // --- display ---
   void Form_Resize();
@@ -98,9 +126,9 @@ class frmMain : public QWidget, public IMainWindow {
 
   // --- desktop lyrics ---
   // The menu item that opens and closes them, in every menu that has it.
-  static constexpr int kDesktopLyricsId = 40;
+  static constexpr int kDesktopLyricsId = MenuCommand::DesktopLyrics;
   // The item that unlocks them (shown while they are locked).
-  static constexpr int kUnlockDesktopLyricsId = 41;
+  static constexpr int kUnlockDesktopLyricsId = MenuCommand::UnlockDesktopLyrics;
   // Opens or closes the desktop lyrics window (kept in [Setting] DesktopLyrics).
   void ToggleDesktopLyrics();
   void SetDesktopLyricsLocked(bool locked);
@@ -113,7 +141,7 @@ class frmMain : public QWidget, public IMainWindow {
   // --- ticks ---
   void tmrSong_Timer();
   void tmrLyrics_Timer();
-  // The next playback tick comes soon (the position jumped, the seek bar came into view).
+  // The next playback and lyric ticks come soon (the position jumped, the seek bar came into view).
   void WakeSongTimer();
 
   // --- for the tests and the shell ---
@@ -131,6 +159,8 @@ class frmMain : public QWidget, public IMainWindow {
   clsNotifyIcon* TrayIcon() const { return m_icon.get(); }
   clsPlayList* PlayList() const { return m_playList.get(); }
   WindowMoveStarter* MoveStarter() const { return m_moveStarter; }
+  KeyboardPath* Keys() const { return m_keys; }
+  LyricAnnouncer* LyricsAnnouncer() const { return m_lyricsAnnouncer; }
   QWidget* LyricPanel() const;
   QWidget* LyricOverlay() const;
   const MainLayout::Areas& Areas() const { return m_areas; }
@@ -138,6 +168,7 @@ class frmMain : public QWidget, public IMainWindow {
   QTimer& LyricsTimer() { return m_tmrLyrics; }
   QTimer& CaptionTimer() { return m_timer1; }
   DatabaseAutoSave* AutoSave() const { return m_autoSave.get(); }
+  FolderSync* Sync() const { return m_folderSync.get(); }
   // The playing folder's picture, shared with whoever else shows the playing song's picture.
   FolderPictureCache& FolderPictures() { return m_folderPictures; }
   bool Paused() const { return m_paused; }
@@ -146,25 +177,47 @@ class frmMain : public QWidget, public IMainWindow {
   QString NowFullTitle, NowTitle, NowArtist, NowAlbum, NowTrack;
   bool ExitRequested = false;
 
-  // --- the desktop: command line, later starts, media controls ---
+  // --- the desktop: command line, later starts, media controls (IDesktopPlayer) ---
   // Adds the paths to the active page as a drop of them adds them; the first added song plays.
-  void OpenPaths(const QStringList& paths);
+  void OpenPaths(const QStringList& paths) override;
   // Shows, restores and raises the window, also from the tray or minimised.
-  void RaiseWindow();
+  void RaiseWindow() override;
   // Jumps to `seconds` inside the playing track, as the seek bar does.
-  void SeekTo(double seconds);
+  void SeekTo(double seconds) override;
   // The play mode as the play-mode button sets it (written to Setting.ini); the button shows
   // the new caption at its next redraw.
   void SetPlayMode(int mode);
   // The volume as the tray's volume entries set it (through the volume bar).
-  void SetVolumeLevel(int volume);
-  double TrackPosition() const;  // seconds inside the playing track
-  double TrackLength() const;    // seconds; 0 when nothing plays
-  ItemPtr NowItem() const { return m_nowItem; }
-  int ActiveListCount() const;
+  void SetVolumeLevel(int volume) override;
+  double TrackPosition() const override;  // seconds inside the playing track
+  double TrackLength() const override;    // seconds; 0 when nothing plays
+  ItemPtr NowItem() const override { return m_nowItem; }
+  int ActiveListCount() const override;
+  QString LyricsText() const override;
+  void Play() override;
+  void Pause() override;
+  void Stop() override;
+  void Next() override;
+  void Previous() override;
+  State PlaybackState() const override;
+  int Volume() const override { return m_settings.SavedVolume; }
+  int LoopIndex() const override { return m_settings.LoopIndex; }
+  void SetLoopIndex(int mode) override;
+  void Quit() override;
+  bool SongOpen() const override;
+  void FollowChanges(std::function<void()> changed, std::function<void()> jumped) override;
+  void FollowAnnouncements(std::function<void()> started) override;
 
   // Saves every playlist now, as at exit.
   bool SaveDatabase();
+  // Writes the play-next queues to their file when they differ from what it holds.
+  void SaveQueue();
+  // The same for the folders the playlists follow.
+  void SaveWatchedFolders();
+  // Playlist `tab` follows `folder` too (its songs are added as a folder add gives them), or no
+  // longer does; the binding is saved at once.
+  void WatchFolder(int tab, const QString& folder);
+  void UnwatchFolder(int tab, const QString& folder);
   // Every playlist replaced by the stored ones (the last complete copy the user went back to).
   void RestorePlaylists(const ModDatabase::Contents& stored);
   // The shell restarted its tray: the icon returns if the window lives there.
@@ -186,6 +239,7 @@ class frmMain : public QWidget, public IMainWindow {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void CreateChildren();
@@ -204,6 +258,8 @@ class frmMain : public QWidget, public IMainWindow {
   void LyricDoubleClick(int row);
   // The song's lyric shift is the one the user left it with.
   void KeepLyricShift();
+  // Lyrics just shown take the shift the user gave their song.
+  void KeepSongShift();
   // What the desktop lyrics show for the playing song: the line at `frame` (nothing: before
   // the first line), or the song's text without timed lyrics; hidden when nothing plays.
   void UpdateDesktopLyrics(const modLrc::LrcFrame* frame = nullptr);
@@ -224,7 +280,19 @@ class frmMain : public QWidget, public IMainWindow {
   bool WindowKey(QWidget* receiver, QKeyEvent* event);
 
   bool m_ok = true;
+  // The settings the layers below read from their own state, given them again at each change.
+  void ApplySettings();
+
+  frmMain(Settings& settings, const DataFolders& folders, std::unique_ptr<AudioSession> own,
+          AudioSession* audio, QWidget* parent);
+
+  Settings& m_settings;
   DataFolders m_folders;
+  EncodingChoices m_encodingChoices;
+  // The lyrics file and song of the last lyrics load, read again when the song's encoding changes.
+  QString m_lyricPath, m_lyricSong;
+  std::unique_ptr<AudioSession> m_ownAudio;  // when none was handed in
+  AudioSession& m_audio;
   bool m_keepBackup = false;  // the database's last complete copy stays until a load reads the file whole
   bool m_paused = false;
   bool m_buttonDown = false;
@@ -246,10 +314,19 @@ class frmMain : public QWidget, public IMainWindow {
   std::unique_ptr<clsNotifyIcon> m_icon;
   std::unique_ptr<clsPlayList> m_playList;
   std::unique_ptr<DatabaseAutoSave> m_autoSave;
+  std::unique_ptr<LyricsReader> m_lyrics;
+  std::unique_ptr<FolderSync> m_folderSync;
+  QByteArray m_watchedBytes;  // what the followed-folders file holds
+  std::unique_ptr<LoudnessStore> m_loudness;
+  QPointer<LoudnessDialog> m_loudnessDialog;
   QDBusServiceWatcher* m_trayWatcher = nullptr;
   WindowMoveStarter* m_moveStarter = nullptr;
+  KeyboardPath* m_keys = nullptr;
+  LyricAnnouncer* m_lyricsAnnouncer = nullptr;
   QTimer m_tmrSong, m_tmrLyrics, m_timer1;
-  QTimer m_trayCheck;  // after a hide to the tray: is the icon to be seen?
+  QTimer m_trayCheck;       // after a hide to the tray: is the icon to be seen?
+  QTimer m_queueSave;       // a burst of queue changes is written once
+  QByteArray m_queueBytes;  // what the queue file holds
   bool m_trayCheckFromNormal = false;
   MainLayout::Areas m_areas = MainLayout::DesignAreas();
   std::function<void()> m_takeSnapshot;  // the auto-save's first look at the database, once painted
@@ -258,7 +335,6 @@ class frmMain : public QWidget, public IMainWindow {
   FolderPictureCache m_folderPictures;
   SeekBarText m_seekText;
   std::unique_ptr<LyricShifts> m_shifts;
-  QString m_lyricSong;  // the song whose lyrics are loaded: its shift's key
   std::unique_ptr<DesktopLyrics> m_desktop;
   QString m_desktopLayout;  // the screen layout the window's place belongs to
   // The current line's width in the lyric font, measured once per line rather than per tick.

@@ -1,25 +1,33 @@
 // The main window's buttons, menus, tab-strip commands and album art.
 
+#include <QCursor>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeySequence>
 #include <QMenu>
 
 #include "app/DatabaseAutoSave.h"
+#include "app/FolderSync.h"
 #include "app/SaveName.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "controls/DesktopLyrics.h"
 #include "controls/ModMenu.h"
+#include "controls/ModTheme.h"
 #include "controls/PictureBox.h"
+#include "controls/ThemeColours.h"
 #include "controls/clsListViewControl.h"
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
 #include "info/modAlbumArt.h"
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 #include "playback/ModEqualizer.h"
+#include "playback/PlayMode.h"
 #include "storage/ModFileFind.h"
+#include "windows/KeyboardPath.h"
+#include "windows/MainButton.h"
+#include "windows/MenuCommand.h"
+#include "windows/ModDialogs.h"
 #include "windows/PlaybackOptions.h"
 #include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
@@ -31,17 +39,17 @@ namespace {
 
 const char* const kCaptions[8] = {"播 放", "暫 停", "停 止", "上一首", "下一首", "", "等化器", "選 單"};
 
-QString Caption(int index) {
+QString Caption(int index, int loopIndex) {
   switch (index) {
     case 5:
-      switch (ModSetting::LoopIndex) {
-        case 1:
+      switch (loopIndex) {
+        case PlayMode::NoLoop:
           return QStringLiteral("關閉循環");
-        case 2:
+        case PlayMode::SingleSong:
           return QStringLiteral("單曲播放");
-        case 3:
+        case PlayMode::LoopAll:
           return QStringLiteral("循環播放");
-        case 4:
+        case PlayMode::Shuffle:
           return QStringLiteral("隨機播放");
         default:
           return QString();
@@ -92,10 +100,6 @@ void DrawWindowGlyph(PictureBox& b, bool maximised, std::uint32_t fore, std::uin
   outline(front);
 }
 
-// The main menu's 復原, clear of the identifiers of the options.
-constexpr int kUndoId = 30;
-constexpr int kShowTranslationId = 22;
-
 QString ButtonTip(int index) {
   static const char* const tips[12] = {"播放",       "暫停",         "停止播放",   "播放上一首",
                                        "播放下一首", "切換播放模式", "選擇等化器", "開啟主選單",
@@ -113,25 +117,30 @@ void frmMain::SetButtonTips() {
 void frmMain::DrawButton(int index, Look look) {
   PictureBox* b = m_cmd[index];
   if (!b) return;
-  static constexpr std::uint32_t text[3] = {0x777777, 0xBBBBBB, 0xFFFFFF};
-  static constexpr std::uint32_t back[3] = {0x222222, 0x333333, 0x444444};
-  static constexpr std::uint32_t frame[3] = {0x555555, 0xBBBBBB, 0xFFFFFF};
+  static constexpr std::uint32_t text[3] = {ModTheme::kText, 0xBBBBBB, 0xFFFFFF};
+  static constexpr std::uint32_t back[3] = {ModTheme::kBack, 0x333333, 0x444444};
+  static constexpr std::uint32_t frame[3] = {ModTheme::kFrame, 0xBBBBBB, 0xFFFFFF};
   const int l = int(look);
   b->SetBackColor(back[l]);
   b->SetForeColor(text[l]);
   b->Cls();
   const int w = b->ScaleWidth(), h = b->ScaleHeight();
-  b->Line(0, 0, w, 0, frame[l]);
-  b->Line(0, h - 1, w, h - 1, frame[l]);
-  b->Line(0, 0, 0, h, frame[l]);
-  b->Line(w - 1, 0, w - 1, h, frame[l]);
+  // The button the keyboard is on: its frame in the focus colour.
+  const std::uint32_t edge = m_keys && m_keys->ButtonMarked(index) ? ModTheme::FocusMark : frame[l];
+  b->Line(0, 0, w, 0, edge);
+  b->Line(0, h - 1, w, h - 1, edge);
+  b->Line(0, 0, 0, h, edge);
+  b->Line(w - 1, 0, w - 1, h, edge);
+  // A screen reader names the button by what it shows (a glyph button by its tool tip).
+  const QString caption = Caption(index, m_settings.LoopIndex);
+  if (b->accessibleName() != caption) b->setAccessibleName(caption);
   const unsigned f = TextFlags::Center | TextFlags::VCenter | TextFlags::SingleLine | TextFlags::EndEllipsis;
   if (index == 9) {
     m_maximisedGlyph = Maximised();
     DrawWindowGlyph(*b, m_maximisedGlyph, text[l], back[l]);
     b->setToolTip(m_maximisedGlyph ? QStringLiteral("還原視窗") : QStringLiteral("最大化視窗"));
   } else {
-    b->DrawText(Caption(index), 0, 0, w, h, f);
+    b->DrawText(caption, 0, 0, w, h, f);
   }
   b->Refresh();
 }
@@ -171,7 +180,7 @@ void frmMain::ButtonClick(int index) {
 void frmMain::cmdPlay_Click(int index) {
   frmPlayList* page = ActivePage();
   switch (index) {
-    case 0:
+    case MainButton::Play:
       if (m_paused) {
         AudioLibrary::ChannelPlay(ModBass::CurrentStream, false);
         StartPlaybackTimers();
@@ -183,48 +192,48 @@ void frmMain::cmdPlay_Click(int index) {
           page->nLoopSong(false);
       }
       break;
-    case 1:
+    case MainButton::Pause:
       if (AudioLibrary::ChannelIsActive(ModBass::CurrentStream) == AudioLibrary::Stopped) break;
       m_cmd[0]->show();
       m_cmd[1]->hide();
-      DrawButton(0, Look::Normal);
+      DrawButton(MainButton::Play, Look::Normal);
       m_tmrSong.stop();
       m_tmrLyrics.stop();
       m_paused = true;
       AudioLibrary::ChannelPause(ModBass::CurrentStream);
       break;
-    case 2:
+    case MainButton::Stop:
       ShowIdle();
       break;
-    case 3:
-    case 4:
-      if (page) page->nLoopSong(index == 3);
+    case MainButton::Previous:
+    case MainButton::Next:
+      if (page) page->nLoopSong(index == MainButton::Previous);
       break;
-    case 5:
-      SetPlayMode(ModSetting::LoopIndex > 3 ? 1 : ModSetting::LoopIndex + 1);
+    case MainButton::PlayMode:
+      SetPlayMode(m_settings.LoopIndex >= PlayMode::Shuffle ? PlayMode::NoLoop : m_settings.LoopIndex + 1);
       break;
-    case 6:
+    case MainButton::Equaliser:
       ShowEqualizerMenu();
       break;
-    case 7:
+    case MainButton::Menu:
       ShowMainMenu();
       break;
-    case 8:
+    case MainButton::Minimise:
       showMinimized();
       break;
-    case 9:
+    case MainButton::Maximise:
       if (windowState() == Qt::WindowNoState)
         showMaximized();
       else
         showNormal();
       RedrawSongArea();
-      ButtonMouseMove(9, 0, 0);
+      ButtonMouseMove(MainButton::Maximise, 0, 0);
       break;
-    case 10:
+    case MainButton::Exit:
       ExitRequested = true;
       close();
       break;
-    case 11:
+    case MainButton::ToTray:
       ExitRequested = false;
       close();
       break;
@@ -237,135 +246,133 @@ void frmMain::cmdPlay_Click(int index) {
 void frmMain::ShowMainMenu() {
   frmPlayList* active = ActivePage();
   ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QStringLiteral("加入檔案"), 0, 1);
-  ModMenu::MenuAdd(QStringLiteral("加入資料夾"), 0, 2);
+  ModMenu::MenuAdd(QStringLiteral("加入檔案"), 0, MenuCommand::AddFiles);
+  ModMenu::MenuAdd(QStringLiteral("加入資料夾"), 0, MenuCommand::AddFolder);
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
-  ModMenu::MenuAdd(QStringLiteral("全部清除"), 0, 3);
+  ModMenu::MenuAdd(QStringLiteral("全部清除"), 0, MenuCommand::ClearList);
   ModMenu::MenuAdd(QStringLiteral("復原"), active && active->Core().UndoCount() > 0 ? 0 : ModMenu::MF_GRAYED,
-                   kUndoId, QKeySequence(Qt::CTRL | Qt::Key_Z));
+                   MenuCommand::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z));
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
   ModMenu::MenuAdd(QStringLiteral("桌面歌詞"), DesktopLyricsWindow() ? ModMenu::MF_CHECKED : 0,
-                   kDesktopLyricsId, QKeySequence(Qt::CTRL | Qt::Key_L));
+                   MenuCommand::DesktopLyrics, QKeySequence(Qt::CTRL | Qt::Key_L));
   ModMenu::MenuAddSubmenu(QStringLiteral("選項"));
   ModMenu::MenuAddToSubmenu(QStringLiteral("播放時顯示桌面通知"),
-                            ModSetting::MSN == 1 ? ModMenu::MF_CHECKED : 0, 4);
+                            m_settings.MSN == 1 ? ModMenu::MF_CHECKED : 0, MenuCommand::Notifications);
   ModMenu::MenuAddToSubmenu(QStringLiteral("在進度列上顯示頻譜效果"),
-                            ModSetting::Vis == 1 ? ModMenu::MF_CHECKED : 0, 5);
+                            m_settings.Vis == 1 ? ModMenu::MF_CHECKED : 0, MenuCommand::Spectrum);
   ModMenu::MenuAddToSubmenu(QStringLiteral("歌詞轉為繁體"),
-                            ModSetting::LrcTraditional == 1 ? ModMenu::MF_CHECKED : 0, 20);
+                            m_settings.LrcTraditional == 1 ? ModMenu::MF_CHECKED : 0,
+                            MenuCommand::LyricsTraditional);
   ModMenu::MenuAddToSubmenu(QStringLiteral("顯示翻譯"),
-                            ModSetting::ShowTranslation == 1 ? ModMenu::MF_CHECKED : 0, kShowTranslationId);
+                            m_settings.ShowTranslation == 1 ? ModMenu::MF_CHECKED : 0,
+                            MenuCommand::ShowTranslation);
   ModMenu::MenuAddToSubmenu(QStringLiteral("保留標籤的大小寫"),
-                            ModSetting::KeepTagCase == 1 ? ModMenu::MF_CHECKED : 0, 21);
+                            m_settings.KeepTagCase == 1 ? ModMenu::MF_CHECKED : 0, MenuCommand::KeepTagCase);
   const QStringList devices = AudioLibrary::OutputDevices();
-  PlaybackOptions::AddTo(ModMenu::CurrentSubmenu(), devices);
-  const int id = ModMenu::MenuShow(this);
+  PlaybackOptions::AddTo(m_settings, ModMenu::CurrentSubmenu(), devices);
+  const int id = ModMenu::MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
   ModMenu::MenuDestroy();
-  if (PlaybackOptions::Act(id, devices)) return;
+  if (PlaybackOptions::Act(m_settings, m_audio, id, devices)) return;
   frmPlayList* page = ActivePage();
   switch (id) {
-    case 1:
+    case MenuCommand::AddFiles:
       if (page) page->AddMediaFiles();
       break;
-    case 2:
+    case MenuCommand::AddFolder:
       if (page) page->AddMediaFolder();
       break;
-    case 3:
-    case kUndoId:
+    case MenuCommand::ClearList:
+    case MenuCommand::Undo:
       if (!page) break;
-      if (id == 3)
+      if (id == MenuCommand::ClearList)
         page->Core().ClearFile(m_playList->GetOne(-1) ? &m_playList->GetOne(-1)->Core() : nullptr);
       else
         page->UndoRemoval();
       // The list has the keys that go on from here: Ctrl+Z takes the removal back at once.
       page->ListWindow()->setFocus(Qt::OtherFocusReason);
       break;
-    case 4:
-      ModSetting::MSN = ModSetting::MSN == 1 ? 0 : 1;
-      ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("MSN"), ModSetting::MSN);
+    case MenuCommand::Notifications:
+      m_settings.Toggle(&Settings::MSN);
       break;
-    case 5:
-      ModSetting::Vis = ModSetting::Vis == 1 ? 0 : 1;
-      m_sliderH->SetEnabledVis(ModSetting::Vis != 0);
+    case MenuCommand::Spectrum:
+      m_settings.Toggle(&Settings::Vis);
+      m_sliderH->SetEnabledVis(m_settings.Vis != 0);
       WakeSongTimer();
-      ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("Vis"), ModSetting::Vis);
       break;
-    case 20:
-      ModSetting::LrcTraditional = ModSetting::LrcTraditional == 1 ? 0 : 1;
-      ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("LrcTraditional"),
-                           ModSetting::LrcTraditional);
+    case MenuCommand::LyricsTraditional:
+      m_settings.Toggle(&Settings::LrcTraditional);
       if (modLrc::ReloadLyrics()) LoadLyricsPanel();
       break;
-    case kDesktopLyricsId:
+    case MenuCommand::DesktopLyrics:
       ToggleDesktopLyrics();
       break;
-    case kShowTranslationId:
-      ModSetting::ShowTranslation = ModSetting::ShowTranslation == 1 ? 0 : 1;
-      ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("ShowTranslation"),
-                           ModSetting::ShowTranslation);
+    case MenuCommand::ShowTranslation:
+      m_settings.Toggle(&Settings::ShowTranslation);
       LayoutLyrics();
       UpdateDesktopLyrics();
       break;
-    case 21:
-      ModSetting::KeepTagCase = ModSetting::KeepTagCase == 1 ? 0 : 1;
-      ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("KeepTagCase"), ModSetting::KeepTagCase);
+    case MenuCommand::KeepTagCase:
+      m_settings.Toggle(&Settings::KeepTagCase);
       ReadDetailsAgain(*m_playList);
       break;
     default:
       break;
   }
-  if (((id >= 1 && id <= 3) || id == kUndoId) && m_autoSave) m_autoSave->Touch();
+  if (((id >= MenuCommand::AddFiles && id <= MenuCommand::ClearList) || id == MenuCommand::Undo) &&
+      m_autoSave)
+    m_autoSave->Touch();
 }
 
 void frmMain::ShowTrayMenu() {
   ModMenu::MenuCreate();
   ModMenu::MenuAddSubmenu(QStringLiteral("設定音量"));
   for (int i = 0; i <= 10; ++i)
-    ModMenu::MenuAddToSubmenu(QString::number(i * 10) + QStringLiteral(" %"), 0, i + 1);
+    ModMenu::MenuAddToSubmenu(QString::number(i * 10) + QStringLiteral(" %"), 0,
+                              MenuCommand::VolumeFirst + i);
   ModMenu::MenuCheckRadio(0, 10, ModBass::VolumeMenuIndex, 1);
   const char* const items[5] = {"停止", "暫停", "播放", "上一首", "下一首"};
-  for (int i = 0; i < 5; ++i) ModMenu::MenuAdd(QString::fromUtf8(items[i]), 0, 12 + i);
+  for (int i = 0; i < 5; ++i) ModMenu::MenuAdd(QString::fromUtf8(items[i]), 0, MenuCommand::TrayStop + i);
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
   ModMenu::MenuAdd(QStringLiteral("桌面歌詞"), DesktopLyricsWindow() ? ModMenu::MF_CHECKED : 0,
-                   kDesktopLyricsId);
+                   MenuCommand::DesktopLyrics);
   if (DesktopLyricsWindow() && DesktopLyricsWindow()->Locked())
-    ModMenu::MenuAdd(QStringLiteral("解除鎖定桌面歌詞"), 0, kUnlockDesktopLyricsId);
+    ModMenu::MenuAdd(QStringLiteral("解除鎖定桌面歌詞"), 0, MenuCommand::UnlockDesktopLyrics);
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
-  ModMenu::MenuAdd(QStringLiteral("顯示視窗"), 0, 17);
-  ModMenu::MenuAdd(QStringLiteral("結束"), 0, 18);
+  ModMenu::MenuAdd(QStringLiteral("顯示視窗"), 0, MenuCommand::TrayShowWindow);
+  ModMenu::MenuAdd(QStringLiteral("結束"), 0, MenuCommand::TrayExit);
   const int id = ModMenu::MenuShow(this);
   ModMenu::MenuDestroy();
-  if (id >= 1 && id <= 11) {
+  if (id >= MenuCommand::VolumeFirst && id <= MenuCommand::VolumeLast) {
     // The slider reports its new position, and the volume follows from that report.
-    m_sliderVolH->SetValue((id - 1) * 1000);
+    m_sliderVolH->SetValue((id - MenuCommand::VolumeFirst) * 1000);
     return;
   }
   switch (id) {
-    case kDesktopLyricsId:
+    case MenuCommand::DesktopLyrics:
       ToggleDesktopLyrics();
       break;
-    case kUnlockDesktopLyricsId:
+    case MenuCommand::UnlockDesktopLyrics:
       SetDesktopLyricsLocked(false);
       break;
-    case 12:
-      cmdPlay_Click(2);
+    case MenuCommand::TrayStop:
+      cmdPlay_Click(MainButton::Stop);
       break;
-    case 13:
-      cmdPlay_Click(1);
+    case MenuCommand::TrayPause:
+      cmdPlay_Click(MainButton::Pause);
       break;
-    case 14:
-      cmdPlay_Click(0);
+    case MenuCommand::TrayPlay:
+      cmdPlay_Click(MainButton::Play);
       break;
-    case 15:
-      cmdPlay_Click(3);
+    case MenuCommand::TrayPrevious:
+      cmdPlay_Click(MainButton::Previous);
       break;
-    case 16:
-      cmdPlay_Click(4);
+    case MenuCommand::TrayNext:
+      cmdPlay_Click(MainButton::Next);
       break;
-    case 17:
+    case MenuCommand::TrayShowWindow:
       ToggleWindow();
       break;
-    case 18:
+    case MenuCommand::TrayExit:
       ExitRequested = true;
       close();
       break;
@@ -377,37 +384,61 @@ void frmMain::ShowTrayMenu() {
 void frmMain::ShowEqualizerMenu() {
   ModMenu::MenuCreate();
   for (const ModEqualizer::Preset& p : ModEqualizer::Presets()) ModMenu::MenuAdd(p.text, 0, p.entry);
-  if (ModSetting::IndexEQ >= 1)
-    ModMenu::MenuCheckRadio(0, ModEqualizer::EntryCount - 1, ModSetting::IndexEQ, 0);
-  const int id = ModMenu::MenuShow(this);
+  if (m_settings.IndexEQ >= 1)
+    ModMenu::MenuCheckRadio(0, ModEqualizer::EntryCount - 1, m_settings.IndexEQ, 0);
+  const int id = ModMenu::MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
   ModMenu::MenuDestroy();
   if (id >= 1 && id <= ModEqualizer::EntryCount) ModEqualizer::ApplyEqualizer(id);
 }
 
 void frmMain::ShowTabMenu() {
   ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QStringLiteral("新增播放清單"), 0, 1);
-  ModMenu::MenuAdd(QStringLiteral("刪除播放清單"), 0, 2);
-  ModMenu::MenuAdd(QStringLiteral("儲存播放清單"), 0, 3);
-  const int id = ModMenu::MenuShow(this);
-  ModMenu::MenuDestroy();
+  ModMenu::MenuAdd(QStringLiteral("新增播放清單"), 0, MenuCommand::NewList);
+  ModMenu::MenuAdd(QStringLiteral("刪除播放清單"), 0, MenuCommand::DeleteList);
+  ModMenu::MenuAdd(QStringLiteral("儲存播放清單"), 0, MenuCommand::SaveList);
+  ModMenu::MenuAdd(QStringLiteral("同步資料夾…"), 0, MenuCommand::WatchFolder);
   const int tab = m_playList->ClickID;
+  const frmPlayList* clicked = m_playList->GetOne(tab);
+  const QStringList followed = clicked ? clicked->Core().WatchedFolders : QStringList();
+  if (!followed.isEmpty()) {
+    ModMenu::MenuAddSubmenu(QStringLiteral("停止同步"));
+    for (int i = 0; i < followed.size(); ++i)
+      ModMenu::MenuAddToSubmenu(followed[i], 0, MenuCommand::UnwatchFirst + i);
+    if (m_folderSync && m_folderSync->Polling())
+      ModMenu::MenuAdd(QStringLiteral("資料夾太多，無法即時監看：每 %1 秒重新掃描")
+                           .arg(m_folderSync->RescanInterval() / 1000),
+                       ModMenu::MF_GRAYED, 0);
+  }
+  const int id = ModMenu::MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
+  ModMenu::MenuDestroy();
+  if (id >= MenuCommand::UnwatchFirst && id < MenuCommand::UnwatchFirst + followed.size()) {
+    UnwatchFolder(tab, followed[id - MenuCommand::UnwatchFirst]);
+    return;
+  }
   switch (id) {
-    case 1:
+    case MenuCommand::NewList:
       m_playList->Create(-1);
       break;
-    case 2:
+    case MenuCommand::DeleteList:
       if (frmMainDialogs::Question(this, QStringLiteral("您確定要刪除這個播放清單嗎？")))
         m_playList->Delete(tab);
       break;
-    case 3:
+    case MenuCommand::SaveList:
       SaveTab(tab);
+      break;
+    case MenuCommand::WatchFolder:
+      if (clicked) WatchFolder(tab, ModDialogs::BrowseForFolder(m_settings, this));
       break;
     default:
       break;
   }
-  if (id == 1 || id == 2) {
+  if (id == MenuCommand::NewList || id == MenuCommand::DeleteList) {
     if (m_autoSave) m_autoSave->Touch();
+  }
+  if (id ==
+      MenuCommand::DeleteList) {  // a deleted playlist follows nothing any more, and the tabs after it moved
+    SaveWatchedFolders();
+    if (m_folderSync) m_folderSync->Refresh();
   }
 }
 
@@ -419,7 +450,7 @@ void frmMain::SaveTab(int tab) {
   for (;;) {
     int chosen = 0;
     QString path = frmMainDialogs::ShowSaveDialog(
-        this, filter, QStringLiteral("儲存 ( ") + name + QStringLiteral(" )"), name, &chosen);
+        m_settings, this, filter, QStringLiteral("儲存 ( ") + name + QStringLiteral(" )"), name, &chosen);
     if (path.isEmpty()) return;
     path = SaveName::WithExtension(path, SaveName::FilterExtension(SaveName::FilterPattern(filter, chosen)));
     if (QFileInfo::exists(path) && !frmMainDialogs::Question(this, SaveName::ReplaceQuestion(path))) continue;

@@ -10,7 +10,6 @@
 #include "controls/ModMenu.h"
 #include "info/LyricFont.h"
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 #include "windows/frmMain.h"
 
 namespace {
@@ -47,7 +46,7 @@ void frmMain::CreateDesktopLyrics() {
   const QList<QRect> screens = ScreenAreas();
   m_desktopLayout = DesktopLyricsPlace::LayoutKey(screens);
   DesktopLyricsPlace place =
-      DesktopLyricsPlace::Parse(ModSetting::IniRead(kSection, m_desktopLayout, QString()));
+      DesktopLyricsPlace::Parse(m_settings.IniRead(kSection, m_desktopLayout, QString()));
   if (!place.rect.isValid() && !screens.isEmpty())
     place.rect = DesktopLyricsPlace::Default(m_desktop->size(), screens.first());
   place.rect = DesktopLyricsPlace::KeptOnScreen(place.rect, screens);
@@ -69,7 +68,7 @@ void frmMain::ToggleDesktopLyrics() {
   } else {
     CreateDesktopLyrics();
   }
-  ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("DesktopLyrics"), m_desktop ? 1 : 0);
+  m_settings.Set(&Settings::DesktopLyrics, m_desktop ? 1 : 0);
   ShowLyricsFrame();  // the line of the moment at once, paused too
 }
 
@@ -81,7 +80,7 @@ void frmMain::SetDesktopLyricsLocked(bool locked) {
 
 void frmMain::SaveDesktopPlace() {
   if (!m_desktop || m_desktopLayout.isEmpty()) return;
-  ModSetting::IniWrite(kSection, m_desktopLayout, m_desktop->Place().Format());
+  m_settings.SetSectionValue(kSection, m_desktopLayout, m_desktop->Place().Format());
 }
 
 void frmMain::ScreensChanged(const QList<QRect>& screens) {
@@ -92,7 +91,7 @@ void frmMain::ScreensChanged(const QList<QRect>& screens) {
     return;
   }
   // The place the user left for this layout, or the present one moved onto a screen that is there.
-  DesktopLyricsPlace place = DesktopLyricsPlace::Parse(ModSetting::IniRead(kSection, layout, QString()));
+  DesktopLyricsPlace place = DesktopLyricsPlace::Parse(m_settings.IniRead(kSection, layout, QString()));
   if (!place.rect.isValid()) {
     place = m_desktop->Place();
     place.rect = DesktopLyricsPlace::KeptOnScreen(place.rect, screens);
@@ -122,7 +121,7 @@ void frmMain::UpdateDesktopLyrics(const modLrc::LrcFrame* frame) {
         m_sweepLineWidth = lyricMetrics.horizontalAdvance(line.LyricText);
       }
       const double sweep = frame ? modLrc::SweepFraction(*frame, m_picSong->width(), m_sweepLineWidth) : 0.0;
-      const bool translated = ModSetting::ShowTranslation == 1 && !line.Translations.isEmpty();
+      const bool translated = m_settings.ShowTranslation == 1 && !line.Translations.isEmpty();
       const QString second = translated                 ? line.Translations.first()
                              : c + 1 < modLrc::LrcCount ? modLrc::LrcLines[size_t(c) + 1].LyricText
                                                         : QString();

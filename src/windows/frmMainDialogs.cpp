@@ -5,8 +5,8 @@
 #include <QStringList>
 
 #include "app/SaveName.h"
+#include "app/Settings.h"
 #include "controls/WindowText.h"
-#include "platform/ModSetting.h"
 #include "storage/ModFileFind.h"
 #include "windows/IMainWindow.h"
 
@@ -40,8 +40,8 @@ void Information(QWidget* owner, const QString& text) {
   AskPlain(owner, QMessageBox::Information, text, QMessageBox::Ok);
 }
 
-QString ShowSaveDialog(QWidget* owner, const QString& filter, const QString& title, const QString& name,
-                       int* filterIndex) {
+QString ShowSaveDialog(Settings& settings, QWidget* owner, const QString& filter, const QString& title,
+                       const QString& name, int* filterIndex) {
   const QString cleaned = SaveName::CleanFileName(name);
   // "text|pattern|..." as the toolkit's "text (pattern);;..."
   const QStringList parts = filter.split(u'|');
@@ -53,7 +53,7 @@ QString ShowSaveDialog(QWidget* owner, const QString& filter, const QString& tit
   if (SaveHook) {
     path = SaveHook(filter, title, cleaned);
   } else {
-    QFileDialog dlg(owner, WindowText::LiteralTitle(title), ModSetting::FolderPath);
+    QFileDialog dlg(owner, WindowText::LiteralTitle(title), settings.FolderPath);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     // The replace question is the caller's, with its own text.
@@ -68,8 +68,7 @@ QString ShowSaveDialog(QWidget* owner, const QString& filter, const QString& tit
   }
   if (filterIndex) *filterIndex = path.isEmpty() ? 0 : chosen;
   if (path.isEmpty()) return QString();
-  ModSetting::FolderPath = ModFileFind::FolderOf(path);
-  ModSetting::IniWrite(QStringLiteral("Setting"), QStringLiteral("FolderPath"), ModSetting::FolderPath);
+  settings.Set(&Settings::FolderPath, ModFileFind::FolderOf(path));
   return path;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QWidget;
+class Settings;
 
 namespace frmMainDialogs {
 
@@ -16,8 +17,8 @@ void Information(QWidget* owner, const QString& text);
 // The save dialog: filter "text|pattern", title and proposed name (cleaned here). Returns the
 // chosen path and the chosen filter's number (1 for the first) in `filterIndex`, an empty path
 // when dismissed. FolderPath follows the chosen folder.
-QString ShowSaveDialog(QWidget* owner, const QString& filter, const QString& title, const QString& name,
-                       int* filterIndex = nullptr);
+QString ShowSaveDialog(Settings& settings, QWidget* owner, const QString& filter, const QString& title,
+                       const QString& name, int* filterIndex = nullptr);
 
 // Hooks: text and whether it is a question → the answer (true = Yes); filter, title, cleaned
 // name → the chosen path ("" = dismissed).

@@ -6,14 +6,12 @@
 #include "audio/ModBass.h"
 #include "controls/clsProgress.h"
 #include "model/clsItem.h"
-#include "platform/ModSetting.h"
+#include "windows/MainButton.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
 #include "windows/frmPlayList.h"
 
 namespace {
-
-const QString kSection = QStringLiteral("Setting");
 
 // The page whose playing entry is the song that plays: the active page first.
 int PlayingPage(const clsPlayList& strip) {
@@ -22,7 +20,7 @@ int PlayingPage(const clsPlayList& strip) {
   auto plays = [&](int i) {
     frmPlayList* page = strip.GetOne(i);
     const ItemPtr e = page ? page->List().PlayingItem() : ItemPtr();
-    return e && e->File == file && (!e->Cue || std::uint32_t(e->Offset) == ModBass::SegmentStart);
+    return e && e->File == file && (!e->Cue || std::uint64_t(e->Offset) == ModBass::SegmentStart);
   };
   if (plays(strip.ActiveID())) return strip.ActiveID();
   for (int i = 0; i < strip.Count(); ++i)
@@ -33,33 +31,29 @@ int PlayingPage(const clsPlayList& strip) {
 }  // namespace
 
 void frmMain::SaveResume() {
-  if (ModSetting::Resume != 1) return;
+  if (m_settings.Resume != 1) return;
   const int list = AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != AudioLibrary::Stopped
                        ? PlayingPage(*m_playList)
                        : -1;
   frmPlayList* page = list >= 0 ? m_playList->GetOne(list) : nullptr;
   const int row = page ? page->List().P_Full_IndexOfPlaying() : -1;
   const qint64 byte = row >= 0 ? qint64(AudioLibrary::ChannelGetPosition(ModBass::CurrentStream)) : 0;
-  ModSetting::IniWrite(kSection, QStringLiteral("ResumeList"), row >= 0 ? list : -1);
-  ModSetting::IniWrite(kSection, QStringLiteral("ResumeRow"), row);
-  ModSetting::IniWrite(kSection, QStringLiteral("ResumeByte"), byte);
+  m_settings.Set(&Settings::ResumeList, row >= 0 ? list : -1);
+  m_settings.Set(&Settings::ResumeRow, row);
+  m_settings.Set(&Settings::ResumeByte, double(byte));
 }
 
 void frmMain::RestoreResume() {
-  if (ModSetting::Resume != 1) return;
-  auto read = [](const char* key) {
-    return ModSetting::LeadingNumber(
-        ModSetting::IniRead(kSection, QString::fromLatin1(key), QStringLiteral("-1")));
-  };
-  const int list = int(read("ResumeList")), row = int(read("ResumeRow"));
-  const double byte = read("ResumeByte");
+  if (m_settings.Resume != 1) return;
+  const int list = m_settings.ResumeList, row = m_settings.ResumeRow;
+  const double byte = m_settings.ResumeByte;
   frmPlayList* page = m_playList->GetOne(list);
   if (list < 0 || !page || row < 0 || row >= page->List().ListCount()) return;
   page->PlayRow(row);
   if (ModBass::CurrentStream == 0) return;  // gone or no longer decodable: stay idle
   if (byte > 0 && byte < double(AudioLibrary::ChannelGetLength(ModBass::CurrentStream)))
     ModBass::SetPositionBytes(ModBass::CurrentStream, std::uint64_t(byte));
-  cmdPlay_Click(1);  // paused, as the pause button leaves it
+  cmdPlay_Click(MainButton::Pause);  // paused, as the pause button leaves it
   m_sliderH->SetValue(PlaybackClock::SeekValue(m_playingCue, ModBass::PositionSeconds(ModBass::CurrentStream),
                                                ModBass::SegmentStart));
   ShowLyricsFrame();  // the line of that moment, as the last tick before a pause leaves it

@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
+#include "app/Settings.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "controls/ModMenu.h"
@@ -14,13 +16,15 @@
 #include "controls/ModTheme.h"
 #include "controls/PictureBox.h"
 #include "controls/clsListViewControl.h"
+#include "desktop/ModDesktop.h"
 #include "info/ModSongInfo.h"
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
+#include "platform/RawName.h"
 #include "playback/ModPlaySequence.h"
+#include "playback/PlayMode.h"
 #include "storage/ModFileFind.h"
 #include "windows/IMainWindow.h"
-#include "windows/ModDesktop.h"
+#include "windows/MenuCommand.h"
 #include "windows/ModDialogs.h"
 #include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
@@ -32,6 +36,7 @@ constexpr int kToolW[4] = {35, 40, 30, 65};  // picNext, picFolder, picWeb, picR
 const char* const kToolCaption[3] = {"Next", "Folder", "Web"};
 constexpr int kHoverFrom[3] = {5, 5, 5}, kHoverTo[3] = {30, 35, 25};
 enum { kNext = 0, kFolder = 1, kWeb = 2, kRating = 3 };
+static_assert(MenuCommand::RereadFirst + int(std::size(kLegacyEncodings)) <= MenuCommand::RereadEnd);
 
 bool StreamActive() { return AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != AudioLibrary::Stopped; }
 
@@ -44,15 +49,24 @@ const QFont& Font13() {
   return f;
 }
 
+// The play mode; a page without a main window plays its list on.
+int LoopIndex() {
+  IMainWindow* w = MainWindow();
+  return w ? w->settings().LoopIndex : PlayMode::LoopAll;
+}
+
 }  // namespace
 
 frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent), m_strip(strip) {
+  if (IMainWindow* w = MainWindow(); w && !w->settings().path().isEmpty())
+    m_core.ProgramFolder = w->settings().folder();
   m_core.OnPopulationStart = [this] { m_list->Block(true); };
   m_core.OnPopulationFinish = [this] {
     m_list->Block(false);
-    if (ModSetting::LoopIndex == 4) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
+    if (LoopIndex() == PlayMode::Shuffle) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
     List().followingByIndex(NextFollowing());
     AddItemNext(true);
+    DrawQueueMark();  // queued songs may have left with the rows
     if (m_strip && Id() >= 0) m_strip->ReadAhead().Queue(*this);
   };
   m_core.OnEmptySearch = [this] {
@@ -61,7 +75,7 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
   };
 
   pnl_sort = new PictureBox(this);
-  pnl_sort->SetBackColor(0x2A2722);
+  pnl_sort->SetBackColor(ModTheme::kPanel);
   pnl_sort->SetForeColor(0x666666);
   QFont arial(QStringLiteral("Arial"));
   arial.setPointSizeF(8.25);
@@ -71,7 +85,7 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
 
   m_list = new clsListViewControl(this, 38);
   m_list->setGeometry(0, header, width(), std::max(0, height() - header));
-  m_list->SetBackColor(0x2A2722);
+  m_list->SetBackColor(ModTheme::kPanel);
   m_list->ColumnAdd(0, 100, QStringLiteral("標題"));
   m_list->ColumnAdd(1, 65, QStringLiteral("歌手"));
   m_list->ColumnAdd(2, 120, QStringLiteral("專輯"));
@@ -81,6 +95,10 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
       QStringLiteral("將歌曲、資料夾或播放清單拖放到這裡，或從 選 單 → 加入檔案 / 加入資料夾"),
       ModTheme::DimText);
   List().SetControl(m_list);
+  m_list->SetRowAccess({[this](int row) { return RowAccessName(row); },
+                        [this](int row) { return row >= 0 && row == List().IndexOfPlaying(); },
+                        [this](int row) { PlayRow(row); }, [this] { return Title(); },
+                        QStringLiteral("正在播放")});
 
   for (int t = 0; t < 4; ++t) {
     auto* tool = new PictureBox(this);
@@ -97,6 +115,18 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
       if (m_toolRow >= 0) DrawTool(t, -1);
     });
   }
+
+  m_queueMark = new PictureBox(this);
+  m_queueMark->SetBoxFont(Font13());
+  m_queueMark->hide();
+  connect(m_queueMark, &PictureBox::MouseUp, this, [this](int button, int, double, double) {
+    if (button != 1 && button != 2) return;
+    ModMenu::MenuCreate();
+    ModMenu::MenuAdd(QStringLiteral("清除佇列"), List().Queue().empty() ? ModMenu::MF_GRAYED : 0, 1);
+    const int choice = ModMenu::MenuShow(this);
+    ModMenu::MenuDestroy();
+    if (choice == 1) ClearQueue();
+  });
 
   connect(m_list, &clsListViewControl::CustomDraw, this, &frmPlayList::clsListView_CustomDraw);
   connect(m_list, &clsListViewControl::MouseDown, this, &frmPlayList::clsListView_MouseDown);
@@ -137,6 +167,65 @@ std::unique_lock<std::mutex> frmPlayList::LockRecords() const {
 
 PictureBox* frmPlayList::Tool(int i) const { return i >= 0 && i < 4 ? m_tools[i] : nullptr; }
 
+// ---------------------------------------------------------------- the play-next queue
+
+void frmPlayList::QueueSelection() {
+  const int head = List().indexOfFollowing();
+  bool added = false;
+  for (int r = m_list->GetNextSelected(-1); r != -1; r = m_list->GetNextSelected(r)) {
+    const std::size_t before = List().Queue().size();
+    List().QueueAdd(List().keyByIndex(r));
+    added = added || List().Queue().size() != before;
+  }
+  if (!added) return;
+  if (List().indexOfFollowing() != head) AddItemNext(true);
+  QueueChanged();
+}
+
+void frmPlayList::ClearQueue() {
+  if (List().Queue().empty()) return;
+  List().QueueClear();
+  AddItemNext(true);  // the play mode's own next song again
+  QueueChanged();
+}
+
+void frmPlayList::QueueChanged() {
+  DrawQueueMark();
+  m_list->viewport()->update();  // every queued row's place may have moved
+  if (IMainWindow* w = MainWindow()) w->QueueChanged();
+}
+
+void frmPlayList::DrawQueueMark() {
+  const int count = int(List().Queue().size());
+  if (count == 0 && !m_drag) {
+    m_queueMark->hide();
+    return;
+  }
+  constexpr int kMarkW = 64;
+  const int h = std::max(1, pnl_sort->height() - 2);
+  m_queueMark->setGeometry(std::max(0, width() - kMarkW - 2), 1, kMarkW, h);
+  m_queueMark->SetBackColor(m_queueHot ? 0x333333 : 0x2A2722);
+  m_queueMark->Cls();
+  QPainter& dc = m_queueMark->Dc();
+  dc.setPen(BgrColour(m_queueHot ? 0x30FF : 0x4A79FF));
+  ModTheme::DrawTextInBox(dc, QStringLiteral("佇列 %1").arg(count), 0, 0, kMarkW, h,
+                          TextFlags::Center | TextFlags::VCenter | TextFlags::SingleLine);
+  const QColor frame = BgrColour(m_queueHot ? 0x777777 : 0x555555);
+  ModTheme::LineTo(dc, 0, 0, kMarkW, 0, frame);
+  ModTheme::LineTo(dc, 0, h - 1, kMarkW, h - 1, frame);
+  ModTheme::LineTo(dc, 0, 0, 0, h, frame);
+  ModTheme::LineTo(dc, kMarkW - 1, 0, kMarkW - 1, h, frame);
+  m_queueMark->show();
+  m_queueMark->raise();
+  m_queueMark->Refresh();
+}
+
+bool frmPlayList::OverQueueMark(int x, int y) const {
+  if (!m_queueMark->isVisible()) return false;
+  const QPoint p = m_queueMark->mapFromGlobal(m_list->viewport()->mapToGlobal(QPoint(x, y)));
+  return m_queueMark->rect().contains(p);
+}
+
 // ---------------------------------------------------------------- play sequencing
 
 int frmPlayList::NextFollowing() const {
@@ -144,27 +233,35 @@ int frmPlayList::NextFollowing() const {
   // The order is only drawn while shuffle is on: rows that came or went under another mode (or a
   // page never filled in shuffle mode) would leave it empty, short or pointing past the end, and
   // shuffle would then repeat one song, skip rows or stop.
-  if (ModSetting::LoopIndex == 4 && static_cast<int>(m_shuffle.size()) != n)
+  if (LoopIndex() == PlayMode::Shuffle && static_cast<int>(m_shuffle.size()) != n)
     m_shuffle = ModPlaySequence::ShuffledOrder(n);
-  return ModPlaySequence::NextFollowing(n, m_core.List.IndexOfPlaying(), ModSetting::LoopIndex, m_shuffle);
+  return ModPlaySequence::NextFollowing(n, m_core.List.IndexOfPlaying(), LoopIndex(), m_shuffle);
 }
 
 void frmPlayList::nLoopSong(bool goBack) {
   const int n = List().ListCount();
   if (n <= 0) return;
   int p;
-  if (goBack && ModSetting::LoopIndex != 4) {
+  const size_t queuedBefore = List().Queue().size();
+  if (goBack && LoopIndex() != PlayMode::Shuffle) {
     p = List().IndexOfPlaying();
     ModPlaySequence::WrapIndex(p, n - 1, true);
   } else {
-    p = List().indexOfFollowing();
+    p = List().TakeFollowing();
   }
+  const bool queued = List().Queue().size() != queuedBefore;
   List().PlayingByIndex(p);
   List().followingByIndex(NextFollowing());
+  if (queued) QueueChanged();
   nPlaySoung();
 }
 
 void frmPlayList::PlayRow(int row) {
+  // A queued song played by hand has had its turn.
+  if (List().QueuePlace(row) > 0) {
+    List().QueueRemove(List().keyByIndex(row));
+    QueueChanged();
+  }
   List().PlayingByIndex(row);
   List().followingByIndex(NextFollowing());
   nPlaySoung();
@@ -203,11 +300,13 @@ void frmPlayList::nPlaySoung() {
       m_unplayable.insert(e->File, UnplayableText(e->File));
     }
     m_list->RedrawItem(index);
-    skipped << QStringLiteral("略過 > ") + QFileInfo(e->File).fileName() + QStringLiteral("：") +
-                   m_unplayable.value(e->File);
+    skipped << QStringLiteral("略過 > ") + RawName::Shown(ModFileFind::FileNameOf(e->File)) +
+                   QStringLiteral("：") + m_unplayable.value(e->File);
     if (tries + 1 >= n) break;
-    List().PlayingByIndex(List().indexOfFollowing());
+    const std::size_t queued = List().Queue().size();
+    List().PlayingByIndex(List().TakeFollowing());
     List().followingByIndex(NextFollowing());
+    if (List().Queue().size() != queued) QueueChanged();
   }
   if (IMainWindow* w = MainWindow()) w->ShowIdle();
   ModTextMove::ResetCaptions();
@@ -219,7 +318,10 @@ bool frmPlayList::StartPlayingEntry() {
   ItemPtr e = List().PlayingItem();
   IMainWindow* w = MainWindow();
   if (w) w->HideAlbumArt();
-  ModBass::PlayFile(e->File, static_cast<std::uint32_t>(e->Offset), static_cast<std::uint32_t>(e->Length));
+  // Only a CUE track is a section of its file.
+  if (!w) return false;  // the player's audio comes with its window
+  ModBass::PlayFile(w->audio(), e->File, e->Cue ? std::uint64_t(e->Offset) : 0,
+                    e->Cue ? std::uint64_t(e->Length) : 0);
   if (w) w->SetPlayingCue(e->Cue);
   if (ModBass::CurrentStream == 0) return false;
   if (m_unplayable.remove(e->File)) m_list->RedrawItem(List().IndexOfPlaying());
@@ -237,9 +339,9 @@ bool frmPlayList::StartPlayingEntry() {
   ModTextMove::AddCaption(QStringLiteral("播放 > ") + full, -1);
   AddItemNext(true);
   if (!w) return true;
-  if (ModSetting::MSN == 1) w->SendNowPlaying(full);
+  if (w->settings().MSN == 1) w->SendNowPlaying(full);
   w->StartPlaybackTimers();
-  w->EnableSeekBar(ModSetting::Vis != 0);
+  w->EnableSeekBar(w->settings().Vis != 0);
   w->ShowPauseButton();
   w->DrawSongInfo();
   w->SetWindowTitle(full);
@@ -292,7 +394,7 @@ void frmPlayList::SortByColumn(int column) {
       List().QSort4(0, last, ascending);
       break;
   }
-  if (ModSetting::LoopIndex == 4) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
+  if (LoopIndex() == PlayMode::Shuffle) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
   List().followingByIndex(NextFollowing());
   AddItemNext(true);
   m_list->viewport()->update();
@@ -319,6 +421,7 @@ void frmPlayList::resizeEvent(QResizeEvent*) {
   m_list->Block(false);
   pnl_sort->setGeometry(0, 0, width(), pnl_sort->height());
   DrawSortHeader();
+  DrawQueueMark();
 }
 
 void frmPlayList::DrawSortHeader() {
@@ -387,11 +490,15 @@ void frmPlayList::SendSelectedTo(frmPlayList* lst, bool copy) {
 }
 
 void frmPlayList::AddMediaFiles() {
-  m_core.AddMediaFiles(ModDialogs::ShowOpenDialog(this, QStringLiteral("加入檔案 ...")));
+  Settings unsaved;  // a page without a main window: the pickers open where they open by themselves
+  Settings& settings = MainWindow() ? MainWindow()->settings() : unsaved;
+  m_core.AddMediaFiles(ModDialogs::ShowOpenDialog(settings, this, QStringLiteral("加入檔案 ...")));
 }
 
 void frmPlayList::AddMediaFolder() {
-  const QString folder = ModDialogs::BrowseForFolder(this);
+  Settings unsaved;
+  Settings& settings = MainWindow() ? MainWindow()->settings() : unsaved;
+  const QString folder = ModDialogs::BrowseForFolder(settings, this);
   if (!folder.isEmpty()) m_core.AddMediaFolder(folder);
 }
 
@@ -402,7 +509,7 @@ void frmPlayList::clsListView_FilesDropped(const QStringList& paths, int, int) {
 std::uint32_t frmPlayList::RowTextColour(int row, bool secondLine) const {
   if (m_list->Selected(row)) return 0xD68200;
   if (row == m_core.List.IndexOfPlaying()) return 0x30FF;
-  if (row == m_core.List.indexOfFollowing()) return 0x4A79FF;
+  if (row == m_core.List.indexOfFollowing() || m_core.List.QueuePlace(row) > 0) return 0x4A79FF;
   return secondLine ? 0x666666 : 0xBBBBBB;
 }
 
@@ -421,6 +528,23 @@ int frmPlayList::RatingAtX(double x) {
   return 0;
 }
 
+QString frmPlayList::RowAccessName(int row) {
+  ItemPtr e = List().ArrItem(row);
+  if (!e) return QString();
+  // A row on the screen has its details as its drawing reads them; the others get theirs from
+  // the read-ahead, not from a reader walking ten thousand rows.
+  if (!e->Tag && m_list->ItemVisible(row)) {
+    const auto details = ModSongInfo::ReadDetails(e->File);
+    const auto lock = LockRecords();
+    ModSongInfo::ApplyDetails(*e, details);
+  }
+  QStringList parts;
+  for (const QString& part :
+       {QString(e->Title), QString(e->Artist), QString(e->Album), ModSongInfo::LengthText(*e)})
+    if (!part.trimmed().isEmpty()) parts << part.trimmed();
+  return parts.join(QStringLiteral(", "));
+}
+
 void frmPlayList::clsListView_CustomDraw(ListCustomDraw* cd, int* result) {
   if (cd->stage == ListCustomDraw::PrePaint || cd->stage == ListCustomDraw::ItemPrePaint) {
     *result = ListCustomDraw::NotifyItemDraw;
@@ -433,21 +557,25 @@ void frmPlayList::clsListView_CustomDraw(ListCustomDraw* cd, int* result) {
   auto mem = ModTheme::CreateMemoryDC(w, h);
   if (!mem) return;
   QPainter& dc = mem->Dc();
-  ModTheme::FillRectBlended(dc, 0, 0, w, h, 0x2A2722, i % 2 == 0 ? 255 : 250);
+  ModTheme::FillRectBlended(dc, 0, 0, w, h, ModTheme::kPanel, i % 2 == 0 ? 255 : 250);
   ItemPtr e = List().ArrItem(i);
   if (e) {
     if (!e->Tag) {
-      const auto details = ModSongInfo::ReadDetails(e->File);
+      const auto details =
+          ModSongInfo::ReadDetails(e->File, MainWindow() ? MainWindow()->EncodingChoice(e->File) : QString());
       const auto lock = LockRecords();
       ModSongInfo::ApplyDetails(*e, details);
     }
     dc.setFont(Font16());
     dc.setPen(BgrColour(RowTextColour(i, false)));
     switch (s) {
-      case 0:
-        ModTheme::DrawTextInBox(dc, QString::number(i + 1) + QStringLiteral(" :: ") + e->Title, 5, -9, w - 5,
-                                h, 0);
+      case 0: {
+        const int place = List().QueuePlace(i);
+        const QString mark = place > 0 ? QStringLiteral("[%1] ").arg(place) : QString();
+        ModTheme::DrawTextInBox(dc, QString::number(i + 1) + QStringLiteral(" :: ") + mark + e->Title, 5, -9,
+                                w - 5, h, 0);
         break;
+      }
       case 1:
         ModTheme::DrawTextInBox(dc, e->Artist, 5, -9, w - 5, h, 0);
         break;
@@ -502,7 +630,7 @@ void frmPlayList::DrawTool(int t, int hoverX) {
     dc.setPen(BgrColour(hot ? 0x30FF : 0xFFFFFF));
     ModTheme::DrawTextInBox(dc, QString::fromLatin1(kToolCaption[t]), 0, 0, box.width(), 16,
                             TextFlags::Center);
-    const QColor frame = BgrColour(hot ? 0x777777 : 0x555555);
+    const QColor frame = BgrColour(hot ? ModTheme::kText : ModTheme::kFrame);
     const int W = box.width(), H = box.height();
     ModTheme::LineTo(dc, 0, 0, W, 0, frame);
     ModTheme::LineTo(dc, 0, H - 1, W, H - 1, frame);
@@ -530,7 +658,7 @@ void frmPlayList::PlaceTools(int r) {
   m_tools[kFolder]->setGeometry(right - wr - ww - wf - 4, bottom - 2, wf, 16);
   m_tools[kNext]->setGeometry(right - wr - ww - wf - wn - 5, bottom - 2, wn, 16);
   for (int t = 0; t < 4; ++t) {
-    m_tools[t]->SetBackColor(r % 2 == 0 ? 0x2A2722 : 0x2E2B26);
+    m_tools[t]->SetBackColor(r % 2 == 0 ? ModTheme::kPanel : 0x2E2B26);
     m_tools[t]->show();
     m_tools[t]->raise();
     DrawTool(t, -1);
@@ -561,8 +689,10 @@ void frmPlayList::ToolMouseDown(int t, int button, double x) {
       m_list->RedrawItem(row);
       break;
     case kNext:
-      List().followingByIndex(row);
+      // The song the user picks to play next goes before everything queued.
+      List().QueueFirst(List().keyByIndex(row));
       AddItemNext(true);
+      QueueChanged();
       break;
     case kFolder:
       if (e && ModFileFind::FileExists(e->File)) ModDesktop::ShowFile(e->File);
@@ -626,8 +756,30 @@ int frmPlayList::SelectionRow() const {
 
 void frmPlayList::ShowRowMenu(bool fromKeyboard) {
   ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QStringLiteral("移動至播放"), 0, 1);
-  ModMenu::MenuAdd(QStringLiteral("移動至預約"), 0, 2);
+  ModMenu::MenuAdd(QStringLiteral("移動至播放"), 0, MenuCommand::ShowPlaying);
+  ModMenu::MenuAdd(QStringLiteral("移動至預約"), 0, MenuCommand::ShowFollowing);
+  ModMenu::MenuAdd(QStringLiteral("加入佇列"), SelectionRow() >= 0 ? 0 : ModMenu::MF_GRAYED,
+                   MenuCommand::AddToQueue, QKeySequence(Qt::CTRL | Qt::Key_Q));
+  ModMenu::MenuAdd(QStringLiteral("清除佇列"), List().Queue().empty() ? ModMenu::MF_GRAYED : 0,
+                   MenuCommand::ClearQueue);
+  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  const std::vector<int> rows = m_list->GetSelectedItems();
+  // With no row selected, the whole list is measured.
+  ModMenu::MenuAdd(QStringLiteral("測量音量"), List().ListCount() > 0 ? 0 : ModMenu::MF_GRAYED,
+                   MenuCommand::MeasureLoudness);
+  ModMenu::MenuAdd(QStringLiteral("編輯標籤"), rows.empty() ? ModMenu::MF_GRAYED : 0, MenuCommand::EditTags);
+  const ItemPtr selected = SelectionRow() >= 0 ? List().ArrItem(SelectionRow()) : nullptr;
+  if (selected && !selected->Http) {
+    ModMenu::MenuAddSubmenu(QStringLiteral("以其他編碼重新讀取"));
+    const QString chosen = MainWindow() ? MainWindow()->EncodingChoice(selected->File) : QString();
+    int checked = 0;
+    for (size_t i = 0; i < std::size(kLegacyEncodings); ++i) {
+      const QString name = LegacyEncodings::Name(kLegacyEncodings[i]);
+      ModMenu::MenuAddToSubmenu(name, 0, MenuCommand::RereadFirst + int(i));
+      if (name == chosen) checked = int(i) + 1;
+    }
+    ModMenu::MenuCheckRadio(0, int(std::size(kLegacyEncodings)) - 1, checked, 1);
+  }
   QPoint at = QCursor::pos();
   if (fromKeyboard) {
     // From the keyboard the pointer may be anywhere: the menu opens at the selection.
@@ -638,9 +790,36 @@ void frmPlayList::ShowRowMenu(bool fromKeyboard) {
     at = m_list->viewport()->mapToGlobal(r.isEmpty() ? QPoint(inset, inset) : QPoint(inset, r.bottom()));
   }
   const int choice = ModMenu::MenuShowAt(this, at);
-  if (choice == 1) m_list->EnsureVisible(List().IndexOfPlaying());
-  if (choice == 2) m_list->EnsureVisible(List().indexOfFollowing());
+  if (choice == MenuCommand::ShowPlaying) m_list->EnsureVisible(List().IndexOfPlaying());
+  if (choice == MenuCommand::ShowFollowing) m_list->EnsureVisible(List().indexOfFollowing());
   ModMenu::MenuDestroy();
+  if (choice == MenuCommand::AddToQueue) QueueSelection();
+  if (choice == MenuCommand::ClearQueue) ClearQueue();
+  if ((choice == MenuCommand::MeasureLoudness || choice == MenuCommand::EditTags) && MainWindow()) {
+    std::vector<ItemPtr> songs;
+    if (rows.empty() && choice == MenuCommand::MeasureLoudness)
+      for (int r = 0; r < List().ListCount(); ++r) songs.push_back(List().ArrItem(r));
+    for (int r : rows) songs.push_back(List().ArrItem(r));
+    if (choice == MenuCommand::MeasureLoudness)
+      MainWindow()->MeasureLoudness(songs);
+    else
+      MainWindow()->EditTags(songs);
+  }
+  if (selected && choice >= MenuCommand::RereadFirst &&
+      choice < MenuCommand::RereadFirst + int(std::size(kLegacyEncodings)))
+    RereadAs(selected, kLegacyEncodings[choice - MenuCommand::RereadFirst]);
+}
+
+void frmPlayList::RereadAs(const ItemPtr& item, LegacyEncoding encoding) {
+  const QString name = LegacyEncodings::Name(encoding);
+  if (IMainWindow* main = MainWindow()) main->ChooseEncoding(item->File, name);
+  // A CUE track's texts come from its sheet; only a song's own tags are read again.
+  if (!item->Cue) {
+    const auto details = ModSongInfo::ReadDetails(item->File, name);
+    const auto lock = LockRecords();
+    ModSongInfo::ApplyDetails(*item, details);
+  }
+  m_list->viewport()->update();
 }
 
 void frmPlayList::clsListView_DblClick(int iItem, int Button) {
@@ -666,6 +845,9 @@ void frmPlayList::clsListView_KeyDown(int KeyCode, int Shift) {
       break;
     case 0x5A:
       if (Shift == 2) UndoRemoval();
+      break;
+    case 0x51:
+      if (Shift == 2) QueueSelection();
       break;
     case 0x41:
       m_list->SetSelectList(true);
@@ -700,6 +882,8 @@ void frmPlayList::UndoRemoval() {
 
 void frmPlayList::SetDragState(bool s) {
   m_drag = s;
+  m_queueHot = false;
+  DrawQueueMark();
   m_list->BlockKey(s);
   if (s)
     setCursor(Qt::SizeAllCursor), m_list->viewport()->setCursor(Qt::SizeAllCursor);
@@ -726,6 +910,11 @@ void frmPlayList::clsListView_MouseMove(int x, int y, int) {
     PlaceTools(y < 0 ? 0 : y > m_list->Bottom() ? -1 : m_list->HitTest(0, y));
     return;
   }
+  if (const bool hot = OverQueueMark(x, y); hot != m_queueHot) {
+    m_queueHot = hot;
+    DrawQueueMark();
+  }
+  if (m_queueHot) return;
   PictureBox* strip = m_strip ? m_strip->container() : nullptr;
   if (strip && m_strip->Count() > 0) {
     const QPoint p = strip->mapFromGlobal(m_list->viewport()->mapToGlobal(QPoint(x, y)));
@@ -757,9 +946,16 @@ void frmPlayList::clsListView_MouseMove(int x, int y, int) {
   }
 }
 
-void frmPlayList::clsListView_MouseUp(int, int, int y, int Shift) {
+void frmPlayList::clsListView_MouseUp(int, int x, int y, int Shift) {
   if (!m_drag) return;
+  const bool toQueue = OverQueueMark(x, y);
   SetDragState(false);
+  if (toQueue) {
+    m_lineY = -1;
+    m_list->viewport()->update();
+    QueueSelection();
+    return;
+  }
   m_lineY = -1;
   m_list->viewport()->update();
   if (m_dropTab != -1) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/LegacyEncoding.h"
 #include "storage/PlaylistPage.h"
 
 class PictureBox;
@@ -46,6 +47,13 @@ class frmPlayList : public QWidget {
   const std::vector<int>& ShuffleOrder() const { return m_shuffle; }
   void SetShuffleOrder(std::vector<int> order) { m_shuffle = std::move(order); }
   void PlayRow(int row);  // the double click: playing = row, following computed, started
+  // The selected rows join the play-next queue in their order (加入佇列, Ctrl+Q, a drag onto the
+  // queue mark); 清除佇列 empties it.
+  void QueueSelection();
+  void ClearQueue();
+  // Over the sort header's right end while the queue holds songs or rows are dragged: the
+  // queue's length, a drop target for the dragged rows, and a click for its menu.
+  PictureBox* QueueMark() const { return m_queueMark; }
   // Why the file of a row did not play when it was last started; empty once it has played.
   QString UnplayableReason(const QString& file) const { return m_unplayable.value(file); }
 
@@ -91,6 +99,8 @@ class frmPlayList : public QWidget {
   void pnl_sort_MouseUp(int Button, int Shift, double x, double y);
 
   void SetDragState(bool s);
+  // The song's tags read again in `encoding`, which is kept for its file from now on.
+  void RereadAs(const ItemPtr& item, LegacyEncoding encoding);
   void HideTools();
   void PlaceTools(int row);
   void DrawTool(int tool, int hoverX);
@@ -100,6 +110,12 @@ class frmPlayList : public QWidget {
   std::uint32_t RowTextColour(int row, bool secondLine) const;
   // Starts the playing entry; false when its file does not open as a song.
   bool StartPlayingEntry();
+  // A row as a screen reader names it: title, artist, album and length.
+  QString RowAccessName(int row);
+  void QueueChanged();
+  void DrawQueueMark();
+  // The queue mark under list point (x, y) of a drag.
+  bool OverQueueMark(int x, int y) const;
   // The lock of the records of every page while one is changed (none without a strip).
   std::unique_lock<std::mutex> LockRecords() const;
 
@@ -108,6 +124,8 @@ class frmPlayList : public QWidget {
   clsListViewControl* m_list;
   PictureBox* pnl_sort;
   PictureBox* m_tools[4];
+  PictureBox* m_queueMark;
+  bool m_queueHot = false;  // dragged rows are over the queue mark
   int m_toolRow = -1;
   // Why a file could not be played, by its path: its row says so in place of its details until
   // it plays.

@@ -4,11 +4,13 @@
 #include <QElapsedTimer>
 #include <cmath>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "app/DatabaseAutoSave.h"
 #include "app/PlaybackClock.h"
 #include "app/SaveName.h"
+#include "info/modLrc.h"
 
 using PlaybackClock::EndAction;
 
@@ -32,10 +34,17 @@ TEST(PlaybackClock, EndDetection) {
   // Whole files end when the library stops reporting them active.
   EXPECT_FALSE(PlaybackClock::SongEnded(false, true, 500, 0, 10));
   EXPECT_TRUE(PlaybackClock::SongEnded(false, false, 3, 0, 10));
-  // A 200 s CUE track starting at 60 s ends once past 199.97 s into it.
+  // A 200 s CUE track starting at 60 s: its last sample is still its own; the stream has gone
+  // on into the next track once past it.
   const unsigned start = 60 * 176400;
-  EXPECT_FALSE(PlaybackClock::SongEnded(true, true, 60 + 199.969, start, 200));
-  EXPECT_TRUE(PlaybackClock::SongEnded(true, true, 60 + 199.971, start, 200));
+  EXPECT_FALSE(PlaybackClock::SongEnded(true, true, 60 + 199.971, start, 200));
+  EXPECT_FALSE(PlaybackClock::SongEnded(true, true, 60 + 200, start, 200));
+  EXPECT_TRUE(PlaybackClock::SongEnded(true, true, 60 + 200 + 1 / 44100.0, start, 200));
+  // Past 2^32 bytes, 6 h 46 min into an image.
+  const std::uint64_t late = std::uint64_t(7 * 3600) * 176400;
+  EXPECT_FALSE(PlaybackClock::SongEnded(true, true, 7 * 3600 + 100, late, 200));
+  EXPECT_TRUE(PlaybackClock::SongEnded(true, true, 7 * 3600 + 200.01, late, 200));
+  EXPECT_DOUBLE_EQ(PlaybackClock::SeekValue(true, 7 * 3600 + 15.5, late), 15.5);
   // The last track of an image: the file may end before the clock sees its last tick.
   EXPECT_TRUE(PlaybackClock::SongEnded(true, false, 60 + 199.8, start, 200));
   EXPECT_DOUBLE_EQ(PlaybackClock::SeekValue(true, 75.5, start), 15.5);
@@ -79,6 +88,58 @@ TEST(PlaybackClock, TheClockSleepsUntilTheSeekBarNextChanges) {
   for (const Case& c : cases)
     EXPECT_EQ(PlaybackClock::NextTickMs(c.value, c.max, c.pixels, c.spectrum), c.want)
         << c.value << " " << c.max;
+}
+
+// The lyric tick run on a clock of its own over a song: each wake-up shows the lyrics at that
+// moment, then sleeps as long as the tick asks. Against the lyrics sampled every millisecond, no
+// move (a pixel of the scroll or of the sweep, a new line) may wait longer than one fastest tick
+// for its wake-up, and the tick wakes far less often than at the screen's rate when only the
+// scroll moves.
+TEST(PlaybackClock, TheLyricTickWakesWhenTheLyricsMove) {
+  ASSERT_TRUE(modLrc::LoadLrcLines({"[00:01]first", "[00:05]second", "[00:05.5]quick", "[00:10]"}));
+  auto measure = [](const QString& t) { return 10.0 * t.size(); };
+  struct Shown {
+    long top, sweep;
+    int line;
+    bool operator==(const Shown&) const = default;
+  };
+  auto shownAt = [&](double pos) {
+    const auto f = modLrc::ShowLrcAt(pos, 300, 200, measure);
+    return f ? Shown{std::lround(f->panelTop), std::lround(f->overlayWidth), f->current} : Shown{0, 0, -1};
+  };
+  auto wakeAfter = [&](double pos) {
+    const auto f = modLrc::ShowLrcAt(pos, 300, 200, measure);
+    const double first = *modLrc::SeekTimeOfRow(0);
+    return PlaybackClock::LyricsTickMs(f ? modLrc::SecondsToNextMove(pos, 300, *f, measure) : first - pos);
+  };
+  const double end = 25.0;  // the end marker's scroll too
+  double perSecond[2] = {};
+  for (int karaoke : {0, 1}) {
+    SCOPED_TRACE(karaoke ? "karaoke" : "plain");
+    modLrc::KaraOK = karaoke;
+    std::vector<int> wakes;  // ms
+    for (int t = 0; t < end * 1000; t += wakeAfter(t / 1000.0)) wakes.push_back(t);
+    wakes.push_back(int(end * 1000));
+    int latest = 0;
+    for (size_t i = 0; i + 1 < wakes.size(); ++i) {
+      const Shown shown = shownAt(wakes[i] / 1000.0);
+      for (int t = wakes[i] + 1; t < wakes[i + 1]; ++t)
+        if (!(shownAt(t / 1000.0) == shown)) {
+          latest = std::max(latest, wakes[i + 1] - t);
+          break;
+        }
+    }
+    EXPECT_LE(latest, PlaybackClock::LyricsIntervalMs + 1);
+    perSecond[karaoke] = double(wakes.size()) / end;
+  }
+  // The scroll alone: 20 px over 4 s, 0.5 s and 4.5 s, then 2 px a second, against the 62 a
+  // second of a tick at the screen's rate. The sweep (50 to 84 px a line) needs more.
+  EXPECT_LT(perSecond[0], 6.0);
+  EXPECT_GT(perSecond[1], 1.5 * perSecond[0]);
+  RecordProperty("wakes_per_second_plain", std::to_string(perSecond[0]));
+  RecordProperty("wakes_per_second_karaoke", std::to_string(perSecond[1]));
+  modLrc::KaraOK = 0;
+  modLrc::LoadLrcLines({});
 }
 
 TEST(DatabaseAutoSave, WritesOnlyChangedBytesAfterTheQuietTime) {

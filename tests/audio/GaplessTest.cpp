@@ -9,6 +9,7 @@
 #include "AudioTestSupport.h"
 #include "DiskCapture.h"
 #include "audio/AudioLibrary.h"
+#include "audio/AudioSession.h"
 #include "audio/ModBass.h"
 #include "audio/NextStream.h"
 #include "audio/PluginHost.h"
@@ -130,6 +131,7 @@ namespace {
 // as whole files.
 class GaplessEngine : public ::testing::Test {
  protected:
+  AudioSession session;
   void SetUp() override {
     auto sine = [](int n) { return 0.5 * std::sin(2 * std::numbers::pi * 1000.0 * n / 44100.0); };
     image = dir.filePath("image.wav");
@@ -143,13 +145,13 @@ class GaplessEngine : public ::testing::Test {
     ASSERT_TRUE(Init(-1, 44100));
   }
   void TearDown() override {
-    ModBass::FreeCurrent();
+    ModBass::FreeCurrent(session);
     ModBass::Hooks() = {};
     Free();
   }
   // The capture compared with the uncut sine; the device must be closed first.
   audiotest::Joint Captured() {
-    ModBass::FreeCurrent();
+    ModBass::FreeCurrent(session);
     Free();
     return audiotest::CompareSine(capture.Left(), audiotest::SineSamples(1000, 0.5, kTotal), {kCut}, 0);
   }
@@ -164,21 +166,21 @@ class GaplessEngine : public ::testing::Test {
 }  // namespace
 
 TEST_F(GaplessEngine, PreparedSongIsAdoptedWhileItPlays) {
-  ModBass::PlayFile(a, 0, 0);
+  ModBass::PlayFile(session, a, 0, 0);
   const Handle first = ModBass::CurrentStream;
   ASSERT_NE(first, 0u);
   // As the playback clock does near the end: the following song is wanted on every tick.
   const NextStream::Key next{b, 0, 0};
   ASSERT_TRUE(WaitUntil(
       [&] {
-        ModBass::Following().Want(first, next);
+        session.Following().Want(first, next);
         return ChannelIsActive(first) == Stopped;
       },
       5000));
-  const Handle prepared = ModBass::Following().Handle();
+  const Handle prepared = session.Following().Handle();
   ASSERT_NE(prepared, 0u);
   EXPECT_EQ(ChannelIsActive(prepared), Playing);
-  ModBass::PlayFile(b, 0, 0);
+  ModBass::PlayFile(session, b, 0, 0);
   EXPECT_EQ(ModBass::CurrentStream, prepared);  // not opened again
   EXPECT_EQ(StreamFileName(first), QString());  // the ended one is freed
   EXPECT_NEAR(seekMax, (kTotal - kCut) / 44100.0, 1e-6);
@@ -192,12 +194,12 @@ TEST_F(GaplessEngine, PreparedSongIsAdoptedWhileItPlays) {
 
 TEST_F(GaplessEngine, NextCueTrackPlaysOnInTheSameStream) {
   const std::uint32_t cut = kCut * 4, end = kTotal * 4;
-  ModBass::PlayFile(image, 0, cut);
+  ModBass::PlayFile(session, image, 0, cut);
   const Handle stream = ModBass::CurrentStream;
   ASSERT_NE(stream, 0u);
   // The clock's end of a track: one tick before its last byte.
   ASSERT_TRUE(WaitUntil([&] { return ModBass::PositionSeconds(stream) > kCut / 44100.0 - 0.03; }, 5000));
-  ModBass::PlayFile(image, cut, end);
+  ModBass::PlayFile(session, image, cut, end);
   EXPECT_EQ(ModBass::CurrentStream, stream);
   EXPECT_EQ(ModBass::SegmentStart, cut);
   EXPECT_NEAR(seekMax, (kTotal - kCut) / 44100.0, 1e-6);
@@ -209,32 +211,32 @@ TEST_F(GaplessEngine, NextCueTrackPlaysOnInTheSameStream) {
 
   // Away from the joint the same call is a jump, as before.
   ASSERT_TRUE(Init(0, 44100));
-  ModBass::PlayFile(image, 0, cut);
+  ModBass::PlayFile(session, image, 0, cut);
   const Handle again = ModBass::CurrentStream;
-  ModBass::PlayFile(image, cut, end);
+  ModBass::PlayFile(session, image, cut, end);
   EXPECT_NE(ModBass::CurrentStream, again);
 }
 
 TEST_F(GaplessEngine, AnotherChoiceOrAFailedOpenDropsThePreparedSong) {
-  ModBass::PlayFile(a, 0, 0);
+  ModBass::PlayFile(session, a, 0, 0);
   const Handle first = ModBass::CurrentStream;
-  ModBass::Following().Want(first, {b, 0, 0});
-  ASSERT_TRUE(WaitUntil([] { return ModBass::Following().Handle() != 0; }, 5000));
-  const Handle prepared = ModBass::Following().Handle();
+  session.Following().Want(first, {b, 0, 0});
+  ASSERT_TRUE(WaitUntil([this] { return session.Following().Handle() != 0; }, 5000));
+  const Handle prepared = session.Following().Handle();
   // The user picks another song before the end: the prepared one never plays.
-  ModBass::PlayFile(image, 0, 0);
+  ModBass::PlayFile(session, image, 0, 0);
   EXPECT_NE(ModBass::CurrentStream, prepared);
   EXPECT_EQ(StreamFileName(prepared), QString());
-  EXPECT_EQ(ModBass::Following().Handle(), 0u);
+  EXPECT_EQ(session.Following().Handle(), 0u);
 
   // A file that does not decode is not queued; starting it then fails as any failed start does.
   QFile junk(dir.filePath("junk.mp3"));
   ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
   junk.write(QByteArray(4096, 'x'));
   junk.close();
-  ModBass::Following().Want(ModBass::CurrentStream, {junk.fileName(), 0, 0});
-  ASSERT_TRUE(WaitUntil([] { return ModBass::Following().OpenFailed(); }, 5000));
-  ModBass::PlayFile(junk.fileName(), 0, 0);
+  session.Following().Want(ModBass::CurrentStream, {junk.fileName(), 0, 0});
+  ASSERT_TRUE(WaitUntil([this] { return session.Following().OpenFailed(); }, 5000));
+  ModBass::PlayFile(session, junk.fileName(), 0, 0);
   EXPECT_EQ(ModBass::CurrentStream, 0u);
 }
 
@@ -244,7 +246,7 @@ TEST_F(GaplessEngine, SingleSongRepeatLoopsTheStreamWithoutAGap) {
   ASSERT_TRUE(audiotest::WriteWav(loop, 44100, 1, 10000, [](int i, int) {
     return 0.5 * std::sin(2 * std::numbers::pi * 441.0 * i / 44100.0);
   }));
-  ModBass::PlayFile(loop, 0, 0);
+  ModBass::PlayFile(session, loop, 0, 0);
   const Handle h = ModBass::CurrentStream;
   ASSERT_TRUE(ChannelSetLoop(h, true));
   // Three times round: the stream stays the same and never reports an end.
@@ -261,7 +263,7 @@ TEST_F(GaplessEngine, SingleSongRepeatLoopsTheStreamWithoutAGap) {
       5000));
   ChannelSetLoop(h, false);
   ASSERT_TRUE(WaitUntil([&] { return ChannelIsActive(h) == Stopped; }, 5000));
-  ModBass::FreeCurrent();
+  ModBass::FreeCurrent(session);
   Free();
   const audiotest::Joint j = audiotest::CompareSine(capture.Left(), audiotest::SineSamples(441, 0.5, 40000),
                                                     {10000, 20000, 30000}, 0);

@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <vector>
 
+#include "audio/AudioSession.h"
 #include "audio/ModBass.h"
-#include "platform/ModSetting.h"
 
 namespace {
 
@@ -17,19 +17,6 @@ const QString kBuiltInFilter = QStringLiteral(
     "所有已支援檔案 (*.mp2;*.mp3;*.ogg;*.wav)|*.mp2;*.mp3;*.ogg;*.wav;*.m3u8;*.m3u;*.pls;*.cue|"
     "播放清單 (*.m3u8;*.m3u;*.pls;*.cue)|*.m3u8;*.m3u;*.pls;*.cue|"
     "BASS 內建解碼核心 (*.mp2;*.mp3;*.ogg;*.wav)|*.mp2;*.mp3;*.ogg;*.wav");
-
-// Settings written by the engine go to a scratch Setting.ini.
-class ScratchSettings {
- public:
-  ScratchSettings() : m_saved(ModSetting::IniPath) { ModSetting::IniPath = m_dir.filePath("Setting.ini"); }
-  ~ScratchSettings() { ModSetting::IniPath = m_saved; }
-  ScratchSettings(const ScratchSettings&) = delete;
-  ScratchSettings& operator=(const ScratchSettings&) = delete;
-
- private:
-  QTemporaryDir m_dir;
-  QString m_saved;
-};
 
 struct Library {
   Library() { AudioLibrary::Init(0, 44100); }
@@ -87,8 +74,7 @@ TEST(ModBassLists, ShippedPluginsAddEveryFormatWithItsPatterns) {
                                    "(*.aif;*.aiff;*.aifc)|*.aif;*.aiff;*.aifc"));
 }
 
-TEST(ModBass, SetVolumeClampsChecksTheTrayEntryAndStoresTheValue) {
-  ScratchSettings settings;
+TEST(ModBass, SetVolumeClampsChecksTheTrayEntryAndGivesTheValueToStore) {
   struct Case {
     int volume, stored, index;
   };
@@ -97,11 +83,9 @@ TEST(ModBass, SetVolumeClampsChecksTheTrayEntryAndStoresTheValue) {
   for (const Case& c :
        {Case{-5, 0, 1}, Case{1050, 1050, 1}, Case{1, 1, 2}, Case{1000, 1000, 2}, Case{1100, 1100, 3},
         Case{9099, 9099, 3}, Case{9100, 9100, 11}, Case{5000, 5000, 6}, Case{20000, 10000, 11}}) {
-    ModBass::SetVolume(c.volume);
+    EXPECT_EQ(ModBass::SetVolume(c.volume), c.stored) << c.volume;
     EXPECT_EQ(ModBass::VolumeMenuIndex, c.index) << c.volume;
     EXPECT_EQ(AudioLibrary::StreamVolume(), c.stored) << c.volume;
-    EXPECT_EQ(ModSetting::SavedVolume, c.stored) << c.volume;
-    EXPECT_EQ(ModSetting::IniRead("Setting", "SavedVolume", "unset"), QString::number(c.stored)) << c.volume;
   }
 }
 
@@ -116,6 +100,7 @@ TEST(ModBass, FormatTimeRoundsHalvesToEven) {
 }
 
 TEST(ModBass, PlayFileCueTrackStartsAtItsByteAndSetsTheSeekMaximum) {
+  AudioSession session;
   Library lib;
   ModBass::LoadPlugins(kPlugins);
   std::vector<QString> calls;
@@ -131,7 +116,7 @@ TEST(ModBass, PlayFileCueTrackStartsAtItsByteAndSetsTheSeekMaximum) {
   };
 
   const QString song = kData + "/marker.flac";
-  ModBass::PlayFile(song, 1764000, 3528000);
+  ModBass::PlayFile(session, song, 1764000, 3528000);
   ASSERT_NE(ModBass::CurrentStream, 0u);
   EXPECT_EQ(calls, (std::vector<QString>{"eq", kData + "/marker.lrc", "max"}));
   EXPECT_DOUBLE_EQ(seekMax, 10.0);
@@ -145,20 +130,34 @@ TEST(ModBass, PlayFileCueTrackStartsAtItsByteAndSetsTheSeekMaximum) {
   EXPECT_NEAR(frames[0], 16384, 2);
   EXPECT_NEAR(frames[1], 16384, 2);
 
+  // A track that runs to its file's end starts at its own byte all the same.
+  ModBass::PlayFile(session, song, 1764000, 0);
+  EXPECT_EQ(ModBass::SegmentStart, 1764000u);
+  EXPECT_DOUBLE_EQ(seekMax, 15.0);
+  EXPECT_DOUBLE_EQ(ModBass::PositionSeconds(ModBass::CurrentStream), 10.0);
+  ASSERT_EQ(AudioLibrary::ChannelRender(ModBass::CurrentStream, frames, 4), 4);
+  EXPECT_NEAR(frames[0], 16384, 2);
+  // A track past the file's 25 s of sound, or one that ends where it starts: nothing plays.
+  for (const auto& [start, end] :
+       {std::pair<std::uint64_t, std::uint64_t>{5292000, 0}, {5292000, 7056000}, {1764000, 1764000}}) {
+    ModBass::PlayFile(session, song, start, end);
+    EXPECT_EQ(AudioLibrary::ChannelRender(ModBass::CurrentStream, frames, 4), 0) << start << " " << end;
+  }
+
   // A whole file: from its start, the seek maximum is its length.
   calls.clear();
-  ModBass::PlayFile(song, 0, 0);
+  ModBass::PlayFile(session, song, 0, 0);
   EXPECT_EQ(ModBass::SegmentStart, 0u);
   EXPECT_DOUBLE_EQ(seekMax, 25.0);
   EXPECT_EQ(ModBass::ChannelCountText(ModBass::CurrentStream), "2");
   EXPECT_EQ(ModBass::SampleRate(ModBass::CurrentStream), 44100);
 
   // A file that does not decode: the old stream is gone, nothing else is touched.
-  ModBass::PlayFile(song, 1764000, 3528000);
+  ModBass::PlayFile(session, song, 1764000, 3528000);
   const AudioLibrary::Handle old = ModBass::CurrentStream;
   calls.clear();
   seekMax = -1;
-  ModBass::PlayFile(kData + "/noise.mp3", 1764000, 3528000);
+  ModBass::PlayFile(session, kData + "/noise.mp3", 1764000, 3528000);
   EXPECT_EQ(ModBass::CurrentStream, 0u);
   EXPECT_EQ(AudioLibrary::ChannelIsActive(old), 0u);
   EXPECT_EQ(AudioLibrary::ChannelGetLength(old), 0u);
@@ -168,6 +167,7 @@ TEST(ModBass, PlayFileCueTrackStartsAtItsByteAndSetsTheSeekMaximum) {
 }
 
 TEST(ModBass, PlayFileLooksForLyricsBesideTheSongWithoutItsExtension) {
+  AudioSession session;
   Library lib;
   ModBass::LoadPlugins(kPlugins);
   QTemporaryDir tmp;
@@ -182,7 +182,7 @@ TEST(ModBass, PlayFileLooksForLyricsBesideTheSongWithoutItsExtension) {
     ASSERT_TRUE(QFile::copy(kData + "/ramp.flac", d + "/" + c.song));
     QString seen;
     ModBass::Hooks().loadLyrics = [&](const QString& lrc, const QString&) { seen = lrc; };
-    ModBass::PlayFile(d + "/" + c.song, 0, 0);
+    ModBass::PlayFile(session, d + "/" + c.song, 0, 0);
     ASSERT_NE(ModBass::CurrentStream, 0u) << c.song;
     EXPECT_EQ(seen, d + "/" + c.lrc);
   }
@@ -208,4 +208,60 @@ TEST(ModBass, StreamFactsOfPluginFormats) {
     EXPECT_DOUBLE_EQ(ModBass::BytesToSeconds(h, c.bytes), double(c.bytes) / 176400);
     AudioLibrary::StreamFree(h);
   }
+}
+
+// A 7-hour image, as an audiobook or a DJ mix is: a track past 2^32 bytes (6 h 45 min) starts
+// at its own sample, and a seek back past 2^31 bytes (3 h 22 min 53 s) lands where it was sent.
+// The file is sparse: silence but for its markers.
+TEST(ModBass, TracksPast2To31BytesPlayAndSeek) {
+  AudioSession session;
+  Library lib;
+  QTemporaryDir dir;
+  const QString path = dir.filePath("long.wav");
+  const std::int64_t frames = std::int64_t(7) * 3600 * 44100;  // mono 16-bit
+  const std::int64_t first = std::int64_t(203) * 60 * 44100 + 7, second = std::int64_t(410) * 60 * 44100 + 3;
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const std::uint32_t data = std::uint32_t(frames * 2);
+    auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    f.write("RIFF");
+    u32(36 + data);
+    f.write("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(44100);
+    u32(88200);
+    u16(2);
+    u16(16);
+    f.write("data");
+    u32(data);
+    ASSERT_TRUE(f.resize(44 + qint64(data)));
+    const std::int16_t marker[4] = {16384, 8192, -8192, -16384};
+    for (std::int64_t at : {first, second}) {
+      ASSERT_TRUE(f.seek(44 + at * 2));
+      f.write(reinterpret_cast<const char*>(marker), sizeof marker);
+    }
+  }
+  double seekMax = -1;
+  ModBass::Hooks().setSeekMax = [&](double s) { seekMax = s; };
+  const std::uint64_t start = std::uint64_t(second) * 4;
+  ASSERT_GT(start, 0xFFFFFFFFu);
+  ModBass::PlayFile(session, path, start, start + 176400);
+  ASSERT_NE(ModBass::CurrentStream, 0u);
+  EXPECT_EQ(ModBass::SegmentStart, start);
+  EXPECT_DOUBLE_EQ(seekMax, 1.0);
+  auto heard = [] {
+    std::int16_t out[2 * 4];
+    EXPECT_EQ(AudioLibrary::ChannelRender(ModBass::CurrentStream, out, 4), 4);
+    return std::vector<int>{out[0], out[2], out[4], out[6]};
+  };
+  EXPECT_EQ(heard(), (std::vector<int>{16384, 8192, -8192, -16384}));
+  const std::uint64_t earlier = std::uint64_t(first) * 4;
+  ASSERT_GT(earlier, 0x7FFFFFFFu);
+  ModBass::SetPositionBytes(ModBass::CurrentStream, earlier);
+  EXPECT_DOUBLE_EQ(ModBass::PositionSeconds(ModBass::CurrentStream), double(first) / 44100);
+  EXPECT_EQ(heard(), (std::vector<int>{16384, 8192, -8192, -16384}));
 }

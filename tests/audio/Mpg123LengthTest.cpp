@@ -5,6 +5,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <vector>
 
 #include "AudioTestSupport.h"
@@ -151,3 +154,110 @@ TEST(Mpg123Length, LateOpenedDecoderSeeksExactly) {
 }
 
 }  // namespace
+
+// Long files (past what the content test reads) built frame by frame: MPEG-1 layer III, 44.1 kHz
+// stereo, silent frames. Their length comes from the first frame, the end and a few samples of the
+// frames between; whatever they are made of, it must be what libmpg123's scan of the file gives.
+class LongMpegFile {
+ public:
+  // One frame at `kbps` (128 or 160); padded as the standard spreads it, or never.
+  void Add(int kbps, int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      m_rest[kbps] += (144 * kbps * 1000) % 44100;
+      const bool pad = m_padding && m_rest[kbps] >= 44100;
+      if (pad) m_rest[kbps] -= 44100;
+      m_data += Frame(kbps, pad);
+    }
+  }
+  void NeverPad() { m_padding = false; }
+  QByteArray& Data() { return m_data; }
+
+  static QByteArray Frame(int kbps, bool pad) {
+    QByteArray f(144 * kbps * 1000 / 44100 + (pad ? 1 : 0), '\0');
+    f[0] = char(0xFF), f[1] = char(0xFB), f[2] = char(((kbps == 128 ? 9 : 10) << 4) | (pad ? 2 : 0));
+    return f;
+  }
+  // A 128 kbps frame whose body holds `word` then the big-endian numbers, `at` bytes in.
+  static QByteArray InfoFrame(int at, const char* word, const std::vector<std::pair<int, quint32>>& numbers) {
+    QByteArray f = Frame(128, false);
+    std::memcpy(f.data() + at, word, 4);
+    for (const auto& [offset, value] : numbers)
+      for (int i = 0; i < 4; ++i) f[at + offset + i] = char((value >> (24 - 8 * i)) & 0xFF);
+    return f;
+  }
+
+ private:
+  QByteArray m_data;
+  std::map<int, int> m_rest;
+  bool m_padding = true;
+};
+
+TEST(Mpg123Length, LongFilesAreCountedAsTheScanCountsThem) {
+  constexpr int kFrames = 3000;  // about 1.2 MB
+  auto cbr = [](int frames) {
+    LongMpegFile f;
+    f.Add(128, frames);
+    return f.Data();
+  };
+  const QByteArray plain = cbr(kFrames);
+  QByteArray apeTag("APETAGEX", 8);
+  apeTag += QByteArray(24, '\0');
+  apeTag[12] = 32;  // the tag's size: the footer alone
+  QByteArray id3v1("TAG", 3);
+  id3v1 += QByteArray(125, ' ');
+  LongMpegFile vbr;
+  vbr.Add(128, 1000);
+  vbr.Add(160, 1000);
+  vbr.Add(128, 1000);
+  LongMpegFile unpadded;
+  unpadded.NeverPad();
+  unpadded.Add(128, kFrames);
+  // An info frame as ffmpeg writes it without the encoder's part: "Info" after the 32 bytes of
+  // side information, flags 3 (frames, bytes), the frames after it and the bytes with it.
+  const QByteArray xing =
+      LongMpegFile::InfoFrame(36, "Info", {{4, 3}, {8, kFrames}, {12, 417 + plain.size()}});
+  const QByteArray vbri = LongMpegFile::InfoFrame(36, "VBRI", {{10, 417 + plain.size()}, {14, kFrames}});
+  const struct {
+    const char* name;
+    QByteArray data;
+    bool exact;
+  } cases[] = {
+      {"cbr.mp3", plain, true},
+      {"cbr-ape-id3v1.mp3", plain + apeTag + id3v1, true},
+      {"cbr-cut-last-frame.mp3", plain.left(plain.size() - 100), true},
+      {"cbr-junk-at-the-end.mp3", plain + QByteArray(300, '\x55'), true},
+      {"vbr-without-header.mp3", vbr.Data(), true},
+      {"xing.mp3", xing + plain, true},
+      {"xing-cut.mp3", xing + plain.left(plain.size() / 2), true},
+      {"xing-joined.mp3", xing + plain + cbr(10), true},
+      {"vbri.mp3", vbri + plain, true},
+      {"vbri-cut.mp3", vbri + plain.left(plain.size() / 2), true},
+      // No padding where the standard puts it: counted from the bytes, off by at most one frame
+      // in a frame's length in bytes.
+      {"cbr-never-padded.mp3", unpadded.Data(), false},
+  };
+  QTemporaryDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(c.name);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.data);
+    f.close();
+    DecoderPtr quick = OpenWith(path, true);
+    DecoderPtr scanned = OpenWith(path, false);
+    ASSERT_TRUE(quick && scanned);
+    const std::int64_t counted = Mpg123Decoder::QuickLength(path, c.data.left(1 << 15), c.data.size());
+    if (c.exact) {
+      EXPECT_EQ(quick->LengthFrames(), scanned->LengthFrames());
+      if (counted >= 0) {
+        EXPECT_EQ(counted, scanned->LengthFrames());
+      }
+    } else {
+      EXPECT_NE(quick->LengthFrames(), scanned->LengthFrames()) << "the case shows the estimate";
+      EXPECT_LE(std::abs(quick->LengthFrames() - scanned->LengthFrames()), scanned->LengthFrames() / 417);
+    }
+    EXPECT_EQ(quick->SampleRate(), scanned->SampleRate());
+    EXPECT_EQ(quick->Channels(), scanned->Channels());
+  }
+}

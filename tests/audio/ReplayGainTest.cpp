@@ -21,10 +21,10 @@
 
 #include "AudioTestSupport.h"
 #include "audio/AudioLibrary.h"
+#include "audio/AudioSession.h"
 #include "audio/ModBass.h"
 #include "audio/PluginHost.h"
 #include "audio/ReplayGain.h"
-#include "platform/ModSetting.h"
 
 namespace {
 
@@ -205,8 +205,8 @@ TEST(ReplayGainScale, ScalesTheSoundBeforeItsEffectsWithoutClipping) {
 TEST(ReplayGainScale, RaisedSongWithoutAPeakGetsItsGainAndNeverClips) {
   ASSERT_TRUE(PluginHost::Load(QStringLiteral(SV_PLUGIN_DIR "/flac.dll")) != 0);
   QTemporaryDir dir;
-  const int savedMode = ModSetting::ReplayGain;
-  ModSetting::ReplayGain = ReplayGain::Track;
+  AudioSession session;
+  session.GainMode = ReplayGain::Track;
   struct Case {
     double sineDb, outPeakDb;  // the sine's peak in dBFS, and the output's
   } cases[] = {{-30.0, -15.0}, {-6.0, 20 * std::log10(0.977)}};
@@ -232,7 +232,7 @@ TEST(ReplayGainScale, RaisedSongWithoutAPeakGetsItsGainAndNeverClips) {
     ASSERT_TRUE(AudioLibrary::Init(0, 44100));
     const AudioLibrary::Handle h = AudioLibrary::StreamCreateFile(path);
     ASSERT_NE(h, 0u);
-    ModBass::ApplyReplayGain(h, path);
+    ModBass::ApplyReplayGain(session, h, path);
     const std::vector<std::int16_t> out = audiotest::RenderAll(h);
     AudioLibrary::StreamFree(h);
     AudioLibrary::Free();
@@ -243,5 +243,4 @@ TEST(ReplayGainScale, RaisedSongWithoutAPeakGetsItsGainAndNeverClips) {
     EXPECT_LT(*hi, 32767) << c.sineDb;
     EXPECT_GT(*lo, -32767) << c.sineDb;
   }
-  ModSetting::ReplayGain = savedMode;
 }

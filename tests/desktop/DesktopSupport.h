@@ -76,7 +76,7 @@ class PlayerCopy : public ProgramFolderTest {
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[Setting]\r\nSavedVolume=5000\r\nLoopIndex=3\r\n");
     ini.close();
-    ModSetting::Startup(root + "/sonvale");
+    settings.Load(root + "/Setting.ini");
     ASSERT_TRUE(QDir().mkpath(runtime.path()));
     env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -86,6 +86,9 @@ class PlayerCopy : public ProgramFolderTest {
     env.insert("XDG_CONFIG_HOME", home.path() + "/config");
     env.insert("XDG_DATA_HOME", home.path() + "/data");
     env.insert("XDG_RUNTIME_DIR", runtime.path());
+    // A player without a usable runtime folder makes its own in the temporary folder.
+    ASSERT_TRUE(QDir().mkpath(home.path() + "/tmp"));
+    env.insert("TMPDIR", home.path() + "/tmp");
     env.remove("DBUS_SESSION_BUS_ADDRESS");
   }
   void TearDown() override {
@@ -109,7 +112,10 @@ class PlayerCopy : public ProgramFolderTest {
                    const QString& traceLog = QString()) {
     players.push_back(std::make_unique<QProcess>());
     QProcess* p = players.back().get();
-    p->setProcessEnvironment(env);
+    QProcessEnvironment launched = env;
+    // LeakSanitizer cannot stop the threads of a traced process to look for leaks.
+    if (!traceLog.isEmpty()) launched.insert("ASAN_OPTIONS", "detect_leaks=0");
+    p->setProcessEnvironment(launched);
     p->setWorkingDirectory(folder.isEmpty() ? root : folder);
     if (traceLog.isEmpty())
       p->start(root + "/sonvale", args);

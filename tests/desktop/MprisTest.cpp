@@ -1,10 +1,13 @@
 // The real player on a private session bus, driven and read with playerctl and dbus-send, as a
 // desktop's media keys and now-playing widgets reach it.
 
+#include <stdio.h>
+#include <unistd.h>
+
 #include <QRegularExpression>
 
 #include "DesktopSupport.h"
-#include "platform/ModSetting.h"
+#include "app/Settings.h"
 
 namespace {
 
@@ -33,7 +36,7 @@ class Mpris : public desktop::PlayerCopy {
   QString Meta(const QString& key) { return Ctl({"metadata", key}).remove('\''); }
   double Position() { return Ctl({"position"}).toDouble(); }
   // The settings file as another reader sees it.
-  QString Ini(const QString& key) { return ModSetting::IniRead("Setting", key, "", root + "/Setting.ini"); }
+  QString Ini(const QString& key) { return settings.IniRead("Setting", key, ""); }
 
   // One method of the player's root interface, as a desktop shell calls it.
   int CallRoot(const QString& method) {
@@ -160,6 +163,26 @@ TEST_F(Mpris, LoopShuffleAndVolumeBothWays) {
   EXPECT_EQ(Ini("SavedVolume"), "10000");
 }
 
+TEST_F(Mpris, NonsenseFromDbusSendIsRefusedAndNothingIsSaved) {
+  const QString before = Ini("LoopIndex") + ' ' + Ini("SavedVolume");
+  for (const char* value :
+       {"LoopStatus variant:string:Bogus", "LoopStatus variant:string:", "LoopStatus variant:int32:3",
+        "Volume variant:string:0.1", "Shuffle variant:string:yes"}) {
+    const QStringList parts = QString(value).split(' ');
+    QProcess send;
+    send.setProcessEnvironment(env);
+    send.start("dbus-send", {"--session", "--print-reply", "--dest=org.mpris.MediaPlayer2.sonvale",
+                             "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties.Set",
+                             "string:org.mpris.MediaPlayer2.Player", "string:" + parts[0], parts[1]});
+    ASSERT_TRUE(send.waitForFinished(10000));
+    EXPECT_NE(send.exitCode(), 0) << value;
+    EXPECT_TRUE(send.readAllStandardError().contains("org.freedesktop.DBus.Error.InvalidArgs")) << value;
+  }
+  EXPECT_EQ(Ctl({"loop"}), "Playlist");
+  EXPECT_EQ(Ctl({"shuffle"}), "Off");
+  EXPECT_EQ(Ini("LoopIndex") + ' ' + Ini("SavedVolume"), before);
+}
+
 TEST_F(Mpris, OpenUriAddsAFileAsTheCommandLineDoes) {
   QFile::copy(Song(0), root + "/music/04 delta.wav");
   Ctl({"open", QUrl::fromLocalFile(root + "/music/04 delta.wav").toString()});
@@ -171,6 +194,28 @@ TEST_F(Mpris, OpenUriAddsAFileAsTheCommandLineDoes) {
       &code);
   EXPECT_NE(code, 0) << "only file URIs are taken";
   EXPECT_EQ(Meta("xesam:title"), "04 delta");
+}
+
+// Names that are not UTF-8 (你好 and 晴天 in Big5): from the command line of a second start and
+// from OpenUri, shown decoded, their address the bytes of the name.
+TEST_F(Mpris, NamesThatAreNotUtf8FromTheCommandLineAndOpenUri) {
+  const QByteArray music = QFile::encodeName(root) + "/music/";
+  ASSERT_TRUE(QFile::link(Song(0), QString::fromUtf8(music) + "link-a.wav"));
+  ASSERT_TRUE(QFile::link(Song(1), QString::fromUtf8(music) + "link-b.wav"));
+  ASSERT_EQ(::rename(music + "link-a.wav", music + "\xa7\x41\xa6n.wav"), 0);
+  ASSERT_EQ(::rename(music + "link-b.wav", music + "\xb4\xb8\xa4\xd1.wav"), 0);
+  int code = -1;
+  Run("sh", {"-c", "exec \"$0\" \"$1$(printf '\\247A\\246n.wav')\"", root + "/sonvale", root + "/music/"},
+      &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(WaitFor("metadata xesam:title", QStringLiteral("你好")));
+  const QString folderUrl = "file://" + QString::fromLatin1(QUrl::toPercentEncoding(root, "/")) + "/music/";
+  EXPECT_EQ(Meta("xesam:url"), folderUrl + "%A7A%A6n.wav");
+
+  Ctl({"open", folderUrl + "%B4%B8%A4%D1.wav"});
+  EXPECT_TRUE(WaitFor("metadata xesam:title", QStringLiteral("晴天")));
+  ::unlink((music + "\xa7\x41\xa6n.wav").constData());
+  ::unlink((music + "\xb4\xb8\xa4\xd1.wav").constData());
 }
 
 TEST_F(Mpris, RaiseAndQuitWhichSaves) {

@@ -7,10 +7,10 @@
 
 #include "DesktopSupport.h"
 #include "app/ArtCache.h"
+#include "app/Settings.h"
 #include "controls/ModMenu.h"
-#include "platform/ModSetting.h"
+#include "desktop/DesktopNotifier.h"
 #include "support/MenuEntry.h"
-#include "windows/DesktopNotifier.h"
 #include "windows/frmMain.h"
 
 // The service side of org.freedesktop.Notifications: records each call and answers with ids.
@@ -45,7 +45,7 @@ TEST_F(Notifications, EachNewSongReplacesTheBubbleWhileTheOptionIsOn) {
   QDBusConnection service = QDBusConnection::connectToBus(bus.Address(), "notify-service");
   ASSERT_TRUE(player.isConnected() && service.isConnected());
 
-  auto w = std::make_unique<frmMain>();
+  auto w = std::make_unique<frmMain>(settings);
   ASSERT_TRUE(w->ok());
   w->show();
   ArtCache art(home.path() + "/art");
@@ -56,8 +56,8 @@ TEST_F(Notifications, EachNewSongReplacesTheBubbleWhileTheOptionIsOn) {
 
   // No service on the bus: the song plays and nothing is waited for.
   w->cmdPlay_Click(7);
-  ASSERT_EQ(ModSetting::MSN, 1);
-  EXPECT_EQ(ModSetting::IniRead("Setting", "MSN", ""), "1") << "the same key as before";
+  ASSERT_EQ(settings.MSN, 1);
+  EXPECT_EQ(settings.IniRead("Setting", "MSN", ""), "1") << "the same key as before";
   w->OpenPaths({Song(0), Song(1), Song(2)});
   QTest::qWait(300);
   EXPECT_EQ(notifier.LastId(), 0u);
@@ -82,7 +82,7 @@ TEST_F(Notifications, EachNewSongReplacesTheBubbleWhileTheOptionIsOn) {
   EXPECT_EQ(fake.calls[1].summary, "03 gamma");
 
   w->cmdPlay_Click(7);  // off again
-  ASSERT_EQ(ModSetting::MSN, 0);
+  ASSERT_EQ(settings.MSN, 0);
   w->cmdPlay_Click(3);
   QTest::qWait(300);
   EXPECT_EQ(fake.calls.size(), 2);

@@ -13,7 +13,7 @@
 #include "controls/clsNotifyIcon.h"
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
-#include "windows/MprisPlayer.h"
+#include "desktop/MprisPlayer.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
 #include "windows/frmPlayList.h"
@@ -24,7 +24,7 @@ class DesktopWindow : public desktop::PlayerCopy {
  protected:
   void SetUp() override {
     PlayerCopy::SetUp();
-    w = std::make_unique<frmMain>();
+    w = std::make_unique<frmMain>(settings);
     ASSERT_TRUE(w->ok());
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));

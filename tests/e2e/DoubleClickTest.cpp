@@ -13,7 +13,7 @@ TEST_F(Player, EveryButtonDoubleClickedActsOnce) {
   clsNotifyIcon::AvailableHook = [] { return true; };  // a desktop whose tray shows the icon
   clsNotifyIcon::VisibleHook = [] { return true; };
   auto w = Start();
-  ModSetting::LoopIndex = 1;  // a song that ends leaves the rows as they are
+  settings.LoopIndex = 1;  // a song that ends leaves the rows as they are
   DropFiles(Rows(*w), {root + "/cue/image.wav", root + "/music/01 alpha.wav", root + "/music/02 beta.wav",
                        root + "/music/03 gamma.wav"});
   ASSERT_EQ(Page(*w)->List().ListCount(), 4);
@@ -46,7 +46,7 @@ TEST_F(Player, EveryButtonDoubleClickedActsOnce) {
   EXPECT_EQ(Playing(*w), 0);
   EXPECT_EQ(starts, 3);
   twice(5);  // one step of the play mode
-  EXPECT_EQ(ModSetting::LoopIndex, 2);
+  EXPECT_EQ(settings.LoopIndex, 2);
   twice(2);  // stop
   EXPECT_EQ(ModBass::CurrentStream, 0u);
   EXPECT_EQ(starts, 3);

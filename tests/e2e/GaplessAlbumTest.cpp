@@ -12,7 +12,7 @@
 #include "app/ArtCache.h"
 #include "audio/AudioTestSupport.h"
 #include "audio/DiskCapture.h"
-#include "windows/MprisPlayer.h"
+#include "desktop/MprisPlayer.h"
 
 using namespace e2e;
 
@@ -30,7 +30,7 @@ TEST_F(Player, GaplessAlbumPlaysThroughInLoopAll) {
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[Setting]\r\nSavedVolume=10000\r\nLoopIndex=3\r\n");
   }
-  ModSetting::Startup(root + "/sonvale");
+  settings.Load(root + "/Setting.ini");
 
   audiotest::DiskCapture capture(93);
   auto w = Start();
@@ -88,15 +88,15 @@ TEST_F(Player, ChoicesBeforeTheEndReplaceOrDropThePreparedSong) {
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[Setting]\r\nSavedVolume=10000\r\nLoopIndex=3\r\n");
   }
-  ModSetting::Startup(root + "/sonvale");
+  settings.Load(root + "/Setting.ini");
   auto w = Start();
   DropFiles(Rows(*w), songs);
   DoubleClick(Rows(*w), RowPoint(*w, 0));
   ASSERT_EQ(Playing(*w), 0);
-  auto prepared = [](const QString& song) {
+  auto prepared = [&w](const QString& song) {
     return QTest::qWaitFor(
         [&] {
-          return ModBass::Following().Wanted({song, 0, 0}) && ModBass::Following().Handle();
+          return w->audio().Following().Wanted({song, 0, 0}) && w->audio().Following().Handle();
         },
         1500);
   };
@@ -105,27 +105,27 @@ TEST_F(Player, ChoicesBeforeTheEndReplaceOrDropThePreparedSong) {
   // The row tool's next song: the third one is prepared in place of the second.
   Page(*w)->List().followingByIndex(2);
   EXPECT_TRUE(prepared(songs[2]));
-  EXPECT_FALSE(ModBass::Following().Wanted({songs[1], 0, 0}));
+  EXPECT_FALSE(w->audio().Following().Wanted({songs[1], 0, 0}));
 
   // Single-song repeat: nothing follows, the same stream goes round and announces its restart.
-  ASSERT_EQ(ModSetting::LoopIndex, 3);
+  ASSERT_EQ(settings.LoopIndex, 3);
   for (int i = 0; i < 3; ++i) Click(w->Button(5));  // 4, 1, 2
-  ASSERT_EQ(ModSetting::LoopIndex, 2);
+  ASSERT_EQ(settings.LoopIndex, 2);
   const AudioLibrary::Handle stream = ModBass::CurrentStream;
   QSignalSpy jumped(w.get(), &frmMain::PositionJumped);
   EXPECT_TRUE(QTest::qWaitFor([&] { return jumped.size() > 0; }, 3000));
   EXPECT_EQ(ModBass::CurrentStream, stream);
   EXPECT_TRUE(StreamActive());
-  EXPECT_EQ(ModBass::Following().Handle(), 0u);
+  EXPECT_EQ(w->audio().Following().Handle(), 0u);
   EXPECT_EQ(Playing(*w), 0);
 
   // No loop: nothing is prepared and the song stops at its end.
   Click(w->Button(5));
-  ASSERT_EQ(ModSetting::LoopIndex, 3);
+  ASSERT_EQ(settings.LoopIndex, 3);
   EXPECT_TRUE(prepared(Page(*w)->List().ArrItem(Page(*w)->List().indexOfFollowing())->File));
   for (int i = 0; i < 2; ++i) Click(w->Button(5));  // 4, 1
-  ASSERT_EQ(ModSetting::LoopIndex, 1);
-  EXPECT_TRUE(QTest::qWaitFor([] { return ModBass::Following().Handle() == 0; }, 200));
+  ASSERT_EQ(settings.LoopIndex, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&w] { return w->audio().Following().Handle() == 0; }, 200));
   EXPECT_TRUE(QTest::qWaitFor([] { return ModBass::CurrentStream == 0; }, 3000));
   EXPECT_EQ(Playing(*w), 0);
   Exit(w);

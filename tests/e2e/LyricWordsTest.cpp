@@ -44,7 +44,7 @@ class LyricWords : public Player {
 
 TEST_F(LyricWords, KaraokeHighlightFillsEachWordOverItsOwnTime) {
   auto w = PlayWith("[00:00.20]<00:00.20>one <00:00.60>two <00:01.00>three\n[00:01.60]end\n");
-  ModSetting::KaraOK = 1;
+  settings.Set(&Settings::KaraOK, 1);
   QWidget* panel = w->LyricPanel();
   QWidget* overlay = w->LyricOverlay();
   const QFontMetricsF m(modLrc::LyricFont());
@@ -66,7 +66,7 @@ TEST_F(LyricWords, KaraokeHighlightFillsEachWordOverItsOwnTime) {
     ASSERT_EQ(modLrc::LrcCurrent, 0) << c.seconds;
     EXPECT_NEAR(overlay->width(), c.expected, 1.0) << c.seconds;
   }
-  ModSetting::KaraOK = 0;
+  settings.Set(&Settings::KaraOK, 0);
   Exit(w);
 }
 
@@ -108,7 +108,7 @@ TEST_F(LyricWords, OnACueTrackTheLineTimeCountsFromTheTrack) {
 
 TEST_F(LyricWords, TheTraditionalOptionShowsTheLinesInTaiwanCharactersAndIsKept) {
   auto w = PlayWith("[00:00.20]打开软件\n[00:01.20]<00:01.20>鼠标 <00:01.50>内存\n");
-  ASSERT_EQ(ModSetting::LrcTraditional, 0);
+  ASSERT_EQ(settings.LrcTraditional, 0);
   auto texts = [] {
     QStringList out;
     for (int i = 0; i < modLrc::LrcCount; ++i) out << modLrc::LrcLines[size_t(i)].LyricText;
@@ -116,14 +116,14 @@ TEST_F(LyricWords, TheTraditionalOptionShowsTheLinesInTaiwanCharactersAndIsKept)
   };
   AnswerMenus(QStringLiteral("歌詞轉為繁體"));
   Click(w->Button(7));
-  EXPECT_EQ(ModSetting::LrcTraditional, 1);
-  EXPECT_EQ(ModSetting::IniRead("Setting", "LrcTraditional", ""), "1");
+  EXPECT_EQ(settings.LrcTraditional, 1);
+  EXPECT_EQ(settings.IniRead("Setting", "LrcTraditional", ""), "1");
   EXPECT_EQ(texts(), (QStringList{"開啟軟體", "滑鼠 記憶體"}));
   ASSERT_EQ(modLrc::LrcLines[1].Words.size(), 2u);
   EXPECT_EQ(modLrc::LrcLines[1].Words[1].Text, "記憶體");
   Click(w->Button(7));
   ModMenu::SetShowHook({});
-  EXPECT_EQ(ModSetting::LrcTraditional, 0);
+  EXPECT_EQ(settings.LrcTraditional, 0);
   EXPECT_EQ(texts(), (QStringList{"打开软件", "鼠标 内存"}));
   Exit(w);
 }

@@ -33,6 +33,7 @@ QMap<QString, bool> OptionMarks(frmMain& w) {
 }  // namespace
 
 TEST_F(Player, ReplayGainAndDeviceAreRadioEntriesAndResumeReopensTheSongPaused) {
+  settings.Set(&Settings::Resume, 0);  // turned on below, through the menu
   auto w = Start();
   QMap<QString, bool> marks = OptionMarks(*w);
   EXPECT_TRUE(marks.value("關閉"));
@@ -43,8 +44,8 @@ TEST_F(Player, ReplayGainAndDeviceAreRadioEntriesAndResumeReopensTheSongPaused) 
   for (const auto& [entry, mode] : {std::pair{"專輯", 2}, std::pair{"單曲", 1}}) {
     AnswerMenus(QString::fromUtf8(entry));
     Click(w->Button(7));
-    EXPECT_EQ(ModSetting::ReplayGain, mode);
-    EXPECT_EQ(ModSetting::IniRead("Setting", "ReplayGain", ""), QString::number(mode));
+    EXPECT_EQ(settings.ReplayGain, mode);
+    EXPECT_EQ(settings.IniRead("Setting", "ReplayGain", ""), QString::number(mode));
   }
   marks = OptionMarks(*w);
   EXPECT_TRUE(marks.value("單曲"));
@@ -53,7 +54,7 @@ TEST_F(Player, ReplayGainAndDeviceAreRadioEntriesAndResumeReopensTheSongPaused) 
   AnswerMenus(QStringLiteral("啟動時繼續播放"));
   Click(w->Button(7));
   ModMenu::SetShowHook({});
-  EXPECT_EQ(ModSetting::IniRead("Setting", "Resume", ""), "1");
+  EXPECT_EQ(settings.IniRead("Setting", "Resume", ""), "1");
 
   // A song of 3 s, played and left at 1.5 s.
   const QString song = root + "/long.wav";
@@ -65,12 +66,12 @@ TEST_F(Player, ReplayGainAndDeviceAreRadioEntriesAndResumeReopensTheSongPaused) 
   ModBass::SetPositionBytes(ModBass::CurrentStream, 176400 * 3 / 2);
   const QString title = w->windowTitle();
   Exit(w);
-  EXPECT_EQ(ModSetting::IniRead("Setting", "ResumeList", ""), "0");
-  EXPECT_EQ(ModSetting::IniRead("Setting", "ResumeRow", ""), "1");
-  const double stored = ModSetting::IniRead("Setting", "ResumeByte", "").toDouble();
+  EXPECT_EQ(settings.IniRead("Setting", "ResumeList", ""), "0");
+  EXPECT_EQ(settings.IniRead("Setting", "ResumeRow", ""), "1");
+  const double stored = settings.IniRead("Setting", "ResumeByte", "").toDouble();
   EXPECT_NEAR(stored, 176400 * 1.5, 176400 * 0.2);
 
-  ModSetting::LoadSettings();
+  settings.Load(root + "/Setting.ini");
   w = Start();
   EXPECT_EQ(Playing(*w), 1);
   EXPECT_EQ(AudioLibrary::ChannelIsActive(ModBass::CurrentStream), AudioLibrary::Paused);

@@ -2,6 +2,7 @@
 // mode, queued, rated, searched and sorted, all through the window's own widgets.
 
 #include "PlayerSupport.h"
+#include "playback/PlayMode.h"
 
 using namespace e2e;
 
@@ -22,10 +23,11 @@ const QStringList kSorted = {"01 alpha.wav", "02 beta.wav", "03 gamma.wav"};
 
 TEST_F(Player, FirstStartAddFolderPlayStepQueueRateSearchSort) {
   auto w = Start();
-  // No Setting.ini: silent, no play mode, the window grown to its minimum.
-  EXPECT_EQ(ModSetting::SavedVolume, 0);
-  EXPECT_EQ(w->VolumeBar()->Value(), 0);
-  EXPECT_FALSE(HasCaption(w->Button(5)));
+  // No Setting.ini: what a first start begins with (full volume, the list playing on), the
+  // window grown to its minimum.
+  EXPECT_EQ(settings.SavedVolume, 10000);
+  EXPECT_EQ(w->VolumeBar()->Value(), 10000);
+  EXPECT_TRUE(HasCaption(w->Button(5)));
   const double tpp = w->TwipsPerPixel();
   EXPECT_NEAR(w->width() * tpp, 8500, tpp);
   EXPECT_NEAR(w->height() * tpp, 7000, tpp);
@@ -33,7 +35,7 @@ TEST_F(Player, FirstStartAddFolderPlayStepQueueRateSearchSort) {
 
   AddFolder(*w, root + "/music");
   ASSERT_EQ(Page(*w)->List().ListCount(), 3);
-  EXPECT_TRUE(ModSetting::FolderPath.startsWith(root + "/music"));
+  EXPECT_TRUE(settings.FolderPath.startsWith(root + "/music"));
   // The rows are drawn (and their details read) before the user acts on them.
   QTest::qWait(50);
 
@@ -52,11 +54,14 @@ TEST_F(Player, FirstStartAddFolderPlayStepQueueRateSearchSort) {
   EXPECT_TRUE(w->Button(0)->isHidden());
   EXPECT_NE(w->windowTitle(), "Sonvale");
 
-  // Modes 1 to 3 step forward and back with wrap-around; the mode button cycles from 0.
+  // Modes 1 to 3 step forward and back with wrap-around; the mode button cycles from loop-all
+  // through shuffle back to 1.
+  Click(w->Button(5));
+  ASSERT_EQ(settings.LoopIndex, PlayMode::Shuffle);
   for (int mode = 1; mode <= 3; ++mode) {
     SCOPED_TRACE(mode);
     Click(w->Button(5));
-    ASSERT_EQ(ModSetting::LoopIndex, mode);
+    ASSERT_EQ(settings.LoopIndex, mode);
     // The new caption shows once the pointer moves over the button.
     Send(w->Button(5), QEvent::MouseMove, QPoint(5, 5), Qt::NoButton, Qt::NoButton);
     EXPECT_TRUE(HasCaption(w->Button(5)));
@@ -70,11 +75,11 @@ TEST_F(Player, FirstStartAddFolderPlayStepQueueRateSearchSort) {
     EXPECT_EQ(Playing(*w), (from + 1) % 3);
     EXPECT_TRUE(StreamActive());
   }
-  EXPECT_EQ(ModSetting::IniRead("Setting", "LoopIndex", ""), "3");
+  EXPECT_EQ(settings.IniRead("Setting", "LoopIndex", ""), "3");
 
   // Shuffle: three presses of next visit every song once; previous goes on in the order too.
   Click(w->Button(5));
-  ASSERT_EQ(ModSetting::LoopIndex, 4);
+  ASSERT_EQ(settings.LoopIndex, 4);
   QSet<int> seen;
   for (int i = 0; i < 3; ++i) {
     Click(w->Button(4));
@@ -89,7 +94,7 @@ TEST_F(Player, FirstStartAddFolderPlayStepQueueRateSearchSort) {
   Click(w->Button(5));
   Click(w->Button(5));
   Click(w->Button(5));
-  ASSERT_EQ(ModSetting::LoopIndex, 3);
+  ASSERT_EQ(settings.LoopIndex, 3);
   DoubleClick(Rows(*w), RowPoint(*w, 0));
   ASSERT_EQ(Playing(*w), 0);
   ASSERT_EQ(Page(*w)->List().indexOfFollowing(), 1);

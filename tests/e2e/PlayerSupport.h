@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <memory>
 
+#include "app/Settings.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "controls/ModMenu.h"
@@ -31,7 +32,6 @@
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
 #include "model/clsItem.h"
-#include "platform/ModSetting.h"
 #include "support/MenuEntry.h"
 #include "windows/ProgramFolderTest.h"
 #include "windows/clsPlayList.h"
@@ -95,7 +95,6 @@ inline void DropFiles(QWidget* target, const QStringList& paths) {
   QApplication::sendEvent(target, &drop);
 }
 
-
 // Every following menu is answered with the entry of this text (dismissed when it has none).
 inline void AnswerMenus(const QString& text) {
   ModMenu::SetShowHook([text](QMenu* m) { return IdOf(m, text); });
@@ -128,11 +127,11 @@ class Player : public ProgramFolderTest {
       QFile::link(QString(SV_PLUGIN_DIR) + "/" + dll, root + "/Plugin/" + dll);
     CopyTree(QStringLiteral(SV_TEST_DATA "/e2e"), root);
     // The settings are read again now that the fixture's Setting.ini is there.
-    ModSetting::Startup(root + "/sonvale");
+    settings.Load(root + "/Setting.ini");
   }
 
   std::unique_ptr<frmMain> Start() {
-    auto w = std::make_unique<frmMain>();
+    auto w = std::make_unique<frmMain>(settings);
     EXPECT_TRUE(w->ok());
     w->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));

@@ -13,8 +13,8 @@ using namespace e2e;
 namespace {
 
 void ClickModeUntil(frmMain& w, int mode) {
-  for (int i = 0; i < 5 && ModSetting::LoopIndex != mode; ++i) Click(w.Button(5));
-  ASSERT_EQ(ModSetting::LoopIndex, mode);
+  for (int i = 0; i < 5 && w.LoopIndex() != mode; ++i) Click(w.Button(5));
+  ASSERT_EQ(w.LoopIndex(), mode);
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ TEST_F(Player, CueImagePlaysItsTracksInTurnAndRepeatsOne) {
   ASSERT_TRUE(w->PlayingCue());
   const auto image = ModBass::CurrentStream;
   ASSERT_NE(image, 0u);
-  // 0.8 s a track: the next one starts one tick before the end of each.
+  // 0.8 s a track: the next one starts where each ends.
   EXPECT_TRUE(QTest::qWaitFor([&] { return Playing(*w) == 1; }, 3000));
   EXPECT_NEAR(ModBass::SegmentStart / 176400.0, 0.8, 0.01);
   EXPECT_TRUE(QTest::qWaitFor([&] { return w->SeekBar()->Value() < 0.5; }, 200));  // track-relative
@@ -111,6 +111,7 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
   AnswerMenus(QStringLiteral("卡啦 OK 模式"));
   Click(overlay, QPoint(2, 5), Qt::RightButton);
   ASSERT_TRUE(modLrc::KaraokeOn());
+  EXPECT_EQ(settings.IniRead("Setting", "KaraOK", ""), "1");
   // At the start of a line the red part ends at the left edge of the centred text, as wide as
   // the window's own 8.25-point font measures it (not the row's larger bold one).
   at(0.5);
@@ -128,6 +129,7 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
   AnswerMenus(QStringLiteral("卡啦 OK 模式"));
   Click(overlay, QPoint(2, 5), Qt::RightButton);
   EXPECT_FALSE(modLrc::KaraokeOn());
+  EXPECT_EQ(settings.IniRead("Setting", "KaraOK", ""), "0");
 
   // The right button held over another row opens the lyric menu too, routed as the window
   // system routes a press and the moves that follow it.
@@ -174,15 +176,15 @@ TEST_F(Player, TrayAndRestartKeepEverythingTheUserSet) {
     // Volume from the bar, mode from its button, a preset from the equaliser menu.
     PictureBox* bar = w->VolumeBar()->hWnd();
     Click(bar, QPoint(bar->width() * 3 / 4, bar->height() / 2));
-    volume = ModSetting::SavedVolume;
+    volume = settings.SavedVolume;
     EXPECT_GT(volume, 5000);
-    EXPECT_EQ(ModSetting::IniRead("Setting", "SavedVolume", ""), QString::number(volume));
+    EXPECT_EQ(settings.IniRead("Setting", "SavedVolume", ""), QString::number(volume));
     ClickModeUntil(*w, 2);
     const ModEqualizer::Preset& preset = ModEqualizer::Presets()[4];
     AnswerMenus(preset.text);
     Click(w->Button(6));
     eq = preset.entry;
-    EXPECT_EQ(ModSetting::IndexEQ, eq);
+    EXPECT_EQ(settings.IndexEQ, eq);
     activeTab = w->PlayList()->ActiveID();
     EXPECT_EQ(activeTab, 1);
 
@@ -201,17 +203,17 @@ TEST_F(Player, TrayAndRestartKeepEverythingTheUserSet) {
   ASSERT_TRUE(QFile::exists(root + "/Database.db"));
 
   // A new run reads everything back from the program folder.
-  ModSetting::SavedVolume = ModSetting::LoopIndex = ModSetting::IndexEQ = 0;
-  ModSetting::Startup(root + "/sonvale");
+  settings.SavedVolume = settings.LoopIndex = settings.IndexEQ = 0;
+  settings.Load(root + "/Setting.ini");
   auto w = Start();
   ASSERT_EQ(w->PlayList()->Count(), 2);
   EXPECT_EQ(w->PlayList()->ActiveID(), activeTab);
   EXPECT_EQ(Files(w->PlayList()->GetOne(0)), (QStringList{"01 alpha.wav", "02 beta.wav"}));
   EXPECT_EQ(Files(w->PlayList()->GetOne(1)), (QStringList{"03 gamma.wav", "sung.wav"}));
   EXPECT_GE(w->PlayList()->GetOne(1)->List().ArrItem(1)->Rating, 4);
-  EXPECT_EQ(ModSetting::SavedVolume, volume);
+  EXPECT_EQ(settings.SavedVolume, volume);
   EXPECT_EQ(w->VolumeBar()->Value(), volume);
-  EXPECT_EQ(ModSetting::LoopIndex, 2);
-  EXPECT_EQ(ModSetting::IndexEQ, eq);
+  EXPECT_EQ(settings.LoopIndex, 2);
+  EXPECT_EQ(settings.IndexEQ, eq);
   Exit(w);
 }

@@ -189,12 +189,12 @@ TEST_F(SongText, NamesAsTheTagsWriteThemUnlessTheOptionIsOff) {
   });
   Click(w->Button(7));
   EXPECT_TRUE(checked);
-  EXPECT_EQ(ModSetting::IniRead("Setting", "KeepTagCase", ""), "0");
+  EXPECT_EQ(settings.IniRead("Setting", "KeepTagCase", ""), "0");
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return w->PlayList()->ReadAhead().Idle() && title() == "Hello World"; }, 5000));
   Click(w->Button(7));
   EXPECT_FALSE(checked);
-  EXPECT_EQ(ModSetting::IniRead("Setting", "KeepTagCase", ""), "1");
+  EXPECT_EQ(settings.IniRead("Setting", "KeepTagCase", ""), "1");
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return w->PlayList()->ReadAhead().Idle() && title() == "hello world"; }, 5000));
   ModMenu::SetShowHook({});

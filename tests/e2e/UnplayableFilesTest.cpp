@@ -29,7 +29,7 @@ TEST_F(Player, UnplayableFilesArePassedOverAndSayWhy) {
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[Setting]\r\nSavedVolume=10000\r\nLoopIndex=3\r\n");
   }
-  ModSetting::Startup(root + "/sonvale");
+  settings.Load(root + "/Setting.ini");
 
   audiotest::DiskCapture capture(93);
   auto w = Start();
@@ -57,7 +57,7 @@ TEST_F(Player, UnplayableFilesArePassedOverAndSayWhy) {
       ModTextMove::Captions.contains(QStringLiteral("略過 > 04 notes.mp3：無法解碼，不是可播放的歌曲")));
   // No loop from here: the list stops at the end of this song.
   for (int i = 0; i < 2; ++i) Click(w->Button(5));  // 4, 1
-  ASSERT_EQ(ModSetting::LoopIndex, 1);
+  ASSERT_EQ(settings.LoopIndex, 1);
   ASSERT_TRUE(QTest::qWaitFor([] { return !StreamActive(); }, 3000));
   Exit(w);
 

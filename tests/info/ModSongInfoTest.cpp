@@ -6,13 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cmath>
 
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "info/ModSongInfo.h"
-#include "platform/ModSetting.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class SongInfoFiles : public ::testing::Test {
     AudioLibrary::StreamFree(h);
     return r;
   }
-  void TearDown() override { ModSetting::KeepTagCase = 1; }
+  void TearDown() override { ModSongInfo::KeepTagCase = 1; }
 };
 
 TagLib::String T(const char* utf8) { return TagLib::String(utf8, TagLib::String::UTF8); }
@@ -51,7 +51,7 @@ QString TaggedCopy(const QTemporaryDir& dir, const char* name, const char* album
 }
 
 TEST_F(SongInfoFiles, TagFieldsFromTheFirstBlockWithText) {
-  ModSetting::KeepTagCase = 0;  // the capitals of the tag format
+  ModSongInfo::KeepTagCase = 0;  // the capitals of the tag format
   const struct {
     const char* file;
     const char* album;
@@ -103,7 +103,7 @@ TEST_F(SongInfoFiles, NamesKeepTheTagsCapitalsUnlessTheOptionIsOff) {
     const QString path =
         TaggedCopy(dir, QByteArray::number(++n).append(".mp3").constData(), c.text, c.text, c.text);
     for (int keep : {1, 0}) {
-      ModSetting::KeepTagCase = keep;
+      ModSongInfo::KeepTagCase = keep;
       const std::string want = keep ? c.text : c.capitalised;
       clsItem drawn;  // the row's first drawing reads the file's blocks itself
       drawn.File = path;
@@ -121,7 +121,7 @@ TEST_F(SongInfoFiles, AValueHoldingTheSeparatorStaysInItsField) {
   QTemporaryDir dir;
   const QString path = TaggedCopy(dir, "sep.mp3", "A~*B", "art", "t~*i~*t", "3");
   for (int keep : {1, 0}) {
-    ModSetting::KeepTagCase = keep;
+    ModSongInfo::KeepTagCase = keep;
     clsItem drawn;
     drawn.File = path;
     ModSongInfo::LazyRead(drawn);
@@ -206,6 +206,72 @@ TEST_F(SongInfoFiles, LazyReadOfAMissingFileTakesTheNameAndIsNotRetried) {
   EXPECT_EQ(found.File, kData + "info/v23.mp3");
   EXPECT_EQ(found.Rating, 4);
   EXPECT_TRUE(found.Tag);
+}
+
+// An ID3v2.4 tag of UTF-8 text frames in front of a short MP3; version 2 makes it an ID3v2.2 tag
+// of Latin-1 frames (three-letter names).
+QByteArray TaggedMp3(const std::vector<std::pair<const char*, QByteArray>>& frames, int version = 4) {
+  auto syncSafe = [](quint32 n) {
+    QByteArray b(4, 0);
+    for (int i = 3; i >= 0; --i, n >>= 7) b[i] = char(n & 0x7F);
+    return b;
+  };
+  QByteArray body;
+  for (const auto& [id, text] : frames) {
+    if (version == 2) {
+      const QByteArray payload = '\0' + text;
+      const auto n = quint32(payload.size());
+      body += QByteArray(id, 3) + char(n >> 16) + char(n >> 8) + char(n) + payload;
+    } else {
+      const QByteArray payload = '\x03' + text;
+      body += QByteArray(id, 4) + syncSafe(quint32(payload.size())) + QByteArray(2, 0) + payload;
+    }
+  }
+  QFile mp3(kData + "audio/cbr.mp3");
+  EXPECT_TRUE(mp3.open(QIODevice::ReadOnly));
+  return "ID3" + QByteArray(1, char(version)) + QByteArray(2, 0) + syncSafe(quint32(body.size())) + body +
+         mp3.readAll().mid(45);  // without the song's own small tag
+}
+
+TEST_F(SongInfoFiles, TagTextsAreCutToWhatTheDatabaseKeeps) {
+  constexpr qsizetype kMax = ModSongInfo::kMaxTextUnits;
+  ASSERT_EQ(kMax, 16383);
+  // U+1F3B5 is one surrogate pair in UTF-16: placed across the limit, it goes whole.
+  const QByteArray pairAtTheLimit = QByteArray(kMax - 1, 'y') + "\xF0\x9F\x8E\xB5" + QByteArray(100, 'y');
+  QTemporaryDir dir;
+  auto write = [&](const QString& name, const std::vector<std::pair<const char*, QByteArray>>& frames,
+                   int version = 4) {
+    QFile f(dir.path() + "/" + name);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(TaggedMp3(frames, version));
+    return f.fileName();
+  };
+  const QString longer =
+      write("long.mp3", {{"TIT2", QByteArray(200000, 'x')}, {"TPE1", pairAtTheLimit}, {"TALB", "Short"}});
+  for (const clsItem& r : {Read(longer), *ModSongInfo::ReadDetails(longer)}) {
+    EXPECT_EQ(r.Title.size(), kMax);
+    EXPECT_TRUE(r.Title.startsWith("xxx")) << "the tag's text, as the tag writes it";
+    EXPECT_EQ(r.Artist.toString(), QString(kMax - 1, u'y')) << "the pair is not cut in half";
+    EXPECT_EQ(r.Album, "Short");
+    EXPECT_LE(r.FullTitle.size(), kMax);
+    EXPECT_TRUE(r.FullTitle.startsWith(r.Artist.mid(0, 100)));
+  }
+  // Beyond a megabyte: no text at all, passed over unread (a tag of frames that can be walked) or
+  // read and not decoded (an older tag); the frames after it are still read.
+  for (const QString& huge :
+       {write("huge.mp3", {{"TIT2", QByteArray(16 << 20, 'x')}, {"TPE1", "After"}}),
+        write("huge22.mp3", {{"TT2", QByteArray(2 << 20, 'x')}, {"TP1", "After"}}, 2)}) {
+    SCOPED_TRACE(huge.toStdString());
+    for (const clsItem& r : {Read(huge), *ModSongInfo::ReadDetails(huge)}) {
+      EXPECT_EQ(r.Title, QFileInfo(huge).completeBaseName());
+      EXPECT_EQ(r.Artist, "After");
+    }
+  }
+
+  EXPECT_EQ(ModSongInfo::CappedText("short text"), "short text");
+  const QString pairs =
+      QString::fromUtf8(QByteArray(kMax + 10, 'z').replace(kMax - 1, 1, "\xF0\x9F\x8E\xB5"));
+  EXPECT_EQ(ModSongInfo::CappedText(pairs), QString(kMax - 1, u'z'));
 }
 
 TEST(SongInfoTexts, BitRateChannelDetailsAndLength) {

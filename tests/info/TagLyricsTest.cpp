@@ -8,7 +8,6 @@
 
 #include "info/TagLyrics.h"
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 
 namespace {
 
@@ -47,7 +46,7 @@ TEST(TagLyrics, EachTagKindGivesTheFirstTimedLyrics) {
       {"ape.mp3", "ape", {{"ape line", 5}, {"简体歌词", 7}, {"", 9}}},
       {"lyrics.m4a", "mp4", {{"mp4 line", 4}, {"", 14}}},
   };
-  ModSetting::LrcTraditional = 0;
+  modLrc::LrcTraditional = 0;
   for (const auto& c : cases) {
     EXPECT_TRUE(Load(kLyrics + c.file)) << c.file;
     EXPECT_EQ(modLrc::LrcSource.toStdString(), c.source) << c.file;
@@ -153,13 +152,13 @@ TEST(LrcTraditional, ShownTextsConvertAndWordsKeepTheirPlaces) {
   lrc.write(text);
   lrc.close();
 
-  ModSetting::LrcTraditional = 1;
+  modLrc::LrcTraditional = 1;
   ASSERT_TRUE(Load(song));
   EXPECT_EQ(Timeline(), (TL{{"開啟軟體", 1}, {"滑鼠 記憶體", 3}, {"", 5}}));  // Taiwan phrases
   EXPECT_EQ(Words(modLrc::LrcLines[1]), "滑鼠@3[0+2] 記憶體@4[3+3] ");
   // The offset survives switching back, which shows the file's own characters again.
   modLrc::LrcOffset = 1.5;
-  ModSetting::LrcTraditional = 0;
+  modLrc::LrcTraditional = 0;
   ASSERT_TRUE(modLrc::ReloadLyrics());
   EXPECT_EQ(Timeline(), (TL{{"打开软件", 1}, {"鼠标 内存", 3}, {"", 5}}));
   EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 1.5);
@@ -185,12 +184,12 @@ TEST(TagLyrics, BilingualTagLyricsPairAndConvertBoth) {
         "LYRICS", TagLib::String("[00:01]简体\n[00:01]汉字翻译\n[00:03]end\n", TagLib::String::UTF8), true);
     ASSERT_TRUE(f.save());
   }
-  const int saved = ModSetting::LrcTraditional;
-  ModSetting::LrcTraditional = 1;
+  const int saved = modLrc::LrcTraditional;
+  modLrc::LrcTraditional = 1;
   ASSERT_TRUE(Load(song));
   EXPECT_EQ(modLrc::LrcSource.toStdString(), "vorbis");
   ASSERT_EQ(modLrc::LrcCount, 2);
   EXPECT_EQ(modLrc::LrcLines[0].LyricText, QString::fromUtf8("簡體"));
   EXPECT_EQ(modLrc::LrcLines[0].Translations, QStringList{QString::fromUtf8("漢字翻譯")});
-  ModSetting::LrcTraditional = saved;
+  modLrc::LrcTraditional = saved;
 }

@@ -7,7 +7,6 @@
 #include <tuple>
 
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 
 namespace {
 
@@ -113,7 +112,7 @@ TEST(LrcGeometry, PanelAndOverlayForAPosition) {
   EXPECT_EQ(layout.rows[1].text.toStdString(), "b");
 
   auto measure = [](const QString& t) { return t == "a" ? 100.0 : 500.0; };
-  ModSetting::KaraOK = 0;
+  modLrc::KaraOK = 0;
   EXPECT_FALSE(modLrc::ShowLrcAt(0.5, 300, 200, measure).has_value());  // before the first line
 
   auto f = modLrc::ShowLrcAt(2.0, 300, 200, measure);
@@ -123,7 +122,7 @@ TEST(LrcGeometry, PanelAndOverlayForAPosition) {
   EXPECT_EQ(f->overlayTop, 0);
   EXPECT_DOUBLE_EQ(f->overlayWidth, 300.0);
 
-  ModSetting::KaraOK = 1;
+  modLrc::KaraOK = 1;
   f = modLrc::ShowLrcAt(2.0, 300, 200, measure);
   EXPECT_DOUBLE_EQ(f->overlayWidth, 0.5 * 100 * 1.4 + 100);
   f = modLrc::ShowLrcAt(3.0, 300, 200, measure);  // still line 0, at its end
@@ -136,7 +135,7 @@ TEST(LrcGeometry, PanelAndOverlayForAPosition) {
   f = modLrc::ShowLrcAt(7.0, 300, 200, measure);  // past the end: 2 px a second upwards
   EXPECT_TRUE(f->endMarker);
   EXPECT_DOUBLE_EQ(f->panelTop, 100 - 40 - 20 * 0.2);
-  ModSetting::KaraOK = 0;
+  modLrc::KaraOK = 0;
 }
 
 TEST(LrcGeometry, OnlyRowsWhollyInsideTheAreaAreDrawn) {
@@ -203,10 +202,7 @@ TEST(LrcPlain, LinesWithoutTimesStayPutFromTheTop) {
   EXPECT_FALSE(modLrc::LrcPlain);
 }
 
-TEST(LrcMenu, OffsetAccumulatesUntilTheNextLoadAndKaraokeIsWritten) {
-  QTemporaryDir dir;
-  const QString savedIni = ModSetting::IniPath;
-  ModSetting::IniPath = dir.filePath("Setting.ini");
+TEST(LrcMenu, OffsetAccumulatesUntilTheNextLoadAndKaraokeToggles) {
   ASSERT_TRUE(modLrc::LoadLrcLines({"[00:01]a"}));
   modLrc::RunMenuCommand(modLrc::CmdEarlier);
   modLrc::RunMenuCommand(modLrc::CmdEarlier);
@@ -220,13 +216,11 @@ TEST(LrcMenu, OffsetAccumulatesUntilTheNextLoadAndKaraokeIsWritten) {
   modLrc::RunMenuCommand(modLrc::CmdResetShift);
   EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 0.0);
 
-  ModSetting::KaraOK = 0;
+  modLrc::KaraOK = 0;
   modLrc::RunMenuCommand(modLrc::CmdKaraoke);
   EXPECT_TRUE(modLrc::KaraokeOn());
-  EXPECT_EQ(ModSetting::IniRead("Setting", "KaraOK", "").toStdString(), "1");
   modLrc::RunMenuCommand(modLrc::CmdKaraoke);
-  EXPECT_EQ(ModSetting::IniRead("Setting", "KaraOK", "").toStdString(), "0");
-  ModSetting::IniPath = savedIni;
+  EXPECT_FALSE(modLrc::KaraokeOn());
 }
 
 TEST(LrcBadInput, HugeAndHostileFilesLoadWithoutHarm) {
@@ -300,9 +294,9 @@ TEST(LrcBilingual, LinesOfOneTimeAreALineAndItsTranslations) {
 }
 
 TEST(LrcBilingual, TranslationRowsWidenThePitchWhileShown) {
-  const int saved = ModSetting::ShowTranslation;
+  const int saved = modLrc::ShowTranslation;
   ASSERT_TRUE(modLrc::LoadLrcLines({"[00:01]a", "[00:01]A", "[00:03]b", "[00:05]"}));
-  ModSetting::ShowTranslation = 1;
+  modLrc::ShowTranslation = 1;
   const int pitch = modLrc::RowHeight + modLrc::TranslationHeight;
   EXPECT_EQ(modLrc::RowPitch(), pitch);
   modLrc::LrcLayout l = modLrc::LayoutLrc(300, 200);
@@ -317,13 +311,15 @@ TEST(LrcBilingual, TranslationRowsWidenThePitchWhileShown) {
   EXPECT_EQ(f->overlayTop, pitch);
   EXPECT_EQ(f->overlayHeight, modLrc::RowHeight);
   EXPECT_EQ(modLrc::WholeRows(0, 2 * pitch - 1, 2), std::make_pair(0, 0));
+  // The tick wakes when the panel next moves a pixel: half a pixel of a pitch-high glide over 2 s.
+  EXPECT_NEAR(modLrc::SecondsToNextMove(4.0, 300, *f, nullptr), 0.5 / pitch * 2.0, 1e-9);
 
-  ModSetting::ShowTranslation = 0;
+  modLrc::ShowTranslation = 0;
   EXPECT_EQ(modLrc::RowPitch(), modLrc::RowHeight);
   l = modLrc::LayoutLrc(300, 200);
   EXPECT_TRUE(l.rows[0].translations.isEmpty());
   EXPECT_EQ(l.rows[1].top, modLrc::RowHeight);
-  ModSetting::ShowTranslation = saved;
+  modLrc::ShowTranslation = saved;
 }
 
 TEST(LrcOffset, FileOffsetFollowsTheConvention) {

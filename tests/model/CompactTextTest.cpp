@@ -112,4 +112,27 @@ TEST(CompactText, PathsAndRepeatedTextsStayExact) {
             QStringLiteral("Some Long Artist Nam"));
 }
 
+TEST(CompactText, AFoldersHandleOutlivesThePathItCameFrom) {
+  // Each folder handed out holds the folder itself: letting them go, or the path, leaves the
+  // other readable (a block freed too early is taken again by the texts made next).
+  const QString path = QStringLiteral("/music/a long folder name/01 - title.mp3");
+  CompactText kept;
+  {
+    const CompactText t = CompactText::PathLike(path, CompactText());
+    for (int i = 0; i < 4; ++i) {
+      CompactText folder;
+      const char* name = nullptr;
+      qsizetype bytes = 0;
+      ASSERT_TRUE(t.FolderAndName(folder, name, bytes));
+      EXPECT_EQ(folder.toString(), QStringLiteral("/music/a long folder name/"));
+      EXPECT_EQ(QByteArray(name, bytes), QByteArray("01 - title.mp3"));
+      if (i == 3) kept = folder;
+    }
+    std::vector<CompactText> others;
+    for (int i = 0; i < 8; ++i) others.emplace_back(QStringLiteral("/other folder name %1/").arg(i));
+    EXPECT_EQ(t.toString(), path);
+  }
+  EXPECT_EQ(kept.toString(), QStringLiteral("/music/a long folder name/"));
+}
+
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <utility>
+
 #include "model/clsItem.h"
 
 TEST(clsItem, FullTitleRule) {
@@ -195,4 +199,68 @@ TEST(clsItem, FullTitleReadsAsGivenWhenThePartsChange) {
   copy.SongInfo(tags);
   EXPECT_EQ(copy.FullTitle.toString(), QStringLiteral("From tags"));
   EXPECT_EQ(copy.Artist.toString(), QString());
+}
+
+TEST(clsItem, PositionsAndReservedFieldsShareTheirBlockWithTheSearchKey) {
+  // Held apart from the record together with its search key: setting one after a search keeps
+  // the key, and each keeps its own value.
+  const std::int64_t values[] = {0,
+                                 -1,
+                                 std::numeric_limits<std::int32_t>::min(),
+                                 std::int64_t(1) << 31,
+                                 clsItem::MaxPosition,
+                                 std::numeric_limits<std::int64_t>::max()};
+  for (const std::int64_t v : values) {
+    clsItem it;
+    it.Title = "Some Title";
+    it.File = "/music/some file.mp3";
+    const QByteArray key = it.SearchKeyView().toByteArray();
+    it.Offset = v;
+    it.Length = v / 2;
+    it.Length += 3;
+    it.Tinte3 = 3;
+    EXPECT_EQ(it.SearchKeyView().toByteArray(), key);
+    EXPECT_EQ(std::int64_t(it.Offset), v);
+    EXPECT_EQ(std::int64_t(it.Length), v / 2 + 3);
+    EXPECT_EQ(it.Tinte3, 3);
+    it.Title = "Another";
+    EXPECT_NE(it.SearchKeyView().toByteArray(), key);
+    clsItem copy = it;
+    EXPECT_EQ(std::int64_t(copy.Offset), v);
+    EXPECT_EQ(copy.SearchKeyView().toByteArray(), it.SearchKeyView().toByteArray());
+  }
+}
+
+TEST(clsItem, ReservedFieldsBelongToTheirOwnRecord) {
+  clsItem a;
+  a.Test4 = "four";
+  a.Tlong3 = 33;
+  a.Tinte2 = -2;
+  clsItem b = a;  // a copy has its own
+  b.Test4 = "changed";
+  b.Tlong3 = 0;
+  b.Tinte5 = 5;
+  EXPECT_EQ(a.Test4, "four");
+  EXPECT_EQ(a.Tlong3, 33);
+  EXPECT_EQ(a.Tinte5, 0);
+  EXPECT_EQ(b.Tinte2, -2);
+
+  clsItem c;
+  c.Tlong1 = 7;
+  c = b;  // an assignment replaces every reserved field, those the source leaves empty too
+  EXPECT_EQ(c.Tlong1, 0);
+  EXPECT_EQ(c.Test4, "changed");
+  EXPECT_EQ(c.Tinte5, 5);
+  c.Test3 = a.Test4;  // one field from another record's
+  c.Tlong2 = a.Tlong3;
+  EXPECT_EQ(c.Test3, "four");
+  EXPECT_EQ(c.Tlong2, 33);
+  EXPECT_TRUE(a.Test3.isEmpty());
+
+  clsItem moved = std::move(c);
+  EXPECT_EQ(moved.Test3, "four");
+  EXPECT_EQ(moved.Tinte5, 5);
+  clsItem none;
+  EXPECT_TRUE(none.Test5.isEmpty());
+  EXPECT_EQ(none.Tlong4, 0);
 }

@@ -256,3 +256,43 @@ TEST_F(ListModel, SearchFindsEitherChineseScriptPinyinAndKeepsOtherFolding) {
     EXPECT_EQ(ViewTitles(list), QString::fromUtf8(c.titles)) << c.search;
   }
 }
+
+// The play-next queue: its head is the following entry, a filtered-out head gives way to the
+// next queued entry in view, a removed entry leaves it (and its key, handed to a new song, brings
+// no place along), and the head can be set before the rest.
+TEST_F(ListModel, QueueOrderFilterAndRemoval) {
+  for (const char* t : {"a", "b", "c", "d", "e"}) list.ArrAdd(Song(t, t));
+  list.PlayingByIndex(0);
+  list.followingByIndex(1);
+  for (int row : {3, 1, 4, 3}) list.QueueAdd(list.keyByIndex(row));
+  EXPECT_EQ(list.Queue().size(), 3u) << "an entry is queued once";
+  EXPECT_EQ(list.indexOfFollowing(), 3);
+  EXPECT_EQ(list.QueuePlace(3), 1);
+  EXPECT_EQ(list.QueuePlace(1), 2);
+  EXPECT_EQ(list.QueuePlace(4), 3);
+  EXPECT_EQ(list.QueuePlace(2), 0);
+
+  list.P_Filter("b");  // only row "b" in view: the head "d" is hidden
+  EXPECT_EQ(list.indexOfFollowing(), 0);
+  EXPECT_EQ(list.QueuePlace(0), 2);
+  list.P_Filter("");
+
+  EXPECT_EQ(list.TakeFollowing(), 3);
+  EXPECT_EQ(list.QueuePlace(1), 1);
+  list.QueueFirst(list.keyByIndex(4));
+  EXPECT_EQ(list.QueuePlace(4), 1);
+  EXPECT_EQ(list.QueuePlace(1), 2);
+
+  const int key = list.keyByIndex(4);
+  list.ArrRemove(4);
+  EXPECT_EQ(list.QueuePlace(1), 1);
+  list.ArrAdd(Song("f", "f"));
+  ASSERT_EQ(list.keyByIndex(4), key) << "the freed key is handed out again";
+  EXPECT_EQ(list.QueuePlace(4), 0);
+
+  list.QueueClear();
+  EXPECT_TRUE(list.Queue().empty());
+  EXPECT_EQ(list.indexOfFollowing(), 1) << "the play mode's own following entry again";
+  EXPECT_EQ(list.TakeFollowing(), 1);
+  EXPECT_EQ(list.indexOfFollowing(), 1) << "a computed following entry is not used up";
+}

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/LegacyText.h"
-#include "platform/ModSetting.h"
 #include "platform/TextFold.h"
 
 TEST(LegacyText, ValidUtf8IsTakenAsItIsAndOtherwiseBig5) {
-  ModSetting::CodePage = "CP950";
+  LegacyText::SetCodePage("CP950");
   EXPECT_EQ(LegacyText::Decode(QString("周杰倫").toUtf8()), QString("周杰倫"));
   // "中文" in Big5
   EXPECT_EQ(LegacyText::Decode(QByteArray("\xA4\xA4\xA4\xE5")), QString("中文"));
@@ -13,7 +12,7 @@ TEST(LegacyText, ValidUtf8IsTakenAsItIsAndOtherwiseBig5) {
 }
 
 TEST(LegacyText, UnreadableBytesBecomeReplacementCharactersAndTheRestSurvives) {
-  ModSetting::CodePage = "CP950";
+  LegacyText::SetCodePage("CP950");
   QString s =
       LegacyText::Decode(QByteArray("ab\xFF"
                                     "cd"));
@@ -22,9 +21,9 @@ TEST(LegacyText, UnreadableBytesBecomeReplacementCharactersAndTheRestSurvives) {
 }
 
 TEST(LegacyText, ANamedCodePageIsUsed) {
-  ModSetting::CodePage = "CP1252";
+  LegacyText::SetCodePage("CP1252");
   EXPECT_EQ(LegacyText::Decode(QByteArray("caf\xE9")), QString("café"));
-  ModSetting::CodePage = "CP950";
+  LegacyText::SetCodePage("CP950");
 }
 
 TEST(TextFold, IgnoresCaseWidthAndKanaTypeButNotAccents) {

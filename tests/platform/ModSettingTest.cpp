@@ -1,37 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include "platform/IniFile.h"
 #include "platform/ModSetting.h"
-
-namespace {
-
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  f.open(QIODevice::ReadOnly);
-  return f.readAll();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
-
-class SettingsFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    ModSetting::ProgramFolder = dir.path();
-    ModSetting::IniPath = dir.filePath("Setting.ini");
-  }
-  QTemporaryDir dir;
-};
-
-}  // namespace
 
 TEST(LeadingNumber, ParsesLikeTheLanguageAndRoundsHalvesToEven) {
   struct Case {
@@ -43,65 +13,6 @@ TEST(LeadingNumber, ParsesLikeTheLanguageAndRoundsHalvesToEven) {
       {"1e3", 1000}, {"1e", 1},  {"7 8", 7},   {".5", 0},     {"-", 0},   {"99999999999", 2147483647},
   };
   for (const Case& c : cases) EXPECT_EQ(ModSetting::LeadingInt(c.text), c.expected) << c.text;
-}
-
-TEST_F(SettingsFile, MissingFileGivesDefaultsAndFirstWriteCreatesIt) {
-  EXPECT_EQ(ModSetting::IniRead("Setting", "SavedVolume", "dflt"), "dflt");
-  ModSetting::LoadSettings();
-  EXPECT_EQ(ModSetting::SavedVolume, 0);
-  EXPECT_EQ(ModSetting::LoopIndex, 0);
-  EXPECT_EQ(ModSetting::CodePage, "CP950");
-
-  EXPECT_TRUE(ModSetting::IniWrite("Setting", "SavedVolume", 7500));
-  EXPECT_EQ(ReadAll(ModSetting::IniPath), "[Setting]\r\nSavedVolume=7500\r\n");
-  EXPECT_EQ(ModSetting::IniRead("setting", "SAVEDVOLUME", ""), "7500");
-}
-
-TEST_F(SettingsFile, WriteReplacesOneValueAndKeepsEveryOtherLine) {
-  WriteAll(ModSetting::IniPath,
-           "; comment\n[Setting]\nLoopIndex=3\nSavedVolume=100\n\n[Windows]\nWidth=9000\n");
-  EXPECT_TRUE(ModSetting::IniWrite("SETTING", "savedvolume", 2.0));
-  EXPECT_TRUE(ModSetting::IniWrite("Windows", "Top", -15));
-  EXPECT_TRUE(ModSetting::IniWrite("Extra", "Name", QString("播放")));
-  EXPECT_EQ(ReadAll(ModSetting::IniPath),
-            "; comment\r\n[Setting]\r\nLoopIndex=3\r\nsavedvolume=2\r\n\r\n[Windows]\r\nWidth=9000\r\n"
-            "Top=-15\r\n\r\n[Extra]\r\nName=" +
-                QString("播放").toUtf8() + "\r\n");
-  ModSetting::LoadSettings();
-  EXPECT_EQ(ModSetting::LoopIndex, 3);
-  EXPECT_EQ(ModSetting::SavedVolume, 2);
-}
-
-TEST_F(SettingsFile, TagCapitalsAreKeptUnlessTheFileTurnsThemOff) {
-  const struct {
-    QByteArray file;
-    int keep;
-  } cases[] = {
-      {"[Setting]\nKeepTagCase=0\n", 0},
-      {"[Setting]\nVis=1\n", 1},  // a key the file lacks is on, after a file that had it off
-      {"", 1},
-      {"[Setting]\nKeepTagCase=1\n", 1},
-  };
-  for (const auto& c : cases) {
-    WriteAll(ModSetting::IniPath, c.file);
-    ModSetting::LoadSettings();
-    EXPECT_EQ(ModSetting::KeepTagCase, c.keep) << c.file.constData();
-  }
-}
-
-TEST_F(SettingsFile, WriteLeavesNoTemporaryFileAndFailsCleanlyInAMissingFolder) {
-  EXPECT_TRUE(ModSetting::IniWrite("Setting", "Vis", 1));
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Setting.ini"});
-  EXPECT_FALSE(ModSetting::IniWrite("Setting", "Vis", 1, dir.filePath("no/such/folder/x.ini")));
-}
-
-TEST_F(SettingsFile, ALineBreakInAValueNeverBecomesALineOfItsOwn) {
-  // A folder name may hold a line break; written raw it would add a key of its own.
-  EXPECT_TRUE(
-      ModSetting::IniWrite("Setting", "FolderPath", QString("/music\r\n[Setting]\nSavedVolume=9999")));
-  EXPECT_EQ(ModSetting::IniRead("Setting", "FolderPath", "x"), "/music");
-  EXPECT_EQ(ModSetting::IniRead("Setting", "SavedVolume", "missing"), "missing");
-  EXPECT_EQ(ReadAll(ModSetting::IniPath), "[Setting]\r\nFolderPath=/music\r\n");
 }
 
 TEST(IniFile, DamagedTextReadsWhatItCan) {
@@ -136,7 +47,7 @@ TEST(IniFile, LongValuesAreCutTo256CharactersOnReading) {
   EXPECT_EQ(ini.Value("S", "K").size(), 256);
 }
 
-TEST_F(SettingsFile, Utf16FilesWithTheirMarkAreReadAndWrittenBackAsUtf8) {
+TEST(IniFile, Utf16FilesWithTheirMarkAreRead) {
   const QString text = QStringLiteral("[Setting]\r\nFolderPath=/音樂/\r\nVis=1\r\nNul=a\0b\r\n");
   QByteArray le("\xFF\xFE"), be("\xFE\xFF");
   for (QChar c : text) {
@@ -155,9 +66,4 @@ TEST_F(SettingsFile, Utf16FilesWithTheirMarkAreReadAndWrittenBackAsUtf8) {
     EXPECT_EQ(ini.Value("Setting", "Vis"), "1");
     EXPECT_EQ(ini.Value("Setting", "Nul"), "a b");  // NUL reads as a space, as in 8-bit files
   }
-  WriteAll(ModSetting::IniPath, be);
-  EXPECT_EQ(ModSetting::IniRead("Setting", "FolderPath", "x"), QStringLiteral("/音樂/"));
-  EXPECT_TRUE(ModSetting::IniWrite("Setting", "Vis", 2));
-  EXPECT_EQ(ReadAll(ModSetting::IniPath),
-            QStringLiteral("[Setting]\r\nFolderPath=/音樂/\r\nVis=2\r\nNul=a b\r\n").toUtf8());
 }

@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 
+#include "audio/AudioSession.h"
 #include "audio/AudioTestSupport.h"
 #include "audio/ModBass.h"
 #include "platform/ModSetting.h"
@@ -11,33 +12,33 @@ namespace {
 
 class ModEqualizerTest : public ::testing::Test {
  protected:
+  AudioSession session;
   void SetUp() override {
     ASSERT_TRUE(m_dir.isValid());
-    m_savedIni = ModSetting::IniPath;
-    ModSetting::IniPath = m_dir.filePath("Setting.ini");
     AudioLibrary::Init(0, 44100);
     AudioLibrary::SetStreamVolume(10000);
     m_song = m_dir.filePath("sine.wav");
     // 250 Hz sits on a band's centre: every preset's gain there shows in the level.
     ASSERT_TRUE(audiotest::WriteSine(m_song, 44100, 2, 250, 0.25, 22050));
+    ModEqualizer::SetStoreHook([this](int entry) { m_stored = QString::number(entry); });
   }
   void TearDown() override {
     ModBass::Hooks() = {};
     AudioLibrary::StreamFree(ModBass::CurrentStream);
     ModBass::CurrentStream = 0;
     AudioLibrary::Free();
-    ModSetting::IniPath = m_savedIni;
-    ModSetting::IndexEQ = 0;
+    ModEqualizer::IndexEQ = 0;
+    ModEqualizer::SetStoreHook({});
   }
   // Renders the song from its start through the effects now on the current stream.
   std::vector<std::int16_t> RenderCurrent() {
     AudioLibrary::ChannelSetPosition(ModBass::CurrentStream, 0);
     return audiotest::RenderAll(ModBass::CurrentStream);
   }
-  QString StoredIndex() { return ModSetting::IniRead("Setting", "IndexEQ", "unset"); }
+  QString StoredIndex() const { return m_stored; }
 
   QTemporaryDir m_dir;
-  QString m_savedIni;
+  QString m_stored = QStringLiteral("unset");
   QString m_song;
 };
 
@@ -47,7 +48,7 @@ TEST_F(ModEqualizerTest, PresetPutsTenBandsWithTheGivenGains) {
   ModBass::CurrentStream = ModBass::OpenStream(m_song);
   ASSERT_NE(ModBass::CurrentStream, 0u);
   ModEqualizer::ApplyEqualizer(3);  // "搖滾"
-  EXPECT_EQ(ModSetting::IndexEQ, 3);
+  EXPECT_EQ(ModEqualizer::IndexEQ, 3);
   EXPECT_EQ(StoredIndex(), "3");
   const float rock[10] = {-2, 0, 2, 4, -2, -2, 0, 0, 4, 4};
   const float centers[10] = {31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
@@ -95,7 +96,7 @@ TEST_F(ModEqualizerTest, SamePresetTwiceSoundsLikeOnceAndOffRestoresTheDrySound)
 TEST_F(ModEqualizerTest, InstalledPresetFollowsEveryNewStream) {
   ModEqualizer::Install();
   // Fresh settings: no effects, but the key is written at the first song.
-  ModBass::PlayFile(m_song, 0, 0);
+  ModBass::PlayFile(session, m_song, 0, 0);
   ASSERT_NE(ModBass::CurrentStream, 0u);
   EXPECT_EQ(StoredIndex(), "0");
   const auto dry = RenderCurrent();
@@ -104,15 +105,15 @@ TEST_F(ModEqualizerTest, InstalledPresetFollowsEveryNewStream) {
   AudioLibrary::StreamFree(ModBass::CurrentStream);
   ModBass::CurrentStream = 0;
   ModEqualizer::ApplyEqualizer(9);
-  EXPECT_EQ(ModSetting::IndexEQ, 9);
-  ModBass::PlayFile(m_song, 0, 0);
+  EXPECT_EQ(ModEqualizer::IndexEQ, 9);
+  ModBass::PlayFile(session, m_song, 0, 0);
   const auto withPreset = RenderCurrent();
   EXPECT_NE(withPreset, dry);
-  ModBass::PlayFile(m_song, 0, 0);
+  ModBass::PlayFile(session, m_song, 0, 0);
   EXPECT_EQ(RenderCurrent(), withPreset);
 
   ModEqualizer::ApplyEqualizer(1);
-  ModBass::PlayFile(m_song, 0, 0);
+  ModBass::PlayFile(session, m_song, 0, 0);
   EXPECT_EQ(RenderCurrent(), dry);
 }
 

@@ -86,3 +86,28 @@ TEST(FolderSongs, SheetsStandForTheFilesTheyDescribe) {
   listed.AddPlayList(root + "/list.m3u");
   EXPECT_EQ(Rows(listed, root), QStringList({"Conv/cd.mp3#t1", "Conv/cd.mp3#t2"}));
 }
+
+TEST(FolderSongs, TheWalkEndsWhenTheSongsFillTheRoomLeft) {
+  StorageTest::UseBuiltInFormats();
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  for (const char* f : {"1.mp3", "a/2.mp3", "a/3.mp3", "b/4.mp3", "c/d/5.mp3"})
+    ASSERT_TRUE(StorageTest::WriteFile(root + "/" + f, "x"));
+  auto names = [&](const std::vector<ItemPtr>& songs) {
+    QStringList out;
+    for (const ItemPtr& s : songs) out << s->File.mid(root.size() + 1);
+    return out;
+  };
+  EXPECT_EQ(names(FolderSongs::Collect(root)),
+            (QStringList{"1.mp3", "a/2.mp3", "a/3.mp3", "b/4.mp3", "c/d/5.mp3"}));
+  // The first ones of the whole walk, in its order.
+  EXPECT_EQ(names(FolderSongs::Collect(root, 2)), (QStringList{"1.mp3", "a/2.mp3"}));
+  EXPECT_TRUE(FolderSongs::Collect(root, 0).empty());
+
+  // A page near its limit takes in only what it still has room for.
+  PlaylistPage page;
+  for (int i = 0; i < clsArray::kCapacity - 3; ++i) page.AddFile(root + "/1.mp3");
+  page.AddMediaFolder(root);
+  EXPECT_EQ(page.List.P_Full_Count(), clsArray::kCapacity);
+  EXPECT_EQ(page.List.P_Full_Item(clsArray::kCapacity - 1)->File, root + "/a/3.mp3");
+}

@@ -35,11 +35,11 @@ TEST(ReadTextLines, EncodingAndSeparators) {
       {"UTF-16 BE",
        QByteArray("\xFE\xFF") + QByteArray("\0a\0\r\0\n", 6) + QByteArray("\x6B\x4C", 2),
        {"a", zh}},
-      {"UTF-16 bare LF is one line",
+      {"UTF-16 bare LF splits as the other forms do",
        QByteArray("\xFF\xFE"
                   "a\0\n\0b\0",
                   8),
-       {"a\nb"}},
+       {"a", "b"}},
       {"CR alone is one line", QByteArray("a\rb"), {"a\rb"}},
       {"mark alone", QByteArray("\xEF\xBB\xBF"), {""}},
       {"nothing", QByteArray(), {}},
@@ -86,6 +86,14 @@ TEST(PlaylistImport, LineRules) {
   }
   const QString longLine(100000, QChar(u'\u6b4c'));
   EXPECT_EQ(ClassifyLine(longLine, "/lists/", noFolder).path, "/lists/" + longLine);
+
+  // A relative folder line names a folder of the program's folder, whatever the working folder.
+  auto progMusic = [](const QString& p) { return p == "/prog/music" || p == "/prog/a/b"; };
+  for (const auto& [line, want] : {std::pair{"music", "/prog/music"}, std::pair{"a\\b", "/prog/a/b"}}) {
+    const Entry e = ClassifyLine(line, "/lists/", progMusic, {}, "/prog");
+    EXPECT_EQ(e.kind, Entry::Folder) << line;
+    EXPECT_EQ(e.path, want) << line;
+  }
 }
 
 class PlaylistFiles : public ::testing::Test {

@@ -72,7 +72,8 @@ TEST(CueSheet, OneFileSheet) {
   EXPECT_EQ(t[0]->Track, "01");
   EXPECT_EQ(t[1]->Offset, 33603024);
   EXPECT_EQ(t[1]->Length, 100000000);
-  EXPECT_EQ(t[1]->FileSize, 100000000 - 33603024);
+  // The track's share of the file's 5000 bytes, as its bit rate counts them.
+  EXPECT_EQ(t[1]->FileSize, 3320);
   EXPECT_EQ(t[1]->FullTitle, "A - Album (1999) 02.Two");
   for (const auto& it : t) {
     EXPECT_TRUE(it->Tag && it->Cue);
@@ -99,8 +100,9 @@ TEST(CueSheet, SeveralFilesSheet) {
   EXPECT_EQ(t[0]->Length, 0);  // to the file's end
   EXPECT_EQ(t[0]->Time, 100000000.0f);
   EXPECT_EQ(t[1]->File, "/cd/b.wav");
-  EXPECT_EQ(t[1]->Time, 2000000.0f);
-  EXPECT_EQ(t[1]->FileSize, 5000);
+  // b.wav holds tracks 2 and 3: track 2 is its first second, and that share of its bytes.
+  EXPECT_EQ(t[1]->Time, 75 * 2352);
+  EXPECT_EQ(t[1]->FileSize, 441);
   EXPECT_EQ(t[1]->Length, 75 * 2352);
   // No FILE line of its own: the file named last, from its index to that file's end.
   EXPECT_EQ(t[2]->File, "/cd/b.wav");
@@ -129,6 +131,79 @@ TEST(CueSheet, OneFileSheetThatChangesFile) {
     EXPECT_EQ(t[size_t(i)]->Offset, offsets[i]);
     EXPECT_EQ(t[size_t(i)]->Length, lengths[i]);
     EXPECT_EQ(t[size_t(i)]->Time, times[i]);
+  }
+}
+
+// Where tracks lie and how long they are when they run to their file's end from past its start,
+// when their audio does not open, when an index lies beyond the sound, and past 2^31 bytes.
+TEST(CueSheet, TrackPlacesAndLengths) {
+  constexpr qint64 kSecond = 176400, kHour = 3600 * kSecond;
+  const auto open = [](const QString& path) {
+    StreamInfo s;
+    if (path.endsWith("missing.flac")) return s;
+    const bool longOne = path.endsWith("long.flac");
+    s.opened = true;
+    s.lengthBytes = longOne ? 4 * kHour : 3 * kSecond;
+    s.fileSize = longOne ? 600000000 : 3 * kSecond + 44;
+    return s;
+  };
+  const QStringList twoFiles = {"FILE a.wav WAVE", "TRACK 01 AUDIO",    "INDEX 01 00:00:00",
+                                "TRACK 02 AUDIO",  "INDEX 01 00:01:00", "FILE b.wav WAVE",
+                                "TRACK 03 AUDIO",  "INDEX 01 00:00:00"};
+  const QStringList pregap = {"FILE a.wav WAVE", "TRACK 01 AUDIO",    "INDEX 01 00:00:00", "FILE c.wav WAVE",
+                              "TRACK 02 AUDIO",  "INDEX 00 00:00:00", "INDEX 01 00:01:00"};
+  const QStringList unopened = {"FILE missing.flac WAVE", "TRACK 01 AUDIO", "TRACK 02 AUDIO",
+                                "INDEX 01 03:10:37"};
+  const QStringList beyond = {"FILE a.wav WAVE", "TRACK 01 AUDIO", "TRACK 02 AUDIO", "INDEX 01 00:05:00"};
+  const QStringList hours = {"FILE long.flac WAVE", "TRACK 01 AUDIO", "TRACK 02 AUDIO",
+                             "INDEX 01 203:00:00",  "TRACK 03 AUDIO", "INDEX 01 230:00:00"};
+  struct Case {
+    const char* what;
+    const QStringList& sheet;
+    int track;
+    qint64 offset, length, time, fileSize;
+  } cases[] = {
+      {"from 1 s to its file's end", twoFiles, 2, kSecond, 0, 2 * kSecond, 352829},
+      {"a file's last track after a pregap", pregap, 2, kSecond, 0, 2 * kSecond, 352829},
+      {"audio that does not open", unopened, 2, 33603024, 0, 0, 0},
+      {"an index beyond the sound", beyond, 2, 5 * kSecond, 3 * kSecond, 0, 0},
+      {"the track before it ends with the sound", beyond, 1, 0, 5 * kSecond, 3 * kSecond, 3 * kSecond + 44},
+      {"past 2^31 bytes", hours, 2, 203 * 60 * kSecond, 230 * 60 * kSecond, 27 * 60 * kSecond, 67500000},
+      {"the last of them", hours, 3, 230 * 60 * kSecond, 4 * kHour, 10 * 60 * kSecond, 25000000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto t = BuildTracks(ReadWorkingRecords(c.sheet, "/cd/sheet.cue"), open, {});
+    ASSERT_GE(int(t.size()), c.track);
+    const clsItem& it = *t[size_t(c.track) - 1];
+    EXPECT_EQ(it.Offset, c.offset);
+    EXPECT_EQ(it.Length, c.length);
+    EXPECT_EQ(it.Time, float(c.time));
+    EXPECT_EQ(it.FileSize, c.fileSize);
+    for (const ItemPtr& any : t) {
+      EXPECT_GE(any->Time, 0.0f);
+      EXPECT_GE(any->FileSize, 0);
+      EXPECT_GE(any->Offset, 0);
+      EXPECT_GE(any->Length, 0);
+    }
+  }
+}
+
+TEST(CueSheet, AbsoluteFileNamesAreTakenAsTheyAre) {
+  const struct {
+    const char* named;
+    const char* file;
+  } cases[] = {
+      {"\"/music/cd.flac\"", "/music/cd.flac"},
+      {"C:\\rips\\cd.flac", "C:\\rips\\cd.flac"},
+      {"sub\\cd.flac", "/cd/sub/cd.flac"},
+      {"cd.flac", "/cd/cd.flac"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.named);
+    const auto t = Tracks({QStringLiteral("FILE %1 WAVE").arg(c.named), "TRACK 01 AUDIO"});
+    ASSERT_EQ(t.size(), 1u);
+    EXPECT_EQ(t[0]->File, c.file);
   }
 }
 

@@ -202,3 +202,28 @@ TEST(FindFiles, PromisedExtensionsChangeNothingFound) {
     EXPECT_EQ(promised.FoundFiles.size(), c.found);
   }
 }
+
+TEST(FindFiles, KernelFileSystemsAreNotWalkedAndTheCallerEndsTheWalk) {
+  QTemporaryDir dir;
+  const QString root = dir.path();
+  for (const char* f : {"a/1.mp3", "a/2.mp3", "b/3.mp3", "c/4.mp3"})
+    ASSERT_TRUE(StorageTest::WriteFile(root + "/" + f, "x"));
+  // A link into /proc leads round the whole tree (proc/self/root is /), once for every process.
+  ASSERT_TRUE(QFile::link("/proc", root + "/proc"));
+  const FindResult all = FindFiles(root, ".*\\.mp3", true);
+  EXPECT_EQ(all.FoundFiles.size(), 4);
+  EXPECT_FALSE(all.FoundFolders.contains(root + "/proc/self")) << "went into /proc";
+  // Started there, its own entries only.
+  const FindResult self = FindFiles("/proc/self/", "", true);
+  EXPECT_EQ(self.FoundFolders, QStringList{"/proc/self/"});
+  EXPECT_TRUE(self.FoundFiles.contains("/proc/self/status"));
+
+  // Asked after each folder: the walk ends at the first "enough".
+  QList<qsizetype> seen;
+  const FindResult two = FindFiles(root, ".*\\.mp3", true, [&](const FindResult& r) {
+    seen << r.FoundFiles.size();
+    return r.FoundFiles.size() >= 2;
+  });
+  EXPECT_EQ(two.FoundFiles, (QStringList{root + "/a/1.mp3", root + "/a/2.mp3"}));
+  EXPECT_EQ(seen, (QList<qsizetype>{0, 2}));
+}

@@ -13,7 +13,6 @@
 #include "StorageTestUtil.h"
 #include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
-#include "platform/ModSetting.h"
 #include "storage/ModDatabase.h"
 #include "storage/PlaylistPage.h"
 
@@ -187,7 +186,13 @@ TEST_P(FullDiskSave, OldFilesStayByteIdenticalAndTheFailureIsReported) {
   for (const Writer& w : Writers()) ASSERT_TRUE(WriteFile(folder + '/' + w.file, OldBytes(w.file)));
   if (tmpfs) disk.Fill();
 
-  ModSetting::IniPath = folder + "/Setting.ini";
+  const QString ini = folder + "/Setting.ini";
+  // One settings value changed, as the settings object writes it.
+  auto writeSetting = [&ini] {
+    IniFile file = IniFile::Load(ini);
+    file.SetValue("Setting", "FolderPath", QString(200, 'y'));
+    return file.Save(ini);
+  };
   for (const Writer& w : Writers()) {
     SCOPED_TRACE(w.name);
     const QString path = folder + '/' + w.file;
@@ -198,13 +203,11 @@ TEST_P(FullDiskSave, OldFilesStayByteIdenticalAndTheFailureIsReported) {
   }
   // The settings call the program makes, and the export as the command line reports it.
   if (tmpfs) {
-    EXPECT_FALSE(ModSetting::IniWrite("Setting", "FolderPath", QString(200, 'y')));
+    EXPECT_FALSE(writeSetting());
   } else {
-    EXPECT_FALSE(
-        SavedUnderSizeLimit([] { return ModSetting::IniWrite("Setting", "FolderPath", QString(200, 'y')); }));
+    EXPECT_FALSE(SavedUnderSizeLimit(writeSetting));
   }
-  EXPECT_EQ(ReadAll(folder + "/Setting.ini"), OldBytes("Setting.ini"));
-  ModSetting::IniPath.clear();
+  EXPECT_EQ(ReadAll(ini), OldBytes("Setting.ini"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Disk, FullDiskSave, ::testing::Values(true, false),

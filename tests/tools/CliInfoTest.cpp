@@ -184,7 +184,7 @@ TEST(CliInfo, TheStartUpProgramListsWhatTheCommandsModuleRuns) {
         << line.toStdString();
     ++listed;
   }
-  EXPECT_EQ(listed, 11);
+  EXPECT_EQ(listed, 13);
 
   // Alone, without the module beside it, the program still answers what needs no command.
   QTemporaryDir dir;
@@ -246,4 +246,24 @@ TEST(CliInfo, OnlyTheCommandThatDrawsLoadsTheGraphicsLibraries) {
   QTemporaryDir dir;
   const QStringList drawn = LoadedLibraries({"art", kInfo + "apic1.mp3", "--png", dir.filePath("a.png")});
   EXPECT_TRUE(drawn.contains(QStringLiteral("libQt6Gui.so.6"))) << drawn.join(' ').toStdString();
+}
+
+// FFmpeg's libraries (well over a hundred with theirs) start only for a song that the FFmpeg
+// plug-in decodes, not for one that another plug-in or the player itself decodes.
+TEST(CliInfo, OnlyASongOfItsFormatsStartsTheFfmpegPlugInsLibraries) {
+  const QString avformat = QStringLiteral("libavformat.so");
+  const struct {
+    QString song;
+    bool ffmpeg;
+  } cases[] = {
+      {kInfo + "tags.flac", false},
+      {kInfo + "v23.mp3", false},
+      {kInfo + "tags.ogg", false},
+      {kInfo + "tags.m4a", true},
+  };
+  for (const auto& c : cases) {
+    const QStringList loaded = LoadedLibraries({"tags", c.song});
+    EXPECT_TRUE(loaded.contains(QStringLiteral("libQt6Core.so.6"))) << c.song.toStdString();
+    EXPECT_EQ(!loaded.filter(avformat).isEmpty(), c.ffmpeg) << c.song.toStdString();
+  }
 }

@@ -114,7 +114,7 @@ TEST_F(DatabaseRecoveryWindow, TheMessageOffersTheLastCompleteCopy) {
       f.write(cut);
     }
 
-    auto w = std::make_unique<frmMain>();
+    auto w = std::make_unique<frmMain>(settings);
     ASSERT_TRUE(w->ok());
     w->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Message(*w) != nullptr; }, 5000));
@@ -145,7 +145,7 @@ TEST_F(DatabaseRecoveryWindow, TheMessageOffersTheLastCompleteCopy) {
     // nothing to say.
     EXPECT_EQ(Listed(ModDatabase::Load(Db())), Expected(expected));
     EXPECT_EQ(ModDatabase::Serialize(ModDatabase::Load(Db() + ".bak")), good);
-    auto again = std::make_unique<frmMain>();
+    auto again = std::make_unique<frmMain>(settings);
     again->show();
     QTest::qWait(50);
     EXPECT_EQ(Message(*again), nullptr);

@@ -17,7 +17,6 @@
 #include "controls/ModMenu.h"
 #include "info/LyricShifts.h"
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 #include "windows/ProgramFolderTest.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
@@ -60,7 +59,7 @@ class DesktopLyricsWithPlayer : public ProgramFolderTest {
     return song;
   }
   std::unique_ptr<frmMain> Open() {
-    auto w = std::make_unique<frmMain>();
+    auto w = std::make_unique<frmMain>(settings);
     EXPECT_TRUE(w->ok());
     w->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -99,7 +98,7 @@ class DesktopLyricsWithPlayer : public ProgramFolderTest {
 // The desktop window's sweep covers the same part of its line as the panel's red does of the
 // panel's line, line by line and word by word.
 TEST_F(DesktopLyricsWithPlayer, SweepCoversWhatThePanelsHighlightCovers) {
-  ModSetting::KaraOK = 1;
+  settings.KaraOK = 1;
   auto w = Open();
   w->ToggleDesktopLyrics();
   const QByteArray block = "\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88\xe2\x96\x88";
@@ -124,12 +123,11 @@ TEST_F(DesktopLyricsWithPlayer, SweepCoversWhatThePanelsHighlightCovers) {
       EXPECT_NEAR(desktopShare, panelShare, 0.02) << t;
     }
   }
-  ModSetting::KaraOK = 0;
+  modLrc::KaraOK = 0;
   Quit(w);
 }
 
 TEST_F(DesktopLyricsWithPlayer, TranslationsBeneathTheirLinesUntilTurnedOff) {
-  ModSetting::ShowTranslation = 1;
   auto w = Open();
   w->ToggleDesktopLyrics();
   PlayPaused(*w, Song("[00:00.10]first\n[00:00.10]TRANSLATED\n[00:01.50]second\n[00:02.50]\n"));
@@ -151,20 +149,20 @@ TEST_F(DesktopLyricsWithPlayer, TranslationsBeneathTheirLinesUntilTurnedOff) {
   EXPECT_GT(lit, 20);
   EXPECT_EQ(white, 0);
 
-  Choose(22);  // 選單 → 選項 → 顯示翻譯
+  Choose(MenuCommand::ShowTranslation);  // 選單 → 選項 → 顯示翻譯
   w->ShowMainMenu();
-  EXPECT_EQ(ModSetting::ShowTranslation, 0);
-  EXPECT_EQ(ModSetting::IniRead("Setting", "ShowTranslation", ""), "0");
+  EXPECT_EQ(settings.ShowTranslation, 0);
+  EXPECT_EQ(settings.IniRead("Setting", "ShowTranslation", ""), "0");
   EXPECT_EQ(modLrc::RowPitch(), modLrc::RowHeight);
   w->SeekTo(0.5);
   EXPECT_EQ(d->LineText(1), "second");
-  ModSetting::ShowTranslation = 1;
   Quit(w);
 }
 
 // Closed and started again, the player opens the desktop lyrics where they were, locked as they
 // were, and the song keeps the shift the user gave it until 重設時間.
 TEST_F(DesktopLyricsWithPlayer, PlaceLockAndShiftOutliveARestart) {
+  settings.Resume = 0;  // the second start plays nothing until the song is chosen
   const QString song = Song("[00:00.10]one\n[00:01.00]two\n[00:02.00]three\n");
   auto w = Open();
   // Ctrl+L, from the main window's keys.
@@ -173,7 +171,7 @@ TEST_F(DesktopLyricsWithPlayer, PlaceLockAndShiftOutliveARestart) {
   QTest::keyClick(focus ? focus : w.get(), Qt::Key_L, Qt::ControlModifier);
   DesktopLyrics* d = w->DesktopLyricsWindow();
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(ModSetting::IniRead("Setting", "DesktopLyrics", ""), "1");
+  EXPECT_EQ(settings.IniRead("Setting", "DesktopLyrics", ""), "1");
   PlayPaused(*w, song);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
   const QPoint start = d->pos();
@@ -267,6 +265,6 @@ TEST_F(DesktopLyricsWithPlayer, UntimedSongsShowTheirTextAndStoppedHides) {
   // The lyric menu closes it; the setting follows.
   w->ToggleDesktopLyrics();
   EXPECT_EQ(w->DesktopLyricsWindow(), nullptr);
-  EXPECT_EQ(ModSetting::IniRead("Setting", "DesktopLyrics", ""), "0");
+  EXPECT_EQ(settings.IniRead("Setting", "DesktopLyrics", ""), "0");
   Quit(w);
 }

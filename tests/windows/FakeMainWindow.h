@@ -3,10 +3,16 @@
 
 #include <QStringList>
 
+#include "app/Settings.h"
+#include "audio/AudioSession.h"
 #include "windows/IMainWindow.h"
 
 struct FakeMainWindow : IMainWindow {
   QStringList messages;
+  Settings stored;  // never loaded: changes stay in memory
+  Settings& settings() override { return stored; }
+  AudioSession session;
+  AudioSession& audio() override { return session; }
   void HideAlbumArt() override {}
   void SetPlayingCue(bool) override {}
   void ShowIdle() override {}

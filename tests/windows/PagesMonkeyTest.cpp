@@ -24,12 +24,12 @@
 #include <string>
 
 #include "FakeMainWindow.h"
+#include "app/Settings.h"
 #include "controls/ModMenu.h"
 #include "controls/PictureBox.h"
 #include "controls/clsListViewControl.h"
-#include "platform/ModSetting.h"
+#include "desktop/ModDesktop.h"
 #include "windows/IMainWindow.h"
-#include "windows/ModDesktop.h"
 #include "windows/ModDialogs.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmPlayList.h"
@@ -160,15 +160,14 @@ TEST(PagesMonkey, RandomUseLosesNoSong) {
 #endif
   Monkey m(g_seed);
 
-  QTemporaryDir settings;
-  ASSERT_TRUE(settings.isValid());
-  const QString savedIni = ModSetting::IniPath;
-  const int savedLoop = ModSetting::LoopIndex;
-  ModSetting::IniPath = settings.filePath("Setting.ini");
-  ModSetting::LoopIndex = 3;
+  QTemporaryDir settingsDir;
+  ASSERT_TRUE(settingsDir.isValid());
 
   HookGuard guard;
   QuietMain main;
+  main.settings().Load(settingsDir.filePath("Setting.ini"));
+  Settings& settings = main.settings();
+  settings.LoopIndex = 3;
   SetMainWindow(&main);
   int desktopCalls = 0, menus = 0;
   ModMenu::SetShowHook([&](QMenu* menu) {
@@ -408,13 +407,13 @@ TEST(PagesMonkey, RandomUseLosesNoSong) {
           Mouse(bar, QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
           Mouse(bar, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
         }
-        if (how == 1) ModSetting::LoopIndex = m.Pick(0, 4);
+        if (how == 1) settings.LoopIndex = m.Pick(0, 4);
         if (how == 2) {
           page->nLoopSong(m.Chance(30));
           const int n = page->List().ListCount(), playing = page->List().IndexOfPlaying(),
                     next = page->List().indexOfFollowing();
           if (n > 0 && (playing < 0 || next < 0 || (n > 1 && next == playing)))
-            failure = "next/previous in mode " + std::to_string(ModSetting::LoopIndex) + ": row " +
+            failure = "next/previous in mode " + std::to_string(settings.LoopIndex) + ": row " +
                       std::to_string(playing) + " of " + std::to_string(n) + " plays, row " +
                       std::to_string(next) + " follows";
         }
@@ -450,8 +449,6 @@ TEST(PagesMonkey, RandomUseLosesNoSong) {
   std::printf("monkey: pages %s, hidden page %d\n", sizes.c_str(), strip.GetOne(-1)->List().P_Full_Count());
   ::testing::Test::RecordProperty("actions", static_cast<int>(actions));
 
-  ModSetting::IniPath = savedIni;
-  ModSetting::LoopIndex = savedLoop;
 #ifdef SV_MONKEY_ASAN
   __sanitizer_set_death_callback(nullptr);
 #endif

@@ -13,17 +13,17 @@
 #include <set>
 
 #include "FakeMainWindow.h"
+#include "app/Settings.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "controls/ModMenu.h"
 #include "controls/PictureBox.h"
 #include "controls/clsFlatScrollBar.h"
 #include "controls/clsListViewControl.h"
+#include "desktop/ModDesktop.h"
 #include "info/ModSongInfo.h"
-#include "platform/ModSetting.h"
 #include "storage/ModDatabase.h"
 #include "windows/IMainWindow.h"
-#include "windows/ModDesktop.h"
 #include "windows/ModDialogs.h"
 #include "windows/SystemInput.h"
 #include "windows/TagReadAhead.h"
@@ -66,7 +66,7 @@ class Pages : public ::testing::Test {
  protected:
   void SetUp() override {
     SetMainWindow(&main);
-    ModSetting::LoopIndex = 3;
+    main.settings().LoopIndex = 3;
   }
   void TearDown() override { SetMainWindow(nullptr); }
   FakeMain main;
@@ -399,16 +399,16 @@ TEST_F(Pages, ShuffleCoversTheRowsThePageHasNow) {
   } cases[] = {{0, 6}, {10, 4}, {3, 8}};
   for (const auto& c : cases) {
     frmPlayList page(nullptr);
-    ModSetting::LoopIndex = 4;
+    main.settings().LoopIndex = 4;
     page.PopuLationStart();
     Fill(page, QStringList(c.rowsInShuffleMode, "x"));
     page.PopuLationFinish();
-    ModSetting::LoopIndex = 3;
+    main.settings().LoopIndex = 3;
     page.PopuLationStart();
     while (page.List().ListCount() > c.rowsNow) page.List().ArrRemove(0);
     while (page.List().ListCount() < c.rowsNow) page.List().ArrAdd(Song("y"));
     page.PopuLationFinish();
-    ModSetting::LoopIndex = 4;
+    main.settings().LoopIndex = 4;
     std::set<int> played;
     page.PlayRow(0);
     for (int k = 0; k < c.rowsNow; ++k) {
@@ -629,10 +629,9 @@ TEST_F(Pages, TransfersKeepThePlayingMarkOnlyWhereTheSongStays) {
 
 TEST_F(Pages, PickersStartAtFolderPathAndStoreTheFolder) {
   QTemporaryDir dir;
-  const QString savedFolder = ModSetting::ProgramFolder, savedIni = ModSetting::IniPath;
   const QString savedFilter = ModBass::OpenFilter;
-  ModSetting::ProgramFolder = dir.path();
-  ModSetting::IniPath = dir.filePath("Setting.ini");
+  Settings settings;
+  settings.Load(dir.filePath("Setting.ini"));
   ModBass::OpenFilter = "All|*.mp3;*.ogg|MP3|*.mp3";
   QString start, filter;
   QStringList files{"/music/a/1.mp3", "/music/a/2.mp3"};
@@ -647,29 +646,27 @@ TEST_F(Pages, PickersStartAtFolderPathAndStoreTheFolder) {
         return folder;
       });
 
-  EXPECT_EQ(ModDialogs::ShowOpenDialog(nullptr), files);
+  EXPECT_EQ(ModDialogs::ShowOpenDialog(settings, nullptr), files);
   EXPECT_EQ(start, "");  // no FolderPath yet
   EXPECT_EQ(filter, "All (*.mp3 *.ogg);;MP3 (*.mp3)");
-  EXPECT_EQ(ModSetting::IniRead("Setting", "FolderPath", ""), "/music/a/");
-  ModDialogs::ShowOpenDialog(nullptr);
+  EXPECT_EQ(settings.IniRead("Setting", "FolderPath", ""), "/music/a/");
+  ModDialogs::ShowOpenDialog(settings, nullptr);
   EXPECT_EQ(start, "/music/a/");
   files.clear();  // cancelled: the folder stays
-  EXPECT_TRUE(ModDialogs::ShowOpenDialog(nullptr).isEmpty());
-  EXPECT_EQ(ModSetting::IniRead("Setting", "FolderPath", ""), "/music/a/");
+  EXPECT_TRUE(ModDialogs::ShowOpenDialog(settings, nullptr).isEmpty());
+  EXPECT_EQ(settings.IniRead("Setting", "FolderPath", ""), "/music/a/");
 
-  ModSetting::IniWrite("Setting", "FolderPath", "");
+  settings.Set(&Settings::FolderPath, QString());
   folder = "";
-  EXPECT_EQ(ModDialogs::BrowseForFolder(nullptr), "");
+  EXPECT_EQ(ModDialogs::BrowseForFolder(settings, nullptr), "");
   EXPECT_EQ(start, QDir::homePath());
   folder = dir.path();
-  EXPECT_EQ(ModDialogs::BrowseForFolder(nullptr), dir.path());
-  EXPECT_EQ(ModSetting::IniRead("Setting", "FolderPath", ""), dir.path());
-  ModDialogs::BrowseForFolder(nullptr);
+  EXPECT_EQ(ModDialogs::BrowseForFolder(settings, nullptr), dir.path());
+  EXPECT_EQ(settings.IniRead("Setting", "FolderPath", ""), dir.path());
+  ModDialogs::BrowseForFolder(settings, nullptr);
   EXPECT_EQ(start, dir.path());
 
   ModDialogs::SetPickerHooks({}, {});
-  ModSetting::ProgramFolder = savedFolder;
-  ModSetting::IniPath = savedIni;
   ModBass::OpenFilter = savedFilter;
 }
 
@@ -696,9 +693,9 @@ TEST(PagePlay, StartStepsAndTheFailureRules) {
   ASSERT_TRUE(AudioLibrary::Init(0, 44100));
   RecordingMain main;
   SetMainWindow(&main);
-  ModSetting::LoopIndex = 3;
-  ModSetting::MSN = 0;
-  ModSetting::Vis = 0;
+  main.settings().LoopIndex = 3;
+  main.settings().MSN = 0;
+  main.settings().Vis = 0;
   QTemporaryDir dir;
   const QString broken = dir.filePath("broken.mp3");
   {

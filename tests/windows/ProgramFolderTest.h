@@ -7,10 +7,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "app/Settings.h"
 #include "audio/ModBass.h"
 #include "controls/ModMenu.h"
 #include "controls/clsNotifyIcon.h"
-#include "platform/ModSetting.h"
 #include "windows/frmMainDialogs.h"
 
 class ProgramFolderTest : public ::testing::Test {
@@ -18,7 +18,7 @@ class ProgramFolderTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     root = dir.path();
-    ModSetting::Startup(root + "/sonvale");
+    settings.Load(root + "/Setting.ini");
     ModBass::CurrentStream = 0;
   }
   void TearDown() override {
@@ -27,9 +27,9 @@ class ProgramFolderTest : public ::testing::Test {
     frmMainDialogs::SaveHook = {};
     clsNotifyIcon::AvailableHook = {};
     clsNotifyIcon::VisibleHook = {};
-    QDir::setCurrent(QDir::tempPath());
   }
 
   QTemporaryDir dir;
   QString root;
+  Settings settings;
 };

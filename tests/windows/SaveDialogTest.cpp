@@ -10,7 +10,7 @@
 #include <QWindow>
 
 #include "ProgramFolderTest.h"
-#include "platform/ModSetting.h"
+#include "app/Settings.h"
 #include "windows/frmMainDialogs.h"
 
 namespace {
@@ -52,11 +52,11 @@ TEST_F(SaveDialogTest, ProposedNameComesBackUnchanged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ModSetting::FolderPath = root + QStringLiteral("/");
+    settings.FolderPath = root + QStringLiteral("/");
     int index = -1;
     AnswerDialog(c.accept);
-    const QString path = frmMainDialogs::ShowSaveDialog(nullptr, filter, QStringLiteral("儲存 ( x )"),
-                                                        QString::fromUtf8(c.name), &index);
+    const QString path = frmMainDialogs::ShowSaveDialog(
+        settings, nullptr, filter, QStringLiteral("儲存 ( x )"), QString::fromUtf8(c.name), &index);
     if (!c.accept) {
       EXPECT_TRUE(path.isEmpty());
       EXPECT_EQ(index, 0);
@@ -72,6 +72,7 @@ TEST_F(SaveDialogTest, TitleShowsTheTabsNameExactly) {
   QString shown;
   AnswerDialog(false, &shown);
   const QString title = QStringLiteral("儲存 ( A [*] B )");
-  frmMainDialogs::ShowSaveDialog(nullptr, QStringLiteral("M3U8 (UTF-8)播放清單|*.m3u8"), title, "x", nullptr);
+  frmMainDialogs::ShowSaveDialog(settings, nullptr, QStringLiteral("M3U8 (UTF-8)播放清單|*.m3u8"), title, "x",
+                                 nullptr);
   EXPECT_EQ(shown, title);
 }

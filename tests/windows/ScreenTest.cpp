@@ -12,9 +12,9 @@
 #include <QTest>
 
 #include "FakeMainWindow.h"
+#include "app/Settings.h"
 #include "controls/PictureBox.h"
 #include "controls/clsListViewControl.h"
-#include "platform/ModSetting.h"
 #include "windows/ProgramFolderTest.h"
 #include "windows/frmMain.h"
 #include "windows/frmPlayList.h"
@@ -126,11 +126,11 @@ TEST_F(Screens, RestoredWindowFitsScreensSmallerThanItOrThanTheMinimum) {
   }
   const Case& c = cases[ChildCase()];
   // 1200 × 900 pixels at (100, 80) of a 96-dpi screen.
-  ModSetting::IniWrite("Windows", "Width", 18000);
-  ModSetting::IniWrite("Windows", "Height", 13500);
-  ModSetting::IniWrite("Windows", "Top", 1200);
-  ModSetting::IniWrite("Windows", "Left", 1500);
-  auto w = std::make_unique<frmMain>();
+  settings.Set(&Settings::Width, 18000);
+  settings.Set(&Settings::Height, 13500);
+  settings.Set(&Settings::Top, double(1200));
+  settings.Set(&Settings::Left, double(1500));
+  auto w = std::make_unique<frmMain>(settings);
   ASSERT_TRUE(w->ok());
   EXPECT_EQ(w->geometry(), c.want);
   w->show();

@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 #include <csignal>
 
+#include "app/Settings.h"
 #include "audio/ModBass.h"
-#include "platform/ModSetting.h"
+#include "desktop/SignalExit.h"
 #include "windows/ModDialogs.h"
-#include "windows/SignalExit.h"
 #include "windows/frmMain.h"
 
 // Ended by a signal, the player saves its playlists and its placement as the exit command does.
@@ -21,9 +21,10 @@ TEST(SignalExit, TerminationSignalsEndThePlayerAsTheExitCommandDoes) {
     SCOPED_TRACE(sig);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ModSetting::Startup(dir.filePath("sonvale"));
+    Settings settings;
+    settings.Load(dir.filePath("Setting.ini"));
     ModBass::CurrentStream = 0;
-    auto w = std::make_unique<frmMain>();
+    auto w = std::make_unique<frmMain>(settings);
     ASSERT_TRUE(w->ok());
     w->show();
     int exits = 0;
@@ -43,10 +44,9 @@ TEST(SignalExit, TerminationSignalsEndThePlayerAsTheExitCommandDoes) {
     }
     EXPECT_EQ(exits, 1);
     EXPECT_TRUE(QFile::exists(dir.filePath("Database.db")));
-    EXPECT_FALSE(ModSetting::IniRead("Windows", "Width", "").isEmpty());
+    EXPECT_FALSE(settings.IniRead("Windows", "Width", "").isEmpty());
     EXPECT_FALSE(w->isVisible());
     w.reset();
-    QDir::setCurrent(QDir::tempPath());
   }
   // The handlers go with the object: the signals are the system's again.
   struct sigaction now {};

@@ -18,7 +18,6 @@
 #include "controls/clsListViewControl.h"
 #include "controls/clsNotifyIcon.h"
 #include "info/modLrc.h"
-#include "platform/ModSetting.h"
 #include "support/MenuEntry.h"
 #include "windows/ProgramFolderTest.h"
 #include "windows/clsPlayList.h"
@@ -92,7 +91,7 @@ class Themed : public ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    w = std::make_unique<frmMain>();
+    w = std::make_unique<frmMain>(settings);
     ASSERT_TRUE(w->ok());
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));

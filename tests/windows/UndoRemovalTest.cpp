@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "FakeMainWindow.h"
+#include "app/Settings.h"
 #include "controls/PictureBox.h"
 #include "controls/clsListViewControl.h"
-#include "platform/ModSetting.h"
 #include "windows/IMainWindow.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmPlayList.h"
@@ -34,7 +34,7 @@ class Undo : public ::testing::Test {
  protected:
   void SetUp() override {
     SetMainWindow(&main);
-    ModSetting::LoopIndex = 3;
+    main.settings().LoopIndex = 3;
     area.resize(500, 400);
     tabs.setParent(&area);
     tabs.setGeometry(0, 0, 500, 24);

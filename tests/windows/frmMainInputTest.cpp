@@ -18,6 +18,7 @@
 #include <QToolTip>
 
 #include "SystemInput.h"
+#include "app/Settings.h"
 #include "audio/AudioTestSupport.h"
 #include "audio/ModBass.h"
 #include "controls/ModMenu.h"
@@ -29,7 +30,7 @@
 #include "controls/clsTextEdit.h"
 #include "info/modLrc.h"
 #include "model/clsItem.h"
-#include "platform/ModSetting.h"
+#include "playback/PlayMode.h"
 #include "windows/ProgramFolderTest.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
@@ -43,7 +44,7 @@ const QString kSong = QStringLiteral(SV_TEST_DATA "/audio/stereo44.wav");
 class MainInput : public ProgramFolderTest {
  protected:
   std::unique_ptr<frmMain> Open(bool show = true) {
-    auto w = std::make_unique<frmMain>();
+    auto w = std::make_unique<frmMain>(settings);
     EXPECT_TRUE(w->ok());
     if (show) {
       w->show();
@@ -76,7 +77,7 @@ QRgb Px(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
 }  // namespace
 
 TEST_F(MainInput, ADoubleClickActsOnceOnButtonsTabsRowsAndRowTools) {
-  ModSetting::LoopIndex = 1;  // a song that ends leaves the rows as they are
+  settings.LoopIndex = 1;  // a song that ends leaves the rows as they are
   auto w = Open();
   frmPlayList* page = w->PlayList()->GetOne(0);
   for (int i = 0; i < 4; ++i) page->Core().AddFile(kSong);
@@ -96,7 +97,7 @@ TEST_F(MainInput, ADoubleClickActsOnceOnButtonsTabsRowsAndRowTools) {
   EXPECT_EQ(playing(), 0);
   EXPECT_EQ(starts, 3);
   sysinput::DoubleClick(w->Button(5));  // one step of the play mode
-  EXPECT_EQ(ModSetting::LoopIndex, 2);
+  EXPECT_EQ(settings.LoopIndex, 2);
 
   // A double click on a row still plays it, once.
   clsListViewControl* list = page->ListWindow();
@@ -195,11 +196,12 @@ TEST_F(MainInput, TitleStripDoubleClickMaximisesAndOnlyADragMovesTheWindow) {
 
 // Clicked again and again without the pointer moving, the button shows the mode just chosen.
 TEST_F(MainInput, PlayModeCaptionShowsTheModeInForceAtOnce) {
+  settings.LoopIndex = PlayMode::NoneChosen;  // no mode chosen yet
   auto w = Open();
   PictureBox* b = w->Button(5);
   for (int want : {1, 2, 3, 4, 1}) {
     sysinput::Click(b);
-    ASSERT_EQ(ModSetting::LoopIndex, want);
+    ASSERT_EQ(settings.LoopIndex, want);
     const QImage shown = b->Image();
     w->DrawButton(5, frmMain::Look::Normal);  // what the caption of this mode looks like
     EXPECT_EQ(shown, b->Image()) << want;
@@ -283,10 +285,10 @@ TEST_F(MainInput, RestoredWindowIsCentredOnItsRealSizeAndFittedToTheScreen) {
   ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width + std::string("x") + c.height);
-    ModSetting::IniWrite("Windows", "Width", c.width);
-    ModSetting::IniWrite("Windows", "Height", c.height);
-    ModSetting::IniWrite("Windows", "Top", c.top);
-    ModSetting::IniWrite("Windows", "Left", c.left);
+    settings.Set(&Settings::Width, QString(c.width).toInt());
+    settings.Set(&Settings::Height, QString(c.height).toInt());
+    settings.Set(&Settings::Top, QString(c.top).toDouble());
+    settings.Set(&Settings::Left, QString(c.left).toDouble());
     auto w = Open(false);
     EXPECT_EQ(w->geometry(), c.want);
     w->show();
@@ -423,8 +425,8 @@ TEST_F(MainInput, HiddenWithNoTrayIconShownTheWindowComesBackMinimised) {
   sysinput::Click(w->Button(11));
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->isVisible(); }, 3 * frmMain::kTrayCheckMs));
   Quit(w);
-  EXPECT_EQ(ModSetting::IniRead("Windows", "Width", ""), QString::number(std::lround(700 * tpp)));
-  EXPECT_EQ(ModSetting::IniRead("Windows", "Top", ""), QString::number(std::lround(50 * tpp)));
+  EXPECT_EQ(settings.IniRead("Windows", "Width", ""), QString::number(std::lround(700 * tpp)));
+  EXPECT_EQ(settings.IniRead("Windows", "Top", ""), QString::number(std::lround(50 * tpp)));
 }
 
 TEST_F(MainInput, WindowAndTrayShowTheApplicationsIcon) {
@@ -493,8 +495,7 @@ QString SongWith(const QString& folder, bool lyrics) {
 // Opened again at the next start, paused where it was, a song shows what it shows when it is
 // started and paused there: its cover and text, or its lyrics at the line of that moment.
 TEST_F(MainInput, AResumedSongShowsWhatAStartedSongShows) {
-  ModSetting::IniWrite("Setting", "Resume", 1);
-  ModSetting::LoadSettings();
+  settings.Set(&Settings::Resume, 1);
   for (bool lyrics : {false, true}) {
     SCOPED_TRACE(lyrics ? "lyrics" : "cover");
     const QString song = SongWith(dir.filePath(lyrics ? "lyrics" : "cover"), lyrics);

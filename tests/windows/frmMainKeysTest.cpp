@@ -19,7 +19,6 @@
 #include "controls/clsListViewControl.h"
 #include "controls/clsTextEdit.h"
 #include "model/clsItem.h"
-#include "platform/ModSetting.h"
 #include "support/MenuEntry.h"
 #include "windows/ProgramFolderTest.h"
 #include "windows/clsPlayList.h"
@@ -40,8 +39,8 @@ class Keys : public ProgramFolderTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    ModSetting::LoopIndex = 3;
-    w = std::make_unique<frmMain>();
+    settings.LoopIndex = 3;
+    w = std::make_unique<frmMain>(settings);
     ASSERT_TRUE(w->ok());
     w->show();
     w->activateWindow();
@@ -135,7 +134,10 @@ TEST_F(Keys, TheMenuKeyOpensTheRowMenuWhereverTheFocusIs) {
     shown = Texts(m);
     return 0;
   });
-  const QStringList rowMenu = {QStringLiteral("移動至播放"), QStringLiteral("移動至預約")};
+  const QStringList rowMenu = {QStringLiteral("移動至播放"),        QStringLiteral("移動至預約"),
+                               QStringLiteral("加入佇列"),          QStringLiteral("清除佇列"),
+                               QStringLiteral("測量音量"),          QStringLiteral("編輯標籤"),
+                               QStringLiteral("以其他編碼重新讀取")};
   struct Case {
     const char* where;
     Qt::Key key;

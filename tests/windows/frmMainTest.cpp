@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "app/DatabaseAutoSave.h"
+#include "app/Settings.h"
 #include "audio/AudioLibrary.h"
 #include "audio/AudioTestSupport.h"
 #include "audio/ModBass.h"
@@ -27,7 +28,7 @@
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
 #include "model/clsItem.h"
-#include "platform/ModSetting.h"
+#include "playback/PlayMode.h"
 #include "windows/ProgramFolderTest.h"
 #include "windows/TagReadAhead.h"
 #include "windows/clsPlayList.h"
@@ -40,7 +41,7 @@ namespace {
 class MainWindowTest : public ProgramFolderTest {
  protected:
   std::unique_ptr<frmMain> Open() {
-    auto w = std::make_unique<frmMain>();
+    auto w = std::make_unique<frmMain>(settings);
     EXPECT_TRUE(w->ok());
     return w;
   }
@@ -105,10 +106,10 @@ TEST_F(MainWindowTest, FreshStartPlacementAndIdleDisplay) {
 }
 
 TEST_F(MainWindowTest, PlacementFromSettingsIsCentredWhenOffScreenAndKeptUnderAMaximisedWindow) {
-  ModSetting::IniWrite("Windows", "Width", 0);
-  ModSetting::IniWrite("Windows", "Height", 9000);
-  ModSetting::IniWrite("Windows", "Top", -50);
-  ModSetting::IniWrite("Windows", "Left", 1500);
+  settings.Set(&Settings::Width, 0);
+  settings.Set(&Settings::Height, 9000);
+  settings.Set(&Settings::Top, double(-50));
+  settings.Set(&Settings::Left, double(1500));
   auto w = Open();
   const double tpp = w->TwipsPerPixel();
   EXPECT_NEAR(w->height() * tpp, 9000, tpp);
@@ -120,9 +121,9 @@ TEST_F(MainWindowTest, PlacementFromSettingsIsCentredWhenOffScreenAndKeptUnderAM
   w->showMaximized();
   Quit(w);
   // Maximised: the place under it is written, the one a restore goes back to.
-  EXPECT_EQ(ModSetting::IniRead("Windows", "Maximized", ""), "1");
-  EXPECT_EQ(ModSetting::IniRead("Windows", "Top", ""), QString::number(std::lround(normal.y() * tpp)));
-  EXPECT_EQ(ModSetting::IniRead("Windows", "Width", ""), QString::number(std::lround(normal.width() * tpp)));
+  EXPECT_EQ(settings.IniRead("Windows", "Maximized", ""), "1");
+  EXPECT_EQ(settings.IniRead("Windows", "Top", ""), QString::number(std::lround(normal.y() * tpp)));
+  EXPECT_EQ(settings.IniRead("Windows", "Width", ""), QString::number(std::lround(normal.width() * tpp)));
 }
 
 TEST_F(MainWindowTest, SongTextStartsBesideThePictureOrAtTheLeft) {
@@ -161,15 +162,16 @@ TEST_F(MainWindowTest, ButtonLooksAndThePlayModeCaption) {
     EXPECT_EQ(Px(b, b->width() - 1, b->height() - 1), c.frame);
     EXPECT_EQ(Px(b, 2, 2), c.back);
   }
-  // Fresh settings: no caption; one click sets 關閉循環, drawn at the next redraw.
+  // No mode chosen yet: no caption; one click sets 關閉循環, drawn at the next redraw.
+  settings.LoopIndex = PlayMode::NoneChosen;
   w->DrawButton(5, frmMain::Look::Normal);
   EXPECT_EQ(LeftmostColumn(b->Image().copy(1, 1, b->width() - 2, b->height() - 2), 0x777777), -1);
   const int cycle[] = {1, 2, 3, 4, 1};
   for (int want : cycle) {
     w->cmdPlay_Click(5);
-    EXPECT_EQ(ModSetting::LoopIndex, want);
+    EXPECT_EQ(settings.LoopIndex, want);
   }
-  EXPECT_EQ(ModSetting::IniRead("Setting", "LoopIndex", ""), "1");
+  EXPECT_EQ(settings.IniRead("Setting", "LoopIndex", ""), "1");
   w->DrawButton(5, frmMain::Look::Normal);
   int textPixels = 0;
   for (int x = 1; x < b->width() - 1; ++x)
@@ -207,7 +209,7 @@ TEST_F(MainWindowTest, MenuIdentifiersAndMarks) {
   w->ShowTrayMenu();
   EXPECT_EQ(texts.first(), "設定音量");
   EXPECT_EQ(ids.mid(1), (QList<int>{12, 13, 14, 15, 16, 0, frmMain::kDesktopLyricsId, 0, 17, 18}));
-  EXPECT_EQ(ModSetting::SavedVolume, 5000);
+  EXPECT_EQ(settings.SavedVolume, 5000);
   QList<int> volumeMarks;
   ModMenu::SetShowHook([&](QMenu* m) {
     volumeMarks = checkedIn(m->actions()[0]->menu());
@@ -228,11 +230,11 @@ TEST_F(MainWindowTest, MenuIdentifiersAndMarks) {
     eqCount = m->actions().size();
     return 0;
   });
-  ModSetting::IndexEQ = 0;
+  settings.IndexEQ = 0;
   w->ShowEqualizerMenu();
   EXPECT_EQ(eqCount, 12);
   EXPECT_TRUE(eqMarks.isEmpty());
-  ModSetting::IndexEQ = 4;
+  settings.IndexEQ = 4;
   w->ShowEqualizerMenu();
   EXPECT_EQ(eqMarks, QList<int>{3});
 
@@ -245,16 +247,17 @@ TEST_F(MainWindowTest, MenuIdentifiersAndMarks) {
     optionMarks = sub ? checkedIn(sub) : QList<int>{-1};
     return 5;
   });
-  ModSetting::MSN = 1;
-  ModSetting::Vis = 0;
+  settings.MSN = 1;
+  settings.Vis = 0;
+  settings.Resume = 0;
   w->ShowMainMenu();
   // 30: 復原, greyed with nothing to take back
   EXPECT_EQ(ids, (QList<int>{1, 2, 0, 3, 30, 0, frmMain::kDesktopLyricsId, 0}));
   // Translations are shown and the tags' capitals kept unless turned off.
   EXPECT_EQ(optionMarks, (QList<int>{0, 3, 4}));
-  EXPECT_EQ(ModSetting::Vis, 1);
+  EXPECT_EQ(settings.Vis, 1);
   EXPECT_TRUE(w->SeekBar()->EnabledVis());
-  EXPECT_EQ(ModSetting::IniRead("Setting", "Vis", ""), "1");
+  EXPECT_EQ(settings.IniRead("Setting", "Vis", ""), "1");
   Quit(w);
   (void)shown;
 }
@@ -393,8 +396,8 @@ TEST_F(MainWindowTest, WithoutATrayTheTrayCommandsMinimiseAndThePlacementIsStill
   EXPECT_TRUE(w->isVisible());
   Quit(w);
   EXPECT_TRUE(QFile::exists(dir.filePath("Database.db")));
-  EXPECT_EQ(ModSetting::IniRead("Windows", "Width", ""), QString::number(std::lround(placed.width() * tpp)));
-  EXPECT_EQ(ModSetting::IniRead("Windows", "Top", ""), QString::number(std::lround(placed.y() * tpp)));
+  EXPECT_EQ(settings.IniRead("Windows", "Width", ""), QString::number(std::lround(placed.width() * tpp)));
+  EXPECT_EQ(settings.IniRead("Windows", "Top", ""), QString::number(std::lround(placed.y() * tpp)));
 }
 
 namespace {
@@ -416,7 +419,7 @@ TEST_F(MainWindowTest, EndOfSongByPlayMode) {
       {1, false, "idle"}, {3, false, "next"}, {2, false, "same"}, {3, true, "idle"}, {0, false, "stays"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.loop);
-    ModSetting::LoopIndex = c.loop;
+    settings.LoopIndex = c.loop;
     QFile::remove(dir.filePath("Database.db"));  // each case starts with one empty tab
     auto w = Open();
     frmPlayList* page = w->PlayList()->GetOne(0);
@@ -482,7 +485,7 @@ TEST_F(MainWindowTest, AFileThatDoesNotPlayIsSkippedInThePlayModesOrderOnceRound
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ModSetting::LoopIndex = c.loop;
+    settings.LoopIndex = c.loop;
     QFile::remove(dir.filePath("Database.db"));
     auto w = Open();
     frmPlayList* page = w->PlayList()->GetOne(0);
@@ -518,7 +521,7 @@ TEST_F(MainWindowTest, PlayingWakesAndRepaintsOnlyForWhatTheScreenShows) {
   // the 30 ms clock.
   const QString song = dir.filePath("long.wav");
   ASSERT_TRUE(audiotest::WriteWav(song, 2000, 1, 2000 * 300, [](int, int) { return 0.0; }));
-  ModSetting::Vis = 0;
+  settings.Vis = 0;
   auto w = Open();
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -543,7 +546,7 @@ TEST_F(MainWindowTest, PlayingWakesAndRepaintsOnlyForWhatTheScreenShows) {
     ticks = stale = checks = captionTicks = 0;
     const int before = seek->Repaints(), stepsBefore = seek->SpectrumSteps();
     QTest::qWait(ms);
-    steps = seek->SpectrumSteps() - stepsBefore - (ModSetting::Vis ? checks : 0);
+    steps = seek->SpectrumSteps() - stepsBefore - (settings.Vis ? checks : 0);
     return seek->Repaints() - before - checks;
   };
   const int quiet = play(2000);
@@ -555,7 +558,7 @@ TEST_F(MainWindowTest, PlayingWakesAndRepaintsOnlyForWhatTheScreenShows) {
   // The spectrum steps on every tick while it is on the screen, and not at all once it is not.
   // Silence soon brings its peaks to rest; from then on a step moves nothing and repaints
   // nothing, and the bar still shows what a full repaint shows.
-  ModSetting::Vis = 1;
+  settings.Vis = 1;
   seek->SetEnabledVis(true);
   w->WakeSongTimer();
   // (Counted against the ticks that came, so that a loaded machine's late timers do not matter.)
@@ -590,8 +593,8 @@ TEST_F(MainWindowTest, TabMenuNewDeleteWithItsQuestionAndRenameToEmpty) {
     return answer;
   });
   w->ShowTabMenu();
-  EXPECT_EQ(texts, (QStringList{"新增播放清單", "刪除播放清單", "儲存播放清單"}));
-  EXPECT_EQ(ids, (QList<int>{1, 2, 3}));
+  EXPECT_EQ(texts, (QStringList{"新增播放清單", "刪除播放清單", "儲存播放清單", "同步資料夾…"}));
+  EXPECT_EQ(ids, (QList<int>{1, 2, 3, 4}));
   ASSERT_EQ(w->PlayList()->Count(), 2);
 
   // Delete asks first, in a real message box captioned with the program's title; No keeps the

@@ -16,7 +16,6 @@
 #include "audio/ModBass.h"
 #include "controls/DesktopLyrics.h"
 #include "controls/ModMenu.h"
-#include "platform/ModSetting.h"
 #include "windows/ProgramFolderTest.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
@@ -64,7 +63,7 @@ class DesktopLyricsX11 : public ProgramFolderTest {
     lrc.write("[00:00.10]first line\n[00:01.50]second line\n[00:02.50]\n");
   }
   std::unique_ptr<frmMain> Open() {
-    auto w = std::make_unique<frmMain>();
+    auto w = std::make_unique<frmMain>(settings);
     EXPECT_TRUE(w->ok());
     w->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));

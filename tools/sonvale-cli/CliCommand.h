@@ -7,6 +7,8 @@
 #include <functional>
 #include <stdexcept>
 
+class Settings;
+
 // Thrown for a bad or unreadable input (exit 1) or wrong usage (exit 2).
 struct CliError : std::runtime_error {
   int exitCode;
@@ -32,3 +34,5 @@ struct CliRegistrar {
 [[noreturn]] void CliInputError(const QString& message);
 // Makes a path given on the command line absolute against the caller's working folder.
 QString CliAbsolutePath(const QString& path);
+// The player's settings, read once before the command runs.
+const Settings& CliSettings();

@@ -22,11 +22,13 @@ inline constexpr CliUsage kCliUsage[] = {
     {"db dump", "DATABASE [--keep-missing]"},
     {"db write", "JSON DATABASE"},
     {"export", "SOURCE OUT [--playlist N]"},
+    {"loudness", "FILE..."},
     {"lrc", "FILE [--at S...]"},
     {"probe", "FILE..."},
     {"render", "FILE OUT.wav [--eq E] [--volume V] [--from BYTE] [--to BYTE] [--replaygain off|track|album]"},
     {"scan", "FOLDER [PATTERN] [--flat]"},
     {"search", "SOURCE TEXT [--playlist N]"},
+    {"tag", "FILE --set KEY=VALUE..."},
     {"tags", "FILE..."},
 };
 

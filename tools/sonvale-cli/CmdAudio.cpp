@@ -10,10 +10,10 @@
 #include "CliAudioSession.h"
 #include "CliCommand.h"
 #include "CliUsage.h"
+#include "app/Settings.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "audio/ReplayGain.h"
-#include "platform/ModSetting.h"
 #include "playback/ModEqualizer.h"
 
 namespace {
@@ -120,7 +120,7 @@ QJsonValue Render(const QStringList& args) {
   if (eq != 0) ModEqualizer::ApplyEqualizerTo(h, eq);
   if (gainMode != ReplayGain::Off) {
     const ReplayGain::Values v = ReplayGain::Read(path);
-    const double preamp = ModSetting::ReplayGainPreamp;
+    const double preamp = CliSettings().ReplayGainPreamp;
     AudioLibrary::ChannelSetGain(h, float(ReplayGain::Scale(v, gainMode, preamp)),
                                  ReplayGain::NeedsLimiter(v, gainMode, preamp));
   }

@@ -12,11 +12,22 @@
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "audio/ReplayGain.h"
+#include "audio/TagFormat.h"
 #include "info/ModSongInfo.h"
+#include "info/TagLyrics.h"
 #include "info/modLrc.h"
+#include "platform/IconvModules.h"
 #include "platform/ModSetting.h"
+#include "storage/ModTextFile.h"
 
 namespace {
+
+// "encoding" and "confidence" where legacy text was read, nothing where it was not.
+void PutEncoding(QJsonObject& out, const QString& encoding, double confidence) {
+  if (encoding.isEmpty()) return;
+  out[QStringLiteral("encoding")] = encoding;
+  out[QStringLiteral("confidence")] = confidence;
+}
 
 QJsonObject TagsOf(const QString& arg) {
   clsItem item;
@@ -25,6 +36,13 @@ QJsonObject TagsOf(const QString& arg) {
   QJsonObject out = ItemJson::ToJson(item);
   out[QStringLiteral("details")] = ModSongInfo::DetailsLine(item);
   out[QStringLiteral("length")] = ModSongInfo::LengthText(item);
+  // The block the record's texts come from: the first with text, in the tag reader's order.
+  const TagFormat::Blocks blocks = TagFormat::ReadBlocks(item.File);
+  for (const auto* block : {&blocks.id3v2, &blocks.ogg, &blocks.ape, &blocks.mp4, &blocks.wma, &blocks.id3v1})
+    if (*block && (*block)->HasText()) {
+      PutEncoding(out, (*block)->encoding, (*block)->confidence);
+      break;
+    }
   const ReplayGain::Values gain = ReplayGain::Read(item.File);
   auto number = [](const std::optional<double>& v) {
     return v ? QJsonValue(*v) : QJsonValue(QJsonValue::Null);
@@ -41,6 +59,7 @@ QJsonValue Tags(const QStringList& args) {
   if (args.isEmpty()) CliUsageError(QStringLiteral("tags takes a FILE"));
   CliAudioSession session;
   if (args.size() == 1) return TagsOf(args[0]);
+  const IconvModules iconvModules;  // many files may each hold legacy text
   QJsonArray items;
   for (const QString& a : args) items.append(TagsOf(a));
   return QJsonObject{{QStringLiteral("items"), items}};
@@ -82,10 +101,21 @@ QJsonValue Lrc(const QStringList& args) {
     bool restart = false;
     current.append(modLrc::FindLrcLine(pos, restart) ? modLrc::LrcCurrent : -1);
   }
-  return QJsonObject{{QStringLiteral("count"), modLrc::LrcLoaded ? modLrc::LrcCount : 0},
-                     {QStringLiteral("source"), modLrc::LrcSource},
-                     {QStringLiteral("lines"), lines},
-                     {QStringLiteral("current"), current}};
+  QJsonObject out{{QStringLiteral("count"), modLrc::LrcLoaded ? modLrc::LrcCount : 0},
+                  {QStringLiteral("source"), modLrc::LrcSource},
+                  {QStringLiteral("lines"), lines},
+                  {QStringLiteral("current"), current}};
+  if (modLrc::LrcSource == QStringLiteral("file")) {
+    const ModTextFile::TextLines file = ModTextFile::ReadTextFile(lrcFile ? path : modLrc::LrcPathOf(path));
+    PutEncoding(out, file.encoding, file.confidence);
+  } else if (modLrc::LrcSource != QStringLiteral("none")) {
+    for (const TagLyrics::Candidate& c : TagLyrics::Read(path))
+      if (c.source == modLrc::LrcSource) {
+        PutEncoding(out, c.encoding, c.confidence);
+        break;
+      }
+  }
+  return out;
 }
 
 static CliRegistrar tagsCommand({"tags", CliUsageOf("tags"), Tags});

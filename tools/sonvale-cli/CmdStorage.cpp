@@ -14,10 +14,12 @@
 #include "app/DataFolders.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
+#include "platform/IconvModules.h"
 #include "platform/ModSetting.h"
 #include "platform/RegularFile.h"
 #include "storage/ModDatabase.h"
 #include "storage/ModFileFind.h"
+#include "storage/ModTextFile.h"
 #include "storage/PlaylistPage.h"
 
 namespace {
@@ -171,12 +173,29 @@ CliRegistrar add({"add", CliUsageOf("add"), [](const QStringList& a) -> QJsonVal
                                                                 : QString());
                     QStringList paths;
                     for (const QString& p : args.positional) paths << CliAbsolutePath(p);
+                    const IconvModules iconvModules;  // a folder may hold legacy text in every song
                     PlaylistPage page;
                     if (args.flags.contains("--picked"))
                       page.AddMediaFiles(paths);
                     else
                       page.FilesDropped(paths);
-                    return QJsonObject{{"items", ItemsJson(page.List)}};
+                    QJsonObject out{{"items", ItemsJson(page.List)}};
+                    // How each playlist or cue sheet given was read, where it held legacy text.
+                    QJsonArray encodings;
+                    for (const QString& p : paths) {
+                      const QString suffix = QFileInfo(p).suffix().toLower();
+                      if (suffix != "m3u" && suffix != "m3u8" && suffix != "pls" && suffix != "cue") continue;
+                      const ModTextFile::TextLines read = ModTextFile::ReadTextFile(p);
+                      if (read.encoding.isEmpty()) continue;
+                      encodings.append(QJsonObject{
+                          {"path", p}, {"encoding", read.encoding}, {"confidence", read.confidence}});
+                    }
+                    if (!encodings.isEmpty()) {
+                      out["encoding"] = encodings[0].toObject()["encoding"];
+                      out["confidence"] = encodings[0].toObject()["confidence"];
+                      out["encodings"] = encodings;
+                    }
+                    return out;
                   }});
 
 CliRegistrar exportList({"export", CliUsageOf("export"), [](const QStringList& a) -> QJsonValue {

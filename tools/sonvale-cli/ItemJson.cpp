@@ -48,7 +48,26 @@ void ForEachField(clsItem& it, Visit&& v) {
 
 // The record's text fields, whatever form each keeps its text in.
 template <typename T>
-constexpr bool kIsText = std::is_base_of_v<CompactText, T> || std::is_same_v<T, FullTitleText>;
+struct IsReservedText : std::false_type {};
+template <int Which>
+struct IsReservedText<ReservedText<Which>> : std::true_type {};
+template <typename T>
+constexpr bool kIsText =
+    std::is_base_of_v<CompactText, T> || std::is_same_v<T, FullTitleText> || IsReservedText<T>::value;
+
+// The number a numeric field holds, whatever form it is kept in.
+template <typename T>
+struct NumberOf {
+  using type = T;
+};
+template <typename T, int Which>
+struct NumberOf<ReservedNumber<T, Which>> {
+  using type = T;
+};
+template <int Which>
+struct NumberOf<BytePosition<Which>> {
+  using type = std::int64_t;
+};
 
 }  // namespace
 
@@ -61,7 +80,7 @@ QJsonObject ToJson(const clsItem& item) {
     else if constexpr (std::is_same_v<T, bool>)
       o.insert(name, field);
     else
-      o.insert(name, double(field));
+      o.insert(name, double(typename NumberOf<T>::type(field)));
   });
   return o;
 }
@@ -70,19 +89,24 @@ ItemPtr FromJson(const QJsonObject& object, QString* error) {
   auto item = std::make_shared<clsItem>();
   QString bad;
   ForEachField(*item, [&](const char* name, auto& field) {
-    using T = std::decay_t<decltype(field)>;
+    using F = std::decay_t<decltype(field)>;
     auto value = object.value(name);
     if (value.isUndefined() || !bad.isEmpty()) return;
-    if constexpr (kIsText<T>) {
+    if constexpr (kIsText<F>) {
       field = value.toString();
-    } else if constexpr (std::is_same_v<T, bool>) {
+    } else if constexpr (std::is_same_v<F, bool>) {
       field = value.toBool();
     } else {
+      using T = typename NumberOf<F>::type;
       // Converting a number the field cannot hold is undefined, so such a record is refused.
       const double d = value.toDouble();
       const double whole = std::is_floating_point_v<T> ? d : std::trunc(d);
-      if (!std::isfinite(d) || whole < double(std::numeric_limits<T>::lowest()) ||
-          whole > double(std::numeric_limits<T>::max())) {
+      // The byte positions are 64-bit in a record and kept up to MaxPosition in the database.
+      constexpr bool position = std::is_same_v<T, std::int64_t>;
+      const double lowest = position ? double(std::numeric_limits<std::int32_t>::min())
+                                     : double(std::numeric_limits<T>::lowest());
+      const double highest = position ? double(clsItem::MaxPosition) : double(std::numeric_limits<T>::max());
+      if (!std::isfinite(d) || whole < lowest || whole > highest) {
         bad = QStringLiteral("%1 out of range: %2").arg(QLatin1String(name)).arg(d);
         return;
       }

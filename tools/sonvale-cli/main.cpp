@@ -20,7 +20,10 @@
 #include "CliUsage.h"
 #include "app/CommandLine.h"
 #include "app/DataFolders.h"
-#include "platform/ModSetting.h"
+#include "app/Settings.h"
+#include "info/ModSongInfo.h"
+#include "platform/LegacyText.h"
+#include "platform/RawName.h"
 
 namespace {
 
@@ -31,6 +34,7 @@ std::map<QString, CliCommand>& Commands() {
 
 QStringList g_originalArgs;
 QString g_originalDir;
+const Settings* g_settings = nullptr;
 
 void PrintHelp(FILE* out) {
   std::fprintf(out, "usage: sonvale-cli COMMAND [ARGS...]\n       sonvale-cli --version\n\ncommands:\n");
@@ -55,6 +59,8 @@ void RegisterCliCommand(const CliCommand& command) {
 void CliUsageError(const QString& message) { throw CliError(2, message); }
 void CliInputError(const QString& message) { throw CliError(1, message); }
 
+const Settings& CliSettings() { return *g_settings; }
+
 QString CliAbsolutePath(const QString& path) {
   return QDir::cleanPath(QDir(g_originalDir).absoluteFilePath(path));
 }
@@ -64,7 +70,9 @@ extern "C" __attribute__((visibility("default"))) int sonvale_cli_run(int argc, 
   // ending the process in the middle of a save.
   std::signal(SIGXFSZ, SIG_IGN);
   QCoreApplication app(argc, argv);
-  QStringList args = app.arguments().mid(1);
+  // The arguments as their bytes (RawName): a song name that is not UTF-8 still names its file.
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << RawName::FromBytes(argv[i]);
   g_originalDir = QDir::currentPath();
   if (args.size() == 1 && args[0] == "--version") {
     std::puts(qPrintable(CommandLine::VersionLine(QStringLiteral("sonvale-cli"))));
@@ -90,9 +98,12 @@ extern "C" __attribute__((visibility("default"))) int sonvale_cli_run(int argc, 
     return 2;
   }
 
-  // The tool works from the folder of the player's settings (their code page included), as the
-  // player does; its arguments were made absolute against the caller's folder by CliAbsolutePath.
-  ModSetting::StartupInFolder(DataFolders::Locate(QCoreApplication::applicationFilePath()).settingsFolder());
+  // The tool reads the player's settings (their code page included) as the player does.
+  Settings settings;
+  settings.Load(DataFolders::Locate(QCoreApplication::applicationFilePath()).settingsPath());
+  LegacyText::SetCodePage(settings.CodePage);
+  ModSongInfo::KeepTagCase = settings.KeepTagCase;
+  g_settings = &settings;
 
   try {
     QJsonValue result = command->run(args.mid(used));

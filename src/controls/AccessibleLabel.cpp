@@ -1,0 +1,3 @@
+#include "controls/AccessibleLabel.h"
+
+AccessibleLabel::AccessibleLabel(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StaticText) {}

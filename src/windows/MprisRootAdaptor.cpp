@@ -1,9 +1,0 @@
-#include "windows/MprisRootAdaptor.h"
-
-#include "windows/MprisPlayer.h"
-
-MprisRootAdaptor::MprisRootAdaptor(MprisPlayer* player) : QDBusAbstractAdaptor(player), m_player(player) {}
-
-QStringList MprisRootAdaptor::SupportedMimeTypes() const { return m_player->SupportedMimeTypes(); }
-void MprisRootAdaptor::Raise() { m_player->Raise(); }
-void MprisRootAdaptor::Quit() { m_player->Quit(); }
