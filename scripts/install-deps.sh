@@ -6,13 +6,13 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   clang-14 libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins qt6-wayland libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev
   libmpg123-dev libvorbis-dev libsndfile1-dev libsoxr-dev libsdl2-dev libfftw3-dev
   libtag1-dev libicu-dev libflac-dev libopencc-dev opencc libebur128-dev libuchardet-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fontconfig
-  xvfb xauth libxtst6
+  xvfb xauth openbox xdotool x11-xserver-utils x11-utils libxtst6
   sway wtype libwayland-dev
   at-spi2-core python3-pyatspi
   dbus-daemon dbus-bin playerctl strace dosfstools

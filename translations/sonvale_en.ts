@@ -64,6 +64,13 @@ Press “%1” to go back to the last complete backup, or “%2” to go on with
     </message>
 </context>
 <context>
+    <name>DesktopLyrics</name>
+    <message>
+        <source>桌面歌詞</source>
+        <translation>Desktop lyrics</translation>
+    </message>
+</context>
+<context>
     <name>LoudnessDialog</name>
     <message>
         <source>測量音量</source>
@@ -507,6 +514,58 @@ Press “%1” to go back to the last complete backup, or “%2” to go on with
     <message>
         <source>播放 &gt; %1</source>
         <translation>Playing &gt; %1</translation>
+    </message>
+    <message>
+        <source>重設時間</source>
+        <translation>Reset timing</translation>
+    </message>
+    <message>
+        <source>桌面歌詞</source>
+        <translation>Desktop lyrics</translation>
+    </message>
+    <message>
+        <source>解除鎖定桌面歌詞</source>
+        <translation>Unlock desktop lyrics</translation>
+    </message>
+    <message>
+        <source>顯示翻譯</source>
+        <translation>Show translations</translation>
+    </message>
+    <message>
+        <source>鎖定桌面歌詞</source>
+        <translation>Lock desktop lyrics</translation>
+    </message>
+    <message>
+        <source>字型放大</source>
+        <translation>Larger font</translation>
+    </message>
+    <message>
+        <source>字型縮小</source>
+        <translation>Smaller font</translation>
+    </message>
+    <message>
+        <source>配色</source>
+        <translation>Colours</translation>
+    </message>
+    <message>
+        <source>主題配色</source>
+        <translation>Theme colours</translation>
+    </message>
+    <message>
+        <source>藍白</source>
+        <translation>Blue and white</translation>
+    </message>
+    <message>
+        <source>金黃</source>
+        <translation>Gold</translation>
+    </message>
+    <message>
+        <source>雙行顯示</source>
+        <translation>Two lines</translation>
+    </message>
+    <message>
+        <source>關閉桌面歌詞</source>
+        <translation>Close desktop lyrics</translation>
     </message>
 </context>
 <context>

@@ -63,6 +63,13 @@ plays. With a player already running on the same data folder, the paths go to it
     </message>
 </context>
 <context>
+    <name>DesktopLyrics</name>
+    <message>
+        <source>桌面歌詞</source>
+        <translation>桌面歌词</translation>
+    </message>
+</context>
+<context>
     <name>LoudnessDialog</name>
     <message>
         <source>測量音量</source>
@@ -506,6 +513,58 @@ plays. With a player already running on the same data folder, the paths go to it
     <message>
         <source>播放 &gt; %1</source>
         <translation>播放 &gt; %1</translation>
+    </message>
+    <message>
+        <source>重設時間</source>
+        <translation>重设时间</translation>
+    </message>
+    <message>
+        <source>桌面歌詞</source>
+        <translation>桌面歌词</translation>
+    </message>
+    <message>
+        <source>解除鎖定桌面歌詞</source>
+        <translation>解除锁定桌面歌词</translation>
+    </message>
+    <message>
+        <source>顯示翻譯</source>
+        <translation>显示翻译</translation>
+    </message>
+    <message>
+        <source>鎖定桌面歌詞</source>
+        <translation>锁定桌面歌词</translation>
+    </message>
+    <message>
+        <source>字型放大</source>
+        <translation>字体放大</translation>
+    </message>
+    <message>
+        <source>字型縮小</source>
+        <translation>字体缩小</translation>
+    </message>
+    <message>
+        <source>配色</source>
+        <translation>配色</translation>
+    </message>
+    <message>
+        <source>主題配色</source>
+        <translation>主题配色</translation>
+    </message>
+    <message>
+        <source>藍白</source>
+        <translation>蓝白</translation>
+    </message>
+    <message>
+        <source>金黃</source>
+        <translation>金黄</translation>
+    </message>
+    <message>
+        <source>雙行顯示</source>
+        <translation>双行显示</translation>
+    </message>
+    <message>
+        <source>關閉桌面歌詞</source>
+        <translation>关闭桌面歌词</translation>
     </message>
 </context>
 <context>

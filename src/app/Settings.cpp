@@ -11,6 +11,17 @@
 
 namespace {
 
+// A line break would end the value in the file: the text before it is what is written.
+QString FirstLine(const QString& value) {
+  QString text = value;
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (text[i] == u'\r' || text[i] == u'\n') {
+      text.truncate(i);
+      break;
+    }
+  return text;
+}
+
 // Whole numbers are written as plain decimal digits, as the profile functions wrote them.
 QString NumberText(double d) {
   if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) return QString::number(qint64(d));
@@ -114,13 +125,7 @@ bool Settings::Set(double Settings::*member, double value) {
 bool Settings::Set(QString Settings::*member, const QString& value) {
   const Key* k = Find(member);
   if (!k) return false;
-  // A line break would end the value in the file: the text before it is what is written.
-  QString text = value;
-  for (qsizetype i = 0; i < text.size(); ++i)
-    if (text[i] == u'\r' || text[i] == u'\n') {
-      text.truncate(i);
-      break;
-    }
+  const QString text = FirstLine(value);
   // What is held is what a reader of the file gets back.
   const QString held = text.left(IniFile::kMaxValueLength);
   const bool changed = this->*member != held;
@@ -132,7 +137,16 @@ bool Settings::Set(QString Settings::*member, const QString& value) {
 
 bool Settings::Toggle(int Settings::*member) { return Set(member, this->*member == 1 ? 0 : 1); }
 
+bool Settings::SetSectionValue(const QString& Section, const QString& Key, const QString& text) {
+  if (Section.isEmpty() || Key.isEmpty()) return false;
+  return IniWrite(Section, Key, FirstLine(text));
+}
+
 bool Settings::IniWrite(const Key& key, const QString& text) {
+  return IniWrite(QLatin1String(key.section), QLatin1String(key.name), text);
+}
+
+bool Settings::IniWrite(const QString& section, const QString& name, const QString& text) {
   if (m_path.isEmpty()) return false;
   // The file is read again at each write: every line another key (or another program) put there
   // since is kept.
@@ -142,7 +156,7 @@ bool Settings::IniWrite(const Key& key, const QString& text) {
     m_keptDamaged = KeepDamaged();
     if (m_keptDamaged.isEmpty()) return false;  // never write over what could not be kept
   }
-  ini.SetValue(QLatin1String(key.section), QLatin1String(key.name), text);
+  ini.SetValue(section, name, text);
   return ini.Save(m_path);
 }
 

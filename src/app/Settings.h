@@ -38,7 +38,9 @@ class Settings : public QObject {
   // default, also for an empty value) tells it from each text's bytes; a code page name forces
   // that one ("CP" + number when the file gives a bare number).
   QString CodePage;
-  int KeepTagCase;  // 1: album, artist and title as the tags write them
+  int KeepTagCase;      // 1: album, artist and title as the tags write them
+  int ShowTranslation;  // 1: the translations of bilingual lyrics beneath their lines
+  int DesktopLyrics;    // 1: the desktop lyrics window open
   // The window's language: "auto" (the session's), "zh_TW", "zh_CN" or "en"; read at start.
   QString Language;
   // [Windows]: the window placement in twips, and 1 when the window was maximised over it.
@@ -82,6 +84,9 @@ class Settings : public QObject {
   // The text the file holds now for a key (Default when missing), read afresh; any section, so
   // that keys outside the table stay reachable.
   QString IniRead(const QString& Section, const QString& Key, const QString& Default) const;
+  // Writes one key of a section whose key names are made at run time (one per screen layout,
+  // say), outside the table: nothing is held or announced. Same rules as Set for the text.
+  bool SetSectionValue(const QString& Section, const QString& Key, const QString& text);
 
  signals:
   void Changed(const QString& key);
@@ -92,6 +97,7 @@ class Settings : public QObject {
   const Key* Find(QString Settings::*member) const;
   void Apply(const IniFile& ini);
   bool IniWrite(const Key& key, const QString& text);
+  bool IniWrite(const QString& section, const QString& name, const QString& text);
   QString KeepDamaged();
 
   QString m_path;
@@ -136,6 +142,13 @@ inline constexpr Settings::Key kSettingsTable[] = {
      .fallbackText = LegacyText::kCodePageAuto},
     {.section = "Setting", .name = "KeepTagCase", .whole = &Settings::KeepTagCase, .fallback = 1},
     {.section = "Setting", .name = "Language", .text = &Settings::Language, .fallbackText = "auto"},
+    {.section = "Setting",
+     .name = "ShowTranslation",
+     .whole = &Settings::ShowTranslation,
+     .fallback = 1,
+     .low = 0,
+     .high = 1},
+    {.section = "Setting", .name = "DesktopLyrics", .whole = &Settings::DesktopLyrics, .low = 0, .high = 1},
     {.section = "Windows", .name = "Width", .whole = &Settings::Width, .fallback = 3500},
     {.section = "Windows", .name = "Height", .whole = &Settings::Height, .fallback = 3500},
     {.section = "Windows",

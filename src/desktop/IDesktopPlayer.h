@@ -39,6 +39,8 @@ class IDesktopPlayer {
   virtual ItemPtr NowItem() const = 0;
   virtual bool SongOpen() const = 0;
   virtual int ActiveListCount() const = 0;
+  // The playing song's lyrics as plain text, each translation under its line; empty when none.
+  virtual QString LyricsText() const = 0;
 
   // `changed` runs whenever the song, state, mode or volume may have changed; `jumped` when the
   // position jumped (a seek, a repeat).

@@ -265,6 +265,9 @@ QVariantMap MprisPlayer::Metadata() {
   // desktop widgets compare the address as text. A name that is not UTF-8 keeps its bytes.
   const QString file = QDir::cleanPath(QFileInfo(e->File).absoluteFilePath());
   m.insert(QStringLiteral("xesam:url"), RawName::FileUrl(file));
+  // The lyrics the song shows, without their times.
+  if (const QString lyrics = m_window.LyricsText(); !lyrics.isEmpty())
+    m.insert(QStringLiteral("xesam:asText"), lyrics);
   const QString art = m_art.PictureUri(e->File);
   if (!art.isEmpty()) m.insert(QStringLiteral("mpris:artUrl"), art);
   return m;

@@ -9,4 +9,10 @@ QFont LyricFont() {
   return f;
 }
 
+QFont TranslationFont() {
+  QFont f(QStringLiteral("Tahoma"));
+  f.setPointSizeF(9);
+  return f;
+}
+
 }  // namespace modLrc

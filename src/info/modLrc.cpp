@@ -21,7 +21,9 @@ double LrcOffset = 0;
 QString LrcSource = QStringLiteral("none");
 int KaraOK = 0;
 int LrcTraditional = 0;
+int ShowTranslation = 1;
 bool LrcPlain = false;
+int LrcTranslationRows = 0;
 
 namespace {
 
@@ -134,6 +136,17 @@ void ToTraditional(LrcLine& line, const ChineseConverter& converter) {
   line.LyricText = shown;
 }
 
+// Beyond an hour an offset is damage, not timing: it is left out.
+constexpr double kMaxFileOffsetMs = 3600.0 * 1000.0;
+
+// "offset:+500" (any case, blanks allowed): the value in milliseconds.
+bool OffsetTag(const QString& tag, double& ms) {
+  const QString t = tag.trimmed();
+  if (!t.startsWith(QStringLiteral("offset:"), Qt::CaseInsensitive)) return false;
+  if (!ReadNumber(t.mid(7), ms) || std::abs(ms) > kMaxFileOffsetMs) ms = 0;
+  return true;
+}
+
 }  // namespace
 
 QString LrcPathOf(const QString& songFile) {
@@ -142,9 +155,12 @@ QString LrcPathOf(const QString& songFile) {
   return (dot > slash ? songFile.left(dot) : songFile) + QStringLiteral(".lrc");
 }
 
+int RowPitch() { return RowHeight + (ShowTranslation == 1 ? TranslationHeight * LrcTranslationRows : 0); }
+
 void ResetLrc() {
   LrcLines.clear();
   LrcPlain = false;
+  LrcTranslationRows = 0;
   LrcLastPos = 0;
   LrcCount = 0;
   LrcCurrent = 0;
@@ -172,7 +188,8 @@ namespace {
 struct Timeline {
   std::vector<LrcLine> lines;
   int count = 0;
-  bool plain = false;  // lines without times: a still text
+  bool plain = false;       // lines without times: a still text
+  int translationRows = 0;  // LrcTranslationRows once shown
 };
 
 void ParseInto(Timeline& t, const QString& line) {
@@ -189,15 +206,61 @@ void ParseInto(Timeline& t, const QString& line) {
   for (qsizetype i = 0; i < n; ++i) {
     QString tag = parts[i];
     tag.remove(u'[');
+    if (double ms; OffsetTag(tag, ms)) continue;
     const float time = LrcTimeOf(tag);
     if (std::nearbyint(time) == 0.0f && text.isEmpty()) continue;  // halves to even
     t.lines.resize(size_t(t.count));
-    LrcLine entry{text, time, {}};
+    LrcLine entry{text, time, {}, {}};
     if (text.contains(u'<')) ReadWords(entry);
     t.lines.push_back(std::move(entry));
     ++t.count;
   }
 }
+
+// Entries of equal time are one line: the original is the one with word times, else the first
+// with text (file order); the other texts are its translations, empty ones dropped.
+void PairTranslations(Timeline& t) {
+  std::vector<LrcLine>& lines = t.lines;
+  std::vector<LrcLine> paired;
+  paired.reserve(lines.size());
+  for (size_t i = 0; i < lines.size();) {
+    size_t j = i;
+    while (j < lines.size() && lines[j].StartTime == lines[i].StartTime) ++j;
+    size_t original = j;
+    for (size_t k = i; k < j && original == j; ++k)
+      if (!lines[k].Words.empty()) original = k;
+    for (size_t k = i; k < j && original == j; ++k)
+      if (!lines[k].LyricText.isEmpty()) original = k;
+    if (original == j) original = i;
+    LrcLine entry = std::move(lines[original]);
+    for (size_t k = i; k < j; ++k)
+      if (k != original && !lines[k].LyricText.isEmpty()) entry.Translations << lines[k].LyricText;
+    t.translationRows =
+        std::max(t.translationRows, std::min<int>(int(entry.Translations.size()), MaxTranslationRows));
+    paired.push_back(std::move(entry));
+    i = j;
+  }
+  lines = std::move(paired);
+  t.count = int(lines.size());
+}
+
+}  // namespace
+
+double FileOffsetMs(const QStringList& lines) {
+  double offset = 0;
+  for (const QString& line : lines) {
+    if (!line.contains(QStringLiteral("offset:"), Qt::CaseInsensitive)) continue;
+    const QStringList parts = line.split(u']');
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+      QString tag = parts[i];
+      tag.remove(u'[');
+      if (double ms; OffsetTag(tag, ms)) offset = ms;  // the last one holds
+    }
+  }
+  return offset;
+}
+
+namespace {
 
 // The sorted lines and their end marker; nothing when no line has text to show.
 std::optional<Timeline> ParseLines(const QStringList& lines) {
@@ -208,8 +271,16 @@ std::optional<Timeline> ParseLines(const QStringList& lines) {
   }
   if (t.count == 0) return std::nullopt;
   t.lines.resize(size_t(t.count));
+  if (const double ms = FileOffsetMs(lines); ms != 0) {
+    const float shift = float(ms / 1000.0);
+    for (LrcLine& l : t.lines) {
+      l.StartTime -= shift;
+      for (LrcWord& w : l.Words) w.StartTime -= shift;
+    }
+  }
   std::stable_sort(t.lines.begin(), t.lines.end(),
                    [](const LrcLine& a, const LrcLine& b) { return a.StartTime < b.StartTime; });
+  PairTranslations(t);
   const LrcLine& last = t.lines.back();
   if (!last.LyricText.isEmpty()) {
     float end;
@@ -217,7 +288,7 @@ std::optional<Timeline> ParseLines(const QStringList& lines) {
       end = 2.0f * last.StartTime - t.lines[size_t(t.count - 2)].StartTime;
     else
       end = float(double(last.StartTime) + LoneLineSeconds);
-    t.lines.push_back({QString(), end, {}});
+    t.lines.push_back({QString(), end, {}, {}});
   } else {
     --t.count;
   }
@@ -238,6 +309,7 @@ void Show(Timeline&& t) {
   LrcLines = std::move(t.lines);
   LrcCount = t.count;
   LrcPlain = t.plain;
+  LrcTranslationRows = t.translationRows;
   LrcLoaded = true;
 }
 
@@ -294,9 +366,9 @@ std::optional<Timeline> PlainLines(const QStringList& lines) {
   if (shown.isEmpty()) return std::nullopt;
   Timeline t;
   t.lines.reserve(size_t(shown.size()) + 1);
-  for (const QString& line : shown) t.lines.push_back({line, 0.0f, {}});
+  for (const QString& line : shown) t.lines.push_back({line, 0.0f, {}, {}});
   t.count = int(t.lines.size());
-  t.lines.push_back({QString(), 0.0f, {}});  // the end marker, as timed lyrics have
+  t.lines.push_back({QString(), 0.0f, {}, {}});  // the end marker, as timed lyrics have
   t.plain = true;
   return t;
 }
@@ -354,7 +426,11 @@ ReadLyrics::ReadLyrics(const QString& lrcPath, const QString& songFile, bool tra
   }
   if (t && traditional) {
     static const ChineseConverter converter(ChineseConverter::SimplifiedToTaiwan);
-    for (int i = 0; i < t->count; ++i) ToTraditional(t->lines[size_t(i)], converter);
+    for (int i = 0; i < t->count; ++i) {
+      LrcLine& line = t->lines[size_t(i)];
+      ToTraditional(line, converter);
+      for (QString& text : line.Translations) text = converter.Convert(text);
+    }
   }
   if (t) m_parsed = std::make_shared<Parsed>(Parsed{std::move(*t)});
 }
@@ -417,20 +493,27 @@ LrcLayout LayoutLrc(int areaWidth, int areaHeight) {
   LrcLayout l;
   l.panelTop = LrcPlain ? 0 : areaHeight;
   l.panelWidth = areaWidth;
-  l.panelHeight = RowHeight * LrcCount;
+  const int pitch = RowPitch();
+  l.panelHeight = pitch * LrcCount;
   const int rows = std::min<int>(LrcCount + 1, int(LrcLines.size()));
+  const bool translations = ShowTranslation == 1;
   l.rows.reserve(size_t(std::max(rows, 1)));
-  for (int i = 0; i < rows; ++i) l.rows.push_back({RowHeight * i, LrcLines[size_t(i)].LyricText});
-  if (l.rows.empty()) l.rows.push_back({0, QString()});  // row 0 always exists
+  for (int i = 0; i < rows; ++i) {
+    const LrcLine& line = LrcLines[size_t(i)];
+    l.rows.push_back({pitch * i, line.LyricText,
+                      translations ? line.Translations.mid(0, MaxTranslationRows) : QStringList()});
+  }
+  if (l.rows.empty()) l.rows.push_back({0, QString(), {}});  // row 0 always exists
   return l;
 }
 
 std::pair<int, int> WholeRows(int panelTop, int areaHeight, int rowCount) {
-  // Row i spans panelTop + RowHeight * i up to RowHeight further: in whole when it starts at or
-  // below 0 and ends at or above the area's bottom.
-  const int first = panelTop >= 0 ? 0 : (-panelTop + RowHeight - 1) / RowHeight;
+  // Row i spans panelTop + pitch * i up to pitch further: in whole when it starts at or below 0
+  // and ends at or above the area's bottom.
+  const int pitch = RowPitch();
+  const int first = panelTop >= 0 ? 0 : (-panelTop + pitch - 1) / pitch;
   const int room = areaHeight - panelTop;
-  const int last = room < RowHeight ? -1 : room / RowHeight - 1;
+  const int last = room < pitch ? -1 : room / pitch - 1;
   return {first, std::min(last, rowCount - 1)};
 }
 
@@ -475,8 +558,9 @@ std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
   f.endMarker = c >= LrcCount;
   const double d = f.endMarker ? EndMarkerSeconds : T(c + 1) - T(c);
   const double elapsed = d > 0 ? (pos - T(c)) / d : 0.0;
-  f.panelTop = areaHeight / 2.0 - double(RowHeight) * c - RowHeight * elapsed;
-  f.overlayTop = RowHeight * c;
+  const int pitch = RowPitch();
+  f.panelTop = areaHeight / 2.0 - double(pitch) * c - pitch * elapsed;
+  f.overlayTop = pitch * c;
   f.text = c < int(LrcLines.size()) ? LrcLines[size_t(c)].LyricText : QString();
   if (KaraokeOn()) {
     const double cx = measureWidth ? measureWidth(f.text) : 0.0;
@@ -502,10 +586,10 @@ double SecondsToNextMove(double pos, int areaWidth, const LrcFrame& frame,
   const double d = frame.endMarker ? EndMarkerSeconds : T(c + 1) - T(c);
   double next = frame.endMarker ? std::numeric_limits<double>::infinity() : T(c + 1) - pos;
   if (d > 0 && std::isfinite(d)) {
-    // The panel stands at the rounded top, which falls by RowHeight over the line: it moves when
-    // the top passes the next half pixel below it.
+    // The panel stands at the rounded top, which falls by a row's pitch over the line: it moves
+    // when the top passes the next half pixel below it.
     const double boundary = std::ceil(frame.panelTop - 0.5) - 0.5;
-    next = std::min(next, (frame.panelTop - boundary) / RowHeight * d);
+    next = std::min(next, (frame.panelTop - boundary) / RowPitch() * d);
     if (KaraokeOn()) {
       if (c < LrcCount && !LrcLines[size_t(c)].Words.empty()) return 0;
       // The sweep as ShowLrcAt draws it, before its width is held at 0: it grows 1.4 times the
@@ -527,6 +611,22 @@ std::optional<double> SeekTimeOfRow(int row) {
   return std::max(0.0, double(LrcLines[size_t(row)].StartTime) - LrcOffset);
 }
 
+double SweepFraction(const LrcFrame& frame, int areaWidth, double textWidth) {
+  if (frame.endMarker) return 0.0;
+  if (!KaraokeOn() || textWidth <= 0) return 1.0;
+  return std::clamp((frame.overlayWidth - (areaWidth - textWidth) / 2.0) / textWidth, 0.0, 1.0);
+}
+
+QString PlainText() {
+  if (!LrcLoaded) return QString();
+  QStringList out;
+  for (int i = 0; i < LrcCount && i < int(LrcLines.size()); ++i) {
+    out << LrcLines[size_t(i)].LyricText;
+    out << LrcLines[size_t(i)].Translations;
+  }
+  return out.join(u'\n');
+}
+
 void RunMenuCommand(int command) {
   switch (command) {
     case CmdKaraoke:
@@ -537,6 +637,9 @@ void RunMenuCommand(int command) {
       break;
     case CmdEarlier:
       LrcOffset += 0.5;
+      break;
+    case CmdResetShift:
+      LrcOffset = 0;
       break;
     default:
       break;

@@ -25,6 +25,8 @@ struct LrcLine {
   QString LyricText;
   float StartTime = 0.0f;      // seconds from the start of the file
   std::vector<LrcWord> Words;  // empty unless the line carries word times
+  // The other lines of the file at the same time: translations of LyricText, in file order.
+  QStringList Translations;
 };
 
 // Entries 0 .. LrcCount - 1 are the shown lines, sorted by time; entry LrcCount is the end
@@ -41,16 +43,27 @@ extern QString LrcSource;
 // How the lyrics are shown, as Setting.ini's KaraOK and LrcTraditional give them: 1 on.
 extern int KaraOK;
 extern int LrcTraditional;
+// 1: the translations of bilingual lyrics shown beneath their lines (Setting.ini's ShowTranslation).
+extern int ShowTranslation;
 // The loaded lyrics carry no times: their lines are a static text from the top of the song area,
 // never highlighted, scrolled only by the user. Every StartTime is 0 and no line is current.
 extern bool LrcPlain;
+// The most translations one line of the loaded lyrics carries, up to MaxTranslationRows.
+extern int LrcTranslationRows;
 
 constexpr int RowHeight = 20;
+// Each translation shown adds a row of this height beneath its line.
+constexpr int TranslationHeight = 16;
+constexpr int MaxTranslationRows = 2;
 // Rows that one notch of the mouse wheel scrolls plain lyrics by.
 constexpr int WheelRows = 3;
 // How long the only line of a one-line file lasts, and the duration the end marker scrolls by.
 constexpr double LoneLineSeconds = 10.0;
 constexpr double EndMarkerSeconds = 10.0;
+
+// From one line's top to the next: a row, and room for the translations while they are shown
+// ([Setting] ShowTranslation).
+int RowPitch();
 
 // The song's path with the extension of its last component replaced by ".lrc".
 QString LrcPathOf(const QString& songFile);
@@ -87,8 +100,12 @@ class ReadLyrics {
 // offset; false when there were none.
 bool ReloadLyrics();
 void ResetLrc();
-// Appends the entries of one line of the file.
+// Appends the entries of one line of the file. An "[offset:ms]" tag adds nothing: the load
+// applies it to every time of the file.
 void ParseLrcLine(const QString& line);
+// The milliseconds of the file's "[offset:...]" tags, 0 without one. Positive makes every line
+// come earlier.
+double FileOffsetMs(const QStringList& lines);
 // Seconds of one time tag's text ("01:23.45"); parts that are not numbers count nothing.
 float LrcTimeOf(const QString& tag);
 // Updates LrcCurrent for pos (seconds); false when no timed lyrics are loaded. The caller passes
@@ -98,6 +115,7 @@ bool FindLrcLine(double pos, bool& restart);
 struct LrcRow {
   int top = 0;
   QString text;
+  QStringList translations;  // empty while translations are not shown
 };
 // The panel placed just below the visible part of the song area (plain lyrics: at its top), one
 // row per entry (the end marker's row included, outside the panel's height).
@@ -132,7 +150,7 @@ std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
                                   const std::function<double(const QString&)>& measureLyricWidth = {});
 
 // The playback seconds from `pos` until the frame that ShowLrcAt gave for `pos` (and `areaWidth`) next moves
-// a pixel: the panel's scroll (RowHeight pixels over the line) or the next line, and in karaoke mode the
+// a pixel: the panel's scroll (a row's pitch over the line) or the next line, and in karaoke mode the
 // sweep (0 for a line with word times, whose words sweep at their own pace).
 double SecondsToNextMove(double pos, int areaWidth, const LrcFrame& frame,
                          const std::function<double(const QString&)>& measureWidth);
@@ -142,9 +160,19 @@ double SecondsToNextMove(double pos, int areaWidth, const LrcFrame& frame,
 // is not a line, and for plain lyrics.
 std::optional<double> SeekTimeOfRow(int row);
 
+// How much of the text of `frame` (its width `textWidth` in the font the panel draws it in, centred
+// across `areaWidth`) the highlight covers, 0 to 1: the same sweep drawn elsewhere at another
+// size covers the same part of the line.
+double SweepFraction(const LrcFrame& frame, int areaWidth, double textWidth);
+
+// The lyrics as plain text: one line per entry, its translations beneath it; empty when none are
+// loaded.
+QString PlainText();
+
 // The lyric menu: 1 toggles karaoke mode (KaraOK; the caller stores it), 2 makes the lyrics
-// come half a second later, 3 half a second earlier. Other numbers change nothing.
-enum LrcMenuCommand { CmdKaraoke = 1, CmdLater = 2, CmdEarlier = 3 };
+// come half a second later, 3 half a second earlier, 4 takes the song's shift away. Other
+// numbers change nothing.
+enum LrcMenuCommand { CmdKaraoke = 1, CmdLater = 2, CmdEarlier = 3, CmdResetShift = 4 };
 void RunMenuCommand(int command);
 bool KaraokeOn();
 

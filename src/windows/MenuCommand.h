@@ -14,6 +14,11 @@ enum : int {
   Spectrum = 5,       // Vis
   LyricsTraditional = 20,
   KeepTagCase = 21,
+  ShowTranslation = 22,
+  // 桌面歌詞 and 解除鎖定桌面歌詞: the same identifiers in the main, tray and lyric menus, clear of
+  // every range of the three.
+  DesktopLyrics = 23,
+  UnlockDesktopLyrics = 24,
   Undo = 30,        // 復原: the last removal taken back
   OnOffFirst = 40,  // the on/off playback options, in the order of their table
   OnOffEnd = 60,

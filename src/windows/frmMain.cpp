@@ -31,6 +31,7 @@
 #include "audio/ModBass.h"
 #include "controls/AccessibleFactory.h"
 #include "controls/AppIcon.h"
+#include "controls/DesktopLyrics.h"
 #include "controls/LyricAnnouncer.h"
 #include "controls/ModMenu.h"
 #include "controls/ModTextMove.h"
@@ -43,6 +44,7 @@
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
 #include "info/LyricFont.h"
+#include "info/LyricShifts.h"
 #include "info/ModSongInfo.h"
 #include "info/modLrc.h"
 #include "model/clsItem.h"
@@ -78,6 +80,8 @@ QString WatchedPath(const DataFolders& folders) {
 }
 constexpr std::uint32_t kLrcBack = ModTheme::kPanel;
 constexpr std::uint32_t kDimText = 0x666666;
+// Translations beneath a lyric line: the rows' white, dimmed.
+const QColor kTranslationText(170, 170, 170);
 
 QFont LyricFont() { return modLrc::LyricFont(); }
 
@@ -118,7 +122,7 @@ class LrcOverlay : public QWidget {
     if (pressed) pressed(e->button() == Qt::RightButton ? 2 : e->button() == Qt::LeftButton ? 1 : 4);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && doubleClicked) doubleClicked(y() / modLrc::RowHeight);
+    if (e->button() == Qt::LeftButton && doubleClicked) doubleClicked(y() / modLrc::RowPitch());
   }
 };
 
@@ -149,14 +153,26 @@ class LrcPanel : public QWidget {
     p.setFont(LyricFont());
     p.setPen(QColor(255, 255, 255));
     m_drawn = WholeRows();
-    const int first = std::max({0, e->rect().top() / modLrc::RowHeight, m_drawn.first});
-    const int last = std::min({int(rows.size()) - 1, e->rect().bottom() / modLrc::RowHeight, m_drawn.second});
-    for (int i = first; i <= last; ++i)
+    const int pitch = modLrc::RowPitch();
+    const int first = std::max({0, e->rect().top() / pitch, m_drawn.first});
+    const int last = std::min({int(rows.size()) - 1, e->rect().bottom() / pitch, m_drawn.second});
+    bool translations = false;
+    for (int i = first; i <= last; ++i) {
       ModTheme::DrawTextInBox(p, rows[i].text, 0, rows[i].top, width(), modLrc::RowHeight, TextFlags::Center);
+      translations = translations || !rows[i].translations.isEmpty();
+    }
+    if (!translations) return;
+    p.setFont(modLrc::TranslationFont());
+    p.setPen(kTranslationText);
+    for (int i = first; i <= last; ++i)
+      for (int k = 0; k < int(rows[i].translations.size()); ++k)
+        ModTheme::DrawTextInBox(p, rows[i].translations[k], 0,
+                                rows[i].top + modLrc::RowHeight + k * modLrc::TranslationHeight, width(),
+                                modLrc::TranslationHeight, TextFlags::Center);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && doubleClicked && e->position().y() >= 0)
-      doubleClicked(int(e->position().y()) / modLrc::RowHeight);
+      doubleClicked(int(e->position().y()) / modLrc::RowPitch());
   }
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::RightButton) rightPressServed = false;
@@ -198,6 +214,7 @@ void frmMain::ApplySettings() {
   LegacyText::SetCodePage(m_settings.CodePage);
   modLrc::KaraOK = m_settings.KaraOK;
   modLrc::LrcTraditional = m_settings.LrcTraditional;
+  modLrc::ShowTranslation = m_settings.ShowTranslation;
   ModSongInfo::KeepTagCase = m_settings.KeepTagCase;
   m_audio.GainMode = m_settings.ReplayGain;
   m_audio.GainPreamp = m_settings.ReplayGainPreamp;
@@ -243,17 +260,22 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, std::unique_ptr
   ModBass::LoadPlugins(m_folders.pluginFolders());
   ModEqualizer::SetStoreHook([this](int entry) { m_settings.Set(&Settings::IndexEQ, entry); });
   ModEqualizer::Install();
+  m_shifts = std::make_unique<LyricShifts>(m_folders.dataFolder() + QStringLiteral("/") +
+                                           QString::fromLatin1(LyricShifts::kFileName));
   m_lyrics = std::make_unique<LyricsReader>(
       [this] {
         HideAlbumArt();
+        KeepSongShift();
         LoadLyricsPanel();
         if (m_tmrSong.isActive() && !modLrc::LrcPlain) m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
+        emit PlayerChanged();  // the desktop's copy of the lyrics
       },
       [] { return StreamActive(); });
   ModBass::Hooks().loadLyrics = [this](const QString& path, const QString& song) {
     m_lyricPath = path;
     m_lyricSong = song;
     m_lyrics->Read(path, song, m_encodingChoices.Choice(song));
+    KeepSongShift();
     LoadLyricsPanel();
   };
   ModBass::Hooks().setSeekMax = [this](double seconds) { m_sliderH->SetMAX(seconds); };
@@ -301,6 +323,7 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, std::unique_ptr
   RestoreWindowPlacement();
   ModTextMove::ResetCaptions();
   ShowIdle();
+  if (m_settings.DesktopLyrics == 1) CreateDesktopLyrics();
   RestoreResume();
   SetupAutoSave(found);
   m_folderSync = std::make_unique<FolderSync>(
@@ -690,6 +713,7 @@ void frmMain::ShowIdle() {
   m_cmd[1]->hide();
   m_tmrSong.stop();
   m_tmrLyrics.stop();
+  if (m_desktop) m_desktop->hide();  // stopped: nothing to show on the desktop
   m_sliderH->SetEnabled(false);
   m_sliderH->SetEnabledVis(false);
   m_sliderH->SetValue(0);
@@ -777,6 +801,7 @@ void frmMain::StartPlaybackTimers() {
     m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
   else
     m_tmrLyrics.stop();
+  UpdateDesktopLyrics();
 }
 
 void frmMain::WakeSongTimer() {
@@ -1102,7 +1127,9 @@ void frmMain::PrepareFollowing(AudioLibrary::Handle stream, double pos) {
 }
 
 void frmMain::tmrLyrics_Timer() {
-  if (!PlaybackClock::LyricsTickRuns(StreamActive(), isVisible() && !isMinimized(), m_playingCue,
+  // The desktop lyrics are there for a player in the tray as well.
+  const bool desktop = m_desktop && m_desktop->isVisible();
+  if (!PlaybackClock::LyricsTickRuns(StreamActive(), (isVisible() && !isMinimized()) || desktop, m_playingCue,
                                      modLrc::LrcLoaded))
     return;
   ShowLyricsFrame();
@@ -1120,6 +1147,7 @@ void frmMain::ShowLyricsFrame() {
   const auto measure = [](const QString& t) { return metrics.horizontalAdvance(t); };
   const auto frame = modLrc::ShowLrcAt(pos, m_picSong->width(), m_picSong->height(), measure,
                                        [](const QString& t) { return lyricMetrics.horizontalAdvance(t); });
+  UpdateDesktopLyrics(frame ? &*frame : nullptr);
   // The tick sleeps until the lyrics next move: before the first line, until it begins.
   if (!frame) {
     const std::optional<double> first = modLrc::SeekTimeOfRow(0);
@@ -1147,6 +1175,7 @@ void frmMain::ShowLyricsFrame() {
 }
 
 void frmMain::LoadLyricsPanel() {
+  m_sweepLine = nullptr;  // new lines, perhaps where the old ones were
   if (!modLrc::LrcLoaded) {
     m_fraLrc->hide();
     return;
@@ -1183,10 +1212,36 @@ void frmMain::LyricMouse(int button) {
                    modLrc::KaraokeOn() ? ModMenu::MF_CHECKED : 0, modLrc::CmdKaraoke);
   ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "延遲半秒"), 0, modLrc::CmdLater);
   ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "提前半秒"), 0, modLrc::CmdEarlier);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "重設時間"),
+                   modLrc::LrcOffset == 0 ? ModMenu::MF_GRAYED : 0, modLrc::CmdResetShift);
+  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "桌面歌詞"), m_desktop ? ModMenu::MF_CHECKED : 0,
+                   kDesktopLyricsId, QKeySequence(Qt::CTRL | Qt::Key_L));
+  // Locked, the desktop lyrics take no click of their own: they are unlocked from here or the tray.
+  if (m_desktop && m_desktop->Locked())
+    ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "解除鎖定桌面歌詞"), 0, kUnlockDesktopLyricsId);
   const int id = ModMenu::MenuShow(this);
   ModMenu::MenuDestroy();
+  if (id == kDesktopLyricsId) {
+    ToggleDesktopLyrics();
+    return;
+  }
+  if (id == kUnlockDesktopLyricsId) {
+    SetDesktopLyricsLocked(false);
+    return;
+  }
   modLrc::RunMenuCommand(id);
   if (id == modLrc::CmdKaraoke) m_settings.Set(&Settings::KaraOK, modLrc::KaraOK);
+  if (id == modLrc::CmdLater || id == modLrc::CmdEarlier || id == modLrc::CmdResetShift) KeepLyricShift();
+}
+
+void frmMain::KeepSongShift() {
+  if (modLrc::LrcLoaded && !m_lyricSong.isEmpty()) modLrc::LrcOffset = m_shifts->ShiftOf(m_lyricSong);
+}
+
+void frmMain::KeepLyricShift() {
+  if (m_shifts && !m_lyricSong.isEmpty()) m_shifts->SetShift(m_lyricSong, modLrc::LrcOffset);
+  ShowLyricsFrame();  // paused, the shift shows at once
 }
 
 void frmMain::LyricDoubleClick(int row) {
@@ -1208,6 +1263,8 @@ int frmMain::ActiveListCount() const {
   return page ? page->Core().List.ListCount() : 0;
 }
 
+QString frmMain::LyricsText() const { return modLrc::PlainText(); }
+
 void frmMain::ShowInformation(const QString& text) { frmMainDialogs::Information(this, text); }
 
 bool frmMain::LyricsLoaded() const { return modLrc::LrcLoaded; }
@@ -1218,6 +1275,7 @@ void frmMain::ChooseEncoding(const QString& file, const QString& encoding) {
   m_encodingChoices.SetChoice(file, encoding);
   if (file != m_lyricSong) return;
   m_lyrics->Read(m_lyricPath, m_lyricSong, m_encodingChoices.Choice(file));
+  KeepSongShift();
   LoadLyricsPanel();
 }
 
@@ -1372,6 +1430,10 @@ bool frmMain::WindowKey(QWidget* receiver, QKeyEvent* e) {
     case Qt::Key_F:
       if (mods != Qt::ControlModifier) return false;
       m_txtSearch->Edit()->setFocus(Qt::ShortcutFocusReason);  // from the keyboard: marked
+      return true;
+    case Qt::Key_L:
+      if (mods != Qt::ControlModifier) return false;
+      ToggleDesktopLyrics();
       return true;
     default:
       return false;

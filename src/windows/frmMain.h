@@ -25,6 +25,7 @@
 #include "storage/EncodingChoices.h"
 #include "windows/IMainWindow.h"
 #include "windows/LoudnessDialog.h"
+#include "windows/MenuCommand.h"
 
 class PictureBox;
 class clsProgress;
@@ -41,6 +42,12 @@ struct Startup;
 class QDBusServiceWatcher;
 class QKeyEvent;
 class WindowMoveStarter;
+class DesktopLyrics;
+class LyricShifts;
+namespace modLrc {
+struct LrcFrame;
+struct LrcLine;
+}  // namespace modLrc
 class KeyboardPath;
 class LyricAnnouncer;
 
@@ -117,6 +124,20 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   void SaveTab(int tab);
   void BeginRename(int tab);
 
+  // --- desktop lyrics ---
+  // The menu item that opens and closes them, in every menu that has it.
+  static constexpr int kDesktopLyricsId = MenuCommand::DesktopLyrics;
+  // The item that unlocks them (shown while they are locked).
+  static constexpr int kUnlockDesktopLyricsId = MenuCommand::UnlockDesktopLyrics;
+  // Opens or closes the desktop lyrics window (kept in [Setting] DesktopLyrics).
+  void ToggleDesktopLyrics();
+  void SetDesktopLyricsLocked(bool locked);
+  void ShowDesktopLyricsMenu(const QPoint& globalPos);
+  // The window follows the screens: its place for the new layout, or kept on a screen that is
+  // there. `screens` are the available areas, the primary first.
+  void ScreensChanged(const QList<QRect>& screens);
+  DesktopLyrics* DesktopLyricsWindow() const { return m_desktop.get(); }
+
   // --- ticks ---
   void tmrSong_Timer();
   void tmrLyrics_Timer();
@@ -172,6 +193,7 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   double TrackLength() const override;    // seconds; 0 when nothing plays
   ItemPtr NowItem() const override { return m_nowItem; }
   int ActiveListCount() const override;
+  QString LyricsText() const override;
   void Play() override;
   void Pause() override;
   void Stop() override;
@@ -234,6 +256,16 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   void ShowLyricsFrame();
   void LyricMouse(int button);
   void LyricDoubleClick(int row);
+  // The song's lyric shift is the one the user left it with.
+  void KeepLyricShift();
+  // Lyrics just shown take the shift the user gave their song.
+  void KeepSongShift();
+  // What the desktop lyrics show for the playing song: the line at `frame` (nothing: before
+  // the first line), or the song's text without timed lyrics; hidden when nothing plays.
+  void UpdateDesktopLyrics(const modLrc::LrcFrame* frame = nullptr);
+  void CreateDesktopLyrics();
+  void SaveDesktopPlace();
+  QList<QRect> ScreenAreas() const;
   void Form_Unload();
   // `found`: what the start-up read from the database file.
   void SetupAutoSave(const ModDatabase::Startup& found);
@@ -302,4 +334,10 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   QRect m_normalGeometry;                // the last normal-state geometry, kept for a save from the tray
   FolderPictureCache m_folderPictures;
   SeekBarText m_seekText;
+  std::unique_ptr<LyricShifts> m_shifts;
+  std::unique_ptr<DesktopLyrics> m_desktop;
+  QString m_desktopLayout;  // the screen layout the window's place belongs to
+  // The current line's width in the lyric font, measured once per line rather than per tick.
+  const modLrc::LrcLine* m_sweepLine = nullptr;
+  double m_sweepLineWidth = 0;
 };

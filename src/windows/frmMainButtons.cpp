@@ -12,6 +12,7 @@
 #include "app/SaveName.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
+#include "controls/DesktopLyrics.h"
 #include "controls/ModMenu.h"
 #include "controls/ModTheme.h"
 #include "controls/PictureBox.h"
@@ -266,6 +267,9 @@ void frmMain::ShowMainMenu() {
                    active && active->Core().UndoCount() > 0 ? 0 : ModMenu::MF_GRAYED, MenuCommand::Undo,
                    QKeySequence(Qt::CTRL | Qt::Key_Z));
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "桌面歌詞"),
+                   DesktopLyricsWindow() ? ModMenu::MF_CHECKED : 0, MenuCommand::DesktopLyrics,
+                   QKeySequence(Qt::CTRL | Qt::Key_L));
   ModMenu::MenuAddSubmenu(QCoreApplication::translate("frmMain", "選項"));
   ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "播放時顯示桌面通知"),
                             m_settings.MSN == 1 ? ModMenu::MF_CHECKED : 0, MenuCommand::Notifications);
@@ -274,6 +278,9 @@ void frmMain::ShowMainMenu() {
   ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "歌詞轉為繁體"),
                             m_settings.LrcTraditional == 1 ? ModMenu::MF_CHECKED : 0,
                             MenuCommand::LyricsTraditional);
+  ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "顯示翻譯"),
+                            m_settings.ShowTranslation == 1 ? ModMenu::MF_CHECKED : 0,
+                            MenuCommand::ShowTranslation);
   ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "保留標籤的大小寫"),
                             m_settings.KeepTagCase == 1 ? ModMenu::MF_CHECKED : 0, MenuCommand::KeepTagCase);
   const QStringList devices = AudioLibrary::OutputDevices();
@@ -311,6 +318,14 @@ void frmMain::ShowMainMenu() {
       m_settings.Toggle(&Settings::LrcTraditional);
       if (modLrc::ReloadLyrics()) LoadLyricsPanel();
       break;
+    case MenuCommand::DesktopLyrics:
+      ToggleDesktopLyrics();
+      break;
+    case MenuCommand::ShowTranslation:
+      m_settings.Toggle(&Settings::ShowTranslation);
+      LayoutLyrics();
+      UpdateDesktopLyrics();
+      break;
     case MenuCommand::KeepTagCase:
       m_settings.Toggle(&Settings::KeepTagCase);
       ReadDetailsAgain(*m_playList);
@@ -336,6 +351,12 @@ void frmMain::ShowTrayMenu() {
   for (int i = 0; i < 5; ++i)
     ModMenu::MenuAdd(QCoreApplication::translate("frmMain", items[i]), 0, MenuCommand::TrayStop + i);
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "桌面歌詞"),
+                   DesktopLyricsWindow() ? ModMenu::MF_CHECKED : 0, MenuCommand::DesktopLyrics);
+  if (DesktopLyricsWindow() && DesktopLyricsWindow()->Locked())
+    ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "解除鎖定桌面歌詞"), 0,
+                     MenuCommand::UnlockDesktopLyrics);
+  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
   ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "顯示視窗"), 0, MenuCommand::TrayShowWindow);
   ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "結束"), 0, MenuCommand::TrayExit);
   const int id = ModMenu::MenuShow(this);
@@ -346,6 +367,12 @@ void frmMain::ShowTrayMenu() {
     return;
   }
   switch (id) {
+    case MenuCommand::DesktopLyrics:
+      ToggleDesktopLyrics();
+      break;
+    case MenuCommand::UnlockDesktopLyrics:
+      SetDesktopLyricsLocked(false);
+      break;
     case MenuCommand::TrayStop:
       cmdPlay_Click(MainButton::Stop);
       break;

@@ -96,6 +96,12 @@ TEST_F(SettingsFile, WritesChangeOneLineAndKeepTheRest) {
          s.Set(&Settings::ResumeByte, 1764000.0);
        },
        "[Setting]\r\nReplayGainPreamp=2.5\r\nResumeByte=1764000\r\n"},
+      {"a key named at run time, in a section of its own", "[Setting]\r\nVis=1\r\n[DesktopLyrics]\r\nA=1\r\n",
+       [](Settings& s) {
+         s.SetSectionValue("DesktopLyrics", "1920x1080", "10,20\n[Setting]\nVis=0");
+         s.SetSectionValue("DesktopLyrics", "A", "2");
+       },
+       "[Setting]\r\nVis=1\r\n[DesktopLyrics]\r\nA=2\r\n1920x1080=10,20\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -51,6 +51,7 @@ struct FakePlayer : IDesktopPlayer {
   ItemPtr NowItem() const override { return now; }
   bool SongOpen() const override { return now != nullptr; }
   int ActiveListCount() const override { return listCount; }
+  QString LyricsText() const override { return QString(); }
   void FollowChanges(std::function<void()> c, std::function<void()> j) override {
     changed = std::move(c);
     jumped = std::move(j);

@@ -67,6 +67,18 @@ TEST_F(Mpris, IdentityStatusAndMetadataOfThePlayingSong) {
     EXPECT_TRUE(root.contains(want)) << want << "\n" << qPrintable(root);
 }
 
+// The song's lyrics reach the desktop as plain text: no times, each translation under its line.
+TEST_F(Mpris, LyricsAsPlainText) {
+  EXPECT_EQ(Meta("xesam:asText"), "");  // the first song has none
+  QFile lrc(root + "/music/02 beta.lrc");
+  ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
+  lrc.write("[ti:beta]\n[00:01.00]\xe4\xbd\xa0\xe5\xa5\xbd\n[00:01.00]Hello\n[00:03.00]second\n");
+  lrc.close();
+  Ctl({"next"});
+  ASSERT_TRUE(WaitFor("metadata xesam:title", "02 beta"));
+  EXPECT_EQ(Meta("xesam:asText"), QString::fromUtf8("你好\nHello\nsecond"));
+}
+
 TEST_F(Mpris, NextPreviousPauseAndPlayRunTheButtons) {
   const QString firstId = Meta("mpris:trackid");
   Ctl({"next"});

@@ -1,6 +1,7 @@
 // Lyrics from a song's tags, word-timed lines, and the Traditional display of lyrics.
 
 #include <gtest/gtest.h>
+#include <taglib/vorbisfile.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -167,3 +168,28 @@ TEST(LrcTraditional, ShownTextsConvertAndWordsKeepTheirPlaces) {
 }
 
 }  // namespace
+
+// Bilingual lyrics in a tag pair as a file's do, and the Traditional display converts the
+// translations as well.
+TEST(TagLyrics, BilingualTagLyricsPairAndConvertBoth) {
+  QTemporaryDir dir;
+  const QString song = dir.filePath("two.ogg");
+  ASSERT_TRUE(QFile::copy(kLyrics + "lyrics.ogg", song));
+  QFile::setPermissions(song, QFile::ReadOwner | QFile::WriteOwner);
+  {
+    TagLib::Ogg::Vorbis::File f(song.toLocal8Bit().constData());
+    ASSERT_TRUE(f.isValid());
+    f.tag()->removeFields("UNSYNCEDLYRICS");
+    f.tag()->addField(
+        "LYRICS", TagLib::String("[00:01]简体\n[00:01]汉字翻译\n[00:03]end\n", TagLib::String::UTF8), true);
+    ASSERT_TRUE(f.save());
+  }
+  const int saved = modLrc::LrcTraditional;
+  modLrc::LrcTraditional = 1;
+  ASSERT_TRUE(Load(song));
+  EXPECT_EQ(modLrc::LrcSource.toStdString(), "vorbis");
+  ASSERT_EQ(modLrc::LrcCount, 2);
+  EXPECT_EQ(modLrc::LrcLines[0].LyricText, QString::fromUtf8("簡體"));
+  EXPECT_EQ(modLrc::LrcLines[0].Translations, QStringList{QString::fromUtf8("漢字翻譯")});
+  modLrc::LrcTraditional = saved;
+}

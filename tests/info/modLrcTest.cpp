@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <tuple>
 
 #include "info/modLrc.h"
 
@@ -58,15 +59,16 @@ TEST(LrcLoad, EndMarkerAndKeptEntries) {
     QStringList lines;
     TL expected;
   } cases[] = {
-      // Equal times keep the file's order.
-      {{"[00:02]a", "[00:01]b", "[00:02]c", "[00:03]"}, {{"b", 1}, {"a", 2}, {"c", 2}, {"", 3}}},
+      // Equal times are one line (the first in the file; the others are its translations).
+      {{"[00:02]a", "[00:01]b", "[00:02]c", "[00:03]"}, {{"b", 1}, {"a", 2}, {"", 3}}},
       // The last line lasts as long as the one before it.
       {{"[00:01]a", "[00:04]b"}, {{"a", 1}, {"b", 4}, {"", 7}}},
       // A lone line lasts ten seconds.
       {{"[00:05]only"}, {{"only", 5}, {"", 15}}},
       // 0.4 s rounds to 0: dropped without text, kept with it.
       {{"[00:00.40]x", "  [00:02]y  "}, {{"x", 0.4f}, {"y", 2}, {"", 3.6f}}},
-      {{"[offset:+500]", "[00:01]a"}, {{"a", 1}, {"", 500}}},
+      // An offset tag is no line: it moves every time, positive earlier.
+      {{"[offset:+500]", "[00:01]a", "[00:02]b"}, {{"a", 0.5f}, {"b", 1.5f}, {"", 2.5f}}},
       {{"[00:01]\ta\r", "no bracket", "plain] text"}, {{"a", 1}, {"", 11}}},
   };
   for (const auto& c : cases) {
@@ -210,6 +212,9 @@ TEST(LrcMenu, OffsetAccumulatesUntilTheNextLoadAndKaraokeToggles) {
   EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 0.5);
   modLrc::LoadLrcLines({"[00:01]a"});
   EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 0.0);
+  modLrc::RunMenuCommand(modLrc::CmdLater);
+  modLrc::RunMenuCommand(modLrc::CmdResetShift);
+  EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 0.0);
 
   modLrc::KaraOK = 0;
   modLrc::RunMenuCommand(modLrc::CmdKaraoke);
@@ -233,12 +238,107 @@ TEST(LrcBadInput, HugeAndHostileFilesLoadWithoutHarm) {
   ASSERT_TRUE(modLrc::LoadLrcLines({ten + "chorus"}));
   EXPECT_EQ(modLrc::LrcCount, 10);
 
+  // An offset of days is damage: left out, the lines keep their times.
   ASSERT_TRUE(modLrc::LoadLrcLines({"[offset:-999999999]", "[00:01]a", "[00:02]b"}));
-  EXPECT_EQ(Timeline(), (TL{{"", -999999999.0f}, {"a", 1}, {"b", 2}, {"", 3}}));
+  EXPECT_EQ(Timeline(), (TL{{"a", 1}, {"b", 2}, {"", 3}}));
   restart = false;
   EXPECT_TRUE(modLrc::FindLrcLine(1.5, restart));
-  EXPECT_EQ(modLrc::LrcCurrent, 1);
+  EXPECT_EQ(modLrc::LrcCurrent, 0);
   EXPECT_TRUE(modLrc::ShowLrcAt(1.5, 300, 200, nullptr).has_value());
+}
+
+// Bilingual files: the lines of one time are one entry, the original first, the others beneath it.
+TEST(LrcBilingual, LinesOfOneTimeAreALineAndItsTranslations) {
+  using Entry = std::tuple<std::string, float, std::vector<std::string>>;
+  auto entries = [] {
+    std::vector<Entry> out;
+    for (int i = 0; i < modLrc::LrcCount; ++i) {
+      const modLrc::LrcLine& l = modLrc::LrcLines[size_t(i)];
+      std::vector<std::string> t;
+      for (const QString& x : l.Translations) t.push_back(x.toStdString());
+      out.emplace_back(l.LyricText.toStdString(), l.StartTime, t);
+    }
+    return out;
+  };
+  const struct {
+    const char* name;
+    QStringList lines;
+    std::vector<Entry> expected;
+  } cases[] = {
+      {"same stamp",
+       {"[00:01]你好", "[00:01]Hello", "[00:03]再見", "[00:03]Bye"},
+       {{"你好", 1, {"Hello"}}, {"再見", 3, {"Bye"}}}},
+      {"several stamps on one line",
+       {"[00:01][00:05]副歌", "[00:01][00:05]Chorus", "[00:03]主歌"},
+       {{"副歌", 1, {"Chorus"}}, {"主歌", 3, {}}, {"副歌", 5, {"Chorus"}}}},
+      // The line sung word by word is the original, wherever its translation stands.
+      {"translation before its original",
+       {"[00:01]Hello", "[00:01]<00:01>你<00:01.5>好", "[00:02]end"},
+       {{"你好", 1, {"Hello"}}, {"end", 2, {}}}},
+      {"empty translation",
+       {"[00:01]你好", "[00:01]", "[00:02]", "[00:02]再見", "[00:04]"},
+       {{"你好", 1, {}}, {"再見", 2, {}}}},
+      {"two translations", {"[00:01]a", "[00:01]b", "[00:01]c"}, {{"a", 1, {"b", "c"}}}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(modLrc::LoadLrcLines(c.lines)) << c.name;
+    EXPECT_EQ(entries(), c.expected) << c.name;
+  }
+  // The highlight follows the originals only: a line and its translation are one current line.
+  ASSERT_TRUE(modLrc::LoadLrcLines({"[00:01]a", "[00:01]A", "[00:03]b", "[00:03]B", "[00:05]"}));
+  bool restart = false;
+  ASSERT_TRUE(modLrc::FindLrcLine(3.5, restart));
+  EXPECT_EQ(modLrc::LrcCurrent, 1);
+  EXPECT_EQ(modLrc::SeekTimeOfRow(1), 3.0);
+  EXPECT_EQ(modLrc::PlainText().toStdString(), "a\nA\nb\nB");
+}
+
+TEST(LrcBilingual, TranslationRowsWidenThePitchWhileShown) {
+  const int saved = modLrc::ShowTranslation;
+  ASSERT_TRUE(modLrc::LoadLrcLines({"[00:01]a", "[00:01]A", "[00:03]b", "[00:05]"}));
+  modLrc::ShowTranslation = 1;
+  const int pitch = modLrc::RowHeight + modLrc::TranslationHeight;
+  EXPECT_EQ(modLrc::RowPitch(), pitch);
+  modLrc::LrcLayout l = modLrc::LayoutLrc(300, 200);
+  EXPECT_EQ(l.panelHeight, 2 * pitch);
+  EXPECT_EQ(l.rows[1].top, pitch);
+  EXPECT_EQ(l.rows[0].translations, QStringList{"A"});
+  // Halfway through the second line the panel has glided half a pitch; the highlight covers the
+  // original's row only.
+  const auto f = modLrc::ShowLrcAt(4.0, 300, 200, nullptr);
+  ASSERT_TRUE(f);
+  EXPECT_DOUBLE_EQ(f->panelTop, 100.0 - pitch - pitch * 0.5);
+  EXPECT_EQ(f->overlayTop, pitch);
+  EXPECT_EQ(f->overlayHeight, modLrc::RowHeight);
+  EXPECT_EQ(modLrc::WholeRows(0, 2 * pitch - 1, 2), std::make_pair(0, 0));
+  // The tick wakes when the panel next moves a pixel: half a pixel of a pitch-high glide over 2 s.
+  EXPECT_NEAR(modLrc::SecondsToNextMove(4.0, 300, *f, nullptr), 0.5 / pitch * 2.0, 1e-9);
+
+  modLrc::ShowTranslation = 0;
+  EXPECT_EQ(modLrc::RowPitch(), modLrc::RowHeight);
+  l = modLrc::LayoutLrc(300, 200);
+  EXPECT_TRUE(l.rows[0].translations.isEmpty());
+  EXPECT_EQ(l.rows[1].top, modLrc::RowHeight);
+  modLrc::ShowTranslation = saved;
+}
+
+TEST(LrcOffset, FileOffsetFollowsTheConvention) {
+  const struct {
+    QStringList lines;
+    TL expected;
+  } cases[] = {
+      {{"[offset:-500]", "[00:01]a", "[00:02]b"}, {{"a", 1.5f}, {"b", 2.5f}, {"", 3.5f}}},
+      // Anywhere in the file, any case, word times too.
+      {{"[00:01]a", "[00:03]b", "[OFFSET: 1000 ]"}, {{"a", 0}, {"b", 2}, {"", 4}}},
+      {{"[offset:x]", "[00:01]a"}, {{"a", 1}, {"", 11}}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(modLrc::LoadLrcLines(c.lines)) << qPrintable(c.lines.join('|'));
+    EXPECT_EQ(Timeline(), c.expected) << qPrintable(c.lines.join('|'));
+  }
+  ASSERT_TRUE(modLrc::LoadLrcLines({"[offset:250]", "[00:01]<00:01>a <00:01.50>b"}));
+  ASSERT_EQ(modLrc::LrcLines[0].Words.size(), 2u);
+  EXPECT_FLOAT_EQ(modLrc::LrcLines[0].Words[1].StartTime, 1.25f);
 }
 
 TEST(LrcPath, ExtensionOfTheLastComponentOnly) {

@@ -27,6 +27,17 @@ QByteArray Repeated(const QByteArray& line, int times) {
   return out;
 }
 
+// `times` lyric lines of 13 bytes ("[mm:ss.xx]la\n"), each a hundredth of a second after the one
+// before (minutes past 99 take a digit more): lines of one time would be one line and its
+// translations.
+QByteArray TimedLines(int times) {
+  QByteArray out;
+  out.reserve(qsizetype(times) * 14);
+  for (int i = 0; i < times; ++i)
+    out += QString::asprintf("[%02d:%02d.%02d]la\n", i / 6000, i / 100 % 60, i % 100).toLatin1();
+  return out;
+}
+
 // The song with an ID3v2.4 tag of one frame in front.
 QByteArray WithFrame(const QByteArray& song, const char* id, const QByteArray& body) {
   auto syncSafe = [](quint32 n) {
@@ -115,9 +126,9 @@ TEST_F(WindowSteps, LyricsOfAMillionLinesOrA16MegabyteTagArriveWithoutHoldingThe
   ASSERT_TRUE(frames.startsWith("\xFF\xFB"));
   const QByteArray audio = Repeated(frames, 40);
   WriteFile(root + "/big/file.mp3", audio);
-  WriteFile(root + "/big/file.lrc", Repeated("[00:01]la\n", 1000000));
+  WriteFile(root + "/big/file.lrc", TimedLines(1000000));
   const int tagLines = (1 << 20) / 13 - 1;  // just under the most text a frame may hold
-  WriteFile(root + "/big/tag.mp3", WithLyricsTag(audio, Repeated("[00:02]la la\n", tagLines)));
+  WriteFile(root + "/big/tag.mp3", WithLyricsTag(audio, TimedLines(tagLines)));
   WriteFile(root + "/big/huge.mp3", WithLyricsTag(audio, Repeated("[00:02]la la\n", (16 << 20) / 13)));
   const struct {
     const char* name;

@@ -49,7 +49,21 @@ TEST(CliInfo, TagsLrcAndArt) {
   EXPECT_EQ(r.json["lines"].toArray().size(), 4);
   EXPECT_EQ(r.json["current"].toArray(), (QJsonArray{-1, 0, 3, 1}));
 
+  // Bilingual lyrics: each line's translations, and none on a line without.
   QTemporaryDir dir;
+  QFile two(dir.filePath("two.lrc"));
+  ASSERT_TRUE(two.open(QIODevice::WriteOnly));
+  two.write("[offset:500]\n[00:01.50]\xe5\x8e\x9f\n[00:01.50]one\n[00:01.50]eins\n[00:03.50]plain\n");
+  two.close();
+  r = Cli({"lrc", two.fileName()});
+  ASSERT_EQ(r.exitCode, 0);
+  const QJsonArray twoLines = r.json["lines"].toArray();
+  ASSERT_EQ(twoLines.size(), 3);
+  EXPECT_EQ(twoLines[0]["text"].toString(), QString::fromUtf8("原"));
+  EXPECT_DOUBLE_EQ(twoLines[0]["start"].toDouble(), 1.0);
+  EXPECT_EQ(twoLines[0]["translations"].toArray(), (QJsonArray{"one", "eins"}));
+  EXPECT_FALSE(twoLines[1].toObject().contains("translations"));
+
   const QString png = dir.filePath("area.png");
   r = Cli({"art", kInfo + "v23.mp3", "--png", png, "--size", "120", "120"});
   ASSERT_EQ(r.exitCode, 0);

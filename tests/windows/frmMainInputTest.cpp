@@ -594,7 +594,7 @@ TEST_F(MainInput, TheReadmeNamesTheMenusEntriesAsTheyAre) {
   ASSERT_TRUE(overlay->isVisible());
   QTest::mouseClick(w->windowHandle(), Qt::RightButton, {},
                     overlay->mapTo(w.get(), overlay->rect().center()));
-  ASSERT_EQ(lyricEntries.size(), 3);
+  ASSERT_EQ(lyricEntries.size(), 5);
   for (const QString& e : lyricEntries) EXPECT_TRUE(readme.contains(e)) << e.toStdString();
 
   ModMenu::SetShowHook([&](QMenu* m) {

@@ -208,7 +208,7 @@ TEST_F(MainWindowTest, MenuIdentifiersAndMarks) {
   answer = 6;  // "50 %"
   w->ShowTrayMenu();
   EXPECT_EQ(texts.first(), "設定音量");
-  EXPECT_EQ(ids.mid(1), (QList<int>{12, 13, 14, 15, 16, 0, 17, 18}));
+  EXPECT_EQ(ids.mid(1), (QList<int>{12, 13, 14, 15, 16, 0, frmMain::kDesktopLyricsId, 0, 17, 18}));
   EXPECT_EQ(settings.SavedVolume, 5000);
   QList<int> volumeMarks;
   ModMenu::SetShowHook([&](QMenu* m) {
@@ -251,8 +251,10 @@ TEST_F(MainWindowTest, MenuIdentifiersAndMarks) {
   settings.Vis = 0;
   settings.Resume = 0;
   w->ShowMainMenu();
-  EXPECT_EQ(ids, (QList<int>{1, 2, 0, 3, 30, 0, 0}));  // 30: 復原, greyed with nothing to take back
-  EXPECT_EQ(optionMarks, (QList<int>{0, 3}));          // the tags' capitals are kept unless turned off
+  // 30: 復原, greyed with nothing to take back
+  EXPECT_EQ(ids, (QList<int>{1, 2, 0, 3, 30, 0, frmMain::kDesktopLyricsId, 0}));
+  // Translations are shown and the tags' capitals kept unless turned off.
+  EXPECT_EQ(optionMarks, (QList<int>{0, 3, 4}));
   EXPECT_EQ(settings.Vis, 1);
   EXPECT_TRUE(w->SeekBar()->EnabledVis());
   EXPECT_EQ(settings.IniRead("Setting", "Vis", ""), "1");

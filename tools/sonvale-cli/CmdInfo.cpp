@@ -92,6 +92,8 @@ QJsonValue Lrc(const QStringList& args) {
             QJsonObject{{QStringLiteral("start"), double(w.StartTime)}, {QStringLiteral("text"), w.Text}});
       line[QStringLiteral("words")] = words;
     }
+    if (!l.Translations.isEmpty())
+      line[QStringLiteral("translations")] = QJsonArray::fromStringList(l.Translations);
     lines.append(line);
   }
   QJsonArray current;
