@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessIo.h"
 #include "RealSizeSongs.h"
 
 extern char** environ;
@@ -85,18 +86,6 @@ void BM_CliTagsOneSong(benchmark::State& state) {
   state.SetLabel(state.range(0) ? "flac" : "mp3");
 }
 BENCHMARK(BM_CliTagsOneSong)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// What the tool's children have read so far: a waited-for child's rchar joins its parent's.
-std::uint64_t BytesRead() {
-  char text[512];
-  const int fd = ::open("/proc/self/io", O_RDONLY);
-  const ssize_t n = fd >= 0 ? ::read(fd, text, sizeof text - 1) : -1;
-  if (fd >= 0) ::close(fd);
-  if (n <= 0) return 0;
-  text[n] = '\0';
-  const char* r = std::strstr(text, "rchar: ");
-  return r ? std::strtoull(r + 7, nullptr, 10) : 0;
-}
 
 // tags over each real-size song 8 times (80 files of 5 minutes: MP3 of each kind, FLAC, Ogg,
 // Opus, M4A): the bytes read per song past what the start over one small MP3 reads, and the time

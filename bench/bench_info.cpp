@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ProcessIo.h"
 #include "RealSizeSongs.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
@@ -91,18 +92,6 @@ void BM_TagLibFileRef1000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_TagLibFileRef1000)->Unit(benchmark::kMillisecond);
-
-// The bytes this process has read through read() and its kind so far (rchar of /proc/self/io).
-std::uint64_t BytesRead() {
-  char text[512];
-  const int fd = ::open("/proc/self/io", O_RDONLY);
-  const ssize_t n = fd >= 0 ? ::read(fd, text, sizeof text - 1) : -1;
-  if (fd >= 0) ::close(fd);
-  if (n <= 0) return 0;
-  text[n] = '\0';
-  const char* r = std::strstr(text, "rchar: ");
-  return r ? std::strtoull(r + 7, nullptr, 10) : 0;
-}
 
 // Reading one song's details as the player reads them when a folder is added, over real-size
 // songs: the bytes read per file (the goal is the tags and a few frames, not the whole file).
