@@ -22,7 +22,7 @@
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
 #include "windows/KeyboardPath.h"
-#include "windows/ProgramFolderTest.h"
+#include "windows/ShownWindowTest.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
 #include "windows/frmPlayList.h"
@@ -32,32 +32,12 @@ namespace {
 QRgb FocusColour() { return BgrColour(ModTheme::FocusMark).rgb() & 0xFFFFFF; }
 QRgb At(PictureBox* box, int x, int y) { return box->Image().pixel(x, y) & 0xFFFFFF; }
 
-class KeyboardPathTest : public ProgramFolderTest {
+class KeyboardPathTest : public ShownWindowTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    settings.LoopIndex = 3;
-    w = std::make_unique<frmMain>(settings);
-    ASSERT_TRUE(w->ok());
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    page = w->PlayList()->GetOne(0);
-    for (int i = 0; i < 3; ++i) {
-      const QString song = dir.filePath(QStringLiteral("song%1.wav").arg(i));
-      ASSERT_TRUE(audiotest::WriteSine(song, 44100, 2, 440, 0.1, 20 * 44100));
-      page->Core().AddFile(song);
-    }
-    page->PopuLationFinish();
+    ASSERT_NO_FATAL_FAILURE(Open(3, 20));
   }
-  void TearDown() override {
-    w->ShowIdle();
-    w->ExitRequested = true;
-    w->close();
-    w.reset();
-    ProgramFolderTest::TearDown();
-  }
-  void Key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w->windowHandle(), k, m); }
   QWidget* Focus() const { return QApplication::focusWidget(); }
   QWidget* List() const { return w->PlayList()->Active()->ListWindow(); }
   int Playing() const { return w->PlayList()->Active()->List().IndexOfPlaying(); }
@@ -70,9 +50,6 @@ class KeyboardPathTest : public ProgramFolderTest {
     for (int i : {2, 3, 4, 5, 6, 7, 11, 8, 9, 10}) r.push_back(w->Button(i));
     return r;
   }
-
-  std::unique_ptr<frmMain> w;
-  frmPlayList* page = nullptr;
 };
 
 }  // namespace

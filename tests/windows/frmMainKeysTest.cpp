@@ -20,7 +20,7 @@
 #include "controls/clsTextEdit.h"
 #include "model/clsItem.h"
 #include "support/MenuEntry.h"
-#include "windows/ProgramFolderTest.h"
+#include "windows/ShownWindowTest.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
 #include "windows/frmPlayList.h"
@@ -35,39 +35,17 @@ QStringList Texts(QMenu* m) {
   return out;
 }
 
-class Keys : public ProgramFolderTest {
+class Keys : public ShownWindowTest {
  protected:
   void SetUp() override {
     ProgramFolderTest::SetUp();
-    settings.LoopIndex = 3;
-    w = std::make_unique<frmMain>(settings);
-    ASSERT_TRUE(w->ok());
-    w->show();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    page = w->PlayList()->GetOne(0);
+    ASSERT_NO_FATAL_FAILURE(Open(4, 3));
     list = page->ListWindow();
-    for (int i = 0; i < 4; ++i) {
-      const QString song = dir.filePath(QStringLiteral("song%1.wav").arg(i));
-      ASSERT_TRUE(audiotest::WriteSine(song, 44100, 2, 440, 0.1, 3 * 44100));
-      page->Core().AddFile(song);
-    }
-    page->PopuLationFinish();
   }
-  void TearDown() override {
-    w->ShowIdle();
-    w->ExitRequested = true;
-    w->close();
-    w.reset();
-    ProgramFolderTest::TearDown();
-  }
-  void Key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(w->windowHandle(), k, m); }
   QLineEdit* Search() const { return w->SearchBox()->Edit(); }
   int Playing() const { return page->List().IndexOfPlaying(); }
   void ClickRow(int row) { sysinput::Click(list->viewport(), list->GetItemRect(row).center()); }
 
-  std::unique_ptr<frmMain> w;
-  frmPlayList* page = nullptr;
   clsListViewControl* list = nullptr;
 };
 
