@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6svg6 qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev
-  libmpg123-dev libvorbis-dev libsndfile1-dev libsoxr-dev libsdl2-dev libfftw3-dev
+  libmpg123-dev libvorbis-dev libsndfile1-dev libsoxr-dev libsdl2-dev libpulse-dev libfftw3-dev
   libtag1-dev libicu-dev libflac-dev libopencc-dev opencc libebur128-dev libuchardet-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

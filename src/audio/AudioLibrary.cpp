@@ -45,7 +45,6 @@ struct Library {
   std::mutex deviceMutex;
   std::unique_ptr<OutputDevice> device;  // under deviceMutex
   std::string deviceName;                // under deviceMutex
-  std::atomic<int> latency{0};           // the device's frames handed over but not yet heard
 };
 
 // Never destroyed: a device still open at exit may call back into it while statics go away.
@@ -119,7 +118,8 @@ Stream* TakeOver(Library& lib, Stream& ended) {
 
 // A stream that ends inside the block hands the rest of it to its follower, which takes over its
 // effects (and their filter state), so the sound goes on from one last sample to the next first.
-void FillDevice(std::int16_t* out, int frames) {
+// `latency`: the frames the device holds before this block.
+bool FillDevice(std::int16_t* out, int frames, int latency) {
   Library& lib = Lib();
   const auto now = Stream::Clock::now();
   std::lock_guard lock(lib.mutex);
@@ -131,7 +131,6 @@ void FillDevice(std::int16_t* out, int frames) {
   lib.playing.clear();
   for (auto& [h, s] : lib.streams)
     if (s->state == Stream::State::Playing && !s->AtEnd()) lib.playing.push_back(s.get());
-  const int latency = lib.latency.load();
   for (Stream* s : lib.playing) {
     int offset = 0;
     bool looped = false;
@@ -153,6 +152,34 @@ void FillDevice(std::int16_t* out, int frames) {
     }
   }
   ToS16(lib.mix.data(), 1.0f, out, n);
+  return !lib.playing.empty();
+}
+
+// Under the library's lock: what a device took but never played is decoded again.
+void RewindToHeard(Library& lib) {
+  const auto now = Stream::Clock::now();
+  for (auto& [h, s] : lib.streams) {
+    if (s->state != Stream::State::Playing || Ended(*s, now)) continue;
+    const std::int64_t heard = s->HeardFrame(now);
+    if (heard != s->DecodedFrame()) s->SeekFrame(heard, true);
+  }
+}
+
+void RewindDevice() {
+  Library& lib = Lib();
+  std::lock_guard lock(lib.mutex);
+  RewindToHeard(lib);
+}
+
+// Not under the library's lock: the device's thread takes it to fill. `soon`: once for a burst.
+void RefreshDevice(bool soon = false) {
+  Library& lib = Lib();
+  std::lock_guard deviceLock(lib.deviceMutex);
+  if (!lib.device) return;
+  if (soon)
+    lib.device->RefreshSoon();
+  else
+    lib.device->Restart();
 }
 
 // The file's first bytes are read once and shown to each built-in decoder's content test, so
@@ -200,10 +227,8 @@ bool DeviceReady() {
     std::lock_guard lock(lib.mutex);
     if (!lib.deviceOutput) return true;
   }
-  lib.device = OutputDevice::Open(&FillDevice, lib.deviceName);
-  if (!lib.device) return false;
-  lib.latency = lib.device->LatencyFrames();
-  return true;
+  lib.device = OutputDevice::Open(&FillDevice, lib.deviceName, &RewindDevice);
+  return lib.device != nullptr;
 }
 
 }  // namespace
@@ -232,19 +257,10 @@ bool SetOutputDevice(const QString& name) {
   lib.deviceName = name.toStdString();
   if (!lib.device) return true;
   lib.device.reset();  // no callback runs past this
-  {
-    // What the old device took but never played is decoded again for the new one.
-    std::lock_guard lock(lib.mutex);
-    const auto now = Stream::Clock::now();
-    for (auto& [h, s] : lib.streams) {
-      if (s->state != Stream::State::Playing || Ended(*s, now)) continue;
-      const std::int64_t heard = s->HeardFrame(now);
-      if (heard != s->DecodedFrame()) s->SeekFrame(heard, true);
-    }
-  }
-  std::unique_ptr<OutputDevice> opened = OutputDevice::Open(&FillDevice, lib.deviceName);
+  // What the old device took but never played is decoded again for the new one.
+  RewindDevice();
+  std::unique_ptr<OutputDevice> opened = OutputDevice::Open(&FillDevice, lib.deviceName, &RewindDevice);
   if (!opened) return false;
-  lib.latency = opened->LatencyFrames();
   lib.device = std::move(opened);
   return true;
 }
@@ -276,7 +292,10 @@ bool IsInitialised() {
   return Lib().initialised;
 }
 
-void SetStreamVolume(int volume) { Lib().volume = std::clamp(volume, 0, 10000); }
+void SetStreamVolume(int volume) {
+  volume = std::clamp(volume, 0, 10000);
+  if (Lib().volume.exchange(volume) != volume) RefreshDevice(true);
+}
 int StreamVolume() { return Lib().volume; }
 
 Handle StreamCreateFile(const QString& path) {
@@ -301,12 +320,14 @@ DecoderPtr OpenSource(const QString& path) {
 bool StreamFree(Handle stream) {
   Library& lib = Lib();
   std::unique_ptr<Stream> gone;
-  std::lock_guard lock(lib.mutex);
+  std::unique_lock lock(lib.mutex);
   auto it = lib.streams.find(stream);
   if (it == lib.streams.end()) return false;
   for (auto& e : it->second->effects) lib.fxOwner.erase(e.handle);
   gone = std::move(it->second);
   lib.streams.erase(it);
+  lock.unlock();
+  if (gone->state == Stream::State::Playing) RefreshDevice();
   return true;
 }
 
@@ -319,19 +340,21 @@ QString StreamFileName(Handle stream) {
 bool ChannelPlay(Handle stream, bool restart) {
   Library& lib = Lib();
   if (stream != 0 && !OpenDevice()) return false;
-  std::lock_guard lock(lib.mutex);
+  std::unique_lock lock(lib.mutex);
   Stream* s = Find(lib, stream);
   if (!s) return false;
-  if (restart || Ended(*s, Stream::Clock::now())) {
-    if (!s->SeekFrame(s->SectionStart())) return false;
-  }
+  const bool again = restart || Ended(*s, Stream::Clock::now());
+  if (again && !s->SeekFrame(s->SectionStart())) return false;
+  const bool started = again || s->state != Stream::State::Playing;
   s->state = Stream::State::Playing;
+  lock.unlock();
+  if (started) RefreshDevice();
   return true;
 }
 
 bool ChannelPause(Handle stream) {
   Library& lib = Lib();
-  std::lock_guard lock(lib.mutex);
+  std::unique_lock lock(lib.mutex);
   Stream* s = Find(lib, stream);
   const auto now = Stream::Clock::now();
   if (!s || s->state != Stream::State::Playing || Ended(*s, now)) return false;
@@ -339,6 +362,8 @@ bool ChannelPause(Handle stream) {
   const std::int64_t heard = s->HeardFrame(now);
   if (heard != s->DecodedFrame()) s->SeekFrame(heard, true);
   s->state = Stream::State::Paused;
+  lock.unlock();
+  RefreshDevice();
   return true;
 }
 
@@ -364,10 +389,14 @@ std::uint64_t ChannelGetLength(Handle stream) {
 }
 
 bool ChannelSetPosition(Handle stream, std::uint64_t bytes) {
-  std::lock_guard lock(Lib().mutex);
+  std::unique_lock lock(Lib().mutex);
   Stream* s = Find(Lib(), stream);
   if (!s || bytes / 4 > std::uint64_t(s->LengthFrames())) return false;
-  return s->SeekFrame(std::int64_t(bytes / 4));
+  const bool playing = s->state == Stream::State::Playing;
+  if (!s->SeekFrame(std::int64_t(bytes / 4))) return false;
+  lock.unlock();
+  if (playing) RefreshDevice();
+  return true;
 }
 
 // Every stream has the same byte unit, so the conversions need no stream (and give the same
@@ -488,19 +517,24 @@ Handle ChannelSetFX(Handle stream) {
 
 bool ChannelRemoveFX(Handle stream, Handle fx) {
   Library& lib = Lib();
-  std::lock_guard lock(lib.mutex);
+  std::unique_lock lock(lib.mutex);
   auto owner = lib.fxOwner.find(fx);
   if (owner == lib.fxOwner.end() || owner->second != stream) return false;
   lib.fxOwner.erase(owner);
   if (Stream* s = Find(lib, stream))
     std::erase_if(s->effects, [fx](const Stream::Effect& e) { return e.handle == fx; });
+  lock.unlock();
+  RefreshDevice(true);
   return true;
 }
 
 bool FXSetParameters(Handle fx, const ParamEq& params) {
-  std::lock_guard lock(Lib().mutex);
+  std::unique_lock lock(Lib().mutex);
   Stream::Effect* e = FindFx(Lib(), fx);
-  return e && e->eq.SetParameters(params);
+  if (!e || !e->eq.SetParameters(params)) return false;
+  lock.unlock();
+  RefreshDevice(true);
+  return true;
 }
 
 bool FXGetParameters(Handle fx, ParamEq& params) {

@@ -5,8 +5,11 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
+#include "audio/PulseOutput.h"
 #include "audio/SdlAudioApi.h"
 
 namespace {
@@ -35,7 +38,16 @@ class QuietStderr {
   int m_saved = -1;
 };
 
+// A driver named in SDL_AUDIODRIVER (the silent ones of the tests above all) is SDL's to give;
+// PulseAudio's is this program's own.
+bool PulseAllowed() {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  return !driver || !*driver || std::string_view(driver).starts_with("pulse");
+}
+
 }  // namespace
+
+OutputDevice::OutputDevice(Fill fill) : m_fill(std::move(fill)) {}
 
 bool OutputDevice::TryOpen(const SdlAudioApi& sdl, const std::string& name) {
   // SDL would otherwise take SIGINT and SIGTERM for a quit event nobody reads, and the player
@@ -63,11 +75,15 @@ bool OutputDevice::TryOpen(const SdlAudioApi& sdl, const std::string& name) {
   return true;
 }
 
-std::unique_ptr<OutputDevice> OutputDevice::Open(Fill fill, const std::string& name) {
+std::unique_ptr<OutputDevice> OutputDevice::Open(Fill fill, const std::string& name, Rewind rewind) {
+  auto dev = std::unique_ptr<OutputDevice>(new OutputDevice(std::move(fill)));
+  if (PulseAllowed()) {
+    dev->m_pulse = PulseOutput::Open(dev->m_fill, std::move(rewind), name);
+    if (dev->m_pulse) return dev;
+  }
   const SdlAudioApi* api = SdlAudioApi::Get();
   if (!api) return nullptr;
   const SdlAudioApi& sdl = *api;
-  auto dev = std::unique_ptr<OutputDevice>(new OutputDevice(std::move(fill)));
   bool opened;
   {
     QuietStderr quiet;
@@ -87,6 +103,8 @@ std::unique_ptr<OutputDevice> OutputDevice::Open(Fill fill, const std::string& n
 }
 
 std::vector<std::string> OutputDevice::Names() {
+  if (PulseAllowed())
+    if (auto sinks = PulseOutput::SinkDescriptions()) return *sinks;
   std::vector<std::string> names;
   const SdlAudioApi* api = SdlAudioApi::Get();
   if (!api) return names;
@@ -107,13 +125,22 @@ std::vector<std::string> OutputDevice::Names() {
 }
 
 OutputDevice::~OutputDevice() {
-  // A device exists only once the calls were loaded.
+  if (m_pulse) return;
+  // An SDL device exists only once the calls were loaded.
   const SdlAudioApi& sdl = *SdlAudioApi::Get();
   if (m_device) sdl.CloseAudioDevice(m_device);
   if (m_subsystem) sdl.QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void OutputDevice::Restart() {
+  if (m_pulse) m_pulse->Restart();
+}
+
+void OutputDevice::RefreshSoon() {
+  if (m_pulse) m_pulse->RefreshSoon();
+}
+
 void OutputDevice::Callback(void* self, std::uint8_t* stream, int len) {
   auto* dev = static_cast<OutputDevice*>(self);
-  dev->m_fill(reinterpret_cast<std::int16_t*>(stream), len / int(2 * sizeof(std::int16_t)));
+  dev->m_fill(reinterpret_cast<std::int16_t*>(stream), len / int(2 * sizeof(std::int16_t)), dev->m_latency);
 }

@@ -16,7 +16,7 @@ bool DefaultAction(int sig) {
 TEST(OutputDevice, OpeningLeavesTheTerminationSignalsToTheProgram) {
   ASSERT_TRUE(DefaultAction(SIGTERM));
   ASSERT_TRUE(DefaultAction(SIGINT));
-  auto device = OutputDevice::Open([](std::int16_t*, int) {});
+  auto device = OutputDevice::Open([](std::int16_t*, int, int) { return false; });
   ASSERT_NE(device, nullptr);
   EXPECT_TRUE(DefaultAction(SIGTERM));
   EXPECT_TRUE(DefaultAction(SIGINT));
