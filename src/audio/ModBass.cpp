@@ -115,6 +115,10 @@ std::uint64_t g_segmentEnd = 0;  // end byte of the playing CUE track, 0 when it
 
 void ShowStarted(const QString& Path, std::uint64_t StartByte, std::uint64_t EndByte) {
   PlayHooks& hooks = Hooks();
+  // A track that runs to its file's end still starts at its own first byte; the lyrics of the
+  // track are loaded knowing where it starts.
+  SegmentStart = StartByte;
+  g_segmentEnd = EndByte;
   if (hooks.loadLyrics) {
     // The path without its extension; a dot in a folder name is not an extension.
     const int slash = Path.lastIndexOf(QLatin1Char('/'));
@@ -122,9 +126,6 @@ void ShowStarted(const QString& Path, std::uint64_t StartByte, std::uint64_t End
     const QString stem = dot > slash ? Path.left(dot) : Path;
     hooks.loadLyrics(stem + QStringLiteral(".lrc"), Path);
   }
-  // A track that runs to its file's end still starts at its own first byte.
-  SegmentStart = StartByte;
-  g_segmentEnd = EndByte;
   if (hooks.setSeekMax) hooks.setSeekMax(SongSeconds());
 }
 

@@ -274,6 +274,7 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, std::unique_ptr
   ModBass::Hooks().loadLyrics = [this](const QString& path, const QString& song) {
     m_lyricPath = path;
     m_lyricSong = song;
+    m_lyricTrack = m_playingCue ? LyricShifts::CueTrack(ModBass::SegmentStart) : QString();
     m_lyrics->Read(path, song, m_encodingChoices.Choice(song));
     KeepSongShift();
     LoadLyricsPanel();
@@ -1220,6 +1221,7 @@ void frmMain::LyricMouse(int button) {
   // Locked, the desktop lyrics take no click of their own: they are unlocked from here or the tray.
   if (m_desktop && m_desktop->Locked())
     ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "解除鎖定桌面歌詞"), 0, kUnlockDesktopLyricsId);
+  OfferDesktopUnlockOnHover();
   const int id = ModMenu::MenuShow(this);
   ModMenu::MenuDestroy();
   if (id == kDesktopLyricsId) {
@@ -1236,11 +1238,12 @@ void frmMain::LyricMouse(int button) {
 }
 
 void frmMain::KeepSongShift() {
-  if (modLrc::LrcLoaded && !m_lyricSong.isEmpty()) modLrc::LrcOffset = m_shifts->ShiftOf(m_lyricSong);
+  if (modLrc::LrcLoaded && !m_lyricSong.isEmpty())
+    modLrc::LrcOffset = m_shifts->ShiftOf(m_lyricSong, m_lyricTrack);
 }
 
 void frmMain::KeepLyricShift() {
-  if (m_shifts && !m_lyricSong.isEmpty()) m_shifts->SetShift(m_lyricSong, modLrc::LrcOffset);
+  if (m_shifts && !m_lyricSong.isEmpty()) m_shifts->SetShift(m_lyricSong, modLrc::LrcOffset, m_lyricTrack);
   ShowLyricsFrame();  // paused, the shift shows at once
 }
 

@@ -133,6 +133,9 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   void ToggleDesktopLyrics();
   void SetDesktopLyricsLocked(bool locked);
   void ShowDesktopLyricsMenu(const QPoint& globalPos);
+  // The current menu's desktop lyrics entries, under the pointer, offer the locked lyrics' unlock
+  // control.
+  void OfferDesktopUnlockOnHover();
   // The window follows the screens: its place for the new layout, or kept on a screen that is
   // there. `screens` are the available areas, the primary first.
   void ScreensChanged(const QList<QRect>& screens);
@@ -291,6 +294,7 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   EncodingChoices m_encodingChoices;
   // The lyrics file and song of the last lyrics load, read again when the song's encoding changes.
   QString m_lyricPath, m_lyricSong;
+  QString m_lyricTrack;  // the CUE track of m_lyricSong that plays, empty for a whole file
   std::unique_ptr<AudioSession> m_ownAudio;  // when none was handed in
   AudioSession& m_audio;
   bool m_keepBackup = false;  // the database's last complete copy stays until a load reads the file whole

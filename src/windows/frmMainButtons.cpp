@@ -285,6 +285,7 @@ void frmMain::ShowMainMenu() {
                             m_settings.KeepTagCase == 1 ? ModMenu::MF_CHECKED : 0, MenuCommand::KeepTagCase);
   const QStringList devices = AudioLibrary::OutputDevices();
   PlaybackOptions::AddTo(m_settings, ModMenu::CurrentSubmenu(), devices);
+  OfferDesktopUnlockOnHover();
   const int id = ModMenu::MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
   ModMenu::MenuDestroy();
   if (PlaybackOptions::Act(m_settings, m_audio, id, devices)) return;
@@ -359,6 +360,7 @@ void frmMain::ShowTrayMenu() {
   ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
   ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "顯示視窗"), 0, MenuCommand::TrayShowWindow);
   ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "結束"), 0, MenuCommand::TrayExit);
+  OfferDesktopUnlockOnHover();
   const int id = ModMenu::MenuShow(this);
   ModMenu::MenuDestroy();
   if (id >= MenuCommand::VolumeFirst && id <= MenuCommand::VolumeLast) {

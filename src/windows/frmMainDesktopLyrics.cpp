@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 
 #include "audio/AudioLibrary.h"
@@ -54,7 +55,8 @@ void frmMain::CreateDesktopLyrics() {
   m_desktop->ApplyPlace(place);
   auto follow = [this] { ScreensChanged(ScreenAreas()); };
   connect(qApp, &QGuiApplication::screenAdded, m_desktop.get(), follow);
-  connect(qApp, &QGuiApplication::screenRemoved, m_desktop.get(), [this, follow](QScreen*) {
+  connect(qApp, &QGuiApplication::screenRemoved, m_desktop.get(), [this, follow](QScreen* gone) {
+    m_desktop->ScreenRemoved(gone);
     // The screen is still listed while its removal is announced.
     QTimer::singleShot(0, m_desktop.get(), follow);
   });
@@ -77,6 +79,17 @@ void frmMain::SetDesktopLyricsLocked(bool locked) {
   if (!m_desktop) return;
   m_desktop->SetLocked(locked);
   SaveDesktopPlace();
+}
+
+void frmMain::OfferDesktopUnlockOnHover() {
+  QMenu* menu = ModMenu::CurrentMenu();
+  if (!menu || !m_desktop || !m_desktop->Locked()) return;
+  // The locked lyrics take no click: their menu entries bring up the control that does.
+  for (QAction* a : menu->actions()) {
+    const int id = a->data().toInt();
+    if (id == MenuCommand::DesktopLyrics || id == MenuCommand::UnlockDesktopLyrics)
+      connect(a, &QAction::hovered, m_desktop.get(), [this] { m_desktop->OfferUnlock(); });
+  }
 }
 
 void frmMain::SaveDesktopPlace() {
@@ -156,6 +169,8 @@ void frmMain::ShowDesktopLyricsMenu(const QPoint& globalPos) {
   switch (id) {
     case CmdLock:
       SetDesktopLyricsLocked(!p.locked);
+      // Just locked: where it is unlocked again, for a moment.
+      if (m_desktop->Locked()) m_desktop->OfferUnlock();
       return;
     case CmdLarger:
     case CmdSmaller:

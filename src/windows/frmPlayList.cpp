@@ -320,9 +320,10 @@ bool frmPlayList::StartPlayingEntry() {
   if (w) w->HideAlbumArt();
   // Only a CUE track is a section of its file.
   if (!w) return false;  // the player's audio comes with its window
+  // Before the stream starts: the lyrics it loads belong to a CUE track or to a whole file.
+  w->SetPlayingCue(e->Cue);
   ModBass::PlayFile(w->audio(), e->File, e->Cue ? std::uint64_t(e->Offset) : 0,
                     e->Cue ? std::uint64_t(e->Length) : 0);
-  if (w) w->SetPlayingCue(e->Cue);
   if (ModBass::CurrentStream == 0) return false;
   if (m_unplayable.remove(e->File)) m_list->RedrawItem(List().IndexOfPlaying());
   if (!e->Cue) {

@@ -225,6 +225,89 @@ TEST_F(DesktopLyricsWithPlayer, PlaceLockAndShiftOutliveARestart) {
   Quit(w);
 }
 
+// Locked, the lyrics show their unlock control once the lock is chosen and whenever a menu's
+// desktop lyrics entry is under the pointer; a click on it unlocks them for the next start too.
+TEST_F(DesktopLyricsWithPlayer, MenusBringUpTheUnlockControlOfLockedLyrics) {
+  auto w = Open();
+  w->ToggleDesktopLyrics();
+  PlayPaused(*w, Song("[00:00.10]one\n[00:02.00]two\n"));
+  DesktopLyrics* d = w->DesktopLyricsWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+  Choose(1);  // 鎖定桌面歌詞
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), d->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(d, &menu);
+  ASSERT_TRUE(d->Locked());
+  ASSERT_NE(d->UnlockControl(), nullptr);
+  d->UnlockControl()->hide();
+
+  for (const int entry : {int(MenuCommand::DesktopLyrics), int(MenuCommand::UnlockDesktopLyrics)}) {
+    ModMenu::SetShowHook([entry](QMenu* m) {
+      for (QAction* a : m->actions())
+        if (a->data().toInt() == entry) a->hover();
+      return 0;
+    });
+    w->ShowTrayMenu();
+    ASSERT_NE(d->UnlockControl(), nullptr) << entry;
+    d->UnlockControl()->hide();
+  }
+  ModMenu::SetShowHook([](QMenu*) { return 0; });
+  w->ShowTrayMenu();
+  EXPECT_EQ(d->UnlockControl(), nullptr) << "the other entries do not bring it up";
+
+  ModMenu::SetShowHook([](QMenu* m) {
+    for (QAction* a : m->actions())
+      if (a->data().toInt() == MenuCommand::DesktopLyrics) a->hover();
+    return 0;
+  });
+  w->ShowMainMenu();
+  QWidget* control = d->UnlockControl();
+  ASSERT_NE(control, nullptr);
+  const QString layout =
+      DesktopLyricsPlace::LayoutKey({QGuiApplication::primaryScreen()->availableGeometry()});
+  EXPECT_TRUE(DesktopLyricsPlace::Parse(settings.IniRead("DesktopLyrics", layout, "")).locked);
+  QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+  EXPECT_FALSE(d->Locked());
+  EXPECT_FALSE(DesktopLyricsPlace::Parse(settings.IniRead("DesktopLyrics", layout, "")).locked);
+  Quit(w);
+}
+
+// The tracks of one CUE image share its lyrics file but not their shifts.
+TEST_F(DesktopLyricsWithPlayer, EachCueTrackKeepsItsOwnShift) {
+  const QString image = Song("[00:00.10]one\n[00:01.00]two\n[00:02.00]three\n", "image");
+  QFile cue(dir.filePath("image.cue"));
+  ASSERT_TRUE(cue.open(QIODevice::WriteOnly));
+  cue.write(
+      "FILE \"image.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"one\"\n    INDEX 01 00:00:00\n"
+      "  TRACK 02 AUDIO\n    TITLE \"two\"\n    INDEX 01 00:01:50\n");
+  cue.close();
+  auto w = Open();
+  frmPlayList* page = w->PlayList()->GetOne(0);
+  page->Core().AddCueSheet(cue.fileName());
+  ASSERT_EQ(page->List().ListCount(), 2);
+  page->PlayRow(1);
+  ASSERT_TRUE(w->PlayingCue());
+  ASSERT_TRUE(modLrc::LrcLoaded);
+  sysinput::Click(w->Button(1));  // paused, the track cannot end under the test
+  ASSERT_TRUE(w->Paused());
+  // The panel of a CUE track is not moved into view, so its menu is asked of it directly: a move
+  // with the right button held.
+  Choose(modLrc::CmdLater);
+  QMouseEvent held(QEvent::MouseMove, QPointF(10, 10), QPointF(w->LyricPanel()->mapToGlobal(QPoint(10, 10))),
+                   Qt::NoButton, Qt::RightButton, {});
+  QApplication::sendEvent(w->LyricPanel(), &held);
+  ASSERT_TRUE(lastMenu->contains("延遲半秒"));
+  const double shift = modLrc::LrcOffset;
+  ASSERT_NE(shift, 0.0);
+  page->PlayRow(0);
+  EXPECT_EQ(modLrc::LrcOffset, 0.0);
+  page->PlayRow(1);
+  EXPECT_EQ(modLrc::LrcOffset, shift);
+  const LyricShifts kept(root + "/" + LyricShifts::kFileName);
+  EXPECT_EQ(kept.ShiftOf(image, "00:01:50"), shift);
+  EXPECT_EQ(kept.ShiftOf(image), 0.0);
+  Quit(w);
+}
+
 // A screen that goes takes the window with it onto one that is there; the place of each layout
 // comes back with that layout.
 TEST_F(DesktopLyricsWithPlayer, ScreensComeAndGo) {

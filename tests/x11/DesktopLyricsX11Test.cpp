@@ -143,6 +143,24 @@ TEST_F(DesktopLyricsX11, DragResizeLockClickThroughUnlockAndReopen) {
   Pointer({At(middle), "click 1"});
   QTest::qWait(200);
   EXPECT_EQ(below.presses, before);
+
+  // Locked again, the tray's entry under the pointer brings up the control that takes a click.
+  w->SetDesktopLyricsLocked(true);
+  ASSERT_TRUE(WaitUntil([&] { return d->isVisible() && d->windowHandle()->isExposed(); }));
+  ModMenu::SetShowHook([](QMenu* m) {
+    for (QAction* a : m->actions())
+      if (a->data().toInt() == frmMain::kDesktopLyricsId) a->hover();
+    return 0;
+  });
+  w->ShowTrayMenu();
+  QWidget* control = d->UnlockControl();
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return control->windowHandle()->isExposed(); }));
+  const int throughBefore = below.presses;
+  Pointer({At(control->geometry().center()), "click 1"});
+  EXPECT_TRUE(WaitUntil([&] { return !d->Locked(); }));
+  EXPECT_EQ(below.presses, throughBefore);
+  ASSERT_TRUE(WaitUntil([&] { return d->isVisible() && d->windowHandle()->isExposed(); }));
   const QRect kept = d->geometry();
   Quit(w);
 
