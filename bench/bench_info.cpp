@@ -67,7 +67,6 @@ const QStringList& Songs(SongKind kind = kTagged) {
 
 // Arg 1: the songs with an info frame; 2: the songs with GBK tags.
 void BM_SongDetails1000(benchmark::State& state) {
-  AudioLibrary::Init(0, 44100);
   const QStringList& songs = Songs(SongKind(state.range(0)));
   for (auto _ : state) {
     for (const QString& s : songs) {
@@ -77,7 +76,6 @@ void BM_SongDetails1000(benchmark::State& state) {
       benchmark::DoNotOptimize(item.Title);
     }
   }
-  AudioLibrary::Free();
 }
 BENCHMARK(BM_SongDetails1000)->Arg(kTagged)->Arg(kInfoFrame)->Arg(kGbkTags)->Unit(benchmark::kMillisecond);
 
@@ -108,7 +106,6 @@ void BM_RealSizeSongDetailsBytes(benchmark::State& state) {
     state.SkipWithError("no such kind");
     return;
   }
-  AudioLibrary::Init(0, 44100);
   ModBass::LoadPlugins(QCoreApplication::applicationDirPath() + QStringLiteral("/Plugin"));
   // What reading the counter itself adds to it.
   const std::uint64_t probe = BytesRead();
@@ -128,7 +125,6 @@ void BM_RealSizeSongDetailsBytes(benchmark::State& state) {
   }
   state.SetLabel(kind >= 0 ? songs[kind].kind.toStdString() : "all kinds");
   state.counters["bytes_per_file"] = double(bytes) / double(files);
-  AudioLibrary::Free();
 }
 BENCHMARK(BM_RealSizeSongDetailsBytes)->DenseRange(-1, 7)->Unit(benchmark::kMillisecond);
 

@@ -32,7 +32,7 @@ extern std::atomic<int> KeepTagCase;
 
 // A fresh record filled from the tags (each text capped) and the format of `h`, a stream opened on `path`
 // (which serves for the file name and type only). `h` is neither moved nor freed.
-clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path);
+clsItem ReadSongInfo(AudioLibrary::Library& library, AudioLibrary::Handle h, const QString& path);
 
 // The first drawing of a row whose details were never read: opens the file, copies its details
 // in, or on failure takes the file name as title. Either way marks the record read.

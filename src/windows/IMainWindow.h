@@ -1,10 +1,9 @@
 #pragma once
 // What the playlist pages, the tab strip and the play sequencing need from the main window.
 //
-// frmMain implements it and installs itself with SetMainWindow when it is created (and removes
-// itself with SetMainWindow(nullptr) when it goes). Tests install a fake. Every caller tolerates
-// MainWindow() being null: then nothing of the main window's display changes, no message box is
-// shown.
+// frmMain implements it and hands itself to its tab strip, whose pages reach it from there; tests
+// hand a fake to a strip or a page. Every caller tolerates having none: then nothing of the main
+// window's display changes, no message box is shown.
 
 #include <QString>
 #include <QVector>
@@ -13,6 +12,7 @@
 #include <vector>
 
 class AudioSession;
+struct DialogSeams;
 class QWidget;
 class Settings;
 class clsItem;
@@ -52,6 +52,8 @@ class IMainWindow {
   virtual Settings& settings() = 0;
   // The player's audio from song to song: the stream prepared to follow, the ReplayGain choice.
   virtual AudioSession& audio() = 0;
+  // Stand-ins for its modal dialogs and the pickers (empty in the player).
+  virtual DialogSeams& dialogs() = 0;
   // Empties the search box (its change then filters the active page with an empty text).
   virtual void EmptySearch() = 0;
   // An information message box owned by the main window, the application title as caption.
@@ -80,9 +82,6 @@ class IMainWindow {
     (void)encoding;
   }
 };
-
-IMainWindow* MainWindow();
-void SetMainWindow(IMainWindow* window);
 
 // The application's title text, used in message-box captions, the window title and tray tip.
 QString AppTitleText();

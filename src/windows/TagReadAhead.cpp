@@ -38,7 +38,7 @@ bool TagReadAhead::Idle() const { return m_queued.empty(); }
 void TagReadAhead::Queue(frmPlayList& page) {
   const clsListView& list = page.List();
   std::vector<Job> front, back;
-  IMainWindow* main = MainWindow();
+  IMainWindow* main = page.MainWindow();
   auto take = [&](const ItemPtr& e, std::vector<Job>& to) {
     if (!e || e->Tag || e->Cue || m_queued.count(e.get())) return;
     m_queued.insert(e.get());

@@ -92,7 +92,9 @@ QFont ButtonFont() {
   return f;
 }
 
-bool StreamActive() { return AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != AudioLibrary::Stopped; }
+bool StreamActive(AudioSession& audio) {
+  return audio.Library().ChannelIsActive(audio.CurrentStream) != AudioLibrary::Stopped;
+}
 
 QRect Px(const QRectF& r) {
   return QRect(qRound(r.left()), qRound(r.top()), qRound(r.width()), qRound(r.height()));
@@ -218,7 +220,7 @@ void frmMain::ApplySettings() {
   ModSongInfo::KeepTagCase = m_settings.KeepTagCase;
   m_audio.GainMode = m_settings.ReplayGain;
   m_audio.GainPreamp = m_settings.ReplayGainPreamp;
-  ModEqualizer::IndexEQ = m_settings.IndexEQ;
+  m_equalizer.IndexEQ = m_settings.IndexEQ;
 }
 
 frmMain::frmMain(Settings& settings, QWidget* parent)
@@ -237,7 +239,8 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, std::unique_ptr
       m_folders(folders),
       m_encodingChoices(folders.dataFolder() + QStringLiteral("/") + QLatin1String(kEncodingChoicesFile)),
       m_ownAudio(std::move(own)),
-      m_audio(audio ? *audio : *m_ownAudio) {
+      m_audio(audio ? *audio : *m_ownAudio),
+      m_equalizer(m_audio) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_OpaquePaintEvent);
   AccessibleFactory::Install();  // before the controls mark their widgets
@@ -245,21 +248,20 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, std::unique_ptr
   setWindowIcon(AppIcon());
   // The design size; the placement restore and the minimum size follow.
   resize(600, 500);
-  SetMainWindow(this);
   ApplySettings();
   connect(&m_settings, &Settings::Changed, this, &frmMain::ApplySettings);
 
   // The audio library (it falls back to a silent device, so this fails only when nothing at all
   // can run), the plug-ins, and what each new stream is given (equaliser, lyrics, seek range).
-  AudioLibrary::SetOutputDevice(m_settings.OutputDevice);
-  if (!AudioLibrary::Init(-1, 44100)) {
-    AudioLibrary::Free();
+  m_audio.Library().SetOutputDevice(m_settings.OutputDevice);
+  if (!m_audio.Library().Init(-1, 44100)) {
+    m_audio.Library().Free();
     m_ok = false;
     return;
   }
   ModBass::LoadPlugins(m_folders.pluginFolders());
-  ModEqualizer::SetStoreHook([this](int entry) { m_settings.Set(&Settings::IndexEQ, entry); });
-  ModEqualizer::Install();
+  m_equalizer.SetStoreHook([this](int entry) { m_settings.Set(&Settings::IndexEQ, entry); });
+  m_equalizer.Install();
   m_shifts = std::make_unique<LyricShifts>(m_folders.dataFolder() + QStringLiteral("/") +
                                            QString::fromLatin1(LyricShifts::kFileName));
   m_lyrics = std::make_unique<LyricsReader>(
@@ -270,25 +272,25 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, std::unique_ptr
         if (m_tmrSong.isActive() && !modLrc::LrcPlain) m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
         emit PlayerChanged();  // the desktop's copy of the lyrics
       },
-      [] { return StreamActive(); });
-  ModBass::Hooks().loadLyrics = [this](const QString& path, const QString& song) {
+      [this] { return StreamActive(m_audio); });
+  m_audio.Hooks.loadLyrics = [this](const QString& path, const QString& song) {
     m_lyricPath = path;
     m_lyricSong = song;
     m_lyrics->Read(path, song, m_encodingChoices.Choice(song));
     KeepSongShift();
     LoadLyricsPanel();
   };
-  ModBass::Hooks().setSeekMax = [this](double seconds) { m_sliderH->SetMAX(seconds); };
+  m_audio.Hooks.setSeekMax = [this](double seconds) { m_sliderH->SetMAX(seconds); };
   m_loudness =
       std::make_unique<LoudnessStore>(m_folders.dataFolder() + QLatin1Char('/') + LoudnessStore::kFileName);
   m_loudness->Load();
-  ModBass::Hooks().measuredGains = [this](const QString& path, ReplayGain::Values& v) {
+  m_audio.Hooks.measuredGains = [this](const QString& path, ReplayGain::Values& v) {
     m_loudness->FillGains(path, v);
   };
 
   CreateChildren();
   // The stored volume, clamped, on the library and written back as it was applied.
-  m_settings.Set(&Settings::SavedVolume, ModBass::SetVolume(m_settings.SavedVolume));
+  m_settings.Set(&Settings::SavedVolume, ModBass::SetVolume(m_audio, m_settings.SavedVolume));
   WatchTray();  // a restarted tray gets the icon back
 
   // The playlists of Database.db (one empty list when there is none), the stored tab active.
@@ -349,11 +351,11 @@ frmMain::~frmMain() {
   delete std::exchange(m_keys, nullptr);
   if (m_ok && !m_unloaded) Form_Unload();
   ModMenu::MenuDestroy();
-  if (MainWindow() == this) SetMainWindow(nullptr);
-  ModBass::Hooks().loadLyrics = nullptr;
-  ModBass::Hooks().setSeekMax = nullptr;
-  ModEqualizer::SetStoreHook({});
-  ModBass::Hooks().measuredGains = nullptr;
+  m_audio.Hooks.loadLyrics = nullptr;
+  m_audio.Hooks.setSeekMax = nullptr;
+  m_equalizer.SetStoreHook({});
+  m_audio.Hooks.applyEqualizer = nullptr;
+  m_audio.Hooks.measuredGains = nullptr;
   delete m_loudnessDialog;  // its measurement ends before the store it fills goes
   qApp->removeEventFilter(this);
 }
@@ -464,13 +466,14 @@ void frmMain::CreateChildren() {
   m_sliderVolH->SetValue(m_settings.SavedVolume);
   m_picSliderVolH->setToolTip(QCoreApplication::translate("frmMain", "音量"));
   connect(m_sliderVolH.get(), &clsProgress::PositionSet, this, [this](double pos, double) {
-    m_settings.Set(&Settings::SavedVolume, ModBass::SetVolume(int(std::lround(pos))));
+    m_settings.Set(&Settings::SavedVolume, ModBass::SetVolume(m_audio, int(std::lround(pos))));
     emit PlayerChanged();
   });
   connect(m_sliderVolH.get(), &clsProgress::MouseInside, this, [this](bool enter) {
     if (enter) m_sliderVolH->SetFocus();
   });
   m_sliderH = std::make_unique<clsProgress>();
+  m_sliderH->SetAudio(m_audio);
   m_sliderH->SetTargetPictureBox(m_picSliderH);
   m_sliderH->Create();
   m_sliderH->SetProgressHeightDelta(0);
@@ -491,6 +494,7 @@ void frmMain::CreateChildren() {
 
   // The tab strip over the playlist area.
   m_playList = std::make_unique<clsPlayList>();
+  m_playList->SetMainWindow(this);
   m_playList->Init(m_picPlayList, m_picTabs);
   m_picTabs->setAccessibleName(QCoreApplication::translate("frmMain", "播放清單分頁"));
   connect(m_playList.get(), &clsPlayList::MouseDown, this, [this](int) {
@@ -652,7 +656,7 @@ void frmMain::Form_MouseDown(int button) {
 }
 
 void frmMain::RedrawSongArea() {
-  if (!StreamActive())
+  if (!StreamActive(m_audio))
     ShowIdle();
   else
     DrawSongInfo();
@@ -1031,12 +1035,12 @@ void frmMain::Form_Unload() {
     SaveDatabase();
   m_autoSave.reset();
   SaveResume();
-  if (!StreamActive()) ShowIdle();
+  if (!StreamActive(m_audio)) ShowIdle();
   m_tmrSong.stop();
   m_tmrLyrics.stop();
   ModBass::FreeCurrent(m_audio);
   AudioLibrary::PluginFreeAll();
-  AudioLibrary::Free();
+  m_audio.Library().Free();
   SaveWindowPlacement();
   m_sliderH->Terminate();
   m_sliderVolH->Terminate();
@@ -1046,9 +1050,9 @@ void frmMain::Form_Unload() {
 // ---------------------------------------------------------------- ticks
 
 void frmMain::tmrSong_Timer() {
-  const auto stream = ModBass::CurrentStream;
-  const double pos = ModBass::PositionSeconds(stream);
-  m_sliderH->SetValue(PlaybackClock::SeekValue(m_playingCue, pos, ModBass::SegmentStart));
+  const auto stream = m_audio.CurrentStream;
+  const double pos = ModBass::PositionSeconds(m_audio.Library(), stream);
+  m_sliderH->SetValue(PlaybackClock::SeekValue(m_playingCue, pos, m_audio.SegmentStart));
   PrepareFollowing(stream, pos);
   // A single song repeated by the stream itself never ends: its start again is announced as the
   // end of the song would have announced it.
@@ -1059,8 +1063,8 @@ void frmMain::tmrSong_Timer() {
   m_tickPos = pos;
   // The track's own length, not the bar's range (a second at least): a shorter track would run on into
   // the next one.
-  if (!PlaybackClock::SongEnded(m_playingCue, StreamActive(), pos, ModBass::SegmentStart,
-                                ModBass::SongSeconds())) {
+  if (!PlaybackClock::SongEnded(m_playingCue, StreamActive(m_audio), pos, m_audio.SegmentStart,
+                                ModBass::SongSeconds(m_audio))) {
     ScheduleSongTick();
     return;
   }
@@ -1070,13 +1074,13 @@ void frmMain::tmrSong_Timer() {
       break;
     case PlaybackClock::EndAction::RepeatWhole:
       // A stream set to loop never ends; one that ended before it was set starts again.
-      AudioLibrary::ChannelPlay(stream, false);
+      m_audio.Library().ChannelPlay(stream, false);
       emit PositionJumped();
       break;
     case PlaybackClock::EndAction::RepeatCue:
       // The last track's stream has ended with the file: it must play again before the jump.
-      if (!StreamActive()) AudioLibrary::ChannelPlay(stream, false);
-      ModBass::SetPositionBytes(stream, ModBass::SegmentStart);
+      if (!StreamActive(m_audio)) m_audio.Library().ChannelPlay(stream, false);
+      ModBass::SetPositionBytes(m_audio.Library(), stream, m_audio.SegmentStart);
       emit PositionJumped();
       break;
     case PlaybackClock::EndAction::Next:
@@ -1105,12 +1109,12 @@ void frmMain::ScheduleSongTick() {
 // every tick, so a sort, a queued song, a tab or a mode change replaces it.
 void frmMain::PrepareFollowing(AudioLibrary::Handle stream, double pos) {
   constexpr double kAheadSeconds = 5.0;
-  if (!StreamActive()) return;
-  if (ModBass::SecondsToEnd(pos) > kAheadSeconds) return;
+  if (!StreamActive(m_audio)) return;
+  if (ModBass::SecondsToEnd(m_audio, pos) > kAheadSeconds) return;
   // Single-song repeat loops the stream itself, from its last sample to its first; an empty
   // active page stops at the end whatever the mode.
   const bool any = ActiveListCount() > 0;
-  AudioLibrary::ChannelSetLoop(stream, any && m_settings.LoopIndex == PlayMode::SingleSong);
+  m_audio.Library().ChannelSetLoop(stream, any && m_settings.LoopIndex == PlayMode::SingleSong);
   frmPlayList* page = ActivePage();
   const ItemPtr e =
       any && (m_settings.LoopIndex == PlayMode::LoopAll || m_settings.LoopIndex == PlayMode::Shuffle)
@@ -1119,7 +1123,7 @@ void frmMain::PrepareFollowing(AudioLibrary::Handle stream, double pos) {
   const NextStream::Key key = e ? NextStream::Key{e->File, e->Cue ? std::uint64_t(e->Offset) : 0,
                                                   e->Cue ? std::uint64_t(e->Length) : 0}
                                 : NextStream::Key{};
-  if (ModBass::PlayOnInto(key) || !e || !ModFileFind::FileExists(e->File)) {
+  if (ModBass::PlayOnInto(m_audio, key) || !e || !ModFileFind::FileExists(e->File)) {
     m_audio.Following().Cancel();
     return;
   }
@@ -1129,20 +1133,20 @@ void frmMain::PrepareFollowing(AudioLibrary::Handle stream, double pos) {
 void frmMain::tmrLyrics_Timer() {
   // The desktop lyrics are there for a player in the tray as well.
   const bool desktop = m_desktop && m_desktop->isVisible();
-  if (!PlaybackClock::LyricsTickRuns(StreamActive(), (isVisible() && !isMinimized()) || desktop, m_playingCue,
-                                     modLrc::LrcLoaded))
+  if (!PlaybackClock::LyricsTickRuns(StreamActive(m_audio), (isVisible() && !isMinimized()) || desktop,
+                                     m_playingCue, modLrc::LrcLoaded))
     return;
   ShowLyricsFrame();
 }
 
 void frmMain::ShowLyricsFrame() {
-  if (!PlaybackClock::LyricsTickRuns(StreamActive(), true, m_playingCue, modLrc::LrcLoaded)) return;
+  if (!PlaybackClock::LyricsTickRuns(StreamActive(m_audio), true, m_playingCue, modLrc::LrcLoaded)) return;
   static const QFontMetricsF metrics([] {
     QFont f(kFace);
     f.setPointSizeF(8.25);
     return f;
   }());
-  const double pos = ModBass::PositionSeconds(ModBass::CurrentStream) + modLrc::LrcOffset;
+  const double pos = ModBass::PositionSeconds(m_audio.Library(), m_audio.CurrentStream) + modLrc::LrcOffset;
   static const QFontMetricsF lyricMetrics(LyricFont());
   const auto measure = [](const QString& t) { return metrics.horizontalAdvance(t); };
   const auto frame = modLrc::ShowLrcAt(pos, m_picSong->width(), m_picSong->height(), measure,
@@ -1195,14 +1199,14 @@ void frmMain::LayoutLyrics() {
   m_fraLrc->overlay->hide();
   m_fraLrc->update();
   // The new layout lies below the song area until a tick places it; a paused song has no ticks.
-  if (AudioLibrary::ChannelIsActive(ModBass::CurrentStream) == AudioLibrary::Paused) ShowLyricsFrame();
+  if (m_audio.Library().ChannelIsActive(m_audio.CurrentStream) == AudioLibrary::Paused) ShowLyricsFrame();
 }
 
 QWidget* frmMain::LyricPanel() const { return m_fraLrc; }
 QWidget* frmMain::LyricOverlay() const { return m_fraLrc ? m_fraLrc->overlay : nullptr; }
 
 void frmMain::LyricMouse(int button) {
-  if (!StreamActive() || !modLrc::LrcLoaded) return;
+  if (!StreamActive(m_audio) || !modLrc::LrcLoaded) return;
   if (button != 2) {
     Form_MouseDown(button);
     return;
@@ -1245,12 +1249,13 @@ void frmMain::KeepLyricShift() {
 }
 
 void frmMain::LyricDoubleClick(int row) {
-  if (!StreamActive()) return;
+  if (!StreamActive(m_audio)) return;
   const std::optional<double> t = modLrc::SeekTimeOfRow(row);
   if (!t) return;
   // From the start of a CUE track, as the seek bar counts.
-  const auto s = ModBass::CurrentStream;
-  ModBass::SetPositionBytes(s, AudioLibrary::ChannelSeconds2Bytes(s, ModBass::SegmentStart / 176400.0 + *t));
+  const auto s = m_audio.CurrentStream;
+  ModBass::SetPositionBytes(m_audio.Library(), s,
+                            AudioLibrary::ChannelSeconds2Bytes(s, m_audio.SegmentStart / 176400.0 + *t));
   WakeSongTimer();
 }
 
@@ -1265,7 +1270,7 @@ int frmMain::ActiveListCount() const {
 
 QString frmMain::LyricsText() const { return modLrc::PlainText(); }
 
-void frmMain::ShowInformation(const QString& text) { frmMainDialogs::Information(this, text); }
+void frmMain::ShowInformation(const QString& text) { frmMainDialogs::Information(m_dialogs, this, text); }
 
 bool frmMain::LyricsLoaded() const { return modLrc::LrcLoaded; }
 
@@ -1316,10 +1321,10 @@ void frmMain::RaiseWindow() {
 }
 
 void frmMain::SeekTo(double seconds) {
-  const auto s = ModBass::CurrentStream;
+  const auto s = m_audio.CurrentStream;
   if (s == 0) return;
-  ModBass::SetPositionBytes(
-      s, AudioLibrary::ChannelSeconds2Bytes(s, ModBass::SegmentStart / 176400.0 + seconds));
+  ModBass::SetPositionBytes(m_audio.Library(), s,
+                            AudioLibrary::ChannelSeconds2Bytes(s, m_audio.SegmentStart / 176400.0 + seconds));
   WakeSongTimer();
   ShowLyricsFrame();  // paused, no tick shows the new line
   emit PositionJumped();
@@ -1344,7 +1349,7 @@ void frmMain::Previous() { cmdPlay_Click(MainButton::Previous); }
 void frmMain::Quit() { cmdPlay_Click(MainButton::Exit); }
 
 IDesktopPlayer::State frmMain::PlaybackState() const {
-  switch (AudioLibrary::ChannelIsActive(ModBass::CurrentStream)) {
+  switch (m_audio.Library().ChannelIsActive(m_audio.CurrentStream)) {
     case AudioLibrary::Playing:
     case AudioLibrary::Stalled:
       return State::Playing;
@@ -1355,7 +1360,7 @@ IDesktopPlayer::State frmMain::PlaybackState() const {
   }
 }
 
-bool frmMain::SongOpen() const { return ModBass::CurrentStream != 0; }
+bool frmMain::SongOpen() const { return m_audio.CurrentStream != 0; }
 
 void frmMain::FollowChanges(std::function<void()> changed, std::function<void()> jumped) {
   connect(this, &frmMain::PlayerChanged, this, std::move(changed));
@@ -1369,13 +1374,13 @@ void frmMain::FollowAnnouncements(std::function<void()> started) {
 void frmMain::SetVolumeLevel(int volume) { m_sliderVolH->SetValue(std::clamp(volume, 0, 10000)); }
 
 double frmMain::TrackPosition() const {
-  if (ModBass::CurrentStream == 0) return 0;
-  return std::max(0.0,
-                  PlaybackClock::SeekValue(m_playingCue, ModBass::PositionSeconds(ModBass::CurrentStream),
-                                           ModBass::SegmentStart));
+  if (m_audio.CurrentStream == 0) return 0;
+  return std::max(0.0, PlaybackClock::SeekValue(
+                           m_playingCue, ModBass::PositionSeconds(m_audio.Library(), m_audio.CurrentStream),
+                           m_audio.SegmentStart));
 }
 
-double frmMain::TrackLength() const { return ModBass::CurrentStream == 0 ? 0 : m_sliderH->MAX(); }
+double frmMain::TrackLength() const { return m_audio.CurrentStream == 0 ? 0 : m_sliderH->MAX(); }
 
 bool frmMain::WindowKey(QWidget* receiver, QKeyEvent* e) {
   // Only the first delivery of a key counts (the filter sees each step of its way up to the
@@ -1400,7 +1405,7 @@ bool frmMain::WindowKey(QWidget* receiver, QKeyEvent* e) {
       (e->key() >= Qt::Key_MediaPlay && e->key() <= Qt::Key_MediaNext) || e->key() == Qt::Key_MediaPause ||
       e->key() == Qt::Key_MediaTogglePlayPause;
   if (editing && !songKey) return false;
-  const bool playing = AudioLibrary::ChannelIsActive(ModBass::CurrentStream) == AudioLibrary::Playing;
+  const bool playing = m_audio.Library().ChannelIsActive(m_audio.CurrentStream) == AudioLibrary::Playing;
   switch (e->key()) {
     case Qt::Key_MediaPlay:
     case Qt::Key_MediaTogglePlayPause:

@@ -21,8 +21,10 @@
 #include "info/FolderPictureCache.h"
 #include "info/LoudnessStore.h"
 #include "model/clsItem.h"
+#include "playback/ModEqualizer.h"
 #include "playback/SeekBarText.h"
 #include "storage/EncodingChoices.h"
+#include "windows/DialogSeams.h"
 #include "windows/IMainWindow.h"
 #include "windows/LoudnessDialog.h"
 #include "windows/MenuCommand.h"
@@ -76,6 +78,7 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   // --- IMainWindow ---
   Settings& settings() override { return m_settings; }
   AudioSession& audio() override { return m_audio; }
+  DialogSeams& dialogs() override { return m_dialogs; }
   void HideAlbumArt() override;
   void SetPlayingCue(bool cue) override;
   void ShowAlbumArt(const QString& file) override;
@@ -293,6 +296,10 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   QString m_lyricPath, m_lyricSong;
   std::unique_ptr<AudioSession> m_ownAudio;  // when none was handed in
   AudioSession& m_audio;
+  // audio/playback: the equaliser on the session's streams
+  ModEqualizer m_equalizer;
+  // dialogs: the stand-ins for the modal dialogs and pickers
+  DialogSeams m_dialogs;
   bool m_keepBackup = false;  // the database's last complete copy stays until a load reads the file whole
   bool m_paused = false;
   bool m_buttonDown = false;

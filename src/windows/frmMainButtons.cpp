@@ -195,7 +195,7 @@ void frmMain::cmdPlay_Click(int index) {
   switch (index) {
     case MainButton::Play:
       if (m_paused) {
-        AudioLibrary::ChannelPlay(ModBass::CurrentStream, false);
+        m_audio.Library().ChannelPlay(m_audio.CurrentStream, false);
         StartPlaybackTimers();
         ShowPauseButton();
       } else if (page) {
@@ -206,14 +206,14 @@ void frmMain::cmdPlay_Click(int index) {
       }
       break;
     case MainButton::Pause:
-      if (AudioLibrary::ChannelIsActive(ModBass::CurrentStream) == AudioLibrary::Stopped) break;
+      if (m_audio.Library().ChannelIsActive(m_audio.CurrentStream) == AudioLibrary::Stopped) break;
       m_cmd[0]->show();
       m_cmd[1]->hide();
       DrawButton(MainButton::Play, Look::Normal);
       m_tmrSong.stop();
       m_tmrLyrics.stop();
       m_paused = true;
-      AudioLibrary::ChannelPause(ModBass::CurrentStream);
+      m_audio.Library().ChannelPause(m_audio.CurrentStream);
       break;
     case MainButton::Stop:
       ShowIdle();
@@ -344,7 +344,7 @@ void frmMain::ShowTrayMenu() {
   for (int i = 0; i <= 10; ++i)
     ModMenu::MenuAddToSubmenu(QString::number(i * 10) + QStringLiteral(" %"), 0,
                               MenuCommand::VolumeFirst + i);
-  ModMenu::MenuCheckRadio(0, 10, ModBass::VolumeMenuIndex, 1);
+  ModMenu::MenuCheckRadio(0, 10, m_audio.VolumeMenuIndex, 1);
   const char* const items[5] = {QT_TRANSLATE_NOOP("frmMain", "停止"), QT_TRANSLATE_NOOP("frmMain", "暫停"),
                                 QT_TRANSLATE_NOOP("frmMain", "播放"), QT_TRANSLATE_NOOP("frmMain", "上一首"),
                                 QT_TRANSLATE_NOOP("frmMain", "下一首")};
@@ -408,7 +408,7 @@ void frmMain::ShowEqualizerMenu() {
     ModMenu::MenuCheckRadio(0, ModEqualizer::EntryCount - 1, m_settings.IndexEQ, 0);
   const int id = ModMenu::MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
   ModMenu::MenuDestroy();
-  if (id >= 1 && id <= ModEqualizer::EntryCount) ModEqualizer::ApplyEqualizer(id);
+  if (id >= 1 && id <= ModEqualizer::EntryCount) m_equalizer.ApplyEqualizer(id);
 }
 
 void frmMain::ShowTabMenu() {
@@ -440,7 +440,7 @@ void frmMain::ShowTabMenu() {
       m_playList->Create(-1);
       break;
     case MenuCommand::DeleteList:
-      if (frmMainDialogs::Question(this,
+      if (frmMainDialogs::Question(m_dialogs, this,
                                    QCoreApplication::translate("frmMain", "您確定要刪除這個播放清單嗎？")))
         m_playList->Delete(tab);
       break;
@@ -448,7 +448,7 @@ void frmMain::ShowTabMenu() {
       SaveTab(tab);
       break;
     case MenuCommand::WatchFolder:
-      if (clicked) WatchFolder(tab, ModDialogs::BrowseForFolder(m_settings, this));
+      if (clicked) WatchFolder(tab, ModDialogs::BrowseForFolder(m_dialogs, m_settings, this));
       break;
     default:
       break;
@@ -471,11 +471,13 @@ void frmMain::SaveTab(int tab) {
   for (;;) {
     int chosen = 0;
     QString path = frmMainDialogs::ShowSaveDialog(
-        m_settings, this, filter, QCoreApplication::translate("frmMain", "儲存 ( %1 )").arg(name), name,
-        &chosen);
+        m_dialogs, m_settings, this, filter, QCoreApplication::translate("frmMain", "儲存 ( %1 )").arg(name),
+        name, &chosen);
     if (path.isEmpty()) return;
     path = SaveName::WithExtension(path, SaveName::FilterExtension(SaveName::FilterPattern(filter, chosen)));
-    if (QFileInfo::exists(path) && !frmMainDialogs::Question(this, SaveName::ReplaceQuestion(path))) continue;
+    if (QFileInfo::exists(path) &&
+        !frmMainDialogs::Question(m_dialogs, this, SaveName::ReplaceQuestion(path)))
+      continue;
     page->Core().SaveList(path, ModFileFind::FolderOf(path));
     return;
   }

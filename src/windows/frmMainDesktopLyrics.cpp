@@ -103,7 +103,7 @@ void frmMain::ScreensChanged(const QList<QRect>& screens) {
 
 void frmMain::UpdateDesktopLyrics(const modLrc::LrcFrame* frame) {
   if (!m_desktop) return;
-  if (AudioLibrary::ChannelIsActive(ModBass::CurrentStream) == AudioLibrary::Stopped) {
+  if (m_audio.Library().ChannelIsActive(m_audio.CurrentStream) == AudioLibrary::Stopped) {
     m_desktop->hide();
     return;
   }

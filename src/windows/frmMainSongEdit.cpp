@@ -32,8 +32,8 @@ void frmMain::MeasureLoudness(const std::vector<ItemPtr>& songs) {
       std::move(list), *m_loudness,
       [this](const QString& path) {
         // The song that plays takes its new gain at once.
-        if (ModBass::CurrentStream != 0 && AudioLibrary::StreamFileName(ModBass::CurrentStream) == path)
-          ModBass::ApplyReplayGain(m_audio, ModBass::CurrentStream, path);
+        if (m_audio.CurrentStream != 0 && m_audio.Library().StreamFileName(m_audio.CurrentStream) == path)
+          ModBass::ApplyReplayGain(m_audio, m_audio.CurrentStream, path);
       },
       this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -24,6 +24,7 @@
 #include "playback/ModPlaySequence.h"
 #include "playback/PlayMode.h"
 #include "storage/ModFileFind.h"
+#include "windows/DialogSeams.h"
 #include "windows/IMainWindow.h"
 #include "windows/MenuCommand.h"
 #include "windows/ModDialogs.h"
@@ -39,7 +40,10 @@ constexpr int kHoverFrom[3] = {5, 5, 5}, kHoverTo[3] = {30, 35, 25};
 enum { kNext = 0, kFolder = 1, kWeb = 2, kRating = 3 };
 static_assert(MenuCommand::RereadFirst + int(std::size(kLegacyEncodings)) <= MenuCommand::RereadEnd);
 
-bool StreamActive() { return AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != AudioLibrary::Stopped; }
+// Nothing plays without a main window: the player's audio comes with it.
+bool StreamActive(IMainWindow* w) {
+  return w && w->audio().Library().ChannelIsActive(w->audio().CurrentStream) != AudioLibrary::Stopped;
+}
 
 const QFont& Font16() {
   static const QFont f = ModTheme::MakeFont(QStringLiteral("Tahoma"), 16);
@@ -51,12 +55,14 @@ const QFont& Font13() {
 }
 
 // The play mode; a page without a main window plays its list on.
-int LoopIndex() {
-  IMainWindow* w = MainWindow();
-  return w ? w->settings().LoopIndex : PlayMode::LoopAll;
-}
+int LoopIndex(IMainWindow* w) { return w ? w->settings().LoopIndex : PlayMode::LoopAll; }
 
 }  // namespace
+
+IMainWindow* frmPlayList::MainWindow() const {
+  if (m_main) return m_main;
+  return m_strip ? m_strip->MainWindow() : nullptr;
+}
 
 frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent), m_strip(strip) {
   if (IMainWindow* w = MainWindow(); w && !w->settings().path().isEmpty())
@@ -64,7 +70,8 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
   m_core.OnPopulationStart = [this] { m_list->Block(true); };
   m_core.OnPopulationFinish = [this] {
     m_list->Block(false);
-    if (LoopIndex() == PlayMode::Shuffle) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
+    if (LoopIndex(MainWindow()) == PlayMode::Shuffle)
+      m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
     List().followingByIndex(NextFollowing());
     AddItemNext(true);
     DrawQueueMark();  // queued songs may have left with the rows
@@ -236,9 +243,9 @@ int frmPlayList::NextFollowing() const {
   // The order is only drawn while shuffle is on: rows that came or went under another mode (or a
   // page never filled in shuffle mode) would leave it empty, short or pointing past the end, and
   // shuffle would then repeat one song, skip rows or stop.
-  if (LoopIndex() == PlayMode::Shuffle && static_cast<int>(m_shuffle.size()) != n)
+  if (LoopIndex(MainWindow()) == PlayMode::Shuffle && static_cast<int>(m_shuffle.size()) != n)
     m_shuffle = ModPlaySequence::ShuffledOrder(n);
-  return ModPlaySequence::NextFollowing(n, m_core.List.IndexOfPlaying(), LoopIndex(), m_shuffle);
+  return ModPlaySequence::NextFollowing(n, m_core.List.IndexOfPlaying(), LoopIndex(MainWindow()), m_shuffle);
 }
 
 void frmPlayList::nLoopSong(bool goBack) {
@@ -246,7 +253,7 @@ void frmPlayList::nLoopSong(bool goBack) {
   if (n <= 0) return;
   int p;
   const size_t queuedBefore = List().Queue().size();
-  if (goBack && LoopIndex() != PlayMode::Shuffle) {
+  if (goBack && LoopIndex(MainWindow()) != PlayMode::Shuffle) {
     p = List().IndexOfPlaying();
     ModPlaySequence::WrapIndex(p, n - 1, true);
   } else {
@@ -323,10 +330,10 @@ bool frmPlayList::StartPlayingEntry() {
   ModBass::PlayFile(w->audio(), e->File, e->Cue ? std::uint64_t(e->Offset) : 0,
                     e->Cue ? std::uint64_t(e->Length) : 0);
   if (w) w->SetPlayingCue(e->Cue);
-  if (ModBass::CurrentStream == 0) return false;
+  if (w->audio().CurrentStream == 0) return false;
   if (m_unplayable.remove(e->File)) m_list->RedrawItem(List().IndexOfPlaying());
   if (!e->Cue) {
-    const clsItem read = ModSongInfo::ReadSongInfo(ModBass::CurrentStream, e->File);
+    const clsItem read = ModSongInfo::ReadSongInfo(w->audio().Library(), w->audio().CurrentStream, e->File);
     const auto lock = LockRecords();
     e->SongInfo(read);
     e->Tag = true;
@@ -350,15 +357,16 @@ bool frmPlayList::StartPlayingEntry() {
 }
 
 void frmPlayList::AddItemNext(bool nRemove) {
-  if (!StreamActive()) return;
+  if (!StreamActive(MainWindow())) return;
+  IMainWindow* w = MainWindow();
   if (nRemove) ModTextMove::RemoveCaption(1);
   ItemPtr e = List().ArrItem(List().indexOfFollowing());
   if (!e) return;
   if (!e->Cue) {
-    const AudioLibrary::Handle h = ModBass::OpenStream(e->File);
+    const AudioLibrary::Handle h = ModBass::OpenStream(w->audio().Library(), e->File);
     if (h != 0) {
-      const clsItem read = ModSongInfo::ReadSongInfo(h, e->File);
-      AudioLibrary::StreamFree(h);
+      const clsItem read = ModSongInfo::ReadSongInfo(w->audio().Library(), h, e->File);
+      w->audio().Library().StreamFree(h);
       const auto lock = LockRecords();
       e->SongInfo(read);
       e->Tag = true;
@@ -394,7 +402,8 @@ void frmPlayList::SortByColumn(int column) {
       List().QSort4(0, last, ascending);
       break;
   }
-  if (LoopIndex() == PlayMode::Shuffle) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
+  if (LoopIndex(MainWindow()) == PlayMode::Shuffle)
+    m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
   List().followingByIndex(NextFollowing());
   AddItemNext(true);
   m_list->viewport()->update();
@@ -492,14 +501,18 @@ void frmPlayList::SendSelectedTo(frmPlayList* lst, bool copy) {
 void frmPlayList::AddMediaFiles() {
   Settings unsaved;  // a page without a main window: the pickers open where they open by themselves
   Settings& settings = MainWindow() ? MainWindow()->settings() : unsaved;
-  m_core.AddMediaFiles(
-      ModDialogs::ShowOpenDialog(settings, this, QCoreApplication::translate("frmPlayList", "加入檔案 ...")));
+  const DialogSeams none;
+  const DialogSeams& seams = MainWindow() ? MainWindow()->dialogs() : none;
+  m_core.AddMediaFiles(ModDialogs::ShowOpenDialog(
+      seams, settings, this, QCoreApplication::translate("frmPlayList", "加入檔案 ...")));
 }
 
 void frmPlayList::AddMediaFolder() {
   Settings unsaved;
   Settings& settings = MainWindow() ? MainWindow()->settings() : unsaved;
-  const QString folder = ModDialogs::BrowseForFolder(settings, this);
+  const DialogSeams none;
+  const DialogSeams& seams = MainWindow() ? MainWindow()->dialogs() : none;
+  const QString folder = ModDialogs::BrowseForFolder(seams, settings, this);
   if (!folder.isEmpty()) m_core.AddMediaFolder(folder);
 }
 

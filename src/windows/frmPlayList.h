@@ -13,6 +13,7 @@
 
 class PictureBox;
 class clsListViewControl;
+class IMainWindow;
 class clsPlayList;
 struct ListCustomDraw;
 
@@ -23,6 +24,11 @@ class frmPlayList : public QWidget {
   // `strip` is the tab strip that owns the page (may be null for a page on its own).
   explicit frmPlayList(clsPlayList* strip, QWidget* parent = nullptr);
   ~frmPlayList() override;
+
+  // The main window the page plays for: the one set here, else its strip's; null for none (then
+  // nothing of the window's display changes, no message box is shown).
+  IMainWindow* MainWindow() const;
+  void SetMainWindow(IMainWindow* main) { m_main = main; }
 
   PlaylistPage& Core() { return m_core; }
   const PlaylistPage& Core() const { return m_core; }
@@ -121,6 +127,7 @@ class frmPlayList : public QWidget {
 
   PlaylistPage m_core;
   clsPlayList* m_strip;
+  IMainWindow* m_main = nullptr;
   clsListViewControl* m_list;
   PictureBox* pnl_sort;
   PictureBox* m_tools[4];

@@ -82,7 +82,6 @@ std::string Lines(const QStringList& paths) { return paths.join('\n').toStdStrin
 class FolderSyncTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!AudioLibrary::IsInitialised()) AudioLibrary::Init(0, 44100);
     ModBass::LoadPlugins(QStringLiteral("/nonexistent-plugin-folder"));  // mp2|mp3|ogg|wav
   }
 

@@ -81,7 +81,7 @@ TEST_F(Player, RowsTabsRenameDeleteAndExport) {
   EXPECT_FALSE(w->RenameBox()->isVisible());
 
   // Export the second tab; a name without the extension gets it.
-  frmMainDialogs::SaveHook = [&](const QString&, const QString& title, const QString& name) {
+  w->dialogs().SaveHook = [&](const QString&, const QString& title, const QString& name) {
     EXPECT_EQ(title, QStringLiteral("儲存 ( Mixed )"));
     EXPECT_EQ(name, "Mixed");
     return root + "/out/mixed";

@@ -147,7 +147,7 @@ TEST_F(ListeningPass, ShuffledListWithAnImageABrokenFileAndLyricsIsHeardWholeOnc
   ASSERT_TRUE(QTest::qWaitFor([&] { return Playing(*w) == kOrder.back(); }, 5000));
   Click(w->Button(5));  // shuffle -> no loop
   ASSERT_EQ(settings.LoopIndex, 1);
-  ASSERT_TRUE(QTest::qWaitFor([] { return !StreamActive(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !StreamActive(*w); }, 5000));
   EXPECT_EQ(Page(*w)->ShuffleOrder(), kOrder);
   EXPECT_FALSE(Page(*w)->UnplayableReason(root + "/other/broken.mp3").isEmpty());
   Exit(w);

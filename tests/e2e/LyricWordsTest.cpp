@@ -18,7 +18,9 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-double PlaySeconds() { return ModBass::PositionSeconds(ModBass::CurrentStream); }
+double PlaySeconds(frmMain& w) {
+  return ModBass::PositionSeconds(w.audio().Library(), w.audio().CurrentStream);
+}
 
 }  // namespace
 
@@ -32,13 +34,13 @@ class LyricWords : public Player {
     DropFiles(Rows(*w), {root + "/lyrics/words.wav"});
     DoubleClick(Rows(*w), RowPoint(*w, 0));
     WaitForLyrics();
-    EXPECT_TRUE(StreamActive());
+    EXPECT_TRUE(StreamActive(*w));
     Click(w->Button(1));
     EXPECT_TRUE(w->Paused());
     return w;
   }
   static void At(frmMain& w, double seconds) {
-    ModBass::SetPositionBytes(ModBass::CurrentStream, std::uint32_t(seconds * 176400));
+    ModBass::SetPositionBytes(w.audio().Library(), w.audio().CurrentStream, std::uint32_t(seconds * 176400));
     w.tmrLyrics_Timer();
   }
 };
@@ -78,17 +80,17 @@ TEST_F(LyricWords, DoubleClickOnALineJumpsToItsTime) {
   At(*w, 0.5);
   ASSERT_TRUE(overlay->isVisible());
   DoubleClick(panel, QPoint(5, 2 * modLrc::RowHeight + 5));  // the third row
-  EXPECT_NEAR(PlaySeconds(), 1.6, 0.02);
+  EXPECT_NEAR(PlaySeconds(*w), 1.6, 0.02);
   EXPECT_TRUE(w->Paused());
   // The highlighted row is a line too; the lyric offset moves the jump with the lines.
   At(*w, 1.3);
   ASSERT_EQ(modLrc::LrcCurrent, 1);
   modLrc::LrcOffset = 0.5;
   DoubleClick(overlay, QPoint(5, 5));
-  EXPECT_NEAR(PlaySeconds(), 0.7, 0.02);
+  EXPECT_NEAR(PlaySeconds(*w), 0.7, 0.02);
   // Below the last line nothing happens.
   DoubleClick(panel, QPoint(5, 3 * modLrc::RowHeight + 5));
-  EXPECT_NEAR(PlaySeconds(), 0.7, 0.02);
+  EXPECT_NEAR(PlaySeconds(*w), 0.7, 0.02);
   Exit(w);
 }
 
@@ -101,10 +103,10 @@ TEST_F(LyricWords, OnACueTrackTheLineTimeCountsFromTheTrack) {
   ASSERT_TRUE(w->PlayingCue());
   Click(w->Button(1));
   ASSERT_TRUE(w->Paused());
-  const double trackStart = ModBass::SegmentStart / 176400.0;
+  const double trackStart = w->audio().SegmentStart / 176400.0;
   ASSERT_NEAR(trackStart, 0.8, 0.01);
   DoubleClick(w->LyricPanel(), QPoint(5, modLrc::RowHeight + 5));
-  EXPECT_NEAR(PlaySeconds(), trackStart + 0.3, 0.02);
+  EXPECT_NEAR(PlaySeconds(*w), trackStart + 0.3, 0.02);
   Exit(w);
 }
 

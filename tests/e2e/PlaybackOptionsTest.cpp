@@ -64,8 +64,8 @@ TEST_F(Player, ReplayGainAndDeviceAreRadioEntriesAndResumeReopensTheSongPaused) 
   DropFiles(Rows(*w), {root + "/music/01 alpha.wav", song});
   ASSERT_EQ(Page(*w)->List().ListCount(), 2);
   DoubleClick(Rows(*w), RowPoint(*w, 1));
-  ASSERT_TRUE(StreamActive());
-  ModBass::SetPositionBytes(ModBass::CurrentStream, 176400 * 3 / 2);
+  ASSERT_TRUE(StreamActive(*w));
+  ModBass::SetPositionBytes(w->audio().Library(), w->audio().CurrentStream, 176400 * 3 / 2);
   const QString title = w->windowTitle();
   Exit(w);
   EXPECT_EQ(settings.IniRead("Setting", "ResumeList", ""), "0");
@@ -76,15 +76,15 @@ TEST_F(Player, ReplayGainAndDeviceAreRadioEntriesAndResumeReopensTheSongPaused) 
   settings.Load(root + "/Setting.ini");
   w = Start();
   EXPECT_EQ(Playing(*w), 1);
-  EXPECT_EQ(AudioLibrary::ChannelIsActive(ModBass::CurrentStream), AudioLibrary::Paused);
+  EXPECT_EQ(w->audio().Library().ChannelIsActive(w->audio().CurrentStream), AudioLibrary::Paused);
   EXPECT_TRUE(w->Paused());
   EXPECT_EQ(w->windowTitle(), title);
-  EXPECT_NEAR(double(AudioLibrary::ChannelGetPosition(ModBass::CurrentStream)), stored, 4);
+  EXPECT_NEAR(double(w->audio().Library().ChannelGetPosition(w->audio().CurrentStream)), stored, 4);
   EXPECT_NEAR(w->SeekBar()->Value(), stored / 176400, 0.01);
   EXPECT_FALSE(w->Button(0)->isHidden());  // the play button continues from there
   Click(w->Button(0));
-  EXPECT_EQ(AudioLibrary::ChannelIsActive(ModBass::CurrentStream), AudioLibrary::Playing);
-  EXPECT_GE(double(AudioLibrary::ChannelGetPosition(ModBass::CurrentStream)), stored - 4);
+  EXPECT_EQ(w->audio().Library().ChannelIsActive(w->audio().CurrentStream), AudioLibrary::Playing);
+  EXPECT_GE(double(w->audio().Library().ChannelGetPosition(w->audio().CurrentStream)), stored - 4);
   Exit(w);
 }
 

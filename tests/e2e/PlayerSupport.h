@@ -168,8 +168,8 @@ class Player : public ProgramFolderTest {
     return out;
   }
   static int Playing(frmMain& w) { return Page(w)->List().IndexOfPlaying(); }
-  static bool StreamActive() {
-    return AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != AudioLibrary::Stopped;
+  static bool StreamActive(frmMain& w) {
+    return w.audio().Library().ChannelIsActive(w.audio().CurrentStream) != AudioLibrary::Stopped;
   }
   // The tab strip: the centre of tab `i`.
   static QPoint TabPoint(frmMain& w, int i) {

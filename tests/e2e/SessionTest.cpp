@@ -28,11 +28,11 @@ TEST_F(Player, CueImagePlaysItsTracksInTurnAndRepeatsOne) {
 
   DoubleClick(Rows(*w), RowPoint(*w, 0));
   ASSERT_TRUE(w->PlayingCue());
-  const auto image = ModBass::CurrentStream;
+  const auto image = w->audio().CurrentStream;
   ASSERT_NE(image, 0u);
   // 0.8 s a track: the next one starts where each ends.
   EXPECT_TRUE(QTest::qWaitFor([&] { return Playing(*w) == 1; }, 3000));
-  EXPECT_NEAR(ModBass::SegmentStart / 176400.0, 0.8, 0.01);
+  EXPECT_NEAR(w->audio().SegmentStart / 176400.0, 0.8, 0.01);
   EXPECT_TRUE(QTest::qWaitFor([&] { return w->SeekBar()->Value() < 0.5; }, 200));  // track-relative
   EXPECT_TRUE(QTest::qWaitFor([&] { return Playing(*w) == 2; }, 3000));
   // The last track ends with the image itself; loop-all goes round to the first.
@@ -44,17 +44,18 @@ TEST_F(Player, CueImagePlaysItsTracksInTurnAndRepeatsOne) {
   DoubleClick(Rows(*w), RowPoint(*w, 1));
   ASSERT_EQ(Playing(*w), 1);
   PictureBox* seek = w->SeekBar()->hWnd();
-  const double trackStart = ModBass::SegmentStart / 176400.0;
+  const double trackStart = w->audio().SegmentStart / 176400.0;
   Click(seek, QPoint(seek->width() / 2, seek->height() / 2));
-  EXPECT_NEAR(ModBass::PositionSeconds(ModBass::CurrentStream) - trackStart, w->SeekBar()->MAX() / 2, 0.1);
+  EXPECT_NEAR(ModBass::PositionSeconds(w->audio().Library(), w->audio().CurrentStream) - trackStart,
+              w->SeekBar()->MAX() / 2, 0.1);
   DoubleClick(Rows(*w), RowPoint(*w, 1));
   ASSERT_EQ(Playing(*w), 1);
-  const auto stream = ModBass::CurrentStream;
+  const auto stream = w->audio().CurrentStream;
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->SeekBar()->Value() > 0.6; }, 3000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return w->SeekBar()->Value() < 0.3; }, 1000));
   EXPECT_EQ(Playing(*w), 1);
-  EXPECT_EQ(ModBass::CurrentStream, stream);
-  const double pos = ModBass::PositionSeconds(stream);
+  EXPECT_EQ(w->audio().CurrentStream, stream);
+  const double pos = ModBass::PositionSeconds(w->audio().Library(), stream);
   EXPECT_GE(pos, 0.8);
   EXPECT_LT(pos, 1.3);
   Exit(w);
@@ -64,7 +65,7 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
   auto w = Start();
   DropFiles(Rows(*w), {root + "/lyrics/sung.wav"});
   DoubleClick(Rows(*w), RowPoint(*w, 0));
-  ASSERT_TRUE(StreamActive());
+  ASSERT_TRUE(StreamActive(*w));
   QWidget* panel = w->LyricPanel();
   QWidget* overlay = w->LyricOverlay();
   ASSERT_TRUE(panel->isVisible());
@@ -81,7 +82,8 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
   Click(w->Button(1));
   ASSERT_TRUE(w->Paused());
   auto at = [&](double seconds) {
-    ModBass::SetPositionBytes(ModBass::CurrentStream, std::uint32_t(seconds * 176400));
+    ModBass::SetPositionBytes(w->audio().Library(), w->audio().CurrentStream,
+                              std::uint32_t(seconds * 176400));
     w->tmrLyrics_Timer();
   };
   at(0.25);
@@ -194,7 +196,7 @@ TEST_F(Player, TrayAndRestartKeepEverythingTheUserSet) {
     const QRect placed = w->geometry();
     Click(w->Button(11));
     EXPECT_FALSE(w->isVisible());
-    EXPECT_TRUE(StreamActive());  // still playing in the tray
+    EXPECT_TRUE(StreamActive(*w));  // still playing in the tray
     emit w->TrayIcon()->LButtonDown();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->geometry(), placed);

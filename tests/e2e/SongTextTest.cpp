@@ -20,7 +20,9 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-double PlaySeconds() { return ModBass::PositionSeconds(ModBass::CurrentStream); }
+double PlaySeconds(frmMain& w) {
+  return ModBass::PositionSeconds(w.audio().Library(), w.audio().CurrentStream);
+}
 
 // The song area as the screen shows it, once the window has painted what is pending.
 QImage Shown(frmMain& w) {
@@ -69,11 +71,11 @@ class SongText : public Player {
     DropFiles(Rows(*w), {copy});
     DoubleClick(Rows(*w), RowPoint(*w, 0));
     WaitForLyrics();
-    EXPECT_TRUE(StreamActive());
+    EXPECT_TRUE(StreamActive(*w));
     return w;
   }
   static void At(frmMain& w, double seconds) {
-    ModBass::SetPositionBytes(ModBass::CurrentStream, std::uint32_t(seconds * 176400));
+    ModBass::SetPositionBytes(w.audio().Library(), w.audio().CurrentStream, std::uint32_t(seconds * 176400));
     w.tmrLyrics_Timer();
   }
   static QStringList Lines() {
@@ -96,7 +98,7 @@ TEST_F(SongText, PlainLyricsAreAStaticScrollableTextFromTheTop) {
 
   // The first line at the top; the song plays on and nothing moves or lights up.
   QTest::qWait(300);
-  EXPECT_GT(PlaySeconds(), 0.1);
+  EXPECT_GT(PlaySeconds(*w), 0.1);
   At(*w, 1.0);
   EXPECT_EQ(panel->y(), 0);
   EXPECT_FALSE(w->LyricOverlay()->isVisible());
@@ -109,9 +111,9 @@ TEST_F(SongText, PlainLyricsAreAStaticScrollableTextFromTheTop) {
   // A double click on a line does not seek.
   Click(w->Button(1));
   ASSERT_TRUE(w->Paused());
-  const double before = PlaySeconds();
+  const double before = PlaySeconds(*w);
   DoubleClick(panel, QPoint(5, 3 * modLrc::RowHeight + 5));
-  EXPECT_NEAR(PlaySeconds(), before, 0.02);
+  EXPECT_NEAR(PlaySeconds(*w), before, 0.02);
 
   // The wheel scrolls by whole rows down to the last line and back to the first.
   Wheel(panel, -1);

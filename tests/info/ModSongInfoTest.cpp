@@ -20,13 +20,13 @@ const QString kData = QStringLiteral(SV_TEST_DATA "/");
 
 class SongInfoFiles : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(AudioLibrary::Init(0, 44100)); }
-  static void TearDownTestSuite() { AudioLibrary::Free(); }
-  static clsItem Read(const QString& path) {
-    const AudioLibrary::Handle h = ModBass::OpenStream(path);
+  AudioLibrary::Library lib;
+  void SetUp() override { ASSERT_TRUE(lib.Init(0, 44100)); }
+  clsItem Read(const QString& path) {
+    const AudioLibrary::Handle h = ModBass::OpenStream(lib, path);
     EXPECT_NE(h, 0u) << qPrintable(path);
-    clsItem r = ModSongInfo::ReadSongInfo(h, path);
-    AudioLibrary::StreamFree(h);
+    clsItem r = ModSongInfo::ReadSongInfo(lib, h, path);
+    lib.StreamFree(h);
     return r;
   }
   void TearDown() override { ModSongInfo::KeepTagCase = 1; }

@@ -148,7 +148,7 @@ TEST_F(WindowSteps, LyricsOfAMillionLinesOrA16MegabyteTagArriveWithoutHoldingThe
     const qint64 longest =
         LongestWhile([&] { Page(*w)->PlayRow(0); }, [&] { return modLrc::LrcLoaded == (c.lines > 0); });
     EXPECT_LT(longest, LongestStep::kLimitMs);
-    EXPECT_TRUE(StreamActive());
+    EXPECT_TRUE(StreamActive(*w));
     EXPECT_EQ(modLrc::LrcSource.toStdString(), c.source);
     EXPECT_EQ(modLrc::LrcCount, c.lines);
     EXPECT_EQ(w->LyricPanel()->isVisible(), c.lines > 0);

@@ -70,12 +70,12 @@ class DesktopLyricsWithPlayer : public ProgramFolderTest {
     frmPlayList* page = w.PlayList()->GetOne(0);
     page->Core().AddFile(song);
     page->PlayRow(page->List().ListCount() - 1);
-    ASSERT_NE(ModBass::CurrentStream, 0u);
+    ASSERT_NE(w.audio().CurrentStream, 0u);
     sysinput::Click(w.Button(1));
     ASSERT_TRUE(w.Paused());
   }
   static void Quit(std::unique_ptr<frmMain>& w) {
-    ModBass::Hooks().loadLyrics = nullptr;
+    w->audio().Hooks.loadLyrics = nullptr;
     w->ExitRequested = true;
     w->close();
     w.reset();

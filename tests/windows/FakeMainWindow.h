@@ -5,6 +5,7 @@
 
 #include "app/Settings.h"
 #include "audio/AudioSession.h"
+#include "windows/DialogSeams.h"
 #include "windows/IMainWindow.h"
 
 struct FakeMainWindow : IMainWindow {
@@ -13,6 +14,8 @@ struct FakeMainWindow : IMainWindow {
   Settings& settings() override { return stored; }
   AudioSession session;
   AudioSession& audio() override { return session; }
+  DialogSeams seams;
+  DialogSeams& dialogs() override { return seams; }
   void HideAlbumArt() override {}
   void SetPlayingCue(bool) override {}
   void ShowIdle() override {}

@@ -19,12 +19,9 @@ class ProgramFolderTest : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     root = dir.path();
     settings.Load(root + "/Setting.ini");
-    ModBass::CurrentStream = 0;
   }
   void TearDown() override {
     ModMenu::SetShowHook({});
-    frmMainDialogs::MessageHook = {};
-    frmMainDialogs::SaveHook = {};
     clsNotifyIcon::AvailableHook = {};
     clsNotifyIcon::VisibleHook = {};
   }

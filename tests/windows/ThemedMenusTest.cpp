@@ -122,7 +122,7 @@ TEST_F(Themed, EveryMenuIsDrawnInTheThemesColoursAndFont) {
   page->Core().AddFile(song);
   page->Core().AddFile(song);
   page->PlayRow(0);
-  ModBass::SetPositionBytes(ModBass::CurrentStream, 176400 * 3 / 5);
+  ModBass::SetPositionBytes(w->audio().Library(), w->audio().CurrentStream, 176400 * 3 / 5);
   sysinput::Click(w->Button(1));
   w->tmrLyrics_Timer();
   ASSERT_TRUE(w->LyricOverlay()->isVisible());

@@ -53,7 +53,7 @@ class MainInput : public ProgramFolderTest {
     return w;
   }
   static void Quit(std::unique_ptr<frmMain>& w) {
-    ModBass::Hooks().loadLyrics = nullptr;
+    w->audio().Hooks.loadLyrics = nullptr;
     w->ExitRequested = true;
     w->close();
     w.reset();
@@ -83,8 +83,8 @@ TEST_F(MainInput, ADoubleClickActsOnceOnButtonsTabsRowsAndRowTools) {
   for (int i = 0; i < 4; ++i) page->Core().AddFile(kSong);
   page->PopuLationFinish();
   int starts = 0;
-  auto load = ModBass::Hooks().loadLyrics;
-  ModBass::Hooks().loadLyrics = [&](const QString& p, const QString& song) {
+  auto load = w->audio().Hooks.loadLyrics;
+  w->audio().Hooks.loadLyrics = [&](const QString& p, const QString& song) {
     ++starts;
     load(p, song);
   };
@@ -136,7 +136,7 @@ TEST_F(MainInput, EverySeekBarClickSeeksEvenOneThatCompletesADoubleClick) {
   page->Core().AddFile(song);
   page->PopuLationFinish();
   page->PlayRow(0);
-  ASSERT_NE(ModBass::CurrentStream, 0u);
+  ASSERT_NE(w->audio().CurrentStream, 0u);
   PictureBox* bar = w->SeekBar()->hWnd();
   const auto at = [&](double seconds) {
     return QPoint(int(bar->width() * seconds / 100.0), bar->height() / 2);
@@ -150,15 +150,16 @@ TEST_F(MainInput, EverySeekBarClickSeeksEvenOneThatCompletesADoubleClick) {
   for (const double second : {90.0, 10.0}) {
     send(QEvent::MouseButtonPress, at(45), Qt::LeftButton);
     send(QEvent::MouseButtonRelease, at(45), Qt::NoButton);
-    EXPECT_NEAR(ModBass::PositionSeconds(ModBass::CurrentStream), 45, 1);
+    EXPECT_NEAR(ModBass::PositionSeconds(w->audio().Library(), w->audio().CurrentStream), 45, 1);
     send(QEvent::MouseButtonDblClick, at(second), Qt::LeftButton);
     send(QEvent::MouseButtonRelease, at(second), Qt::NoButton);
-    EXPECT_NEAR(ModBass::PositionSeconds(ModBass::CurrentStream), second, 1) << "second click at " << second;
+    EXPECT_NEAR(ModBass::PositionSeconds(w->audio().Library(), w->audio().CurrentStream), second, 1)
+        << "second click at " << second;
     EXPECT_NEAR(w->SeekBar()->Value(), second, 1);
   }
   // Through the window system's own double-click detection: both presses land.
   sysinput::DoubleClick(bar, at(70));
-  EXPECT_NEAR(ModBass::PositionSeconds(ModBass::CurrentStream), 70, 1);
+  EXPECT_NEAR(ModBass::PositionSeconds(w->audio().Library(), w->audio().CurrentStream), 70, 1);
   w->ShowIdle();
   Quit(w);
 }
@@ -235,9 +236,7 @@ TEST_F(MainInput, MessageBoxesShowTheUsersTextAsPlainText) {
   w->PlayList()->SetName(0, name);
   QFile(dir.filePath(name + ".m3u8")).open(QIODevice::WriteOnly);
   QStringList answers = {dir.filePath(name + ".m3u8"), QString()};
-  frmMainDialogs::SaveHook = [&](const QString&, const QString&, const QString&) {
-    return answers.takeFirst();
-  };
+  w->dialogs().SaveHook = [&](const QString&, const QString&, const QString&) { return answers.takeFirst(); };
   struct Seen {
     QString text, label;
     Qt::TextFormat format, labelFormat;
@@ -503,11 +502,12 @@ TEST_F(MainInput, AResumedSongShowsWhatAStartedSongShows) {
     frmPlayList* page = w->PlayList()->GetOne(0);
     page->Core().AddFile(song);
     page->PlayRow(page->List().ListCount() - 1);  // the list keeps the songs of the cases before
-    ASSERT_NE(ModBass::CurrentStream, 0u);
+    ASSERT_NE(w->audio().CurrentStream, 0u);
     // Lyrics are read on a thread of their own and shown as soon as they are read.
     if (lyrics) (void)QTest::qWaitFor([&] { return w->LyricsLoaded(); }, 5000);
     ASSERT_EQ(w->LyricsLoaded(), lyrics);
-    ModBass::SetPositionBytes(ModBass::CurrentStream, 176400 * 6 / 5);  // 1.2 s: the line "three"
+    ModBass::SetPositionBytes(w->audio().Library(), w->audio().CurrentStream,
+                              176400 * 6 / 5);  // 1.2 s: the line "three"
     sysinput::Click(w->Button(1));
     w->tmrLyrics_Timer();  // the tick that came last before the pause
     const QImage started = w->SongArea()->grab().toImage();
@@ -545,7 +545,7 @@ TEST_F(MainInput, ARightButtonMoveOverTheLyricsOpensTheirMenuOncePerPress) {
   page->PlayRow(0);
   (void)QTest::qWaitFor([&] { return w->LyricsLoaded(); }, 5000);  // read on a thread of its own
   ASSERT_TRUE(w->LyricsLoaded());
-  ModBass::SetPositionBytes(ModBass::CurrentStream, 176400 * 6 / 5);
+  ModBass::SetPositionBytes(w->audio().Library(), w->audio().CurrentStream, 176400 * 6 / 5);
   sysinput::Click(w->Button(1));  // paused: the lines stay where they are
   w->tmrLyrics_Timer();
   QWidget* overlay = w->LyricOverlay();
@@ -581,7 +581,7 @@ TEST_F(MainInput, TheReadmeNamesTheMenusEntriesAsTheyAre) {
   frmPlayList* page = w->PlayList()->GetOne(0);
   page->Core().AddFile(song);
   page->PlayRow(0);
-  ModBass::SetPositionBytes(ModBass::CurrentStream, 176400 * 6 / 5);
+  ModBass::SetPositionBytes(w->audio().Library(), w->audio().CurrentStream, 176400 * 6 / 5);
   sysinput::Click(w->Button(1));
   w->tmrLyrics_Timer();
   QStringList lyricEntries, mainEntries;

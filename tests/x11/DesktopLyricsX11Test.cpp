@@ -73,12 +73,12 @@ class DesktopLyricsX11 : public ProgramFolderTest {
     frmPlayList* page = w.PlayList()->GetOne(0);
     page->Core().AddFile(song);
     page->PlayRow(page->List().ListCount() - 1);
-    ASSERT_NE(ModBass::CurrentStream, 0u);
+    ASSERT_NE(w.audio().CurrentStream, 0u);
     w.cmdPlay_Click(1);
     w.SeekTo(0.5);
   }
   static void Quit(std::unique_ptr<frmMain>& w) {
-    ModBass::Hooks().loadLyrics = nullptr;
+    w->audio().Hooks.loadLyrics = nullptr;
     w->ExitRequested = true;
     w->close();
     w.reset();
