@@ -321,7 +321,7 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, std::unique_ptr
   modLrc::ResetLrc();
   ModTheme::DrawSizeGrip(*m_picBarSize);
   RestoreWindowPlacement();
-  ModTextMove::ResetCaptions();
+  m_textMove.ResetCaptions();
   ShowIdle();
   if (m_settings.DesktopLyrics == 1) CreateDesktopLyrics();
   RestoreResume();
@@ -348,7 +348,7 @@ frmMain::~frmMain() {
   // lose their focus only as this window's widgets go: it goes first.
   delete std::exchange(m_keys, nullptr);
   if (m_ok && !m_unloaded) Form_Unload();
-  ModMenu::MenuDestroy();
+  m_menu.MenuDestroy();
   if (MainWindow() == this) SetMainWindow(nullptr);
   ModBass::Hooks().loadLyrics = nullptr;
   ModBass::Hooks().setSeekMax = nullptr;
@@ -548,8 +548,8 @@ void frmMain::CreateChildren() {
   });
   connect(&m_tmrSong, &QTimer::timeout, this, &frmMain::tmrSong_Timer);
   connect(&m_tmrLyrics, &QTimer::timeout, this, &frmMain::tmrLyrics_Timer);
-  ModTextMove::Init(m_picMain, &m_timer1);
-  connect(&m_timer1, &QTimer::timeout, this, [] { ModTextMove::TimerTick(); });
+  m_textMove.Init(m_picMain, &m_timer1);
+  connect(&m_timer1, &QTimer::timeout, this, [this] { m_textMove.TimerTick(); });
 
   m_keys = new KeyboardPath(*this);
   connect(m_keys, &KeyboardPath::SearchMarkChanged, this, [this] { update(Px(m_areas.Shape1)); });
@@ -706,7 +706,7 @@ void frmMain::ShowIdle() {
   m_lyricsAnnouncer->SetLine(QString());
   m_picMain->Cls();
   m_picMain->Refresh();
-  ModTextMove::ClearCaptions();
+  m_textMove.ClearCaptions();
   m_paused = false;
   m_fraLrc->hide();
   m_cmd[0]->show();
@@ -717,7 +717,7 @@ void frmMain::ShowIdle() {
   m_sliderH->SetEnabled(false);
   m_sliderH->SetEnabledVis(false);
   m_sliderH->SetValue(0);
-  ModTextMove::NewList();
+  m_textMove.NewList();
   ModBass::FreeCurrent(m_audio);
   NowFullTitle.clear();
   m_nowItem.reset();
@@ -1207,21 +1207,21 @@ void frmMain::LyricMouse(int button) {
     Form_MouseDown(button);
     return;
   }
-  ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "卡啦 OK 模式"),
-                   modLrc::KaraokeOn() ? ModMenu::MF_CHECKED : 0, modLrc::CmdKaraoke);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "延遲半秒"), 0, modLrc::CmdLater);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "提前半秒"), 0, modLrc::CmdEarlier);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "重設時間"),
-                   modLrc::LrcOffset == 0 ? ModMenu::MF_GRAYED : 0, modLrc::CmdResetShift);
-  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "桌面歌詞"), m_desktop ? ModMenu::MF_CHECKED : 0,
-                   kDesktopLyricsId, QKeySequence(Qt::CTRL | Qt::Key_L));
+  m_menu.MenuCreate();
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "卡啦 OK 模式"),
+                 modLrc::KaraokeOn() ? ModMenu::MF_CHECKED : 0, modLrc::CmdKaraoke);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "延遲半秒"), 0, modLrc::CmdLater);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "提前半秒"), 0, modLrc::CmdEarlier);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "重設時間"),
+                 modLrc::LrcOffset == 0 ? ModMenu::MF_GRAYED : 0, modLrc::CmdResetShift);
+  m_menu.MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "桌面歌詞"), m_desktop ? ModMenu::MF_CHECKED : 0,
+                 kDesktopLyricsId, QKeySequence(Qt::CTRL | Qt::Key_L));
   // Locked, the desktop lyrics take no click of their own: they are unlocked from here or the tray.
   if (m_desktop && m_desktop->Locked())
-    ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "解除鎖定桌面歌詞"), 0, kUnlockDesktopLyricsId);
-  const int id = ModMenu::MenuShow(this);
-  ModMenu::MenuDestroy();
+    m_menu.MenuAdd(QCoreApplication::translate("frmMain", "解除鎖定桌面歌詞"), 0, kUnlockDesktopLyricsId);
+  const int id = m_menu.MenuShow(this);
+  m_menu.MenuDestroy();
   if (id == kDesktopLyricsId) {
     ToggleDesktopLyrics();
     return;
@@ -1280,11 +1280,11 @@ void frmMain::ChooseEncoding(const QString& file, const QString& encoding) {
 }
 
 int frmMain::PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) {
-  ModMenu::MenuCreate();
+  m_menu.MenuCreate();
   for (const auto& [text, id] : items)
-    ModMenu::MenuAdd(text, text.isEmpty() && id == 0 ? ModMenu::MF_SEPARATOR : 0, id);
-  const int id = ModMenu::MenuShow(owner ? owner : this);
-  ModMenu::MenuDestroy();
+    m_menu.MenuAdd(text, text.isEmpty() && id == 0 ? ModMenu::MF_SEPARATOR : 0, id);
+  const int id = m_menu.MenuShow(owner ? owner : this);
+  m_menu.MenuDestroy();
   return id;
 }
 

@@ -16,6 +16,8 @@
 #include "app/Settings.h"
 #include "audio/AudioLibrary.h"
 #include "audio/AudioSession.h"
+#include "controls/ModMenu.h"
+#include "controls/ModTextMove.h"
 #include "controls/PictureBox.h"
 #include "desktop/IDesktopPlayer.h"
 #include "info/FolderPictureCache.h"
@@ -90,6 +92,8 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   bool LyricsLoaded() const override;
   void EmptySearch() override;
   int PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) override;
+  ModMenu& Menu() override { return m_menu; }
+  ModTextMove& TextMove() override { return m_textMove; }
   void MeasureLoudness(const std::vector<ItemPtr>& songs) override;
   void EditTags(const std::vector<ItemPtr>& songs) override;
   // The loudness the player measured, which ReplayGain uses for songs without gains.
@@ -340,4 +344,7 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   // The current line's width in the lyric font, measured once per line rather than per tick.
   const modLrc::LrcLine* m_sweepLine = nullptr;
   double m_sweepLineWidth = 0;
+  // ModMenu and ModTextMove: the pop-up menus and the title strip's caption.
+  ModMenu m_menu;
+  ModTextMove m_textMove;
 };

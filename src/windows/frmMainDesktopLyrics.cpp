@@ -135,24 +135,24 @@ void frmMain::UpdateDesktopLyrics(const modLrc::LrcFrame* frame) {
 void frmMain::ShowDesktopLyricsMenu(const QPoint& globalPos) {
   if (!m_desktop) return;
   const DesktopLyricsPlace p = m_desktop->Place();
-  ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "鎖定桌面歌詞"), p.locked ? ModMenu::MF_CHECKED : 0,
-                   CmdLock);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "字型放大"),
-                   p.fontSize >= DesktopLyricsPlace::kMaxFontSize ? ModMenu::MF_GRAYED : 0, CmdLarger);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "字型縮小"),
-                   p.fontSize <= DesktopLyricsPlace::kMinFontSize ? ModMenu::MF_GRAYED : 0, CmdSmaller);
-  ModMenu::MenuAddSubmenu(QCoreApplication::translate("frmMain", "配色"));
-  ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "主題配色"), 0, CmdThemeColours);
-  ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "藍白"), 0, CmdBlueColours);
-  ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "金黃"), 0, CmdGoldColours);
-  ModMenu::MenuCheckRadio(0, 2, p.preset + 1, 1);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "雙行顯示"), p.lines == 2 ? ModMenu::MF_CHECKED : 0,
-                   CmdTwoLines);
-  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "關閉桌面歌詞"), 0, CmdClose);
-  const int id = ModMenu::MenuShowAt(m_desktop.get(), globalPos);
-  ModMenu::MenuDestroy();
+  m_menu.MenuCreate();
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "鎖定桌面歌詞"), p.locked ? ModMenu::MF_CHECKED : 0,
+                 CmdLock);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "字型放大"),
+                 p.fontSize >= DesktopLyricsPlace::kMaxFontSize ? ModMenu::MF_GRAYED : 0, CmdLarger);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "字型縮小"),
+                 p.fontSize <= DesktopLyricsPlace::kMinFontSize ? ModMenu::MF_GRAYED : 0, CmdSmaller);
+  m_menu.MenuAddSubmenu(QCoreApplication::translate("frmMain", "配色"));
+  m_menu.MenuAddToSubmenu(QCoreApplication::translate("frmMain", "主題配色"), 0, CmdThemeColours);
+  m_menu.MenuAddToSubmenu(QCoreApplication::translate("frmMain", "藍白"), 0, CmdBlueColours);
+  m_menu.MenuAddToSubmenu(QCoreApplication::translate("frmMain", "金黃"), 0, CmdGoldColours);
+  m_menu.MenuCheckRadio(0, 2, p.preset + 1, 1);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "雙行顯示"), p.lines == 2 ? ModMenu::MF_CHECKED : 0,
+                 CmdTwoLines);
+  m_menu.MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "關閉桌面歌詞"), 0, CmdClose);
+  const int id = m_menu.MenuShowAt(m_desktop.get(), globalPos);
+  m_menu.MenuDestroy();
   switch (id) {
     case CmdLock:
       SetDesktopLyricsLocked(!p.locked);

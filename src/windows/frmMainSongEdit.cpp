@@ -84,9 +84,9 @@ void frmMain::SongsChanged(const QStringList& paths) {
     NowTitle = e->Title;
     NowTrack = e->Track;
     NowFullTitle = e->FullTitle;
-    ModTextMove::ResetCaptions();
-    ModTextMove::ClearCaptions();
-    ModTextMove::AddCaption(QCoreApplication::translate("frmMain", "播放 > %1").arg(e->FullTitle), -1);
+    m_textMove.ResetCaptions();
+    m_textMove.ClearCaptions();
+    m_textMove.AddCaption(QCoreApplication::translate("frmMain", "播放 > %1").arg(e->FullTitle), -1);
     DrawSongInfo();
     SetWindowTitle(e->FullTitle);
     SetIconTip(AppTitleText() + QStringLiteral("\r\n") + e->FullTitle);

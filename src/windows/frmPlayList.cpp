@@ -56,7 +56,18 @@ int LoopIndex() {
   return w ? w->settings().LoopIndex : PlayMode::LoopAll;
 }
 
+// The main window's caption; a page without a main window names nothing.
+ModTextMove* TextMove() {
+  IMainWindow* w = MainWindow();
+  return w ? &w->TextMove() : nullptr;
+}
+
 }  // namespace
+
+ModMenu& frmPlayList::Menu() {
+  IMainWindow* w = MainWindow();
+  return w ? w->Menu() : m_ownMenu;
+}
 
 frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent), m_strip(strip) {
   if (IMainWindow* w = MainWindow(); w && !w->settings().path().isEmpty())
@@ -123,11 +134,12 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
   m_queueMark->hide();
   connect(m_queueMark, &PictureBox::MouseUp, this, [this](int button, int, double, double) {
     if (button != 1 && button != 2) return;
-    ModMenu::MenuCreate();
-    ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "清除佇列"),
-                     List().Queue().empty() ? ModMenu::MF_GRAYED : 0, 1);
-    const int choice = ModMenu::MenuShow(this);
-    ModMenu::MenuDestroy();
+    ModMenu& menu = Menu();
+    menu.MenuCreate();
+    menu.MenuAdd(QCoreApplication::translate("frmPlayList", "清除佇列"),
+                 List().Queue().empty() ? ModMenu::MF_GRAYED : 0, 1);
+    const int choice = menu.MenuShow(this);
+    menu.MenuDestroy();
     if (choice == 1) ClearQueue();
   });
 
@@ -294,7 +306,8 @@ void frmPlayList::nPlaySoung() {
       // Once a file has failed the song before is gone: a missing one is passed over as well.
       m_unplayable.insert(e->File, QCoreApplication::translate("frmPlayList", "找不到檔案"));
     } else if (StartPlayingEntry()) {
-      for (const QString& line : skipped) ModTextMove::AddCaption(line, -1);
+      if (ModTextMove* caption = TextMove())
+        for (const QString& line : skipped) caption->AddCaption(line, -1);
       return;
     } else {
       m_unplayable.insert(e->File, UnplayableText(e->File));
@@ -309,9 +322,11 @@ void frmPlayList::nPlaySoung() {
     if (List().Queue().size() != queued) QueueChanged();
   }
   if (IMainWindow* w = MainWindow()) w->ShowIdle();
-  ModTextMove::ResetCaptions();
-  ModTextMove::ClearCaptions();
-  for (const QString& line : skipped) ModTextMove::AddCaption(line, -1);
+  if (ModTextMove* caption = TextMove()) {
+    caption->ResetCaptions();
+    caption->ClearCaptions();
+    for (const QString& line : skipped) caption->AddCaption(line, -1);
+  }
 }
 
 bool frmPlayList::StartPlayingEntry() {
@@ -334,9 +349,11 @@ bool frmPlayList::StartPlayingEntry() {
   if (w && !modLrc::LrcLoaded) w->ShowAlbumArt(e->File);
   if (w) w->SetNowPlaying(*e);
   const QString full = e->FullTitle;
-  ModTextMove::ResetCaptions();
-  ModTextMove::ClearCaptions();
-  ModTextMove::AddCaption(QCoreApplication::translate("frmPlayList", "播放 > %1").arg(full), -1);
+  if (ModTextMove* caption = TextMove()) {
+    caption->ResetCaptions();
+    caption->ClearCaptions();
+    caption->AddCaption(QCoreApplication::translate("frmPlayList", "播放 > %1").arg(full), -1);
+  }
   AddItemNext(true);
   if (!w) return true;
   if (w->settings().MSN == 1) w->SendNowPlaying(full);
@@ -351,7 +368,8 @@ bool frmPlayList::StartPlayingEntry() {
 
 void frmPlayList::AddItemNext(bool nRemove) {
   if (!StreamActive()) return;
-  if (nRemove) ModTextMove::RemoveCaption(1);
+  ModTextMove* caption = TextMove();
+  if (nRemove && caption) caption->RemoveCaption(1);
   ItemPtr e = List().ArrItem(List().indexOfFollowing());
   if (!e) return;
   if (!e->Cue) {
@@ -364,7 +382,8 @@ void frmPlayList::AddItemNext(bool nRemove) {
       e->Tag = true;
     }
   }
-  ModTextMove::AddCaption(QCoreApplication::translate("frmPlayList", "下一首 > %1").arg(e->FullTitle), -1);
+  if (caption)
+    caption->AddCaption(QCoreApplication::translate("frmPlayList", "下一首 > %1").arg(e->FullTitle), -1);
 }
 
 void frmPlayList::PopuLationStart() { m_core.PopuLationStart(); }
@@ -702,11 +721,12 @@ void frmPlayList::ToolMouseDown(int t, int button, double x) {
       break;
     case kWeb: {
       if (!e) return;
-      ModMenu::MenuCreate();
-      ModMenu::MenuAdd(QStringLiteral("Google"), 0, 1);
-      ModMenu::MenuAdd(QStringLiteral("YouTube"), 0, 2);
-      const int choice = ModMenu::MenuShow(this);
-      ModMenu::MenuDestroy();
+      ModMenu& menu = Menu();
+      menu.MenuCreate();
+      menu.MenuAdd(QStringLiteral("Google"), 0, 1);
+      menu.MenuAdd(QStringLiteral("YouTube"), 0, 2);
+      const int choice = menu.MenuShow(this);
+      menu.MenuDestroy();
       const QString q = UrlEncode(WebSearchText(*e));
       if (choice == 1)
         ModDesktop::OpenUrl(QUrl(QStringLiteral("https://www.google.com/search?q=") + q, QUrl::StrictMode));
@@ -758,32 +778,33 @@ int frmPlayList::SelectionRow() const {
 }
 
 void frmPlayList::ShowRowMenu(bool fromKeyboard) {
-  ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "移動至播放"), 0, MenuCommand::ShowPlaying);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "移動至預約"), 0, MenuCommand::ShowFollowing);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "加入佇列"),
-                   SelectionRow() >= 0 ? 0 : ModMenu::MF_GRAYED, MenuCommand::AddToQueue,
-                   QKeySequence(Qt::CTRL | Qt::Key_Q));
-  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "清除佇列"),
-                   List().Queue().empty() ? ModMenu::MF_GRAYED : 0, MenuCommand::ClearQueue);
-  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  ModMenu& menu = Menu();
+  menu.MenuCreate();
+  menu.MenuAdd(QCoreApplication::translate("frmPlayList", "移動至播放"), 0, MenuCommand::ShowPlaying);
+  menu.MenuAdd(QCoreApplication::translate("frmPlayList", "移動至預約"), 0, MenuCommand::ShowFollowing);
+  menu.MenuAdd(QCoreApplication::translate("frmPlayList", "加入佇列"),
+               SelectionRow() >= 0 ? 0 : ModMenu::MF_GRAYED, MenuCommand::AddToQueue,
+               QKeySequence(Qt::CTRL | Qt::Key_Q));
+  menu.MenuAdd(QCoreApplication::translate("frmPlayList", "清除佇列"),
+               List().Queue().empty() ? ModMenu::MF_GRAYED : 0, MenuCommand::ClearQueue);
+  menu.MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
   const std::vector<int> rows = m_list->GetSelectedItems();
   // With no row selected, the whole list is measured.
-  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "測量音量"),
-                   List().ListCount() > 0 ? 0 : ModMenu::MF_GRAYED, MenuCommand::MeasureLoudness);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "編輯標籤"),
-                   rows.empty() ? ModMenu::MF_GRAYED : 0, MenuCommand::EditTags);
+  menu.MenuAdd(QCoreApplication::translate("frmPlayList", "測量音量"),
+               List().ListCount() > 0 ? 0 : ModMenu::MF_GRAYED, MenuCommand::MeasureLoudness);
+  menu.MenuAdd(QCoreApplication::translate("frmPlayList", "編輯標籤"), rows.empty() ? ModMenu::MF_GRAYED : 0,
+               MenuCommand::EditTags);
   const ItemPtr selected = SelectionRow() >= 0 ? List().ArrItem(SelectionRow()) : nullptr;
   if (selected && !selected->Http) {
-    ModMenu::MenuAddSubmenu(QCoreApplication::translate("frmPlayList", "以其他編碼重新讀取"));
+    menu.MenuAddSubmenu(QCoreApplication::translate("frmPlayList", "以其他編碼重新讀取"));
     const QString chosen = MainWindow() ? MainWindow()->EncodingChoice(selected->File) : QString();
     int checked = 0;
     for (size_t i = 0; i < std::size(kLegacyEncodings); ++i) {
       const QString name = LegacyEncodings::Name(kLegacyEncodings[i]);
-      ModMenu::MenuAddToSubmenu(name, 0, MenuCommand::RereadFirst + int(i));
+      menu.MenuAddToSubmenu(name, 0, MenuCommand::RereadFirst + int(i));
       if (name == chosen) checked = int(i) + 1;
     }
-    ModMenu::MenuCheckRadio(0, int(std::size(kLegacyEncodings)) - 1, checked, 1);
+    menu.MenuCheckRadio(0, int(std::size(kLegacyEncodings)) - 1, checked, 1);
   }
   QPoint at = QCursor::pos();
   if (fromKeyboard) {
@@ -794,10 +815,10 @@ void frmPlayList::ShowRowMenu(bool fromKeyboard) {
     constexpr int inset = 20;
     at = m_list->viewport()->mapToGlobal(r.isEmpty() ? QPoint(inset, inset) : QPoint(inset, r.bottom()));
   }
-  const int choice = ModMenu::MenuShowAt(this, at);
+  const int choice = menu.MenuShowAt(this, at);
   if (choice == MenuCommand::ShowPlaying) m_list->EnsureVisible(List().IndexOfPlaying());
   if (choice == MenuCommand::ShowFollowing) m_list->EnsureVisible(List().indexOfFollowing());
-  ModMenu::MenuDestroy();
+  menu.MenuDestroy();
   if (choice == MenuCommand::AddToQueue) QueueSelection();
   if (choice == MenuCommand::ClearQueue) ClearQueue();
   if ((choice == MenuCommand::MeasureLoudness || choice == MenuCommand::EditTags) && MainWindow()) {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "controls/ModMenu.h"
 #include "platform/LegacyEncoding.h"
 #include "storage/PlaylistPage.h"
 
@@ -118,6 +119,8 @@ class frmPlayList : public QWidget {
   bool OverQueueMark(int x, int y) const;
   // The lock of the records of every page while one is changed (none without a strip).
   std::unique_lock<std::mutex> LockRecords() const;
+  // The main window's pop-up menus; a page without a main window builds its own.
+  ModMenu& Menu();
 
   PlaylistPage m_core;
   clsPlayList* m_strip;
@@ -136,4 +139,5 @@ class frmPlayList : public QWidget {
   int m_lineY = -1;  // the insertion line of a drag, -1 none
   float m_laidOutWidth = 0;
   bool m_sortDblClick = false;  // the header's next left release ends a double click
+  ModMenu m_ownMenu;
 };

@@ -116,7 +116,7 @@ TEST_F(LyricWords, TheTraditionalOptionShowsTheLinesInTaiwanCharactersAndIsKept)
     for (int i = 0; i < modLrc::LrcCount; ++i) out << modLrc::LrcLines[size_t(i)].LyricText;
     return out;
   };
-  AnswerMenus(QStringLiteral("歌詞轉為繁體"));
+  AnswerMenus(*w, QStringLiteral("歌詞轉為繁體"));
   Click(w->Button(7));
   EXPECT_EQ(settings.LrcTraditional, 1);
   EXPECT_EQ(settings.IniRead("Setting", "LrcTraditional", ""), "1");
@@ -124,7 +124,7 @@ TEST_F(LyricWords, TheTraditionalOptionShowsTheLinesInTaiwanCharactersAndIsKept)
   ASSERT_EQ(modLrc::LrcLines[1].Words.size(), 2u);
   EXPECT_EQ(modLrc::LrcLines[1].Words[1].Text, "記憶體");
   Click(w->Button(7));
-  ModMenu::SetShowHook({});
+  w->Menu().SetShowHook({});
   EXPECT_EQ(settings.LrcTraditional, 0);
   EXPECT_EQ(texts(), (QStringList{"打开软件", "鼠标 内存"}));
   Exit(w);

@@ -108,7 +108,7 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
 
   // Karaoke from the lyric menu (right button on the highlight): the red part grows across the
   // line as its time passes, and stays within the panel.
-  AnswerMenus(QStringLiteral("卡啦 OK 模式"));
+  AnswerMenus(*w, QStringLiteral("卡啦 OK 模式"));
   Click(overlay, QPoint(2, 5), Qt::RightButton);
   ASSERT_TRUE(modLrc::KaraokeOn());
   EXPECT_EQ(settings.IniRead("Setting", "KaraOK", ""), "1");
@@ -126,7 +126,7 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
   const int late = overlay->width();
   EXPECT_LT(early, late);
   EXPECT_LE(late, panel->width());
-  AnswerMenus(QStringLiteral("卡啦 OK 模式"));
+  AnswerMenus(*w, QStringLiteral("卡啦 OK 模式"));
   Click(overlay, QPoint(2, 5), Qt::RightButton);
   EXPECT_FALSE(modLrc::KaraokeOn());
   EXPECT_EQ(settings.IniRead("Setting", "KaraOK", ""), "0");
@@ -138,12 +138,12 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
   const QPoint onRow0 = panel->mapTo(w.get(), QPoint(5, modLrc::RowHeight / 2));
   ASSERT_EQ(w->childAt(onRow0), panel);
   const double offset = modLrc::LrcOffset;
-  AnswerMenus(QStringLiteral("提前半秒"));
+  AnswerMenus(*w, QStringLiteral("提前半秒"));
   QTest::mousePress(win, Qt::RightButton, {}, onRow0);
   QTest::mouseMove(win, onRow0 + QPoint(3, 0));
   QTest::mouseRelease(win, Qt::RightButton, {}, onRow0 + QPoint(3, 0));
   EXPECT_DOUBLE_EQ(modLrc::LrcOffset, offset + 0.5);
-  ModMenu::SetShowHook({});
+  w->Menu().SetShowHook({});
 
   // A new layout of the panel (the song area resized) puts the highlight back at the next tick,
   // even when that tick shows the same line at the same place.
@@ -161,7 +161,7 @@ TEST_F(Player, TrayAndRestartKeepEverythingTheUserSet) {
   {
     auto w = Start();
     DropFiles(Rows(*w), {m + "01 alpha.wav", m + "02 beta.wav"});
-    AnswerMenus(QStringLiteral("新增播放清單"));
+    AnswerMenus(*w, QStringLiteral("新增播放清單"));
     Click(w->Tabs(), TabPoint(*w, 0), Qt::RightButton);
     ASSERT_EQ(w->PlayList()->Count(), 2);
     Click(w->Tabs(), TabPoint(*w, 1));
@@ -181,7 +181,7 @@ TEST_F(Player, TrayAndRestartKeepEverythingTheUserSet) {
     EXPECT_EQ(settings.IniRead("Setting", "SavedVolume", ""), QString::number(volume));
     ClickModeUntil(*w, 2);
     const ModEqualizer::Preset& preset = ModEqualizer::Presets()[4];
-    AnswerMenus(preset.text);
+    AnswerMenus(*w, preset.text);
     Click(w->Button(6));
     eq = preset.entry;
     EXPECT_EQ(settings.IndexEQ, eq);
@@ -189,7 +189,7 @@ TEST_F(Player, TrayAndRestartKeepEverythingTheUserSet) {
     EXPECT_EQ(activeTab, 1);
 
     // To the tray and back, the window keeps its place.
-    clsNotifyIcon::AvailableHook = [] { return true; };
+    w->TrayIcon()->AvailableHook = [] { return true; };
     DoubleClick(Rows(*w), RowPoint(*w, 0));
     const QRect placed = w->geometry();
     Click(w->Button(11));

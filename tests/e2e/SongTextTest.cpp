@@ -180,7 +180,7 @@ TEST_F(SongText, NamesAsTheTagsWriteThemUnlessTheOptionIsOff) {
   // The option sits in 選項, checked with no key in Setting.ini; choosing it turns it off and the
   // list shows the capitals at once.
   bool checked = false;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     for (QAction* a : m->actions())
       if (a->menu())
         for (QAction* o : a->menu()->actions())
@@ -198,6 +198,6 @@ TEST_F(SongText, NamesAsTheTagsWriteThemUnlessTheOptionIsOff) {
   EXPECT_EQ(settings.IniRead("Setting", "KeepTagCase", ""), "1");
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return w->PlayList()->ReadAhead().Idle() && title() == "hello world"; }, 5000));
-  ModMenu::SetShowHook({});
+  w->Menu().SetShowHook({});
   Exit(w);
 }

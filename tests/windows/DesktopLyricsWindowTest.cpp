@@ -80,10 +80,10 @@ class DesktopLyricsWithPlayer : public ProgramFolderTest {
     w->close();
     w.reset();
   }
-  // Chooses `id` in the next menu, and says what the menu held.
-  QStringList Choose(int id) {
+  // Chooses `id` in the next menu of `w`, and says what the menu held.
+  QStringList Choose(frmMain& w, int id) {
     auto entries = std::make_shared<QStringList>();
-    ModMenu::SetShowHook([id, entries](QMenu* m) {
+    w.Menu().SetShowHook([id, entries](QMenu* m) {
       for (QAction* a : m->actions()) *entries << a->text();
       return id;
     });
@@ -149,7 +149,7 @@ TEST_F(DesktopLyricsWithPlayer, TranslationsBeneathTheirLinesUntilTurnedOff) {
   EXPECT_GT(lit, 20);
   EXPECT_EQ(white, 0);
 
-  Choose(MenuCommand::ShowTranslation);  // 選單 → 選項 → 顯示翻譯
+  Choose(*w, MenuCommand::ShowTranslation);  // 選單 → 選項 → 顯示翻譯
   w->ShowMainMenu();
   EXPECT_EQ(settings.ShowTranslation, 0);
   EXPECT_EQ(settings.IniRead("Setting", "ShowTranslation", ""), "0");
@@ -180,13 +180,13 @@ TEST_F(DesktopLyricsWithPlayer, PlaceLockAndShiftOutliveARestart) {
   QTest::mouseRelease(d->windowHandle(), Qt::LeftButton, {}, QPoint(70, 10) - (d->pos() - start));
   const QRect moved = d->geometry();
   ASSERT_EQ(moved.topLeft(), start + QPoint(-30, -10));
-  Choose(1);  // 鎖定桌面歌詞
+  Choose(*w, 1);  // 鎖定桌面歌詞
   QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), d->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(d, &menu);
   EXPECT_TRUE(d->Locked());
   EXPECT_TRUE(d->windowFlags().testFlag(Qt::WindowTransparentForInput));
 
-  Choose(modLrc::CmdEarlier);
+  Choose(*w, modLrc::CmdEarlier);
   QTest::mouseClick(w->windowHandle(), Qt::RightButton, {},
                     w->LyricOverlay()->isVisible()
                         ? w->LyricOverlay()->mapTo(w.get(), w->LyricOverlay()->rect().center())
@@ -210,13 +210,13 @@ TEST_F(DesktopLyricsWithPlayer, PlaceLockAndShiftOutliveARestart) {
   EXPECT_TRUE(d->isVisible());
   EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 0.5);
   // The tray menu unlocks it.
-  Choose(frmMain::kUnlockDesktopLyricsId);
+  Choose(*w, frmMain::kUnlockDesktopLyricsId);
   w->ShowTrayMenu();
   EXPECT_TRUE(lastMenu->contains("解除鎖定桌面歌詞"));
   EXPECT_FALSE(d->Locked());
   // 重設時間 takes the shift away, for the next start too.
   w->SeekTo(0.5);
-  Choose(modLrc::CmdResetShift);
+  Choose(*w, modLrc::CmdResetShift);
   QTest::mouseClick(w->windowHandle(), Qt::RightButton, {},
                     w->LyricOverlay()->mapTo(w.get(), w->LyricOverlay()->rect().center()));
   EXPECT_TRUE(lastMenu->contains("重設時間"));

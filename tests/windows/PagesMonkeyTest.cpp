@@ -68,7 +68,6 @@ void OnSanitizerDeath() {
 // Every hook the pages can reach, restored however the test ends.
 struct HookGuard {
   ~HookGuard() {
-    ModMenu::SetShowHook({});
     ModDesktop::SetHook({});
     ModDialogs::SetPickerHooks({}, {});
     SetMainWindow(nullptr);
@@ -170,7 +169,7 @@ TEST(PagesMonkey, RandomUseLosesNoSong) {
   settings.LoopIndex = 3;
   SetMainWindow(&main);
   int desktopCalls = 0, menus = 0;
-  ModMenu::SetShowHook([&](QMenu* menu) {
+  main.Menu().SetShowHook([&](QMenu* menu) {
     ++menus;
     const int pos = m.Pick(-1, static_cast<int>(menu->actions().size()) - 1);
     return pos < 0 ? 0 : ModMenu::ItemId(menu, pos);

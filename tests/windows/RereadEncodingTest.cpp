@@ -64,9 +64,9 @@ class RereadEncoding : public ProgramFolderTest {
   void Choose(const QString& answer) {
     clsListViewControl* list = page->ListWindow();
     sysinput::Click(list->viewport(), list->GetItemRect(0).center());
-    ModMenu::SetShowHook([&](QMenu* m) { return IdOf(m, answer); });
+    w->Menu().SetShowHook([&](QMenu* m) { return IdOf(m, answer); });
     QTest::keyClick(w->windowHandle(), Qt::Key_Menu);
-    ModMenu::SetShowHook({});
+    w->Menu().SetShowHook({});
   }
   QString Title() const { return page->List().ArrItem(0)->Title; }
   // The lyrics are read on a thread of their own; a slow reading shows them a moment later.
@@ -102,7 +102,7 @@ TEST_F(RereadEncoding, TheChosenEncodingIsUsedForTagsAndLyricsAndKept) {
 
   // The menu marks the choice; another one replaces it.
   QStringList checked;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     for (QAction* a : m->actions())
       if (a->menu())
         for (QAction* s : a->menu()->actions())

@@ -129,7 +129,7 @@ TEST_F(Themed, EveryMenuIsDrawnInTheThemesColoursAndFont) {
 
   std::vector<Look> looks;
   QString opening;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     LookAt(m, opening, looks);
     return 0;
   });
@@ -204,7 +204,7 @@ TEST_F(Themed, AnEmptyListShowsAHintThatNamesTheMenusEntries) {
   const QStringList entries = hint.mid(arrow + 1).split(u'/', Qt::SkipEmptyParts);
   ASSERT_FALSE(entries.isEmpty());
   QStringList missing;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     for (const QString& e : entries)
       if (IdOf(m, e.trimmed()) == 0) missing << e.trimmed();
     return 0;
@@ -215,7 +215,7 @@ TEST_F(Themed, AnEmptyListShowsAHintThatNamesTheMenusEntries) {
   page->Core().AddFile(QStringLiteral(SV_TEST_DATA "/audio/stereo44.wav"));
   page->PopuLationFinish();
   EXPECT_EQ(dimPixels(), 0);
-  ModMenu::SetShowHook([](QMenu* m) { return IdOf(m, QStringLiteral("全部清除")); });
+  w->Menu().SetShowHook([](QMenu* m) { return IdOf(m, QStringLiteral("全部清除")); });
   sysinput::Click(w->Button(7));
   ASSERT_EQ(list->ListCount(), 0);
   EXPECT_GT(dimPixels(), 20);
