@@ -14,8 +14,6 @@
 
 namespace ModSongInfo {
 
-std::atomic<int> KeepTagCase{1};
-
 const QString TagFormatString = QStringLiteral(
     "%UTF8(%IFV2(%ALBM,%ICAP(%ALBM),%AART)~*%IFV2(%ARTI,%ICAP(%ARTI),%COMP)~*%IFV1(%TITL,%ICAP(%"
     "TITL))~*%IFV1(%TRCK,%TRCK)~*%YEAR~*%IFV1(%GNRE,%GNRE)~*)");
@@ -49,8 +47,8 @@ const std::array<QString, kFieldCount> kKeepCaseFields = FieldFormats(KeepCaseFo
 // The first block whose whole text is not empty gives every field; `evaluate` (format, tag type)
 // is the tags add-on over one song.
 template <class Evaluate>
-std::optional<TagFields> FieldsOf(const Evaluate& evaluate) {
-  const bool keepCase = KeepTagCase.load(std::memory_order_relaxed) != 0;
+std::optional<TagFields> FieldsOf(TagCase tagCase, const Evaluate& evaluate) {
+  const bool keepCase = tagCase == TagCase::AsTagged;
   const QString& whole = keepCase ? KeepCaseFormatString : TagFormatString;
   const auto& formats = keepCase ? kKeepCaseFields : kCapitalFields;
   for (int type : {int(AudioLibrary::TagID3v2), int(AudioLibrary::TagOgg), int(AudioLibrary::TagApe),
@@ -70,15 +68,15 @@ std::optional<TagFields> FieldsOf(const Evaluate& evaluate) {
   return std::nullopt;
 }
 
-std::optional<TagFields> TagFieldsOf(AudioLibrary::Handle h) {
-  return FieldsOf([h](const QString& format, int type) {
+std::optional<TagFields> TagFieldsOf(AudioLibrary::Handle h, TagCase tagCase) {
+  return FieldsOf(tagCase, [h](const QString& format, int type) {
     return type == kAnyBlock ? TagReader::Read(h, format) : TagReader::ReadEx(h, format, type);
   });
 }
 
 // The same fields from blocks read once for every tag type asked.
-std::optional<TagFields> TagFieldsOf(const TagFormat::Blocks& blocks) {
-  return FieldsOf([&blocks](const QString& format, int type) {
+std::optional<TagFields> TagFieldsOf(const TagFormat::Blocks& blocks, TagCase tagCase) {
+  return FieldsOf(tagCase, [&blocks](const QString& format, int type) {
     return type == kAnyBlock ? TagFormat::EvaluateAny(blocks, format)
                              : TagFormat::EvaluateType(blocks, format, type);
   });
@@ -115,16 +113,16 @@ clsItem FillSongInfo(AudioLibrary::Handle h, const QString& path, const std::opt
 
 }  // namespace
 
-clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path) {
-  return FillSongInfo(h, path, TagFieldsOf(h));
+clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path, TagCase tagCase) {
+  return FillSongInfo(h, path, TagFieldsOf(h, tagCase));
 }
 
-std::optional<clsItem> ReadDetails(const QString& file, const QString& choice) {
+std::optional<clsItem> ReadDetails(const QString& file, TagCase tagCase, const QString& choice) {
   const AudioLibrary::Handle h = ModBass::OpenStream(file);
   if (h == 0) return std::nullopt;
   // The tag blocks straight from the file the stream was opened on: the tag reader's one-stream
   // cache would make readers on several threads take turns.
-  clsItem r = FillSongInfo(h, file, TagFieldsOf(TagFormat::ReadBlocks(file, choice)));
+  clsItem r = FillSongInfo(h, file, TagFieldsOf(TagFormat::ReadBlocks(file, choice), tagCase));
   AudioLibrary::StreamFree(h);
   return r;
 }
@@ -140,7 +138,7 @@ void ApplyDetails(clsItem& item, const std::optional<clsItem>& details) {
   item.Cue = false;
 }
 
-void LazyRead(clsItem& item) { ApplyDetails(item, ReadDetails(item.File)); }
+void LazyRead(clsItem& item, TagCase tagCase) { ApplyDetails(item, ReadDetails(item.File, tagCase)); }
 
 QString FileTypeOf(const QString& path) {
   const QString name = ModFileFind::FileNameOf(path);

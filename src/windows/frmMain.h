@@ -22,6 +22,7 @@
 #include "desktop/IDesktopPlayer.h"
 #include "info/FolderPictureCache.h"
 #include "info/LoudnessStore.h"
+#include "info/LrcState.h"
 #include "model/clsItem.h"
 #include "playback/SeekBarText.h"
 #include "storage/EncodingChoices.h"
@@ -100,6 +101,8 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   LoudnessStore& Loudness() { return *m_loudness; }
   // The open 測量音量 dialog, null when none is.
   LoudnessDialog* OpenLoudnessDialog() const { return m_loudnessDialog; }
+  // modLrc: the playing song's lyrics, as every view of them reads them.
+  modLrc::LrcState& Lyrics() { return m_lrc; }
   // Every record of `paths` read again from its file, and what shows them.
   void SongsChanged(const QStringList& paths);
   void ShowInformation(const QString& text) override;
@@ -293,6 +296,9 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   Settings& m_settings;
   DataFolders m_folders;
   EncodingChoices m_encodingChoices;
+  // modLrc: the playing song's lyrics, shown by the panel, the desktop lyrics and the desktop's
+  // queries; made before the reader that fills them.
+  modLrc::LrcState m_lrc;
   // The lyrics file and song of the last lyrics load, read again when the song's encoding changes.
   QString m_lyricPath, m_lyricSong;
   std::unique_ptr<AudioSession> m_ownAudio;  // when none was handed in

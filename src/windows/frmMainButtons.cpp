@@ -316,7 +316,7 @@ void frmMain::ShowMainMenu() {
       break;
     case MenuCommand::LyricsTraditional:
       m_settings.Toggle(&Settings::LrcTraditional);
-      if (modLrc::ReloadLyrics()) LoadLyricsPanel();
+      if (m_lrc.ReloadLyrics()) LoadLyricsPanel();
       break;
     case MenuCommand::DesktopLyrics:
       ToggleDesktopLyrics();

@@ -107,25 +107,25 @@ void frmMain::UpdateDesktopLyrics(const modLrc::LrcFrame* frame) {
     m_desktop->hide();
     return;
   }
-  if (!modLrc::LrcLoaded || modLrc::LrcPlain || m_playingCue) {
+  if (!m_lrc.LrcLoaded || m_lrc.LrcPlain || m_playingCue) {
     m_desktop->ShowSongText(NowTitle.isEmpty() ? NowFullTitle : NowTitle, NowArtist);
   } else {
     // Before the first line the first one waits, not yet swept.
-    const int c = frame ? frame->current : std::max(0, modLrc::LrcCurrent);
-    if (c >= modLrc::LrcCount) {
+    const int c = frame ? frame->current : std::max(0, m_lrc.LrcCurrent);
+    if (c >= m_lrc.LrcCount) {
       m_desktop->ShowLine(QString(), 0, QString(), false);
     } else {
-      const modLrc::LrcLine& line = modLrc::LrcLines[size_t(c)];
+      const modLrc::LrcLine& line = m_lrc.LrcLines[size_t(c)];
       if (m_sweepLine != &line) {
         static const QFontMetricsF lyricMetrics(modLrc::LyricFont());
         m_sweepLine = &line;
         m_sweepLineWidth = lyricMetrics.horizontalAdvance(line.LyricText);
       }
-      const double sweep = frame ? modLrc::SweepFraction(*frame, m_picSong->width(), m_sweepLineWidth) : 0.0;
+      const double sweep = frame ? m_lrc.SweepFraction(*frame, m_picSong->width(), m_sweepLineWidth) : 0.0;
       const bool translated = m_settings.ShowTranslation == 1 && !line.Translations.isEmpty();
-      const QString second = translated                 ? line.Translations.first()
-                             : c + 1 < modLrc::LrcCount ? modLrc::LrcLines[size_t(c) + 1].LyricText
-                                                        : QString();
+      const QString second = translated               ? line.Translations.first()
+                             : c + 1 < m_lrc.LrcCount ? m_lrc.LrcLines[size_t(c) + 1].LyricText
+                                                      : QString();
       m_desktop->ShowLine(line.LyricText, sweep, second, translated);
     }
   }

@@ -19,7 +19,6 @@
 #include "controls/clsListViewControl.h"
 #include "desktop/ModDesktop.h"
 #include "info/ModSongInfo.h"
-#include "info/modLrc.h"
 #include "platform/RawName.h"
 #include "playback/ModPlaySequence.h"
 #include "playback/PlayMode.h"
@@ -341,12 +340,12 @@ bool frmPlayList::StartPlayingEntry() {
   if (ModBass::CurrentStream == 0) return false;
   if (m_unplayable.remove(e->File)) m_list->RedrawItem(List().IndexOfPlaying());
   if (!e->Cue) {
-    const clsItem read = ModSongInfo::ReadSongInfo(ModBass::CurrentStream, e->File);
+    const clsItem read = ModSongInfo::ReadSongInfo(ModBass::CurrentStream, e->File, TagCaseNow());
     const auto lock = LockRecords();
     e->SongInfo(read);
     e->Tag = true;
   }
-  if (w && !modLrc::LrcLoaded) w->ShowAlbumArt(e->File);
+  if (w && !w->LyricsLoaded()) w->ShowAlbumArt(e->File);
   if (w) w->SetNowPlaying(*e);
   const QString full = e->FullTitle;
   if (ModTextMove* caption = TextMove()) {
@@ -375,7 +374,7 @@ void frmPlayList::AddItemNext(bool nRemove) {
   if (!e->Cue) {
     const AudioLibrary::Handle h = ModBass::OpenStream(e->File);
     if (h != 0) {
-      const clsItem read = ModSongInfo::ReadSongInfo(h, e->File);
+      const clsItem read = ModSongInfo::ReadSongInfo(h, e->File, TagCaseNow());
       AudioLibrary::StreamFree(h);
       const auto lock = LockRecords();
       e->SongInfo(read);
@@ -533,6 +532,11 @@ std::uint32_t frmPlayList::RowTextColour(int row, bool secondLine) const {
   return secondLine ? 0x666666 : 0xBBBBBB;
 }
 
+ModSongInfo::TagCase frmPlayList::TagCaseNow() const {
+  IMainWindow* w = MainWindow();
+  return w ? ModSongInfo::TagCaseFor(w->settings().KeepTagCase) : ModSongInfo::TagCase::AsTagged;
+}
+
 QString frmPlayList::RatingText(int n) {
   static const char* const texts[] = {"。。。。。", "☆。。。。", "☆☆。。。", "☆☆☆。。", "☆☆☆☆。", "☆☆☆☆☆"};
   return n >= 0 && n <= 5 ? QString::fromUtf8(texts[n]) : QString();
@@ -554,7 +558,7 @@ QString frmPlayList::RowAccessName(int row) {
   // A row on the screen has its details as its drawing reads them; the others get theirs from
   // the read-ahead, not from a reader walking ten thousand rows.
   if (!e->Tag && m_list->ItemVisible(row)) {
-    const auto details = ModSongInfo::ReadDetails(e->File);
+    const auto details = ModSongInfo::ReadDetails(e->File, TagCaseNow());
     const auto lock = LockRecords();
     ModSongInfo::ApplyDetails(*e, details);
   }
@@ -581,8 +585,8 @@ void frmPlayList::clsListView_CustomDraw(ListCustomDraw* cd, int* result) {
   ItemPtr e = List().ArrItem(i);
   if (e) {
     if (!e->Tag) {
-      const auto details =
-          ModSongInfo::ReadDetails(e->File, MainWindow() ? MainWindow()->EncodingChoice(e->File) : QString());
+      const auto details = ModSongInfo::ReadDetails(
+          e->File, TagCaseNow(), MainWindow() ? MainWindow()->EncodingChoice(e->File) : QString());
       const auto lock = LockRecords();
       ModSongInfo::ApplyDetails(*e, details);
     }
@@ -841,7 +845,7 @@ void frmPlayList::RereadAs(const ItemPtr& item, LegacyEncoding encoding) {
   if (IMainWindow* main = MainWindow()) main->ChooseEncoding(item->File, name);
   // A CUE track's texts come from its sheet; only a song's own tags are read again.
   if (!item->Cue) {
-    const auto details = ModSongInfo::ReadDetails(item->File, name);
+    const auto details = ModSongInfo::ReadDetails(item->File, TagCaseNow(), name);
     const auto lock = LockRecords();
     ModSongInfo::ApplyDetails(*item, details);
   }

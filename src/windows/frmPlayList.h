@@ -12,6 +12,10 @@
 #include "platform/LegacyEncoding.h"
 #include "storage/PlaylistPage.h"
 
+namespace ModSongInfo {
+enum class TagCase;
+}  // namespace ModSongInfo
+
 class PictureBox;
 class clsListViewControl;
 class clsPlayList;
@@ -57,6 +61,9 @@ class frmPlayList : public QWidget {
   PictureBox* QueueMark() const { return m_queueMark; }
   // Why the file of a row did not play when it was last started; empty once it has played.
   QString UnplayableReason(const QString& file) const { return m_unplayable.value(file); }
+  // How the details of the page's songs are read now: as the main window's KeepTagCase asks, the
+  // tags' own capitals without a window.
+  ModSongInfo::TagCase TagCaseNow() const;
 
   // layout, transfers, search
   int ColumnAtX(int x) const;

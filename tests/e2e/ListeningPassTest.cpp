@@ -81,10 +81,10 @@ class ListeningPass : public Player {
  protected:
   void CheckLyricsStandStill(frmMain& w) {
     ASSERT_TRUE(w.LyricPanel()->isVisible());
-    EXPECT_EQ(modLrc::LrcSource.toStdString(), "file");
-    ASSERT_GE(modLrc::LrcCount, 3);
-    EXPECT_EQ(modLrc::LrcLines[0].LyricText, "first line");
-    EXPECT_EQ(modLrc::LrcLines[2].LyricText, "");
+    EXPECT_EQ(w.Lyrics().LrcSource.toStdString(), "file");
+    ASSERT_GE(w.Lyrics().LrcCount, 3);
+    EXPECT_EQ(w.Lyrics().LrcLines[0].LyricText, "first line");
+    EXPECT_EQ(w.Lyrics().LrcLines[2].LyricText, "");
     EXPECT_EQ(w.LyricPanel()->y(), 0);
     EXPECT_FALSE(w.LyricOverlay()->isVisible());
     const QImage shown = Shown(w);

@@ -42,8 +42,8 @@
 
 // Lyrics are read on a thread of their own and shown as soon as they are read: a test that plays a
 // song with lyrics waits for them (a few milliseconds, more on a busy machine).
-inline void WaitForLyrics() {
-  (void)QTest::qWaitFor([] { return modLrc::LrcLoaded; }, 5000);
+inline void WaitForLyrics(frmMain& w) {
+  (void)QTest::qWaitFor([&w] { return w.Lyrics().LrcLoaded; }, 5000);
 }
 
 namespace e2e {

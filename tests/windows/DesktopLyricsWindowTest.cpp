@@ -123,7 +123,6 @@ TEST_F(DesktopLyricsWithPlayer, SweepCoversWhatThePanelsHighlightCovers) {
       EXPECT_NEAR(desktopShare, panelShare, 0.02) << t;
     }
   }
-  modLrc::KaraOK = 0;
   Quit(w);
 }
 
@@ -153,7 +152,7 @@ TEST_F(DesktopLyricsWithPlayer, TranslationsBeneathTheirLinesUntilTurnedOff) {
   w->ShowMainMenu();
   EXPECT_EQ(settings.ShowTranslation, 0);
   EXPECT_EQ(settings.IniRead("Setting", "ShowTranslation", ""), "0");
-  EXPECT_EQ(modLrc::RowPitch(), modLrc::RowHeight);
+  EXPECT_EQ(w->Lyrics().RowPitch(), modLrc::RowHeight);
   w->SeekTo(0.5);
   EXPECT_EQ(d->LineText(1), "second");
   Quit(w);
@@ -191,12 +190,12 @@ TEST_F(DesktopLyricsWithPlayer, PlaceLockAndShiftOutliveARestart) {
                     w->LyricOverlay()->isVisible()
                         ? w->LyricOverlay()->mapTo(w.get(), w->LyricOverlay()->rect().center())
                         : w->SongArea()->mapTo(w.get(), QPoint(10, w->SongArea()->height() / 2)));
-  if (modLrc::LrcOffset == 0) {  // the panel's first line not in view yet: the menu's own handler
+  if (w->Lyrics().LrcOffset == 0) {  // the panel's first line not in view yet: the menu's own handler
     w->SeekTo(0.5);
     QTest::mouseClick(w->windowHandle(), Qt::RightButton, {},
                       w->LyricOverlay()->mapTo(w.get(), w->LyricOverlay()->rect().center()));
   }
-  ASSERT_DOUBLE_EQ(modLrc::LrcOffset, 0.5);
+  ASSERT_DOUBLE_EQ(w->Lyrics().LrcOffset, 0.5);
   EXPECT_TRUE(lastMenu->contains("解除鎖定桌面歌詞"));  // locked, the lyrics' menu can unlock them
   Quit(w);
 
@@ -208,7 +207,7 @@ TEST_F(DesktopLyricsWithPlayer, PlaceLockAndShiftOutliveARestart) {
   EXPECT_FALSE(d->isVisible());  // nothing plays yet
   PlayPaused(*w, song);
   EXPECT_TRUE(d->isVisible());
-  EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 0.5);
+  EXPECT_DOUBLE_EQ(w->Lyrics().LrcOffset, 0.5);
   // The tray menu unlocks it.
   Choose(*w, frmMain::kUnlockDesktopLyricsId);
   w->ShowTrayMenu();
@@ -220,7 +219,7 @@ TEST_F(DesktopLyricsWithPlayer, PlaceLockAndShiftOutliveARestart) {
   QTest::mouseClick(w->windowHandle(), Qt::RightButton, {},
                     w->LyricOverlay()->mapTo(w.get(), w->LyricOverlay()->rect().center()));
   EXPECT_TRUE(lastMenu->contains("重設時間"));
-  EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 0.0);
+  EXPECT_DOUBLE_EQ(w->Lyrics().LrcOffset, 0.0);
   EXPECT_EQ(LyricShifts(root + "/" + LyricShifts::kFileName).ShiftOf(song), 0.0);
   Quit(w);
 }
@@ -256,7 +255,7 @@ TEST_F(DesktopLyricsWithPlayer, UntimedSongsShowTheirTextAndStoppedHides) {
   DesktopLyrics* d = w->DesktopLyricsWindow();
   EXPECT_FALSE(d->isVisible());
   PlayPaused(*w, Song(QByteArray(), "plain"));
-  ASSERT_FALSE(modLrc::LrcLoaded);
+  ASSERT_FALSE(w->Lyrics().LrcLoaded);
   EXPECT_TRUE(d->isVisible());
   EXPECT_TRUE(d->Dimmed());
   EXPECT_EQ(d->LineText(0), w->NowTitle.isEmpty() ? w->NowFullTitle : w->NowTitle);

@@ -286,7 +286,7 @@ TEST_F(Pages, DetailsAreReadAheadAsTheFirstDrawingWouldFillThemAndSortsSeeThem) 
   for (int i = 0; i < files.size(); ++i) {
     clsItem drawn;
     drawn.File = files[i];
-    ModSongInfo::LazyRead(drawn);
+    ModSongInfo::LazyRead(drawn, ModSongInfo::TagCase::AsTagged);
     EXPECT_EQ(bytes(*page->List().P_Full_Item(i)), bytes(drawn)) << files[i].toStdString();
   }
   page->List().QSort2(0, page->List().ListCount() - 1, true);

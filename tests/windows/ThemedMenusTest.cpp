@@ -17,7 +17,6 @@
 #include "controls/PictureBox.h"
 #include "controls/clsListViewControl.h"
 #include "controls/clsNotifyIcon.h"
-#include "info/modLrc.h"
 #include "support/MenuEntry.h"
 #include "windows/ProgramFolderTest.h"
 #include "windows/clsPlayList.h"
@@ -102,7 +101,6 @@ class Themed : public ProgramFolderTest {
     w->ExitRequested = true;
     w->close();
     w.reset();
-    modLrc::LrcLoaded = false;
     ProgramFolderTest::TearDown();
   }
   std::unique_ptr<frmMain> w;

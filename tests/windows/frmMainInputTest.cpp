@@ -531,7 +531,6 @@ TEST_F(MainInput, AResumedSongShowsWhatAStartedSongShows) {
     }
     w->ShowIdle();
     Quit(w);
-    modLrc::LrcLoaded = false;  // stopped, as a start of the player finds it
   }
 }
 
@@ -566,7 +565,6 @@ TEST_F(MainInput, ARightButtonMoveOverTheLyricsOpensTheirMenuOncePerPress) {
   }
   w->ShowIdle();
   Quit(w);
-  modLrc::LrcLoaded = false;
 }
 
 // What the README tells a new user to choose is there under that name: every entry of the lyrics'
@@ -617,5 +615,4 @@ TEST_F(MainInput, TheReadmeNamesTheMenusEntriesAsTheyAre) {
   EXPECT_GE(named, 3);  // adding songs, adding a folder, taking a removal back
   w->ShowIdle();
   Quit(w);
-  modLrc::LrcLoaded = false;
 }
