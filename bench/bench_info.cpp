@@ -16,8 +16,8 @@
 #include "RealSizeSongs.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
+#include "info/LrcState.h"
 #include "info/ModSongInfo.h"
-#include "info/modLrc.h"
 #include "platform/IconvModules.h"
 
 namespace {
@@ -72,7 +72,7 @@ void BM_SongDetails1000(benchmark::State& state) {
     for (const QString& s : songs) {
       clsItem item;
       item.File = s;
-      ModSongInfo::LazyRead(item);
+      ModSongInfo::LazyRead(item, ModSongInfo::TagCase::AsTagged);
       benchmark::DoNotOptimize(item.Title);
     }
   }
@@ -117,7 +117,7 @@ void BM_RealSizeSongDetailsBytes(benchmark::State& state) {
       const std::uint64_t before = BytesRead();
       clsItem item;
       item.File = songs[i].path;
-      ModSongInfo::LazyRead(item);
+      ModSongInfo::LazyRead(item, ModSongInfo::TagCase::AsTagged);
       bytes += BytesRead() - before - probeCost;
       ++files;
       benchmark::DoNotOptimize(item.Time);
@@ -147,7 +147,8 @@ QString LyricsFile() {
 
 void BM_LoadLrc3000(benchmark::State& state) {
   const QString path = LyricsFile();
-  for (auto _ : state) benchmark::DoNotOptimize(modLrc::LoadLrc(path));
+  modLrc::LrcState lrc;
+  for (auto _ : state) benchmark::DoNotOptimize(lrc.LoadLrc(path));
 }
 BENCHMARK(BM_LoadLrc3000)->Unit(benchmark::kMillisecond);
 
@@ -155,12 +156,13 @@ BENCHMARK(BM_LoadLrc3000)->Unit(benchmark::kMillisecond);
 void BM_FindLrcLineTick(benchmark::State& state) {
   QStringList lines;
   for (int i = 0; i < int(state.range(0)); ++i) lines << QString("[%1:%2]x").arg(i / 60).arg(i % 60);
-  modLrc::LoadLrcLines(lines);
+  modLrc::LrcState lrc;
+  lrc.LoadLrcLines(lines);
   double pos = 0.5;
   const double end = double(state.range(0));
   for (auto _ : state) {
     bool restart = false;
-    benchmark::DoNotOptimize(modLrc::FindLrcLine(pos, restart));
+    benchmark::DoNotOptimize(lrc.FindLrcLine(pos, restart));
     pos += 0.005;
     if (pos > end) pos = 0.5;  // one restart per pass through the song
   }

@@ -193,7 +193,7 @@ void BM_ReadAheadBaseline_OneThread10000(benchmark::State& state) {
     for (const QString& f : folder.files) {
       clsItem e;
       e.File = f;
-      ModSongInfo::LazyRead(e);
+      ModSongInfo::LazyRead(e, ModSongInfo::TagCase::AsTagged);
       benchmark::DoNotOptimize(e);
     }
   }

@@ -12,6 +12,8 @@
 #include <vector>
 
 class AudioSession;
+class ModMenu;
+class ModTextMove;
 struct DialogSeams;
 class QWidget;
 class Settings;
@@ -59,9 +61,13 @@ class IMainWindow {
   // An information message box owned by the main window, the application title as caption.
   virtual void ShowInformation(const QString& text) = 0;
   // A pop-up menu of (text, identifier) items at the mouse cursor, owned by `owner`; waits for
-  // the choice and returns its identifier, 0 when dismissed. (The pages build theirs with ModMenu
-  // directly, whose show hook serves tests.)
+  // the choice and returns its identifier, 0 when dismissed. (The pages build theirs with Menu(),
+  // whose show hook serves tests.)
   virtual int PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) = 0;
+  // What the pop-up menus are built with.
+  virtual ModMenu& Menu() = 0;
+  // The title strip's caption, which names the song started, the next one and the files passed over.
+  virtual ModTextMove& TextMove() = 0;
   // A page's play-next queue changed (kept across restarts by whoever keeps it).
   virtual void QueueChanged() {}
 

@@ -106,7 +106,9 @@ QRect Px(const QRectF& r) {
 // memory per row and a tick moves two widgets and repaints one row.
 class LrcOverlay : public QWidget {
  public:
-  explicit LrcOverlay(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+  LrcOverlay(QWidget* parent, const modLrc::LrcState& lrc) : QWidget(parent), m_lrc(lrc) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
   QString text;
   int textWidth = 0;  // the panel's width: the text is centred across it, whatever the clip
   std::function<void(int button)> pressed;
@@ -124,13 +126,17 @@ class LrcOverlay : public QWidget {
     if (pressed) pressed(e->button() == Qt::RightButton ? 2 : e->button() == Qt::LeftButton ? 1 : 4);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && doubleClicked) doubleClicked(y() / modLrc::RowPitch());
+    if (e->button() == Qt::LeftButton && doubleClicked) doubleClicked(y() / m_lrc.RowPitch());
   }
+
+ private:
+  const modLrc::LrcState& m_lrc;
 };
 
 class LrcPanel : public QWidget {
  public:
-  explicit LrcPanel(QWidget* parent) : QWidget(parent), overlay(new LrcOverlay(this)) {
+  LrcPanel(QWidget* parent, const modLrc::LrcState& lrc)
+      : QWidget(parent), overlay(new LrcOverlay(this, lrc)), m_lrc(lrc) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     overlay->hide();
@@ -147,7 +153,7 @@ class LrcPanel : public QWidget {
  protected:
   // Only the rows wholly inside the song area are drawn: a line cut by its edge is left out.
   std::pair<int, int> WholeRows() const {
-    return modLrc::WholeRows(y(), parentWidget() ? parentWidget()->height() : height(), int(rows.size()));
+    return m_lrc.WholeRows(y(), parentWidget() ? parentWidget()->height() : height(), int(rows.size()));
   }
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
@@ -155,7 +161,7 @@ class LrcPanel : public QWidget {
     p.setFont(LyricFont());
     p.setPen(QColor(255, 255, 255));
     m_drawn = WholeRows();
-    const int pitch = modLrc::RowPitch();
+    const int pitch = m_lrc.RowPitch();
     const int first = std::max({0, e->rect().top() / pitch, m_drawn.first});
     const int last = std::min({int(rows.size()) - 1, e->rect().bottom() / pitch, m_drawn.second});
     bool translations = false;
@@ -174,7 +180,7 @@ class LrcPanel : public QWidget {
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && doubleClicked && e->position().y() >= 0)
-      doubleClicked(int(e->position().y()) / modLrc::RowPitch());
+      doubleClicked(int(e->position().y()) / m_lrc.RowPitch());
   }
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::RightButton) rightPressServed = false;
@@ -208,16 +214,16 @@ class LrcPanel : public QWidget {
   }
 
  private:
+  const modLrc::LrcState& m_lrc;
   std::pair<int, int> m_drawn{0, -1};
   int m_wheel = 0;  // a touchpad's part of a notch, kept for the next
 };
 
 void frmMain::ApplySettings() {
   LegacyText::SetCodePage(m_settings.CodePage);
-  modLrc::KaraOK = m_settings.KaraOK;
-  modLrc::LrcTraditional = m_settings.LrcTraditional;
-  modLrc::ShowTranslation = m_settings.ShowTranslation;
-  ModSongInfo::KeepTagCase = m_settings.KeepTagCase;
+  m_lrc.KaraOK = m_settings.KaraOK;
+  m_lrc.LrcTraditional = m_settings.LrcTraditional;
+  m_lrc.ShowTranslation = m_settings.ShowTranslation;
   m_audio.GainMode = m_settings.ReplayGain;
   m_audio.GainPreamp = m_settings.ReplayGainPreamp;
   m_equalizer.IndexEQ = m_settings.IndexEQ;
@@ -265,11 +271,12 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, std::unique_ptr
   m_shifts = std::make_unique<LyricShifts>(m_folders.dataFolder() + QStringLiteral("/") +
                                            QString::fromLatin1(LyricShifts::kFileName));
   m_lyrics = std::make_unique<LyricsReader>(
+      m_lrc,
       [this] {
         HideAlbumArt();
         KeepSongShift();
         LoadLyricsPanel();
-        if (m_tmrSong.isActive() && !modLrc::LrcPlain) m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
+        if (m_tmrSong.isActive() && !m_lrc.LrcPlain) m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
         emit PlayerChanged();  // the desktop's copy of the lyrics
       },
       [this] { return StreamActive(m_audio); });
@@ -320,10 +327,10 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, std::unique_ptr
   for (int i = 0; i < MainButton::Count; ++i) DrawButton(i, Look::Normal);
   ModTheme::SetWindowFont(m_picTabs, kFace, 13);
   ModTheme::SetWindowFont(m_picSliderH, kFace, 13);
-  modLrc::ResetLrc();
+  m_lrc.ResetLrc();
   ModTheme::DrawSizeGrip(*m_picBarSize);
   RestoreWindowPlacement();
-  ModTextMove::ResetCaptions();
+  m_textMove.ResetCaptions();
   ShowIdle();
   if (m_settings.DesktopLyrics == 1) CreateDesktopLyrics();
   RestoreResume();
@@ -335,6 +342,7 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, std::unique_ptr
         return pages;
       },
       &m_playList->Records());
+  m_folderSync->SetTagCase([this] { return ModSongInfo::TagCaseFor(m_settings.KeepTagCase); });
   connect(m_folderSync.get(), &FolderSync::Synced, this, [this] {
     if (m_autoSave) m_autoSave->Touch();
     emit PlayerChanged();
@@ -350,7 +358,7 @@ frmMain::~frmMain() {
   // lose their focus only as this window's widgets go: it goes first.
   delete std::exchange(m_keys, nullptr);
   if (m_ok && !m_unloaded) Form_Unload();
-  ModMenu::MenuDestroy();
+  m_menu.MenuDestroy();
   m_audio.Hooks.loadLyrics = nullptr;
   m_audio.Hooks.setSeekMax = nullptr;
   m_equalizer.SetStoreHook({});
@@ -407,7 +415,7 @@ void frmMain::CreateChildren() {
   m_cmd[1]->hide();
   SetButtonTips();
 
-  m_fraLrc = new LrcPanel(m_picSong);
+  m_fraLrc = new LrcPanel(m_picSong, m_lrc);
   m_lyricsAnnouncer = new LyricAnnouncer(m_fraLrc);
   m_fraLrc->setAccessibleDescription(QCoreApplication::translate("frmMain", "歌詞"));
   m_fraLrc->hide();
@@ -420,8 +428,8 @@ void frmMain::CreateChildren() {
   m_fraLrc->overlay->doubleClicked = [this](int row) { LyricDoubleClick(row); };
   m_fraLrc->wheeled = [this](int notches) {
     // Timed lyrics follow the song; only a plain text is the user's to scroll.
-    if (modLrc::LrcPlain)
-      m_fraLrc->move(0, modLrc::ScrolledPanelTop(m_fraLrc->y(), notches, m_picSong->height()));
+    if (m_lrc.LrcPlain)
+      m_fraLrc->move(0, m_lrc.ScrolledPanelTop(m_fraLrc->y(), notches, m_picSong->height()));
   };
 
   // The rename and search boxes.
@@ -552,8 +560,8 @@ void frmMain::CreateChildren() {
   });
   connect(&m_tmrSong, &QTimer::timeout, this, &frmMain::tmrSong_Timer);
   connect(&m_tmrLyrics, &QTimer::timeout, this, &frmMain::tmrLyrics_Timer);
-  ModTextMove::Init(m_picMain, &m_timer1);
-  connect(&m_timer1, &QTimer::timeout, this, [] { ModTextMove::TimerTick(); });
+  m_textMove.Init(m_picMain, &m_timer1);
+  connect(&m_timer1, &QTimer::timeout, this, [this] { m_textMove.TimerTick(); });
 
   m_keys = new KeyboardPath(*this);
   connect(m_keys, &KeyboardPath::SearchMarkChanged, this, [this] { update(Px(m_areas.Shape1)); });
@@ -663,7 +671,7 @@ void frmMain::RedrawSongArea() {
 }
 
 void frmMain::DrawSongInfo() {
-  if (modLrc::LrcLoaded || !m_picSong) return;
+  if (m_lrc.LrcLoaded || !m_picSong) return;
   PictureBox& s = *m_picSong;
   s.SetFontSize(16);
   s.SetForeColor(0xFFFFFF);
@@ -704,13 +712,13 @@ void frmMain::ShowIdle() {
   s.setAccessibleName(AppTitleText());
   SetWindowTitle(AppTitleText());
   m_icon->IconTip(AppTitleText());
-  modLrc::ResetLrc();
+  m_lrc.ResetLrc();
   m_lyrics->Cancel();
   m_fraLrc->rows.clear();
   m_lyricsAnnouncer->SetLine(QString());
   m_picMain->Cls();
   m_picMain->Refresh();
-  ModTextMove::ClearCaptions();
+  m_textMove.ClearCaptions();
   m_paused = false;
   m_fraLrc->hide();
   m_cmd[0]->show();
@@ -721,7 +729,7 @@ void frmMain::ShowIdle() {
   m_sliderH->SetEnabled(false);
   m_sliderH->SetEnabledVis(false);
   m_sliderH->SetValue(0);
-  ModTextMove::NewList();
+  m_textMove.NewList();
   ModBass::FreeCurrent(m_audio);
   NowFullTitle.clear();
   m_nowItem.reset();
@@ -801,7 +809,7 @@ void frmMain::SendNowPlaying(const QString&) { emit NotifySong(); }
 void frmMain::StartPlaybackTimers() {
   m_tmrSong.start(PlaybackClock::SongIntervalMs);
   // Without timed lyrics the lyric tick would only find that it has nothing to do.
-  if (modLrc::LrcLoaded && !modLrc::LrcPlain)
+  if (m_lrc.LrcLoaded && !m_lrc.LrcPlain)
     m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
   else
     m_tmrLyrics.stop();
@@ -1134,32 +1142,32 @@ void frmMain::tmrLyrics_Timer() {
   // The desktop lyrics are there for a player in the tray as well.
   const bool desktop = m_desktop && m_desktop->isVisible();
   if (!PlaybackClock::LyricsTickRuns(StreamActive(m_audio), (isVisible() && !isMinimized()) || desktop,
-                                     m_playingCue, modLrc::LrcLoaded))
+                                     m_playingCue, m_lrc.LrcLoaded))
     return;
   ShowLyricsFrame();
 }
 
 void frmMain::ShowLyricsFrame() {
-  if (!PlaybackClock::LyricsTickRuns(StreamActive(m_audio), true, m_playingCue, modLrc::LrcLoaded)) return;
+  if (!PlaybackClock::LyricsTickRuns(StreamActive(m_audio), true, m_playingCue, m_lrc.LrcLoaded)) return;
   static const QFontMetricsF metrics([] {
     QFont f(kFace);
     f.setPointSizeF(8.25);
     return f;
   }());
-  const double pos = ModBass::PositionSeconds(m_audio.Library(), m_audio.CurrentStream) + modLrc::LrcOffset;
+  const double pos = ModBass::PositionSeconds(m_audio.Library(), m_audio.CurrentStream) + m_lrc.LrcOffset;
   static const QFontMetricsF lyricMetrics(LyricFont());
   const auto measure = [](const QString& t) { return metrics.horizontalAdvance(t); };
-  const auto frame = modLrc::ShowLrcAt(pos, m_picSong->width(), m_picSong->height(), measure,
-                                       [](const QString& t) { return lyricMetrics.horizontalAdvance(t); });
+  const auto frame = m_lrc.ShowLrcAt(pos, m_picSong->width(), m_picSong->height(), measure,
+                                     [](const QString& t) { return lyricMetrics.horizontalAdvance(t); });
   UpdateDesktopLyrics(frame ? &*frame : nullptr);
   // The tick sleeps until the lyrics next move: before the first line, until it begins.
   if (!frame) {
-    const std::optional<double> first = modLrc::SeekTimeOfRow(0);
-    m_tmrLyrics.setInterval(PlaybackClock::LyricsTickMs(first ? *first + modLrc::LrcOffset - pos : 0.0));
+    const std::optional<double> first = m_lrc.SeekTimeOfRow(0);
+    m_tmrLyrics.setInterval(PlaybackClock::LyricsTickMs(first ? *first + m_lrc.LrcOffset - pos : 0.0));
     return;
   }
   m_tmrLyrics.setInterval(
-      PlaybackClock::LyricsTickMs(modLrc::SecondsToNextMove(pos, m_picSong->width(), *frame, measure)));
+      PlaybackClock::LyricsTickMs(m_lrc.SecondsToNextMove(pos, m_picSong->width(), *frame, measure)));
   m_fraLrc->move(0, int(std::lround(frame->panelTop)));
   LrcOverlay* o = m_fraLrc->overlay;
   const int w = std::max(0, int(std::lround(frame->overlayWidth)));
@@ -1180,7 +1188,7 @@ void frmMain::ShowLyricsFrame() {
 
 void frmMain::LoadLyricsPanel() {
   m_sweepLine = nullptr;  // new lines, perhaps where the old ones were
-  if (!modLrc::LrcLoaded) {
+  if (!m_lrc.LrcLoaded) {
     m_fraLrc->hide();
     return;
   }
@@ -1192,8 +1200,8 @@ void frmMain::LoadLyricsPanel() {
 }
 
 void frmMain::LayoutLyrics() {
-  if (!m_fraLrc || !modLrc::LrcLoaded) return;
-  modLrc::LrcLayout l = modLrc::LayoutLrc(m_picSong->width(), m_picSong->height());
+  if (!m_fraLrc || !m_lrc.LrcLoaded) return;
+  modLrc::LrcLayout l = m_lrc.LayoutLrc(m_picSong->width(), m_picSong->height());
   m_fraLrc->rows = std::move(l.rows);  // a file may have a million of them
   m_fraLrc->setGeometry(l.panelLeft, l.panelTop, l.panelWidth, l.panelHeight);
   m_fraLrc->overlay->hide();
@@ -1206,26 +1214,26 @@ QWidget* frmMain::LyricPanel() const { return m_fraLrc; }
 QWidget* frmMain::LyricOverlay() const { return m_fraLrc ? m_fraLrc->overlay : nullptr; }
 
 void frmMain::LyricMouse(int button) {
-  if (!StreamActive(m_audio) || !modLrc::LrcLoaded) return;
+  if (!StreamActive(m_audio) || !m_lrc.LrcLoaded) return;
   if (button != 2) {
     Form_MouseDown(button);
     return;
   }
-  ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "卡啦 OK 模式"),
-                   modLrc::KaraokeOn() ? ModMenu::MF_CHECKED : 0, modLrc::CmdKaraoke);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "延遲半秒"), 0, modLrc::CmdLater);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "提前半秒"), 0, modLrc::CmdEarlier);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "重設時間"),
-                   modLrc::LrcOffset == 0 ? ModMenu::MF_GRAYED : 0, modLrc::CmdResetShift);
-  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "桌面歌詞"), m_desktop ? ModMenu::MF_CHECKED : 0,
-                   kDesktopLyricsId, QKeySequence(Qt::CTRL | Qt::Key_L));
+  m_menu.MenuCreate();
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "卡啦 OK 模式"),
+                 m_lrc.KaraokeOn() ? ModMenu::MF_CHECKED : 0, modLrc::CmdKaraoke);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "延遲半秒"), 0, modLrc::CmdLater);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "提前半秒"), 0, modLrc::CmdEarlier);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "重設時間"),
+                 m_lrc.LrcOffset == 0 ? ModMenu::MF_GRAYED : 0, modLrc::CmdResetShift);
+  m_menu.MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "桌面歌詞"), m_desktop ? ModMenu::MF_CHECKED : 0,
+                 kDesktopLyricsId, QKeySequence(Qt::CTRL | Qt::Key_L));
   // Locked, the desktop lyrics take no click of their own: they are unlocked from here or the tray.
   if (m_desktop && m_desktop->Locked())
-    ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "解除鎖定桌面歌詞"), 0, kUnlockDesktopLyricsId);
-  const int id = ModMenu::MenuShow(this);
-  ModMenu::MenuDestroy();
+    m_menu.MenuAdd(QCoreApplication::translate("frmMain", "解除鎖定桌面歌詞"), 0, kUnlockDesktopLyricsId);
+  const int id = m_menu.MenuShow(this);
+  m_menu.MenuDestroy();
   if (id == kDesktopLyricsId) {
     ToggleDesktopLyrics();
     return;
@@ -1234,23 +1242,23 @@ void frmMain::LyricMouse(int button) {
     SetDesktopLyricsLocked(false);
     return;
   }
-  modLrc::RunMenuCommand(id);
-  if (id == modLrc::CmdKaraoke) m_settings.Set(&Settings::KaraOK, modLrc::KaraOK);
+  m_lrc.RunMenuCommand(id);
+  if (id == modLrc::CmdKaraoke) m_settings.Set(&Settings::KaraOK, m_lrc.KaraOK);
   if (id == modLrc::CmdLater || id == modLrc::CmdEarlier || id == modLrc::CmdResetShift) KeepLyricShift();
 }
 
 void frmMain::KeepSongShift() {
-  if (modLrc::LrcLoaded && !m_lyricSong.isEmpty()) modLrc::LrcOffset = m_shifts->ShiftOf(m_lyricSong);
+  if (m_lrc.LrcLoaded && !m_lyricSong.isEmpty()) m_lrc.LrcOffset = m_shifts->ShiftOf(m_lyricSong);
 }
 
 void frmMain::KeepLyricShift() {
-  if (m_shifts && !m_lyricSong.isEmpty()) m_shifts->SetShift(m_lyricSong, modLrc::LrcOffset);
+  if (m_shifts && !m_lyricSong.isEmpty()) m_shifts->SetShift(m_lyricSong, m_lrc.LrcOffset);
   ShowLyricsFrame();  // paused, the shift shows at once
 }
 
 void frmMain::LyricDoubleClick(int row) {
   if (!StreamActive(m_audio)) return;
-  const std::optional<double> t = modLrc::SeekTimeOfRow(row);
+  const std::optional<double> t = m_lrc.SeekTimeOfRow(row);
   if (!t) return;
   // From the start of a CUE track, as the seek bar counts.
   const auto s = m_audio.CurrentStream;
@@ -1268,11 +1276,11 @@ int frmMain::ActiveListCount() const {
   return page ? page->Core().List.ListCount() : 0;
 }
 
-QString frmMain::LyricsText() const { return modLrc::PlainText(); }
+QString frmMain::LyricsText() const { return m_lrc.PlainText(); }
 
 void frmMain::ShowInformation(const QString& text) { frmMainDialogs::Information(m_dialogs, this, text); }
 
-bool frmMain::LyricsLoaded() const { return modLrc::LrcLoaded; }
+bool frmMain::LyricsLoaded() const { return m_lrc.LrcLoaded; }
 
 QString frmMain::EncodingChoice(const QString& file) const { return m_encodingChoices.Choice(file); }
 
@@ -1285,11 +1293,11 @@ void frmMain::ChooseEncoding(const QString& file, const QString& encoding) {
 }
 
 int frmMain::PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) {
-  ModMenu::MenuCreate();
+  m_menu.MenuCreate();
   for (const auto& [text, id] : items)
-    ModMenu::MenuAdd(text, text.isEmpty() && id == 0 ? ModMenu::MF_SEPARATOR : 0, id);
-  const int id = ModMenu::MenuShow(owner ? owner : this);
-  ModMenu::MenuDestroy();
+    m_menu.MenuAdd(text, text.isEmpty() && id == 0 ? ModMenu::MF_SEPARATOR : 0, id);
+  const int id = m_menu.MenuShow(owner ? owner : this);
+  m_menu.MenuDestroy();
   return id;
 }
 

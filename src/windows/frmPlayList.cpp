@@ -19,7 +19,6 @@
 #include "controls/clsListViewControl.h"
 #include "desktop/ModDesktop.h"
 #include "info/ModSongInfo.h"
-#include "info/modLrc.h"
 #include "platform/RawName.h"
 #include "playback/ModPlaySequence.h"
 #include "playback/PlayMode.h"
@@ -57,11 +56,19 @@ const QFont& Font13() {
 // The play mode; a page without a main window plays its list on.
 int LoopIndex(IMainWindow* w) { return w ? w->settings().LoopIndex : PlayMode::LoopAll; }
 
+// The main window's caption; a page without a main window names nothing.
+ModTextMove* TextMove(IMainWindow* w) { return w ? &w->TextMove() : nullptr; }
+
 }  // namespace
 
 IMainWindow* frmPlayList::MainWindow() const {
   if (m_main) return m_main;
   return m_strip ? m_strip->MainWindow() : nullptr;
+}
+
+ModMenu& frmPlayList::Menu() {
+  IMainWindow* w = MainWindow();
+  return w ? w->Menu() : m_ownMenu;
 }
 
 frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent), m_strip(strip) {
@@ -130,11 +137,12 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
   m_queueMark->hide();
   connect(m_queueMark, &PictureBox::MouseUp, this, [this](int button, int, double, double) {
     if (button != 1 && button != 2) return;
-    ModMenu::MenuCreate();
-    ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "清除佇列"),
-                     List().Queue().empty() ? ModMenu::MF_GRAYED : 0, 1);
-    const int choice = ModMenu::MenuShow(this);
-    ModMenu::MenuDestroy();
+    ModMenu& menu = Menu();
+    menu.MenuCreate();
+    menu.MenuAdd(QCoreApplication::translate("frmPlayList", "清除佇列"),
+                 List().Queue().empty() ? ModMenu::MF_GRAYED : 0, 1);
+    const int choice = menu.MenuShow(this);
+    menu.MenuDestroy();
     if (choice == 1) ClearQueue();
   });
 
@@ -301,7 +309,8 @@ void frmPlayList::nPlaySoung() {
       // Once a file has failed the song before is gone: a missing one is passed over as well.
       m_unplayable.insert(e->File, QCoreApplication::translate("frmPlayList", "找不到檔案"));
     } else if (StartPlayingEntry()) {
-      for (const QString& line : skipped) ModTextMove::AddCaption(line, -1);
+      if (ModTextMove* caption = TextMove(MainWindow()))
+        for (const QString& line : skipped) caption->AddCaption(line, -1);
       return;
     } else {
       m_unplayable.insert(e->File, UnplayableText(e->File));
@@ -316,9 +325,11 @@ void frmPlayList::nPlaySoung() {
     if (List().Queue().size() != queued) QueueChanged();
   }
   if (IMainWindow* w = MainWindow()) w->ShowIdle();
-  ModTextMove::ResetCaptions();
-  ModTextMove::ClearCaptions();
-  for (const QString& line : skipped) ModTextMove::AddCaption(line, -1);
+  if (ModTextMove* caption = TextMove(MainWindow())) {
+    caption->ResetCaptions();
+    caption->ClearCaptions();
+    for (const QString& line : skipped) caption->AddCaption(line, -1);
+  }
 }
 
 bool frmPlayList::StartPlayingEntry() {
@@ -333,17 +344,20 @@ bool frmPlayList::StartPlayingEntry() {
   if (w->audio().CurrentStream == 0) return false;
   if (m_unplayable.remove(e->File)) m_list->RedrawItem(List().IndexOfPlaying());
   if (!e->Cue) {
-    const clsItem read = ModSongInfo::ReadSongInfo(w->audio().Library(), w->audio().CurrentStream, e->File);
+    const clsItem read =
+        ModSongInfo::ReadSongInfo(w->audio().Library(), w->audio().CurrentStream, e->File, TagCaseNow());
     const auto lock = LockRecords();
     e->SongInfo(read);
     e->Tag = true;
   }
-  if (w && !modLrc::LrcLoaded) w->ShowAlbumArt(e->File);
+  if (w && !w->LyricsLoaded()) w->ShowAlbumArt(e->File);
   if (w) w->SetNowPlaying(*e);
   const QString full = e->FullTitle;
-  ModTextMove::ResetCaptions();
-  ModTextMove::ClearCaptions();
-  ModTextMove::AddCaption(QCoreApplication::translate("frmPlayList", "播放 > %1").arg(full), -1);
+  if (ModTextMove* caption = TextMove(MainWindow())) {
+    caption->ResetCaptions();
+    caption->ClearCaptions();
+    caption->AddCaption(QCoreApplication::translate("frmPlayList", "播放 > %1").arg(full), -1);
+  }
   AddItemNext(true);
   if (!w) return true;
   if (w->settings().MSN == 1) w->SendNowPlaying(full);
@@ -359,20 +373,22 @@ bool frmPlayList::StartPlayingEntry() {
 void frmPlayList::AddItemNext(bool nRemove) {
   if (!StreamActive(MainWindow())) return;
   IMainWindow* w = MainWindow();
-  if (nRemove) ModTextMove::RemoveCaption(1);
+  ModTextMove* caption = TextMove(w);
+  if (nRemove && caption) caption->RemoveCaption(1);
   ItemPtr e = List().ArrItem(List().indexOfFollowing());
   if (!e) return;
   if (!e->Cue) {
     const AudioLibrary::Handle h = ModBass::OpenStream(w->audio().Library(), e->File);
     if (h != 0) {
-      const clsItem read = ModSongInfo::ReadSongInfo(w->audio().Library(), h, e->File);
+      const clsItem read = ModSongInfo::ReadSongInfo(w->audio().Library(), h, e->File, TagCaseNow());
       w->audio().Library().StreamFree(h);
       const auto lock = LockRecords();
       e->SongInfo(read);
       e->Tag = true;
     }
   }
-  ModTextMove::AddCaption(QCoreApplication::translate("frmPlayList", "下一首 > %1").arg(e->FullTitle), -1);
+  if (caption)
+    caption->AddCaption(QCoreApplication::translate("frmPlayList", "下一首 > %1").arg(e->FullTitle), -1);
 }
 
 void frmPlayList::PopuLationStart() { m_core.PopuLationStart(); }
@@ -527,6 +543,11 @@ std::uint32_t frmPlayList::RowTextColour(int row, bool secondLine) const {
   return secondLine ? 0x666666 : 0xBBBBBB;
 }
 
+ModSongInfo::TagCase frmPlayList::TagCaseNow() const {
+  IMainWindow* w = MainWindow();
+  return w ? ModSongInfo::TagCaseFor(w->settings().KeepTagCase) : ModSongInfo::TagCase::AsTagged;
+}
+
 QString frmPlayList::RatingText(int n) {
   static const char* const texts[] = {"。。。。。", "☆。。。。", "☆☆。。。", "☆☆☆。。", "☆☆☆☆。", "☆☆☆☆☆"};
   return n >= 0 && n <= 5 ? QString::fromUtf8(texts[n]) : QString();
@@ -548,7 +569,7 @@ QString frmPlayList::RowAccessName(int row) {
   // A row on the screen has its details as its drawing reads them; the others get theirs from
   // the read-ahead, not from a reader walking ten thousand rows.
   if (!e->Tag && m_list->ItemVisible(row)) {
-    const auto details = ModSongInfo::ReadDetails(e->File);
+    const auto details = ModSongInfo::ReadDetails(e->File, TagCaseNow());
     const auto lock = LockRecords();
     ModSongInfo::ApplyDetails(*e, details);
   }
@@ -575,8 +596,8 @@ void frmPlayList::clsListView_CustomDraw(ListCustomDraw* cd, int* result) {
   ItemPtr e = List().ArrItem(i);
   if (e) {
     if (!e->Tag) {
-      const auto details =
-          ModSongInfo::ReadDetails(e->File, MainWindow() ? MainWindow()->EncodingChoice(e->File) : QString());
+      const auto details = ModSongInfo::ReadDetails(
+          e->File, TagCaseNow(), MainWindow() ? MainWindow()->EncodingChoice(e->File) : QString());
       const auto lock = LockRecords();
       ModSongInfo::ApplyDetails(*e, details);
     }
@@ -715,11 +736,12 @@ void frmPlayList::ToolMouseDown(int t, int button, double x) {
       break;
     case kWeb: {
       if (!e) return;
-      ModMenu::MenuCreate();
-      ModMenu::MenuAdd(QStringLiteral("Google"), 0, 1);
-      ModMenu::MenuAdd(QStringLiteral("YouTube"), 0, 2);
-      const int choice = ModMenu::MenuShow(this);
-      ModMenu::MenuDestroy();
+      ModMenu& menu = Menu();
+      menu.MenuCreate();
+      menu.MenuAdd(QStringLiteral("Google"), 0, 1);
+      menu.MenuAdd(QStringLiteral("YouTube"), 0, 2);
+      const int choice = menu.MenuShow(this);
+      menu.MenuDestroy();
       const QString q = UrlEncode(WebSearchText(*e));
       if (choice == 1)
         ModDesktop::OpenUrl(QUrl(QStringLiteral("https://www.google.com/search?q=") + q, QUrl::StrictMode));
@@ -771,32 +793,33 @@ int frmPlayList::SelectionRow() const {
 }
 
 void frmPlayList::ShowRowMenu(bool fromKeyboard) {
-  ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "移動至播放"), 0, MenuCommand::ShowPlaying);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "移動至預約"), 0, MenuCommand::ShowFollowing);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "加入佇列"),
-                   SelectionRow() >= 0 ? 0 : ModMenu::MF_GRAYED, MenuCommand::AddToQueue,
-                   QKeySequence(Qt::CTRL | Qt::Key_Q));
-  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "清除佇列"),
-                   List().Queue().empty() ? ModMenu::MF_GRAYED : 0, MenuCommand::ClearQueue);
-  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  ModMenu& menu = Menu();
+  menu.MenuCreate();
+  menu.MenuAdd(QCoreApplication::translate("frmPlayList", "移動至播放"), 0, MenuCommand::ShowPlaying);
+  menu.MenuAdd(QCoreApplication::translate("frmPlayList", "移動至預約"), 0, MenuCommand::ShowFollowing);
+  menu.MenuAdd(QCoreApplication::translate("frmPlayList", "加入佇列"),
+               SelectionRow() >= 0 ? 0 : ModMenu::MF_GRAYED, MenuCommand::AddToQueue,
+               QKeySequence(Qt::CTRL | Qt::Key_Q));
+  menu.MenuAdd(QCoreApplication::translate("frmPlayList", "清除佇列"),
+               List().Queue().empty() ? ModMenu::MF_GRAYED : 0, MenuCommand::ClearQueue);
+  menu.MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
   const std::vector<int> rows = m_list->GetSelectedItems();
   // With no row selected, the whole list is measured.
-  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "測量音量"),
-                   List().ListCount() > 0 ? 0 : ModMenu::MF_GRAYED, MenuCommand::MeasureLoudness);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "編輯標籤"),
-                   rows.empty() ? ModMenu::MF_GRAYED : 0, MenuCommand::EditTags);
+  menu.MenuAdd(QCoreApplication::translate("frmPlayList", "測量音量"),
+               List().ListCount() > 0 ? 0 : ModMenu::MF_GRAYED, MenuCommand::MeasureLoudness);
+  menu.MenuAdd(QCoreApplication::translate("frmPlayList", "編輯標籤"), rows.empty() ? ModMenu::MF_GRAYED : 0,
+               MenuCommand::EditTags);
   const ItemPtr selected = SelectionRow() >= 0 ? List().ArrItem(SelectionRow()) : nullptr;
   if (selected && !selected->Http) {
-    ModMenu::MenuAddSubmenu(QCoreApplication::translate("frmPlayList", "以其他編碼重新讀取"));
+    menu.MenuAddSubmenu(QCoreApplication::translate("frmPlayList", "以其他編碼重新讀取"));
     const QString chosen = MainWindow() ? MainWindow()->EncodingChoice(selected->File) : QString();
     int checked = 0;
     for (size_t i = 0; i < std::size(kLegacyEncodings); ++i) {
       const QString name = LegacyEncodings::Name(kLegacyEncodings[i]);
-      ModMenu::MenuAddToSubmenu(name, 0, MenuCommand::RereadFirst + int(i));
+      menu.MenuAddToSubmenu(name, 0, MenuCommand::RereadFirst + int(i));
       if (name == chosen) checked = int(i) + 1;
     }
-    ModMenu::MenuCheckRadio(0, int(std::size(kLegacyEncodings)) - 1, checked, 1);
+    menu.MenuCheckRadio(0, int(std::size(kLegacyEncodings)) - 1, checked, 1);
   }
   QPoint at = QCursor::pos();
   if (fromKeyboard) {
@@ -807,10 +830,10 @@ void frmPlayList::ShowRowMenu(bool fromKeyboard) {
     constexpr int inset = 20;
     at = m_list->viewport()->mapToGlobal(r.isEmpty() ? QPoint(inset, inset) : QPoint(inset, r.bottom()));
   }
-  const int choice = ModMenu::MenuShowAt(this, at);
+  const int choice = menu.MenuShowAt(this, at);
   if (choice == MenuCommand::ShowPlaying) m_list->EnsureVisible(List().IndexOfPlaying());
   if (choice == MenuCommand::ShowFollowing) m_list->EnsureVisible(List().indexOfFollowing());
-  ModMenu::MenuDestroy();
+  menu.MenuDestroy();
   if (choice == MenuCommand::AddToQueue) QueueSelection();
   if (choice == MenuCommand::ClearQueue) ClearQueue();
   if ((choice == MenuCommand::MeasureLoudness || choice == MenuCommand::EditTags) && MainWindow()) {
@@ -833,7 +856,7 @@ void frmPlayList::RereadAs(const ItemPtr& item, LegacyEncoding encoding) {
   if (IMainWindow* main = MainWindow()) main->ChooseEncoding(item->File, name);
   // A CUE track's texts come from its sheet; only a song's own tags are read again.
   if (!item->Cue) {
-    const auto details = ModSongInfo::ReadDetails(item->File, name);
+    const auto details = ModSongInfo::ReadDetails(item->File, TagCaseNow(), name);
     const auto lock = LockRecords();
     ModSongInfo::ApplyDetails(*item, details);
   }

@@ -8,8 +8,13 @@
 #include <mutex>
 #include <vector>
 
+#include "controls/ModMenu.h"
 #include "platform/LegacyEncoding.h"
 #include "storage/PlaylistPage.h"
+
+namespace ModSongInfo {
+enum class TagCase;
+}  // namespace ModSongInfo
 
 class PictureBox;
 class clsListViewControl;
@@ -62,6 +67,9 @@ class frmPlayList : public QWidget {
   PictureBox* QueueMark() const { return m_queueMark; }
   // Why the file of a row did not play when it was last started; empty once it has played.
   QString UnplayableReason(const QString& file) const { return m_unplayable.value(file); }
+  // How the details of the page's songs are read now: as the main window's KeepTagCase asks, the
+  // tags' own capitals without a window.
+  ModSongInfo::TagCase TagCaseNow() const;
 
   // layout, transfers, search
   int ColumnAtX(int x) const;
@@ -124,6 +132,8 @@ class frmPlayList : public QWidget {
   bool OverQueueMark(int x, int y) const;
   // The lock of the records of every page while one is changed (none without a strip).
   std::unique_lock<std::mutex> LockRecords() const;
+  // The main window's pop-up menus; a page without a main window builds its own.
+  ModMenu& Menu();
 
   PlaylistPage m_core;
   clsPlayList* m_strip;
@@ -143,4 +153,5 @@ class frmPlayList : public QWidget {
   int m_lineY = -1;  // the insertion line of a drag, -1 none
   float m_laidOutWidth = 0;
   bool m_sortDblClick = false;  // the header's next left release ends a double click
+  ModMenu m_ownMenu;
 };

@@ -77,7 +77,7 @@ TEST_F(DesktopWindow, OpenedPathsAreAddedAsADropAndTheFirstAddedSongPlays) {
 }
 
 TEST_F(DesktopWindow, RaiseBringsTheWindowBackFromTheTrayOrMinimised) {
-  clsNotifyIcon::AvailableHook = [] { return true; };
+  w->TrayIcon()->AvailableHook = [] { return true; };
   w->ToggleWindow();
   ASSERT_FALSE(w->isVisible());
   w->RaiseWindow();

@@ -10,9 +10,9 @@
 using namespace e2e;
 
 TEST_F(Player, EveryButtonDoubleClickedActsOnce) {
-  clsNotifyIcon::AvailableHook = [] { return true; };  // a desktop whose tray shows the icon
-  clsNotifyIcon::VisibleHook = [] { return true; };
   auto w = Start();
+  w->TrayIcon()->AvailableHook = [] { return true; };  // a desktop whose tray shows the icon
+  w->TrayIcon()->VisibleHook = [] { return true; };
   settings.LoopIndex = 1;  // a song that ends leaves the rows as they are
   DropFiles(Rows(*w), {root + "/cue/image.wav", root + "/music/01 alpha.wav", root + "/music/02 beta.wav",
                        root + "/music/03 gamma.wav"});
@@ -23,7 +23,7 @@ TEST_F(Player, EveryButtonDoubleClickedActsOnce) {
     ++starts;
     load(p, song);
   };
-  ModMenu::SetShowHook([&](QMenu*) { return ++menus, 0; });
+  w->Menu().SetShowHook([&](QMenu*) { return ++menus, 0; });
   std::vector<std::unique_ptr<QSignalSpy>> clicks;
   for (int i = 0; i < 12; ++i)
     clicks.push_back(std::make_unique<QSignalSpy>(w->Button(i), &PictureBox::Click));

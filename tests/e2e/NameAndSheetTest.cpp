@@ -65,10 +65,10 @@ TEST_F(NameAndSheet, ABig5NamedSongPlaysWithItsLyricsAndStaysAfterARestart) {
   // Its details are read from the file: not the 0 kbps and 0:00 of a file that was not found.
   EXPECT_GT(Page(*w)->List().ArrItem(0)->BitRate, 0);
   EXPECT_GT(Page(*w)->List().ArrItem(0)->Time, 0.0f);
-  ASSERT_TRUE(QTest::qWaitFor([] { return modLrc::LrcLoaded; }, 3000));
-  EXPECT_EQ(modLrc::LrcSource, QStringLiteral("file"));
-  ASSERT_GE(modLrc::LrcLines.size(), 1u);
-  EXPECT_EQ(modLrc::LrcLines[0].LyricText, QStringLiteral("第一行"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->Lyrics().LrcLoaded; }, 3000));
+  EXPECT_EQ(w->Lyrics().LrcSource, QStringLiteral("file"));
+  ASSERT_GE(w->Lyrics().LrcLines.size(), 1u);
+  EXPECT_EQ(w->Lyrics().LrcLines[0].LyricText, QStringLiteral("第一行"));
   ModBass::SetPositionBytes(w->audio().Library(), w->audio().CurrentStream, 88200);
   EXPECT_NEAR(ModBass::PositionSeconds(w->audio().Library(), w->audio().CurrentStream), 0.5, 0.05);
   Exit(w);

@@ -138,9 +138,9 @@ TEST_F(Player, FirstStartAddFolderPlayStepQueueRateSearchSort) {
   EXPECT_EQ(w->audio().Library().ChannelIsActive(stream), AudioLibrary::Playing);
   // Paused stays set until Stop: the tray's play, while playing, resumes again, no new song.
   ASSERT_TRUE(w->Paused());
-  AnswerMenus(QStringLiteral("播放"));
+  AnswerMenus(*w, QStringLiteral("播放"));
   emit w->TrayIcon()->RButtonDown();
-  ModMenu::SetShowHook({});
+  w->Menu().SetShowHook({});
   EXPECT_EQ(w->audio().CurrentStream, stream);
   const int played = Playing(*w);
   Click(w->Button(2));

@@ -74,7 +74,7 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
   // Real ticks: the panel climbs one 20-pixel row per line as the song goes on.
   ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible(); }, 1000));
   const int startTop = panel->y();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return modLrc::LrcCurrent >= 2; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->Lyrics().LrcCurrent >= 2; }, 3000));
   EXPECT_LE(panel->y(), startTop - 20);
 
   // At chosen positions, paused: the highlight sits on its line's row, one row lower for the
@@ -90,7 +90,7 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
   const int top0 = panel->y(), row0 = overlay->y();
   const int plainWidth = overlay->width();
   at(0.75);
-  EXPECT_EQ(modLrc::LrcCurrent, 1);
+  EXPECT_EQ(w->Lyrics().LrcCurrent, 1);
   EXPECT_EQ(overlay->y(), row0 + modLrc::RowHeight);
   EXPECT_NEAR(panel->y(), top0 - modLrc::RowHeight, 1);
   EXPECT_GT(plainWidth, 0);
@@ -110,14 +110,14 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
 
   // Karaoke from the lyric menu (right button on the highlight): the red part grows across the
   // line as its time passes, and stays within the panel.
-  AnswerMenus(QStringLiteral("卡啦 OK 模式"));
+  AnswerMenus(*w, QStringLiteral("卡啦 OK 模式"));
   Click(overlay, QPoint(2, 5), Qt::RightButton);
-  ASSERT_TRUE(modLrc::KaraokeOn());
+  ASSERT_TRUE(w->Lyrics().KaraokeOn());
   EXPECT_EQ(settings.IniRead("Setting", "KaraOK", ""), "1");
   // At the start of a line the red part ends at the left edge of the centred text, as wide as
   // the window's own 8.25-point font measures it (not the row's larger bold one).
   at(0.5);
-  ASSERT_EQ(modLrc::LrcCurrent, 1);
+  ASSERT_EQ(w->Lyrics().LrcCurrent, 1);
   QFont small(QStringLiteral("Tahoma"));
   small.setPointSizeF(8.25);
   const double cx = QFontMetricsF(small).horizontalAdvance(QStringLiteral("second line"));
@@ -128,9 +128,9 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
   const int late = overlay->width();
   EXPECT_LT(early, late);
   EXPECT_LE(late, panel->width());
-  AnswerMenus(QStringLiteral("卡啦 OK 模式"));
+  AnswerMenus(*w, QStringLiteral("卡啦 OK 模式"));
   Click(overlay, QPoint(2, 5), Qt::RightButton);
-  EXPECT_FALSE(modLrc::KaraokeOn());
+  EXPECT_FALSE(w->Lyrics().KaraokeOn());
   EXPECT_EQ(settings.IniRead("Setting", "KaraOK", ""), "0");
 
   // The right button held over another row opens the lyric menu too, routed as the window
@@ -139,13 +139,13 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
   QWindow* win = w->windowHandle();
   const QPoint onRow0 = panel->mapTo(w.get(), QPoint(5, modLrc::RowHeight / 2));
   ASSERT_EQ(w->childAt(onRow0), panel);
-  const double offset = modLrc::LrcOffset;
-  AnswerMenus(QStringLiteral("提前半秒"));
+  const double offset = w->Lyrics().LrcOffset;
+  AnswerMenus(*w, QStringLiteral("提前半秒"));
   QTest::mousePress(win, Qt::RightButton, {}, onRow0);
   QTest::mouseMove(win, onRow0 + QPoint(3, 0));
   QTest::mouseRelease(win, Qt::RightButton, {}, onRow0 + QPoint(3, 0));
-  EXPECT_DOUBLE_EQ(modLrc::LrcOffset, offset + 0.5);
-  ModMenu::SetShowHook({});
+  EXPECT_DOUBLE_EQ(w->Lyrics().LrcOffset, offset + 0.5);
+  w->Menu().SetShowHook({});
 
   // A new layout of the panel (the song area resized) puts the highlight back at the next tick,
   // even when that tick shows the same line at the same place.
@@ -163,7 +163,7 @@ TEST_F(Player, TrayAndRestartKeepEverythingTheUserSet) {
   {
     auto w = Start();
     DropFiles(Rows(*w), {m + "01 alpha.wav", m + "02 beta.wav"});
-    AnswerMenus(QStringLiteral("新增播放清單"));
+    AnswerMenus(*w, QStringLiteral("新增播放清單"));
     Click(w->Tabs(), TabPoint(*w, 0), Qt::RightButton);
     ASSERT_EQ(w->PlayList()->Count(), 2);
     Click(w->Tabs(), TabPoint(*w, 1));
@@ -183,7 +183,7 @@ TEST_F(Player, TrayAndRestartKeepEverythingTheUserSet) {
     EXPECT_EQ(settings.IniRead("Setting", "SavedVolume", ""), QString::number(volume));
     ClickModeUntil(*w, 2);
     const ModEqualizer::Preset& preset = ModEqualizer::Presets()[4];
-    AnswerMenus(preset.text);
+    AnswerMenus(*w, preset.text);
     Click(w->Button(6));
     eq = preset.entry;
     EXPECT_EQ(settings.IndexEQ, eq);
@@ -191,7 +191,7 @@ TEST_F(Player, TrayAndRestartKeepEverythingTheUserSet) {
     EXPECT_EQ(activeTab, 1);
 
     // To the tray and back, the window keeps its place.
-    clsNotifyIcon::AvailableHook = [] { return true; };
+    w->TrayIcon()->AvailableHook = [] { return true; };
     DoubleClick(Rows(*w), RowPoint(*w, 0));
     const QRect placed = w->geometry();
     Click(w->Button(11));

@@ -80,10 +80,10 @@ class DesktopLyricsWithPlayer : public ProgramFolderTest {
     w->close();
     w.reset();
   }
-  // Chooses `id` in the next menu, and says what the menu held.
-  QStringList Choose(int id) {
+  // Chooses `id` in the next menu of `w`, and says what the menu held.
+  QStringList Choose(frmMain& w, int id) {
     auto entries = std::make_shared<QStringList>();
-    ModMenu::SetShowHook([id, entries](QMenu* m) {
+    w.Menu().SetShowHook([id, entries](QMenu* m) {
       for (QAction* a : m->actions()) *entries << a->text();
       return id;
     });
@@ -123,7 +123,6 @@ TEST_F(DesktopLyricsWithPlayer, SweepCoversWhatThePanelsHighlightCovers) {
       EXPECT_NEAR(desktopShare, panelShare, 0.02) << t;
     }
   }
-  modLrc::KaraOK = 0;
   Quit(w);
 }
 
@@ -149,11 +148,11 @@ TEST_F(DesktopLyricsWithPlayer, TranslationsBeneathTheirLinesUntilTurnedOff) {
   EXPECT_GT(lit, 20);
   EXPECT_EQ(white, 0);
 
-  Choose(MenuCommand::ShowTranslation);  // 選單 → 選項 → 顯示翻譯
+  Choose(*w, MenuCommand::ShowTranslation);  // 選單 → 選項 → 顯示翻譯
   w->ShowMainMenu();
   EXPECT_EQ(settings.ShowTranslation, 0);
   EXPECT_EQ(settings.IniRead("Setting", "ShowTranslation", ""), "0");
-  EXPECT_EQ(modLrc::RowPitch(), modLrc::RowHeight);
+  EXPECT_EQ(w->Lyrics().RowPitch(), modLrc::RowHeight);
   w->SeekTo(0.5);
   EXPECT_EQ(d->LineText(1), "second");
   Quit(w);
@@ -180,23 +179,23 @@ TEST_F(DesktopLyricsWithPlayer, PlaceLockAndShiftOutliveARestart) {
   QTest::mouseRelease(d->windowHandle(), Qt::LeftButton, {}, QPoint(70, 10) - (d->pos() - start));
   const QRect moved = d->geometry();
   ASSERT_EQ(moved.topLeft(), start + QPoint(-30, -10));
-  Choose(1);  // 鎖定桌面歌詞
+  Choose(*w, 1);  // 鎖定桌面歌詞
   QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), d->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(d, &menu);
   EXPECT_TRUE(d->Locked());
   EXPECT_TRUE(d->windowFlags().testFlag(Qt::WindowTransparentForInput));
 
-  Choose(modLrc::CmdEarlier);
+  Choose(*w, modLrc::CmdEarlier);
   QTest::mouseClick(w->windowHandle(), Qt::RightButton, {},
                     w->LyricOverlay()->isVisible()
                         ? w->LyricOverlay()->mapTo(w.get(), w->LyricOverlay()->rect().center())
                         : w->SongArea()->mapTo(w.get(), QPoint(10, w->SongArea()->height() / 2)));
-  if (modLrc::LrcOffset == 0) {  // the panel's first line not in view yet: the menu's own handler
+  if (w->Lyrics().LrcOffset == 0) {  // the panel's first line not in view yet: the menu's own handler
     w->SeekTo(0.5);
     QTest::mouseClick(w->windowHandle(), Qt::RightButton, {},
                       w->LyricOverlay()->mapTo(w.get(), w->LyricOverlay()->rect().center()));
   }
-  ASSERT_DOUBLE_EQ(modLrc::LrcOffset, 0.5);
+  ASSERT_DOUBLE_EQ(w->Lyrics().LrcOffset, 0.5);
   EXPECT_TRUE(lastMenu->contains("解除鎖定桌面歌詞"));  // locked, the lyrics' menu can unlock them
   Quit(w);
 
@@ -208,19 +207,19 @@ TEST_F(DesktopLyricsWithPlayer, PlaceLockAndShiftOutliveARestart) {
   EXPECT_FALSE(d->isVisible());  // nothing plays yet
   PlayPaused(*w, song);
   EXPECT_TRUE(d->isVisible());
-  EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 0.5);
+  EXPECT_DOUBLE_EQ(w->Lyrics().LrcOffset, 0.5);
   // The tray menu unlocks it.
-  Choose(frmMain::kUnlockDesktopLyricsId);
+  Choose(*w, frmMain::kUnlockDesktopLyricsId);
   w->ShowTrayMenu();
   EXPECT_TRUE(lastMenu->contains("解除鎖定桌面歌詞"));
   EXPECT_FALSE(d->Locked());
   // 重設時間 takes the shift away, for the next start too.
   w->SeekTo(0.5);
-  Choose(modLrc::CmdResetShift);
+  Choose(*w, modLrc::CmdResetShift);
   QTest::mouseClick(w->windowHandle(), Qt::RightButton, {},
                     w->LyricOverlay()->mapTo(w.get(), w->LyricOverlay()->rect().center()));
   EXPECT_TRUE(lastMenu->contains("重設時間"));
-  EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 0.0);
+  EXPECT_DOUBLE_EQ(w->Lyrics().LrcOffset, 0.0);
   EXPECT_EQ(LyricShifts(root + "/" + LyricShifts::kFileName).ShiftOf(song), 0.0);
   Quit(w);
 }
@@ -256,7 +255,7 @@ TEST_F(DesktopLyricsWithPlayer, UntimedSongsShowTheirTextAndStoppedHides) {
   DesktopLyrics* d = w->DesktopLyricsWindow();
   EXPECT_FALSE(d->isVisible());
   PlayPaused(*w, Song(QByteArray(), "plain"));
-  ASSERT_FALSE(modLrc::LrcLoaded);
+  ASSERT_FALSE(w->Lyrics().LrcLoaded);
   EXPECT_TRUE(d->isVisible());
   EXPECT_TRUE(d->Dimmed());
   EXPECT_EQ(d->LineText(0), w->NowTitle.isEmpty() ? w->NowFullTitle : w->NowTitle);

@@ -205,7 +205,7 @@ TEST_F(KeyboardPathTest, TheBarsFollowTheArrows) {
 // or in an edit box, does not. On the tab strip the Menu key opens the strip's menu.
 TEST_F(KeyboardPathTest, F10OrAltAloneOpensTheMainMenu) {
   QStringList shown;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     shown << (m->actions().isEmpty() ? QString() : m->actions().first()->text());
     return 0;
   });
@@ -248,7 +248,7 @@ TEST_F(KeyboardPathTest, EscapeClosesMenusAndBoxes) {
     }
   });
   w->PlayList()->ClickID = 0;
-  ModMenu::SetShowHook([](QMenu*) { return 2; });  // 刪除播放清單, which asks first
+  w->Menu().SetShowHook([](QMenu*) { return 2; });  // 刪除播放清單, which asks first
   w->Tabs()->setFocus(Qt::TabFocusReason);
   Key(Qt::Key_Menu);
   EXPECT_TRUE(boxOpen);

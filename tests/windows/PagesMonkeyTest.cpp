@@ -67,10 +67,7 @@ void OnSanitizerDeath() {
 
 // Every hook the pages can reach, restored however the test ends.
 struct HookGuard {
-  ~HookGuard() {
-    ModMenu::SetShowHook({});
-    ModDesktop::SetHook({});
-  }
+  ~HookGuard() { ModDesktop::SetHook({}); }
 };
 
 int EnvInt(const char* name, int fallback) {
@@ -167,7 +164,7 @@ TEST(PagesMonkey, RandomUseLosesNoSong) {
   Settings& settings = main.settings();
   settings.LoopIndex = 3;
   int desktopCalls = 0, menus = 0;
-  ModMenu::SetShowHook([&](QMenu* menu) {
+  main.Menu().SetShowHook([&](QMenu* menu) {
     ++menus;
     const int pos = m.Pick(-1, static_cast<int>(menu->actions().size()) - 1);
     return pos < 0 ? 0 : ModMenu::ItemId(menu, pos);

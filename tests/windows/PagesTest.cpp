@@ -290,7 +290,7 @@ TEST_F(Pages, DetailsAreReadAheadAsTheFirstDrawingWouldFillThemAndSortsSeeThem) 
   for (int i = 0; i < files.size(); ++i) {
     clsItem drawn;
     drawn.File = files[i];
-    ModSongInfo::LazyRead(drawn);
+    ModSongInfo::LazyRead(drawn, ModSongInfo::TagCase::AsTagged);
     EXPECT_EQ(bytes(*page->List().P_Full_Item(i)), bytes(drawn)) << files[i].toStdString();
   }
   page->List().QSort2(0, page->List().ListCount() - 1, true);
@@ -602,7 +602,7 @@ TEST_F(Pages, RowToolsPlacesAndClicks) {
   QStringList opened;
   ModDesktop::SetHook([&](const QString& a) { opened << a; });
   int choice = 1;
-  ModMenu::SetShowHook([&](QMenu*) { return choice; });
+  main.Menu().SetShowHook([&](QMenu*) { return choice; });
   QTest::mousePress(page.Tool(2), Qt::LeftButton, {}, QPoint(10, 8));
   choice = 2;
   QTest::mousePress(page.Tool(2), Qt::LeftButton, {}, QPoint(10, 8));
@@ -614,7 +614,7 @@ TEST_F(Pages, RowToolsPlacesAndClicks) {
   QFile(file).open(QIODevice::WriteOnly);
   page.List().ArrItem(1)->File = file;
   QTest::mousePress(page.Tool(1), Qt::LeftButton, {}, QPoint(10, 8));
-  ModMenu::SetShowHook({});
+  main.Menu().SetShowHook({});
   ModDesktop::SetHook({});
   // The toolkit writes percent-encoded letters and digits as they stand (the same address); what
   // would change the query stays encoded.

@@ -76,7 +76,7 @@ class SongEdit : public ProgramFolderTest {
   }
   // Chooses `entry` in the next row menu.
   void Choose(const QString& entry) {
-    ModMenu::SetShowHook([entry](QMenu* m) { return IdOf(m, entry); });
+    w->Menu().SetShowHook([entry](QMenu* m) { return IdOf(m, entry); });
     page->ShowRowMenu(true);
   }
   void Select(std::initializer_list<int> rows) {

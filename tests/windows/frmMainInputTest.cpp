@@ -121,7 +121,7 @@ TEST_F(MainInput, ADoubleClickActsOnceOnButtonsTabsRowsAndRowTools) {
   QApplication::sendEvent(list->viewport(), &over);
   ASSERT_FALSE(page->Tool(2)->isHidden());
   int menus = 0;
-  ModMenu::SetShowHook([&](QMenu*) { return ++menus, 0; });
+  w->Menu().SetShowHook([&](QMenu*) { return ++menus, 0; });
   WidgetDoubleClick(page->Tool(2), {10, 8});
   EXPECT_EQ(menus, 1);
   Quit(w);
@@ -400,8 +400,8 @@ TEST_F(MainInput, EscCancelsTheRename) {
 // The availability check said there is a tray, but no icon ever shows: the window must not be
 // lost. A tray that does show the icon keeps it hidden.
 TEST_F(MainInput, HiddenWithNoTrayIconShownTheWindowComesBackMinimised) {
-  clsNotifyIcon::AvailableHook = [] { return true; };
   auto w = Open();
+  w->TrayIcon()->AvailableHook = [] { return true; };
   w->setGeometry(40, 50, 700, 600);
   const double tpp = w->TwipsPerPixel();
   sysinput::Click(w->Button(11));
@@ -411,7 +411,7 @@ TEST_F(MainInput, HiddenWithNoTrayIconShownTheWindowComesBackMinimised) {
   EXPECT_FALSE(w->TrayIcon()->Shown());
 
   w->showNormal();
-  clsNotifyIcon::VisibleHook = [] { return true; };
+  w->TrayIcon()->VisibleHook = [] { return true; };
   w->close();  // the window manager's close, as the tray button does
   EXPECT_FALSE(w->isVisible());
   QTest::qWait(frmMain::kTrayCheckMs + 300);
@@ -420,7 +420,7 @@ TEST_F(MainInput, HiddenWithNoTrayIconShownTheWindowComesBackMinimised) {
   EXPECT_TRUE(w->isVisible());
 
   // Minimised in place of the tray, the exit saves the place the window had.
-  clsNotifyIcon::VisibleHook = [] { return false; };
+  w->TrayIcon()->VisibleHook = [] { return false; };
   sysinput::Click(w->Button(11));
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->isVisible(); }, 3 * frmMain::kTrayCheckMs));
   Quit(w);
@@ -531,7 +531,6 @@ TEST_F(MainInput, AResumedSongShowsWhatAStartedSongShows) {
     }
     w->ShowIdle();
     Quit(w);
-    modLrc::LrcLoaded = false;  // stopped, as a start of the player finds it
   }
 }
 
@@ -551,7 +550,7 @@ TEST_F(MainInput, ARightButtonMoveOverTheLyricsOpensTheirMenuOncePerPress) {
   QWidget* overlay = w->LyricOverlay();
   ASSERT_TRUE(overlay->isVisible());
   int menus = 0;
-  ModMenu::SetShowHook([&](QMenu*) { return ++menus, 0; });
+  w->Menu().SetShowHook([&](QMenu*) { return ++menus, 0; });
   QWindow* win = w->windowHandle();
   const QPoint onHighlight = overlay->mapTo(w.get(), overlay->rect().center());
   const QPoint onLine = onHighlight - QPoint(0, modLrc::RowHeight);
@@ -566,7 +565,6 @@ TEST_F(MainInput, ARightButtonMoveOverTheLyricsOpensTheirMenuOncePerPress) {
   }
   w->ShowIdle();
   Quit(w);
-  modLrc::LrcLoaded = false;
 }
 
 // What the README tells a new user to choose is there under that name: every entry of the lyrics'
@@ -585,7 +583,7 @@ TEST_F(MainInput, TheReadmeNamesTheMenusEntriesAsTheyAre) {
   sysinput::Click(w->Button(1));
   w->tmrLyrics_Timer();
   QStringList lyricEntries, mainEntries;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     for (QAction* a : m->actions())
       if (!a->isSeparator()) lyricEntries << a->text();
     return 0;
@@ -597,7 +595,7 @@ TEST_F(MainInput, TheReadmeNamesTheMenusEntriesAsTheyAre) {
   ASSERT_EQ(lyricEntries.size(), 5);
   for (const QString& e : lyricEntries) EXPECT_TRUE(readme.contains(e)) << e.toStdString();
 
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     std::function<void(QMenu*)> walk = [&](QMenu* menu) {
       for (QAction* a : menu->actions()) {
         mainEntries << a->text();
@@ -617,5 +615,4 @@ TEST_F(MainInput, TheReadmeNamesTheMenusEntriesAsTheyAre) {
   EXPECT_GE(named, 3);  // adding songs, adding a folder, taking a removal back
   w->ShowIdle();
   Quit(w);
-  modLrc::LrcLoaded = false;
 }

@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, MenuIdentifiersAndMarks) {
   QStringList texts;
   QList<int> ids;
   int answer = 0;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     shown = m;
     texts.clear();
     ids.clear();
@@ -211,7 +211,7 @@ TEST_F(MainWindowTest, MenuIdentifiersAndMarks) {
   EXPECT_EQ(ids.mid(1), (QList<int>{12, 13, 14, 15, 16, 0, frmMain::kDesktopLyricsId, 0, 17, 18}));
   EXPECT_EQ(settings.SavedVolume, 5000);
   QList<int> volumeMarks;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     volumeMarks = checkedIn(m->actions()[0]->menu());
     return 0;
   });
@@ -225,7 +225,7 @@ TEST_F(MainWindowTest, MenuIdentifiersAndMarks) {
   // Equaliser: no mark at 0, then the entry IndexEQ - 1.
   QList<int> eqMarks;
   int eqCount = 0;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     eqMarks = checkedIn(m);
     eqCount = m->actions().size();
     return 0;
@@ -240,7 +240,7 @@ TEST_F(MainWindowTest, MenuIdentifiersAndMarks) {
 
   // Main menu with its options submenu; option 5 toggles the spectrum even while stopped.
   QList<int> optionMarks;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     ids.clear();
     for (int i = 0; i < m->actions().size(); ++i) ids << ModMenu::ItemId(m, i);
     QMenu* sub = m->actions().last()->menu();
@@ -362,8 +362,8 @@ TEST_F(MainWindowTest, ExitLeavesAnUnchangedDatabaseAloneAndSavesAChange) {
 }
 
 TEST_F(MainWindowTest, CloseWithoutExitHidesToTheTray) {
-  clsNotifyIcon::AvailableHook = [] { return true; };
   auto w = Open();
+  w->TrayIcon()->AvailableHook = [] { return true; };
   w->show();
   w->ExitRequested = false;
   w->close();
@@ -378,8 +378,8 @@ TEST_F(MainWindowTest, CloseWithoutExitHidesToTheTray) {
 // Hidden with no notification area there would be no way back: the window is minimised instead,
 // and the place it had is still what the exit saves.
 TEST_F(MainWindowTest, WithoutATrayTheTrayCommandsMinimiseAndThePlacementIsStillSaved) {
-  clsNotifyIcon::AvailableHook = [] { return false; };
   auto w = Open();
+  w->TrayIcon()->AvailableHook = [] { return false; };
   w->show();
   w->setGeometry(40, 50, 700, 600);
   const double tpp = w->TwipsPerPixel();
@@ -494,8 +494,8 @@ TEST_F(MainWindowTest, AFileThatDoesNotPlayIsSkippedInThePlayModesOrderOnceRound
     ASSERT_EQ(page->List().ListCount(), int(c.files.size()));
     if (!c.shuffle.empty()) page->SetShuffleOrder(c.shuffle);
     page->PlayRow(0);
-    const QStringList skips = ModTextMove::Captions.filter(QStringLiteral("略過 > "));
-    EXPECT_EQ(skips.size(), c.skipped) << ModTextMove::Captions.join(" | ").toStdString();
+    const QStringList skips = w->TextMove().Captions.filter(QStringLiteral("略過 > "));
+    EXPECT_EQ(skips.size(), c.skipped) << w->TextMove().Captions.join(" | ").toStdString();
     EXPECT_TRUE(skips.isEmpty() || skips.front().startsWith(QStringLiteral("略過 > 01.mp3：空的檔案")));
     EXPECT_FALSE(page->UnplayableReason(bad0).isEmpty());
     if (c.plays >= 0) {
@@ -503,12 +503,12 @@ TEST_F(MainWindowTest, AFileThatDoesNotPlayIsSkippedInThePlayModesOrderOnceRound
       ASSERT_NE(w->audio().CurrentStream, 0u);
       EXPECT_EQ(w->audio().Library().StreamFileName(w->audio().CurrentStream), kSong);
       EXPECT_TRUE(w->SongTimer().isActive());
-      EXPECT_TRUE(ModTextMove::Captions.front().startsWith(QStringLiteral("播放 > ")));
+      EXPECT_TRUE(w->TextMove().Captions.front().startsWith(QStringLiteral("播放 > ")));
       EXPECT_TRUE(page->UnplayableReason(kSong).isEmpty());
     } else {
       EXPECT_EQ(w->audio().CurrentStream, 0u);
       EXPECT_EQ(w->windowTitle(), "Sonvale");
-      EXPECT_EQ(ModTextMove::Captions.size(), c.skipped);
+      EXPECT_EQ(w->TextMove().Captions.size(), c.skipped);
     }
     w->ShowIdle();
     Quit(w);
@@ -583,7 +583,7 @@ TEST_F(MainWindowTest, TabMenuNewDeleteWithItsQuestionAndRenameToEmpty) {
   QStringList texts;
   QList<int> ids;
   int answer = 1;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     texts.clear();
     ids.clear();
     for (int i = 0; i < m->actions().size(); ++i) {

@@ -135,7 +135,7 @@ TEST_F(DesktopLyricsX11, DragResizeLockClickThroughUnlockAndReopen) {
   EXPECT_EQ(d->geometry(), locked);
 
   // Unlocked from the tray menu, it takes its clicks again.
-  ModMenu::SetShowHook([](QMenu*) { return frmMain::kUnlockDesktopLyricsId; });
+  w->Menu().SetShowHook([](QMenu*) { return frmMain::kUnlockDesktopLyricsId; });
   w->ShowTrayMenu();
   EXPECT_FALSE(d->Locked());
   ASSERT_TRUE(WaitUntil([&] { return d->isVisible() && d->windowHandle()->isExposed(); }));

@@ -59,8 +59,9 @@ int main(int argc, char** argv) {
 
   QTimer timer1;
   timer1.setInterval(100);
-  QObject::connect(&timer1, &QTimer::timeout, [] { ModTextMove::CaptionTick(); });
-  ModTextMove::Init(picMain, &timer1);
+  ModTextMove caption;
+  QObject::connect(&timer1, &QTimer::timeout, [&caption] { caption.CaptionTick(); });
+  caption.Init(picMain, &timer1);
 
   // Before the bars, whose spectrum reads its playing stream: it goes after them.
   AudioSession session;
@@ -143,11 +144,11 @@ int main(int argc, char** argv) {
   tmrSong.start();
 
   const QString title = QFileInfo(sound).completeBaseName();
-  ModTextMove::ResetCaptions();
-  ModTextMove::ClearCaptions();
-  ModTextMove::AddCaption(
+  caption.ResetCaptions();
+  caption.ClearCaptions();
+  caption.AddCaption(
       QStringLiteral("播放 > ") + (title.isEmpty() ? QStringLiteral("晴天 - 範例歌手") : title), -1);
-  ModTextMove::AddCaption(
+  caption.AddCaption(
       QStringLiteral("下一首 > 一首名字很長很長的歌，長到標題列裡放不下，要左右滑動才看得完 - 某位歌手"), -1);
 
   window.show();
