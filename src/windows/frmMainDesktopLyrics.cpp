@@ -82,7 +82,7 @@ void frmMain::SetDesktopLyricsLocked(bool locked) {
 }
 
 void frmMain::OfferDesktopUnlockOnHover() {
-  QMenu* menu = ModMenu::CurrentMenu();
+  QMenu* menu = m_menu.CurrentMenu();
   if (!menu || !m_desktop || !m_desktop->Locked()) return;
   // The locked lyrics take no click: their menu entries bring up the control that does.
   for (QAction* a : menu->actions()) {
@@ -116,29 +116,29 @@ void frmMain::ScreensChanged(const QList<QRect>& screens) {
 
 void frmMain::UpdateDesktopLyrics(const modLrc::LrcFrame* frame) {
   if (!m_desktop) return;
-  if (AudioLibrary::ChannelIsActive(ModBass::CurrentStream) == AudioLibrary::Stopped) {
+  if (m_audio.Library().ChannelIsActive(m_audio.CurrentStream) == AudioLibrary::Stopped) {
     m_desktop->hide();
     return;
   }
-  if (!modLrc::LrcLoaded || modLrc::LrcPlain || m_playingCue) {
+  if (!m_lrc.LrcLoaded || m_lrc.LrcPlain || m_playingCue) {
     m_desktop->ShowSongText(NowTitle.isEmpty() ? NowFullTitle : NowTitle, NowArtist);
   } else {
     // Before the first line the first one waits, not yet swept.
-    const int c = frame ? frame->current : std::max(0, modLrc::LrcCurrent);
-    if (c >= modLrc::LrcCount) {
+    const int c = frame ? frame->current : std::max(0, m_lrc.LrcCurrent);
+    if (c >= m_lrc.LrcCount) {
       m_desktop->ShowLine(QString(), 0, QString(), false);
     } else {
-      const modLrc::LrcLine& line = modLrc::LrcLines[size_t(c)];
+      const modLrc::LrcLine& line = m_lrc.LrcLines[size_t(c)];
       if (m_sweepLine != &line) {
         static const QFontMetricsF lyricMetrics(modLrc::LyricFont());
         m_sweepLine = &line;
         m_sweepLineWidth = lyricMetrics.horizontalAdvance(line.LyricText);
       }
-      const double sweep = frame ? modLrc::SweepFraction(*frame, m_picSong->width(), m_sweepLineWidth) : 0.0;
+      const double sweep = frame ? m_lrc.SweepFraction(*frame, m_picSong->width(), m_sweepLineWidth) : 0.0;
       const bool translated = m_settings.ShowTranslation == 1 && !line.Translations.isEmpty();
-      const QString second = translated                 ? line.Translations.first()
-                             : c + 1 < modLrc::LrcCount ? modLrc::LrcLines[size_t(c) + 1].LyricText
-                                                        : QString();
+      const QString second = translated               ? line.Translations.first()
+                             : c + 1 < m_lrc.LrcCount ? m_lrc.LrcLines[size_t(c) + 1].LyricText
+                                                      : QString();
       m_desktop->ShowLine(line.LyricText, sweep, second, translated);
     }
   }
@@ -148,24 +148,24 @@ void frmMain::UpdateDesktopLyrics(const modLrc::LrcFrame* frame) {
 void frmMain::ShowDesktopLyricsMenu(const QPoint& globalPos) {
   if (!m_desktop) return;
   const DesktopLyricsPlace p = m_desktop->Place();
-  ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "鎖定桌面歌詞"), p.locked ? ModMenu::MF_CHECKED : 0,
-                   CmdLock);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "字型放大"),
-                   p.fontSize >= DesktopLyricsPlace::kMaxFontSize ? ModMenu::MF_GRAYED : 0, CmdLarger);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "字型縮小"),
-                   p.fontSize <= DesktopLyricsPlace::kMinFontSize ? ModMenu::MF_GRAYED : 0, CmdSmaller);
-  ModMenu::MenuAddSubmenu(QCoreApplication::translate("frmMain", "配色"));
-  ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "主題配色"), 0, CmdThemeColours);
-  ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "藍白"), 0, CmdBlueColours);
-  ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "金黃"), 0, CmdGoldColours);
-  ModMenu::MenuCheckRadio(0, 2, p.preset + 1, 1);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "雙行顯示"), p.lines == 2 ? ModMenu::MF_CHECKED : 0,
-                   CmdTwoLines);
-  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "關閉桌面歌詞"), 0, CmdClose);
-  const int id = ModMenu::MenuShowAt(m_desktop.get(), globalPos);
-  ModMenu::MenuDestroy();
+  m_menu.MenuCreate();
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "鎖定桌面歌詞"), p.locked ? ModMenu::MF_CHECKED : 0,
+                 CmdLock);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "字型放大"),
+                 p.fontSize >= DesktopLyricsPlace::kMaxFontSize ? ModMenu::MF_GRAYED : 0, CmdLarger);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "字型縮小"),
+                 p.fontSize <= DesktopLyricsPlace::kMinFontSize ? ModMenu::MF_GRAYED : 0, CmdSmaller);
+  m_menu.MenuAddSubmenu(QCoreApplication::translate("frmMain", "配色"));
+  m_menu.MenuAddToSubmenu(QCoreApplication::translate("frmMain", "主題配色"), 0, CmdThemeColours);
+  m_menu.MenuAddToSubmenu(QCoreApplication::translate("frmMain", "藍白"), 0, CmdBlueColours);
+  m_menu.MenuAddToSubmenu(QCoreApplication::translate("frmMain", "金黃"), 0, CmdGoldColours);
+  m_menu.MenuCheckRadio(0, 2, p.preset + 1, 1);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "雙行顯示"), p.lines == 2 ? ModMenu::MF_CHECKED : 0,
+                 CmdTwoLines);
+  m_menu.MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "關閉桌面歌詞"), 0, CmdClose);
+  const int id = m_menu.MenuShowAt(m_desktop.get(), globalPos);
+  m_menu.MenuDestroy();
   switch (id) {
     case CmdLock:
       SetDesktopLyricsLocked(!p.locked);
