@@ -45,21 +45,21 @@ Material& Mp3() {
 }
 
 // What `sonvale-cli render` does: decode everything through the stream chain into a WAV file.
-double RenderToWav(const QString& in, const QString& out, int bands) {
+double RenderToWav(AudioLibrary::Library& lib, const QString& in, const QString& out, int bands) {
   const auto t0 = Clock::now();
-  const AudioLibrary::Handle h = AudioLibrary::StreamCreateFile(in);
+  const AudioLibrary::Handle h = lib.StreamCreateFile(in);
   if (!h) return -1;
   static const float kCentres[] = {31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
   for (int b = 0; b < bands; ++b)
-    AudioLibrary::FXSetParameters(AudioLibrary::ChannelSetFX(h), {kCentres[b], 12, b % 2 ? -6.0f : 4.0f});
+    lib.FXSetParameters(lib.ChannelSetFX(h), {kCentres[b], 12, b % 2 ? -6.0f : 4.0f});
   QFile f(out);
   if (!f.open(QIODevice::WriteOnly)) return -1;
   f.write(QByteArray(44, '\0'));  // header size; its content does not change the cost
   std::vector<std::int16_t> block(2 * 8192);
-  for (int got; (got = AudioLibrary::ChannelRender(h, block.data(), 8192)) > 0;)
+  for (int got; (got = lib.ChannelRender(h, block.data(), 8192)) > 0;)
     f.write(reinterpret_cast<const char*>(block.data()), qint64(got) * 4);
   f.close();
-  AudioLibrary::StreamFree(h);
+  lib.StreamFree(h);
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
@@ -72,11 +72,12 @@ double Mpg123ToWav(const QString& in, const QString& out) {
 
 // Each iteration times our render and `mpg123 -w` of the same file back to back.
 void BM_RenderVsMpg123(benchmark::State& state) {
+  AudioLibrary::Library lib;
   Material& m = Mp3();
-  if (!m.ok || !AudioLibrary::Init(0, 44100)) return state.SkipWithError("no material");
+  if (!m.ok || !lib.Init(0, 44100)) return state.SkipWithError("no material");
   double ours = 0, theirs = 0;
   for (auto _ : state) {
-    const double a = RenderToWav(m.mp3, m.dir.filePath("ours.wav"), 0);
+    const double a = RenderToWav(lib, m.mp3, m.dir.filePath("ours.wav"), 0);
     const double b = Mpg123ToWav(m.mp3, m.dir.filePath("theirs.wav"));
     if (a < 0 || b < 0) return state.SkipWithError("render failed");
     ours += a;
@@ -85,22 +86,23 @@ void BM_RenderVsMpg123(benchmark::State& state) {
   }
   state.counters["mpg123_s"] = theirs / double(state.iterations());
   state.counters["ratio_to_mpg123"] = ours / theirs;
-  AudioLibrary::Free();
+  lib.Free();
 }
 BENCHMARK(BM_RenderVsMpg123)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RenderTenBandEq(benchmark::State& state) {
+  AudioLibrary::Library lib;
   Material& m = Mp3();
-  if (!m.ok || !AudioLibrary::Init(0, 44100)) return state.SkipWithError("no material");
+  if (!m.ok || !lib.Init(0, 44100)) return state.SkipWithError("no material");
   double total = 0;
   for (auto _ : state) {
-    const double a = RenderToWav(m.mp3, m.dir.filePath("eq.wav"), 10);
+    const double a = RenderToWav(lib, m.mp3, m.dir.filePath("eq.wav"), 10);
     if (a < 0) return state.SkipWithError("render failed");
     total += a;
     state.SetIterationTime(a);
   }
   state.counters["x_realtime"] = 60.0 * double(state.iterations()) / total;
-  AudioLibrary::Free();
+  lib.Free();
 }
 BENCHMARK(BM_RenderTenBandEq)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -113,30 +115,31 @@ double CpuSeconds() {
 
 // 20 s of playback through SDL's dummy driver (real time), reading the spectrum every 30 ms.
 void BM_PlayDummyWithSpectrum(benchmark::State& state) {
+  AudioLibrary::Library lib;
   Material& m = Mp3();
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  if (!m.ok || !AudioLibrary::Init(-1, 44100)) return state.SkipWithError("no device");
+  if (!m.ok || !lib.Init(-1, 44100)) return state.SkipWithError("no device");
   double cpu = 0, wall = 0;
   for (auto _ : state) {
-    const AudioLibrary::Handle h = AudioLibrary::StreamCreateFile(m.mp3);
+    const AudioLibrary::Handle h = lib.StreamCreateFile(m.mp3);
     const double c0 = CpuSeconds();
     const auto t0 = Clock::now();
-    AudioLibrary::ChannelPlay(h, false);
+    lib.ChannelPlay(h, false);
     float fft[2048];
     for (auto next = t0; Clock::now() - t0 < std::chrono::seconds(20);) {
       next += std::chrono::milliseconds(30);
       std::this_thread::sleep_until(next);
-      AudioLibrary::ChannelGetFFT4096(h, fft);
+      lib.ChannelGetFFT4096(h, fft);
       benchmark::DoNotOptimize(fft[10]);
     }
     cpu += CpuSeconds() - c0;
     const double w = std::chrono::duration<double>(Clock::now() - t0).count();
     wall += w;
-    AudioLibrary::StreamFree(h);
+    lib.StreamFree(h);
     state.SetIterationTime(w);
   }
   state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
-  AudioLibrary::Free();
+  lib.Free();
 }
 BENCHMARK(BM_PlayDummyWithSpectrum)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
@@ -166,27 +169,28 @@ struct Album {
 // adopts it as it takes over, 0 opens each song when the one before has ended. Counters: the
 // slowest clock step (the window thread's share of a change) and the CPU of the whole process.
 void BM_SongChanges(benchmark::State& state) {
+  AudioSession session;
+  AudioLibrary::Library& lib = session.Library();
   static Album album;
   const bool gapless = state.range(0) != 0;
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  if (!album.ok || !AudioLibrary::Init(-1, 44100)) return state.SkipWithError("no material");
+  if (!album.ok || !lib.Init(-1, 44100)) return state.SkipWithError("no material");
   double cpu = 0, wall = 0, slowest = 0;
-  AudioSession session;
   for (auto _ : state) {
     const double c0 = CpuSeconds();
     const auto t0 = Clock::now();
     int playing = 0;
     ModBass::PlayFile(session, album.songs[0], 0, 0);
-    for (auto next = t0; ModBass::CurrentStream != 0;) {
+    for (auto next = t0; session.CurrentStream != 0;) {
       next += std::chrono::milliseconds(30);
       std::this_thread::sleep_until(next);
       const auto s0 = Clock::now();
-      const AudioLibrary::Handle h = ModBass::CurrentStream;
-      benchmark::DoNotOptimize(ModBass::PositionSeconds(h));
+      const AudioLibrary::Handle h = session.CurrentStream;
+      benchmark::DoNotOptimize(ModBass::PositionSeconds(lib, h));
       const bool more = playing + 1 < album.songs.size();
-      if (gapless && more && ModBass::LengthSeconds(h) - ModBass::PositionSeconds(h) <= 5.0)
+      if (gapless && more && ModBass::LengthSeconds(lib, h) - ModBass::PositionSeconds(lib, h) <= 5.0)
         session.Following().Want(h, {album.songs[playing + 1], 0, 0});
-      if (AudioLibrary::ChannelIsActive(h) == AudioLibrary::Stopped) {
+      if (lib.ChannelIsActive(h) == AudioLibrary::Stopped) {
         if (more)
           ModBass::PlayFile(session, album.songs[++playing], 0, 0);
         else
@@ -201,7 +205,7 @@ void BM_SongChanges(benchmark::State& state) {
   }
   state.counters["cpu_percent_of_core"] = 100.0 * cpu / wall;
   state.counters["slowest_step_ms"] = 1000.0 * slowest;
-  AudioLibrary::Free();
+  lib.Free();
 }
 BENCHMARK(BM_SongChanges)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -119,7 +119,6 @@ void FolderSyncLookWithoutChange(benchmark::State& state, Library& lib) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  AudioLibrary::Init(0, 44100);
   ModBass::LoadPlugins(QStringLiteral("/nonexistent-plugin-folder"));
   benchmark::Initialize(&argc, argv);
   Library library;  // built once for every benchmark: 10000 files take a while to write

@@ -16,8 +16,8 @@
 #include "RealSizeSongs.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
+#include "info/LrcState.h"
 #include "info/ModSongInfo.h"
-#include "info/modLrc.h"
 #include "platform/IconvModules.h"
 
 namespace {
@@ -67,17 +67,15 @@ const QStringList& Songs(SongKind kind = kTagged) {
 
 // Arg 1: the songs with an info frame; 2: the songs with GBK tags.
 void BM_SongDetails1000(benchmark::State& state) {
-  AudioLibrary::Init(0, 44100);
   const QStringList& songs = Songs(SongKind(state.range(0)));
   for (auto _ : state) {
     for (const QString& s : songs) {
       clsItem item;
       item.File = s;
-      ModSongInfo::LazyRead(item);
+      ModSongInfo::LazyRead(item, ModSongInfo::TagCase::AsTagged);
       benchmark::DoNotOptimize(item.Title);
     }
   }
-  AudioLibrary::Free();
 }
 BENCHMARK(BM_SongDetails1000)->Arg(kTagged)->Arg(kInfoFrame)->Arg(kGbkTags)->Unit(benchmark::kMillisecond);
 
@@ -108,7 +106,6 @@ void BM_RealSizeSongDetailsBytes(benchmark::State& state) {
     state.SkipWithError("no such kind");
     return;
   }
-  AudioLibrary::Init(0, 44100);
   ModBass::LoadPlugins(QCoreApplication::applicationDirPath() + QStringLiteral("/Plugin"));
   // What reading the counter itself adds to it.
   const std::uint64_t probe = BytesRead();
@@ -120,7 +117,7 @@ void BM_RealSizeSongDetailsBytes(benchmark::State& state) {
       const std::uint64_t before = BytesRead();
       clsItem item;
       item.File = songs[i].path;
-      ModSongInfo::LazyRead(item);
+      ModSongInfo::LazyRead(item, ModSongInfo::TagCase::AsTagged);
       bytes += BytesRead() - before - probeCost;
       ++files;
       benchmark::DoNotOptimize(item.Time);
@@ -128,7 +125,6 @@ void BM_RealSizeSongDetailsBytes(benchmark::State& state) {
   }
   state.SetLabel(kind >= 0 ? songs[kind].kind.toStdString() : "all kinds");
   state.counters["bytes_per_file"] = double(bytes) / double(files);
-  AudioLibrary::Free();
 }
 BENCHMARK(BM_RealSizeSongDetailsBytes)->DenseRange(-1, 7)->Unit(benchmark::kMillisecond);
 
@@ -151,7 +147,8 @@ QString LyricsFile() {
 
 void BM_LoadLrc3000(benchmark::State& state) {
   const QString path = LyricsFile();
-  for (auto _ : state) benchmark::DoNotOptimize(modLrc::LoadLrc(path));
+  modLrc::LrcState lrc;
+  for (auto _ : state) benchmark::DoNotOptimize(lrc.LoadLrc(path));
 }
 BENCHMARK(BM_LoadLrc3000)->Unit(benchmark::kMillisecond);
 
@@ -159,12 +156,13 @@ BENCHMARK(BM_LoadLrc3000)->Unit(benchmark::kMillisecond);
 void BM_FindLrcLineTick(benchmark::State& state) {
   QStringList lines;
   for (int i = 0; i < int(state.range(0)); ++i) lines << QString("[%1:%2]x").arg(i / 60).arg(i % 60);
-  modLrc::LoadLrcLines(lines);
+  modLrc::LrcState lrc;
+  lrc.LoadLrcLines(lines);
   double pos = 0.5;
   const double end = double(state.range(0));
   for (auto _ : state) {
     bool restart = false;
-    benchmark::DoNotOptimize(modLrc::FindLrcLine(pos, restart));
+    benchmark::DoNotOptimize(lrc.FindLrcLine(pos, restart));
     pos += 0.005;
     if (pos > end) pos = 0.5;  // one restart per pass through the song
   }

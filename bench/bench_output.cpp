@@ -49,37 +49,38 @@ void BM_HeardAfter(benchmark::State& state) {
   if (!recorder.Recording() || !audiotest::WriteCodedSong(songs[0], int(kSongFrames), 0) ||
       !audiotest::WriteCodedSong(songs[1], int(kSongFrames), int(kOtherSong)))
     return state.SkipWithError("no recording or no songs");
-  Init(-1, 44100);
-  Handle h = StreamCreateFile(songs[0]);
+  Library lib;
+  lib.Init(-1, 44100);
+  Handle h = lib.StreamCreateFile(songs[0]);
   int playing = 0;
-  ChannelPlay(h, false);
+  lib.ChannelPlay(h, false);
   QThread::msleep(1000);
   std::int64_t target = 5 * kRate;
   double sum = 0, worst = -1e9;
   for (auto _ : state) {
     if (change == Resume) {
-      ChannelPause(h);
+      lib.ChannelPause(h);
       QThread::msleep(500);
     }
     const auto call = Clock::now();
     switch (change) {
       case Pause:
-        ChannelPause(h);
+        lib.ChannelPause(h);
         break;
       case Resume:
-        ChannelPlay(h, false);
+        lib.ChannelPlay(h, false);
         break;
       case Seek:
-        ChannelSetPosition(h, std::uint64_t(target) * 4);
+        lib.ChannelSetPosition(h, std::uint64_t(target) * 4);
         break;
       case SongChange:
-        StreamFree(h);
+        lib.StreamFree(h);
         playing = 1 - playing;
-        h = StreamCreateFile(songs[playing]);
-        ChannelPlay(h, false);
+        h = lib.StreamCreateFile(songs[playing]);
+        lib.ChannelPlay(h, false);
         break;
       case Volume:
-        SetStreamVolume(5000);
+        lib.SetStreamVolume(5000);
         break;
     }
     QThread::msleep(600);
@@ -109,7 +110,7 @@ void BM_HeardAfter(benchmark::State& state) {
         break;
     }
     if (heard < 0) {
-      Free();
+      lib.Free();
       return state.SkipWithError("the change never reached the sink");
     }
     const double ms = 1000 * std::chrono::duration<double>(recorder.TimeOf(heard) - call).count();
@@ -117,14 +118,14 @@ void BM_HeardAfter(benchmark::State& state) {
     sum += ms;
     worst = std::max(worst, ms);
     // Back to plain playing, untimed.
-    if (change == Pause) ChannelPlay(h, false);
-    if (change == Volume) SetStreamVolume(10000);
+    if (change == Pause) lib.ChannelPlay(h, false);
+    if (change == Volume) lib.SetStreamVolume(10000);
     target = target == 5 * kRate ? 15 * kRate : 5 * kRate;
     QThread::msleep(700);
   }
   state.counters["heard_ms_mean"] = sum / double(state.iterations());
   state.counters["heard_ms_worst"] = worst;
-  Free();
+  lib.Free();
 }
 BENCHMARK(BM_HeardAfter)
     ->ArgName("pause_resume_seek_song_volume")

@@ -128,7 +128,6 @@ TaggedFolder& Tagged(bool infoFrame = false) {
 // Arg 1: the songs with an info frame.
 void BM_ReadAheadAdd10000(benchmark::State& state) {
   App();
-  AudioLibrary::Init(0, 44100);
   auto& folder = Tagged(state.range(0) != 0);
   if (folder.files.size() != 10000) state.SkipWithError("no hard links here");
   double worstMs = 0;
@@ -189,13 +188,12 @@ BENCHMARK(BM_DropFolder10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 // The same details read one by one on one thread, as drawing every row would.
 void BM_ReadAheadBaseline_OneThread10000(benchmark::State& state) {
-  AudioLibrary::Init(0, 44100);
   auto& folder = Tagged();
   for (auto _ : state) {
     for (const QString& f : folder.files) {
       clsItem e;
       e.File = f;
-      ModSongInfo::LazyRead(e);
+      ModSongInfo::LazyRead(e, ModSongInfo::TagCase::AsTagged);
       benchmark::DoNotOptimize(e);
     }
   }

@@ -29,7 +29,6 @@
 #include "app/Settings.h"
 #include "audio/ModBass.h"
 #include "controls/DesktopLyrics.h"
-#include "info/modLrc.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
 #include "windows/frmPlayList.h"
@@ -169,7 +168,7 @@ void BM_PlayWithLyricsAndSpectrum(benchmark::State& state) {
   state.counters["desktop_window_events_percent_of_one_core"] = desktopShare * 100;
   state.counters["lyric_ticks_percent_of_one_core"] = tickShare * 100;
   app->desktop = app->tick = nullptr;
-  state.counters["lyrics_loaded"] = modLrc::LrcLoaded ? 1 : 0;
+  state.counters["lyrics_loaded"] = w.Lyrics().LrcLoaded ? 1 : 0;
   state.counters["spectrum"] = settings.Vis;
   state.counters["lyric_wakeups_per_s"] = lyricWakes / elapsed;
   state.counters["song_wakeups_per_s"] = songWakes / elapsed;

@@ -100,7 +100,6 @@ void BM_FirstPaint(benchmark::State& state) {
     const long before = ResidentKb();
     Settings settings;
     settings.Load(f.dir.filePath("Setting.ini"));
-    ModBass::CurrentStream = 0;
     QElapsedTimer t;
     t.start();
     auto w = std::make_unique<frmMain>(settings);

@@ -297,7 +297,6 @@ BENCHMARK(BM_FolderAdd5000TaggedSongs)->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const IconvModules iconvModules;  // as the player and the command-line tool hold them
-  AudioLibrary::Init(0, 44100);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -69,6 +69,10 @@ Press “%1” to go back to the last complete backup, or “%2” to go on with
         <source>桌面歌詞</source>
         <translation>Desktop lyrics</translation>
     </message>
+    <message>
+        <source>解除鎖定</source>
+        <translation>Unlock</translation>
+    </message>
 </context>
 <context>
     <name>LoudnessDialog</name>

@@ -68,6 +68,10 @@ plays. With a player already running on the same data folder, the paths go to it
         <source>桌面歌詞</source>
         <translation>桌面歌词</translation>
     </message>
+    <message>
+        <source>解除鎖定</source>
+        <translation>解除锁定</translation>
+    </message>
 </context>
 <context>
     <name>LoudnessDialog</name>

@@ -9,13 +9,18 @@ sink, and measures, interleaved and paired (the programs take turns within each 
 order that alternates), the medians over the rounds:
 
   - start-up with 10000/50000/150000 saved songs: to the window, and to idle (no CPU tick for
-    IDLE_QUIET seconds), from /proc ticks and xdotool;
+    IDLE_QUIET seconds), from /proc ticks and xdotool, and the CPU time of all its threads until
+    idle; with the most songs also held to two cores and to one (taskset -c, --cores);
   - resident memory at idle, and bytes per song (RSS with the songs - RSS empty) / songs, for
     those songs and for a realistic data set beside them (--no-realistic leaves it out): 150000
     songs in about 13000 album folders, a quarter of them Chinese, titles distinct within an
     album, paths of 40 to 140 bytes, every file tagged with its own texts;
-  - playback CPU (one core = 100 %) of a 44.1 kHz MP3 through the null sink: Sonvale with the
-    spectrum off and on, Audacious, cmus;
+  - playback CPU (one core = 100 %) of a 44.1 kHz MP3 through the null sink, with the wake-ups a
+    second of each thread beside it: Sonvale with the spectrum off and on, Audacious, cmus; and
+    the same song with a timed .lrc beside it: Sonvale showing its lyrics (karaoke off) with the
+    spectrum off and on, against cmus (no lyrics) and Audacious with its lyrics plug-in reading
+    the .lrc (the plug-in is Qt's only, so that Audacious runs its Qt interface, whose info bar
+    draws its spectrum);
   - the add of a 10000-file folder (list shown, tags read, CPU) against audtool
     --playlist-addurl, where the player can be told to add from outside;
   - the add of a folder of 200 real-size songs (five minutes each: MP3 at 320 kbps with and
@@ -23,7 +28,8 @@ order that alternates), the medians over the rounds:
     (posix_fadvise DONTNEED before each round): CPU, and the bytes read per song (rchar of
     /proc/PID/io) and from the disk (read_bytes) for each player.
 
-Prints the table with Sonvale's ratio to the best peer. Not part of `make test`: it takes minutes.
+Prints the table with Sonvale's ratio to the best peer (to each peer for playback). Not part of
+`make test`: it takes minutes.
 """
 
 import argparse
@@ -39,6 +45,7 @@ import time
 
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 IDLE_QUIET = 0.5
+PINNED_CORES = (2, 1)  # the start-ups held to so many cores
 PACKAGES = {  # binary -> Debian packages that bring it
     "audacious": ["audacious", "audacious-plugins"],
     "audtool": ["audacious"],
@@ -51,6 +58,7 @@ PACKAGES = {  # binary -> Debian packages that bring it
     "ffmpeg": ["ffmpeg"],
     "tmux": ["tmux"],
     "dbus-daemon": ["dbus"],
+    "taskset": ["util-linux"],
 }
 
 
@@ -306,6 +314,24 @@ def io_bytes(pid):
     return fields.get("rchar", 0), fields.get("read_bytes", 0)
 
 
+LYRIC_STEP = 2.5  # seconds between the lines of the test song's lyrics
+
+
+def make_lyrics_song(work, song):
+    """The test song once more (a hard link) with a timed .lrc beside it: a line every LYRIC_STEP
+    seconds over its five minutes, each in Latin and Chinese script as a collection's are."""
+    base = os.path.join(work, "song-lyrics")
+    mp3 = base + ".mp3"
+    if not os.path.exists(mp3):
+        os.link(song, mp3)
+    with open(base + ".lrc", "w", encoding="utf-8") as f:
+        f.write("[ti:Five Minutes]\n")
+        for i in range(int(300 / LYRIC_STEP)):
+            t = i * LYRIC_STEP
+            f.write(f"[{int(t // 60):02d}:{t % 60:05.2f}]Line {i + 1} of the song 第{i + 1}句歌詞\n")
+    return mp3
+
+
 def make_music(work):
     """15 folders of 10000 distinct file names, hard links of the originals."""
     music = os.path.join(work, "music")
@@ -526,6 +552,7 @@ class Peers:
         self.work = args.work
         self.build = os.path.abspath(args.build)
         self.cli = os.path.abspath(args.cli or args.build)
+        self.cores = args.cores.split(",")
         self.servers = Servers(self.work)
         self.env = self.servers.env
         try:
@@ -537,6 +564,7 @@ class Peers:
     def make_data(self, args):
         log("making the data in", self.work)
         self.originals, self.lists, self.song = make_music(self.work)
+        self.lyrics_song = make_lyrics_song(self.work, self.song)
         self.sizes = [0] + args.sizes
         self.sonvale = {}
         for n in self.sizes:
@@ -554,44 +582,54 @@ class Peers:
         return dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                     XDG_DATA_HOME=os.path.join(home, ".local/share"), XDG_CACHE_HOME=os.path.join(home, ".cache"))
 
-    # one start: (to window, to idle, RSS kB at idle)
-    def start_sonvale(self, n):
+    def pinned(self, cores):
+        """The command's head that holds a program to its first `cores` cores of --cores."""
+        return ["taskset", "-c", ",".join(self.cores[:cores])] if cores else []
+
+    # one start: (to window, to idle, RSS kB at idle, CPU s of all threads until idle)
+    def start_sonvale(self, n, cores=None):
         folder = self.sonvale[n]
         env = dict(self.env, HOME=folder)
         t0 = time.monotonic()
-        proc = subprocess.Popen([os.path.join(folder, "sonvale")], env=env, cwd=folder,
+        proc = subprocess.Popen([*self.pinned(cores), os.path.join(folder, "sonvale")], env=env, cwd=folder,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         shown, _ = find_window(env, proc.pid, t0)
         idle = wait_idle(proc.pid, t0)
-        rss = rss_kb(proc.pid)
+        rss, cpu = rss_kb(proc.pid), ticks(proc.pid)
         stop(proc)
-        return shown, idle, rss
+        return shown, idle, rss, cpu / CLK_TCK if cpu is not None else None
 
-    def start_audacious(self, n):
+    def start_audacious(self, n, cores=None):
         home = self.audacious[n]
         env = self.audacious_env(home)
         t0 = time.monotonic()
-        proc = subprocess.Popen(["audacious"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        proc = subprocess.Popen([*self.pinned(cores), "audacious"], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
         shown, _ = find_window(env, proc.pid, t0)
         idle = wait_idle(proc.pid, t0)
-        rss = rss_kb(proc.pid)
+        rss, cpu = rss_kb(proc.pid), ticks(proc.pid)
         stop(proc, env, ["audtool", "--shutdown"])
-        return shown, idle, rss
+        return shown, idle, rss, cpu / CLK_TCK if cpu is not None else None
 
     def startups(self):
+        """Keyed (player, songs) for a start on every core, (player, songs, cores) for one held to
+        `cores` of them (the most songs only)."""
         res = {}
-        sets = self.sizes + ([REALISTIC] if self.args.realistic else [])
+        top = max(self.args.sizes, default=0)
+        sets = [(n, None) for n in self.sizes + ([REALISTIC] if self.args.realistic else [])]
+        sets += [(top, c) for c in PINNED_CORES if top]
         for r in range(self.args.reps):
-            for i, n in enumerate(sets):
+            for i, (n, cores) in enumerate(sets):
                 order = [("sonvale", self.start_sonvale), ("audacious", self.start_audacious)]
                 if (r + i) % 2:
                     order.reverse()
                 for name, fn in order:
-                    res.setdefault((name, n), []).append(fn(n))
-                    log(f"start {name} {n}: {res[(name, n)][-1]}")
+                    key = (name, n) if cores is None else (name, n, cores)
+                    res.setdefault(key, []).append(fn(n, cores))
+                    log(f"start {name} {n}{f' on {cores} of the cores' if cores else ''}: {res[key][-1]}")
         return res
 
-    # playback: CPU % of one core over the measured seconds
+    # playback: (CPU % of one core over the measured seconds, {thread name: wake-ups a second})
     def cpu_over(self, pid):
         time.sleep(self.args.settle)
         streams = subprocess.run(["pactl", "list", "short", "sink-inputs"], env=self.env, capture_output=True,
@@ -611,16 +649,20 @@ class Peers:
             spent[name] = spent.get(name, 0) + n - before[1]
             woken[name] = woken.get(name, 0) + sleeps - before[2]
         log("  ticks by thread:", ", ".join(f"{k} {v}" for k, v in sorted(spent.items(), key=lambda kv: -kv[1]) if v))
+        wakes = {k: v / (t1 - t0) for k, v in woken.items() if v}
         log("  wake-ups a second by thread:",
-            ", ".join(f"{k} {v / (t1 - t0):.1f}" for k, v in sorted(woken.items(), key=lambda kv: -kv[1]) if v))
-        return 100.0 * (b - a) / CLK_TCK / (t1 - t0)
+            ", ".join(f"{k} {v:.1f}" for k, v in sorted(wakes.items(), key=lambda kv: -kv[1])))
+        return 100.0 * (b - a) / CLK_TCK / (t1 - t0), wakes
 
-    def play_sonvale(self, vis):
-        name = f"play-vis{vis}"
+    def play_sonvale(self, vis, lyrics=False):
+        # With lyrics the song is the one with the .lrc beside it: the song area shows its lines
+        # in place of the title and cover, scrolling with the song, karaoke off as it starts.
+        name = f"play-vis{vis}" + ("-lyrics" if lyrics else "")
         if name not in self.sonvale:
-            doc = {"active": 0, "playlists": [{"title": "Play", "playing": -1, "items": [{"File": self.song}]}]}
+            song = self.lyrics_song if lyrics else self.song
+            doc = {"active": 0, "playlists": [{"title": "Play", "playing": -1, "items": [{"File": song}]}]}
             self.sonvale[name] = sonvale_folder(self.work, self.build, self.cli, name, doc,
-                                                {"Vis": vis, "LoopIndex": 3})
+                                                {"Vis": vis, "LoopIndex": 3, "KaraOK": 0})
         folder = self.sonvale[name]
         env = dict(self.env, HOME=folder)
         with open(os.path.join(folder, "player.log"), "ab") as said:
@@ -646,15 +688,28 @@ class Peers:
         stop(proc)
         return cpu
 
-    def play_audacious(self):
-        home = os.path.join(self.work, "audacious-play")
-        os.makedirs(home, exist_ok=True)
+    def play_audacious(self, lyrics=False):
+        # Audacious's lyrics plug-in exists for its Qt interface only: with lyrics it runs that
+        # one (-Q), the plug-in on and told to read the .lrc beside the song.
+        home = os.path.join(self.work, "audacious-play" + ("-lyrics" if lyrics else ""))
+        os.makedirs(os.path.join(home, ".config", "audacious"), exist_ok=True)
+        config = os.path.join(home, ".config", "audacious", "config")
+        if lyrics and not os.path.exists(config):
+            with open(config, "w") as f:
+                f.write("[lyricwiki]\nenable-file-provider=TRUE\n")
         env = self.audacious_env(home)
-        proc = subprocess.Popen(["audacious"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        proc = subprocess.Popen(["audacious", *(["-Q"] if lyrics else [])], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
         find_window(env, proc.pid, time.monotonic())
         aud = lambda *a: subprocess.run(["audtool", *a], env=env, capture_output=True, text=True, timeout=30)
+        if lyrics:
+            aud("--plugin-enable", "lyricwiki-qt", "on")
+            if aud("--plugin-is-enabled", "lyricwiki-qt").returncode != 0:
+                log("  Audacious's lyrics plug-in would not start: not counted")
+                stop(proc, env, ["audtool", "--shutdown"])
+                return None
         aud("--playlist-clear")
-        aud("--playlist-addurl", self.song)
+        aud("--playlist-addurl", self.lyrics_song if lyrics else self.song)
         aud("--playlist-jump", "1")
         aud("--playback-play")
         cpu = self.cpu_over(proc.pid) if aud("--playback-playing").returncode == 0 else None
@@ -700,12 +755,15 @@ class Peers:
     def playback(self):
         res = {}
         players = [("sonvale-vis-off", lambda: self.play_sonvale(0)), ("sonvale-vis-on", lambda: self.play_sonvale(1)),
-                   ("audacious", self.play_audacious), ("cmus", self.play_cmus)]
+                   ("sonvale-lyrics", lambda: self.play_sonvale(0, True)),
+                   ("sonvale-vis-lyrics", lambda: self.play_sonvale(1, True)),
+                   ("audacious", self.play_audacious), ("audacious-lyrics", lambda: self.play_audacious(True)),
+                   ("cmus", self.play_cmus)]
         for r in range(self.args.reps):
             order = players if r % 2 == 0 else list(reversed(players))
             for name, fn in order:
                 res.setdefault(name, []).append(fn())
-                log(f"play {name}: {res[name][-1]}")
+                log(f"play {name}: {res[name][-1][0] if res[name][-1] else None}")
         return res
 
     # one add: (list shown, all tags read, CPU s, bytes read per song, bytes from the disk per song)
@@ -783,7 +841,7 @@ def fmt(v, unit):
     if unit == "%":
         return f"{v:.2f} %"
     if unit == "MB":
-        return f"{v / 1024:.0f} MB"
+        return f"{v / 1024:.1f} MB"
     if unit == "B":
         return f"{v:.0f} B"
     if unit == "KB":
@@ -791,13 +849,32 @@ def fmt(v, unit):
     return str(v)
 
 
+def wake_ups(runs, most=4):
+    """The median wake-ups a second of the threads that woke most over the runs, as a text."""
+    runs = [r[1] for r in runs if r]
+    names = {k for r in runs for k in r}
+    each = {k: statistics.median([r.get(k, 0.0) for r in runs]) for k in names}
+    top = sorted(each.items(), key=lambda kv: -kv[1])[:most]
+    return ", ".join(f"{k} {v:.0f}" for k, v in top if v >= 0.5) or "none"
+
+
 def report(label, starts, plays, adds, sizes):
     rows = []
 
-    def row(figure, ours, peers, unit):
+    def row(figure, ours, peers, unit, wakes=""):
         best = min(((v, n) for n, v in peers if v is not None), default=(None, None))
         ratio = f"{ours / best[0]:.2f}" if ours is not None and best[0] else "n/a"
-        rows.append((figure, fmt(ours, unit), f"{best[1]} {fmt(best[0], unit)}" if best[1] else "n/a", ratio))
+        rows.append((figure, fmt(ours, unit), f"{best[1]} {fmt(best[0], unit)}" if best[1] else "n/a", ratio, wakes))
+
+    def play_row(figure, ours, peers):
+        """Sonvale's playback against each peer in turn, with every player's wake-ups."""
+        cpu = lambda runs: median([r[0] for r in runs if r])
+        s = cpu(plays.get(ours, []))
+        named = [(n, cpu(plays.get(key, []))) for n, key in peers]
+        shown = ", ".join(f"{n} {fmt(v, '%')}" for n, v in named)
+        ratios = ", ".join(f"{s / v:.2f} ({n})" if s is not None and v else f"n/a ({n})" for n, v in named)
+        wakes = "; ".join(f"{n}: {wake_ups(plays.get(key, []))}" for n, key in [("Sonvale", ours), *peers])
+        rows.append((figure, fmt(s, "%"), shown, ratios, wakes))
 
     for n in sizes:
         if n == 0 or n == REALISTIC:
@@ -807,6 +884,15 @@ def report(label, starts, plays, adds, sizes):
             a = median([r[i] for r in starts[("audacious", n)]])
             row(f"start-up with {n} songs, {what}", s, [("Audacious", a)], "s")
     top = max(sizes, default=0)
+    for cores in (None, *PINNED_CORES):
+        key = lambda name: (name, top) if cores is None else (name, top, cores)
+        if not top or key("sonvale") not in starts:
+            continue
+        where = "on every core" if cores is None else f"on {cores} core{'s' if cores > 1 else ''}"
+        for i, what in (((0, "to the window"), (1, "to idle")) if cores else ()) + ((3, "CPU of all threads"),):
+            s = median([r[i] for r in starts[key("sonvale")]])
+            a = median([r[i] for r in starts[key("audacious")]])
+            row(f"start-up with {top} songs {where}, {what}", s, [("Audacious", a)], "s")
     if top:
         s_rss = median([r[2] for r in starts[("sonvale", top)]])
         a_rss = median([r[2] for r in starts[("audacious", top)]])
@@ -824,9 +910,13 @@ def report(label, starts, plays, adds, sizes):
         per = lambda big, empty: (big - empty) * 1024 / REALISTIC_SONGS
         row(f"memory per song, {REALISTIC_SONGS} songs of realistic data", per(s_rss, s0),
             [("Audacious", per(a_rss, a0))], "B")
-    peers = [("Audacious", median(plays.get("audacious", []))), ("cmus", median(plays.get("cmus", [])))]
-    row("playing a 44.1 kHz MP3, spectrum off", median(plays.get("sonvale-vis-off", [])), peers, "%")
-    row("playing a 44.1 kHz MP3, spectrum on", median(plays.get("sonvale-vis-on", [])), peers, "%")
+    if plays:
+        plain = [("cmus", "cmus"), ("Audacious", "audacious")]
+        lyrics = [("cmus", "cmus"), ("Audacious with lyrics", "audacious-lyrics")]
+        play_row("playing a 44.1 kHz MP3, spectrum off", "sonvale-vis-off", plain)
+        play_row("playing a 44.1 kHz MP3, spectrum on", "sonvale-vis-on", plain)
+        play_row("playing a 44.1 kHz MP3, lyrics shown", "sonvale-lyrics", lyrics)
+        play_row("playing a 44.1 kHz MP3, spectrum and lyrics", "sonvale-vis-lyrics", lyrics)
     if adds:
         for i, what in ((0, "list shown"), (1, "all tags read"), (2, "CPU")):
             s = median([r[i] for r in adds.get(("sonvale", "small"), []) if r])
@@ -838,7 +928,7 @@ def report(label, starts, plays, adds, sizes):
             a = median([r[i] for r in adds.get(("audacious", "real"), []) if r])
             row(f"add of {REAL_SONGS} real-size songs (cold cache), {what}", s, [("Audacious", a)], unit)
     print(f"\n{label}\n")
-    print("| figure | Sonvale | best peer | ratio |\n|---|---|---|---|")
+    print("| figure | Sonvale | peer | ratio | wake-ups a second, by thread |\n|---|---|---|---|---|")
     for r in rows:
         print("| " + " | ".join(r) + " |")
 
@@ -857,8 +947,14 @@ def main():
     ap.add_argument("--settle", type=float, default=3)
     ap.add_argument("--only", nargs="+", choices=["start", "play", "add"], default=["start", "play", "add"])
     ap.add_argument("--label", default="Sonvale and its peers")
-    ap.add_argument("--sonvale-adds-paths", action="store_true",
+    # The player has handed the paths of a second start to the running one since its
+    # single-instance start; --no-sonvale-adds-paths leaves Sonvale's adds out for one that does not.
+    ap.add_argument("--sonvale-adds-paths", action=argparse.BooleanOptionalAction, default=True,
                     help="the player adds the PATHs of a second start to the running one")
+    spare = sorted(os.sched_getaffinity(0))[-2:]
+    ap.add_argument("--cores", default=",".join(map(str, spare)),
+                    help="the two cores (as taskset -c takes them; default: the last two this run"
+                    " may use) that the held start-ups run on; the first alone for one core")
     args = ap.parse_args()
     os.makedirs(args.work, exist_ok=True)
     ensure_packages()

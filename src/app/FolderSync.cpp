@@ -238,7 +238,8 @@ void FolderSync::Sync(PlaylistPage* page) {
       bool same;
       if (e->Tag) {
         if (e->FileSize != size) continue;
-        if (!read) read = ModSongInfo::ReadDetails(file);
+        if (!read)
+          read = ModSongInfo::ReadDetails(file, m_tagCase ? m_tagCase() : ModSongInfo::TagCase::AsTagged);
         same = read->has_value() && SameSong(*e, e->File, **read, file);
       } else {  // never read: only its name is known
         same = QFileInfo(e->File).fileName() == QFileInfo(file).fileName();

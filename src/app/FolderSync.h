@@ -16,6 +16,8 @@
 #include <mutex>
 #include <vector>
 
+#include "info/ModSongInfo.h"
+
 class PlaylistPage;
 
 class FolderSync : public QObject {
@@ -37,6 +39,9 @@ class FolderSync : public QObject {
   explicit FolderSync(std::function<std::vector<PlaylistPage*>()> pages, std::mutex* records = nullptr,
                       QObject* parent = nullptr);
   ~FolderSync() override;
+  // How a song's tags are read to tell a moved song by them: as its row was read (the window's
+  // KeepTagCase, asked at each reading); the tags' own capitals until this is given.
+  void SetTagCase(std::function<ModSongInfo::TagCase()> tagCase) { m_tagCase = std::move(tagCase); }
 
   // The folders to watch changed (a binding made or ended, a playlist gone): the watches follow,
   // and the playlists that follow folders are brought up to date.
@@ -72,6 +77,7 @@ class FolderSync : public QObject {
 
   std::function<std::vector<PlaylistPage*>()> m_pages;
   std::mutex* m_records;
+  std::function<ModSongInfo::TagCase()> m_tagCase;
   QFileSystemWatcher m_watcher;
   QTimer m_quiet, m_burst, m_settle, m_absent, m_rescan;
   QSet<PlaylistPage*> m_dirty;

@@ -24,12 +24,11 @@
 #include "platform/RegularFile.h"
 
 namespace AudioLibrary {
-namespace {
 
 // All stream state lives here, behind one lock taken by the user-interface calls and by the
 // device's callback thread. Decoders are opened and destroyed outside the lock, since opening
 // scans a whole file.
-struct Library {
+struct Library::State {
   std::mutex mutex;
   std::map<Handle, std::unique_ptr<Stream>> streams;
   std::unordered_map<Handle, Handle> fxOwner;  // effect -> stream
@@ -47,18 +46,16 @@ struct Library {
   std::string deviceName;                // under deviceMutex
 };
 
-// Never destroyed: a device still open at exit may call back into it while statics go away.
-Library& Lib() {
-  static Library* lib = new Library;
-  return *lib;
-}
+namespace {
 
-Stream* Find(Library& lib, Handle h) {
+using State = Library::State;
+
+Stream* Find(State& lib, Handle h) {
   auto it = lib.streams.find(h);
   return it == lib.streams.end() ? nullptr : it->second.get();
 }
 
-Stream::Effect* FindFx(Library& lib, Handle fx) {
+Stream::Effect* FindFx(State& lib, Handle fx) {
   auto owner = lib.fxOwner.find(fx);
   if (owner == lib.fxOwner.end()) return nullptr;
   Stream* s = Find(lib, owner->second);
@@ -105,7 +102,7 @@ constexpr std::int64_t kOggSearchBytes = 1 << 16;
 
 // The follower of an ended stream starts playing with the ended one's effects; null when there is
 // none (gone, the stream itself, or already started elsewhere).
-Stream* TakeOver(Library& lib, Stream& ended) {
+Stream* TakeOver(State& lib, Stream& ended) {
   const Handle h = std::exchange(ended.follower, 0);
   Stream* next = h ? Find(lib, h) : nullptr;
   if (!next || next == &ended || next->state != Stream::State::Stopped) return nullptr;
@@ -119,8 +116,7 @@ Stream* TakeOver(Library& lib, Stream& ended) {
 // A stream that ends inside the block hands the rest of it to its follower, which takes over its
 // effects (and their filter state), so the sound goes on from one last sample to the next first.
 // `latency`: the frames the device holds before this block.
-bool FillDevice(std::int16_t* out, int frames, int latency) {
-  Library& lib = Lib();
+bool FillDevice(State& lib, std::int16_t* out, int frames, int latency) {
   const auto now = Stream::Clock::now();
   std::lock_guard lock(lib.mutex);
   const std::size_t n = std::size_t(frames) * 2;
@@ -156,7 +152,7 @@ bool FillDevice(std::int16_t* out, int frames, int latency) {
 }
 
 // Under the library's lock: what a device took but never played is decoded again.
-void RewindToHeard(Library& lib) {
+void RewindToHeard(State& lib) {
   const auto now = Stream::Clock::now();
   for (auto& [h, s] : lib.streams) {
     if (s->state != Stream::State::Playing || Ended(*s, now)) continue;
@@ -165,21 +161,28 @@ void RewindToHeard(Library& lib) {
   }
 }
 
-void RewindDevice() {
-  Library& lib = Lib();
+void RewindDevice(State& lib) {
   std::lock_guard lock(lib.mutex);
   RewindToHeard(lib);
 }
 
 // Not under the library's lock: the device's thread takes it to fill. `soon`: once for a burst.
-void RefreshDevice(bool soon = false) {
-  Library& lib = Lib();
+void RefreshDevice(State& lib, bool soon = false) {
   std::lock_guard deviceLock(lib.deviceMutex);
   if (!lib.device) return;
   if (soon)
     lib.device->RefreshSoon();
   else
     lib.device->Restart();
+}
+
+// The device's callback: the library's state outlives every device it opens.
+OutputDevice::Fill DeviceFill(State& lib) {
+  return [&lib](std::int16_t* out, int frames, int queued) { return FillDevice(lib, out, frames, queued); };
+}
+
+OutputDevice::Rewind DeviceRewind(State& lib) {
+  return [&lib] { RewindDevice(lib); };
 }
 
 // The file's first bytes are read once and shown to each built-in decoder's content test, so
@@ -220,23 +223,28 @@ DecoderPtr OpenDecoder(const QString& path) {
 
 // Under the library's device mutex. The device of a library that outputs, opened if it is not yet;
 // false when none opens.
-bool DeviceReady() {
-  Library& lib = Lib();
+bool DeviceReady(State& lib) {
   if (lib.device) return true;
   {
     std::lock_guard lock(lib.mutex);
     if (!lib.deviceOutput) return true;
   }
-  lib.device = OutputDevice::Open(&FillDevice, lib.deviceName, &RewindDevice);
+  lib.device = OutputDevice::Open(DeviceFill(lib), lib.deviceName, DeviceRewind(lib));
   return lib.device != nullptr;
 }
 
 }  // namespace
 
+Library::Library() : m_state(std::make_unique<State>()) {}
+
+// The device goes first, under its own lock, and no callback runs past its closing; only then
+// are the streams it read freed.
+Library::~Library() { Free(); }
+
 // The device waits for the first sound: opening it maps the sound library with its sound server
 // and display clients, and starts their threads, which an idle player has no use for.
-bool Init(int device, int /*freq*/) {
-  Library& lib = Lib();
+bool Library::Init(int device, int /*freq*/) {
+  State& lib = *m_state;
   std::lock_guard deviceLock(lib.deviceMutex);
   std::unique_ptr<OutputDevice> old = std::move(lib.device);
   old.reset();
@@ -246,20 +254,21 @@ bool Init(int device, int /*freq*/) {
   return true;
 }
 
-bool OpenDevice() {
-  std::lock_guard deviceLock(Lib().deviceMutex);
-  return DeviceReady();
+bool Library::OpenDevice() {
+  std::lock_guard deviceLock(m_state->deviceMutex);
+  return DeviceReady(*m_state);
 }
 
-bool SetOutputDevice(const QString& name) {
-  Library& lib = Lib();
+bool Library::SetOutputDevice(const QString& name) {
+  State& lib = *m_state;
   std::lock_guard deviceLock(lib.deviceMutex);
   lib.deviceName = name.toStdString();
   if (!lib.device) return true;
   lib.device.reset();  // no callback runs past this
   // What the old device took but never played is decoded again for the new one.
-  RewindDevice();
-  std::unique_ptr<OutputDevice> opened = OutputDevice::Open(&FillDevice, lib.deviceName, &RewindDevice);
+  RewindDevice(lib);
+  std::unique_ptr<OutputDevice> opened =
+      OutputDevice::Open(DeviceFill(lib), lib.deviceName, DeviceRewind(lib));
   if (!opened) return false;
   lib.device = std::move(opened);
   return true;
@@ -271,8 +280,8 @@ QStringList OutputDevices() {
   return names;
 }
 
-void Free() {
-  Library& lib = Lib();
+void Library::Free() {
+  State& lib = *m_state;
   {
     std::lock_guard deviceLock(lib.deviceMutex);
     lib.device.reset();
@@ -287,25 +296,25 @@ void Free() {
   }
 }
 
-bool IsInitialised() {
-  std::lock_guard lock(Lib().mutex);
-  return Lib().initialised;
+bool Library::IsInitialised() {
+  std::lock_guard lock(m_state->mutex);
+  return m_state->initialised;
 }
 
-void SetStreamVolume(int volume) {
+void Library::SetStreamVolume(int volume) {
   volume = std::clamp(volume, 0, 10000);
-  if (Lib().volume.exchange(volume) != volume) RefreshDevice(true);
+  if (m_state->volume.exchange(volume) != volume) RefreshDevice(*m_state, true);
 }
-int StreamVolume() { return Lib().volume; }
+int Library::StreamVolume() { return m_state->volume; }
 
-Handle StreamCreateFile(const QString& path) {
+Handle Library::StreamCreateFile(const QString& path) {
   // The decoder opens only a regular file, so nothing else is looked up first.
   if (path.isEmpty()) return 0;
   DecoderPtr decoder = OpenDecoder(path);
   if (!decoder) return 0;
   auto stream = std::make_unique<Stream>(std::move(decoder), path);
   if (!stream->Valid()) return 0;
-  Library& lib = Lib();
+  State& lib = *m_state;
   std::lock_guard lock(lib.mutex);
   const Handle h = lib.next++;
   lib.streams.emplace(h, std::move(stream));
@@ -317,8 +326,22 @@ DecoderPtr OpenSource(const QString& path) {
   return OpenDecoder(path);
 }
 
-bool StreamFree(Handle stream) {
-  Library& lib = Lib();
+StreamFigures MeasureFile(const QString& path) {
+  StreamFigures figures;
+  DecoderPtr decoder = OpenSource(path);
+  if (!decoder) return figures;
+  const Stream stream(std::move(decoder), path);
+  if (!stream.Valid()) return figures;
+  figures.decodes = true;
+  figures.lengthBytes = std::uint64_t(stream.LengthFrames()) * 4;
+  figures.fileSize = std::uint64_t(std::max<std::int64_t>(0, stream.FileSize()));
+  figures.freq = float(stream.SourceRate());
+  figures.channels = stream.SourceChannels();
+  return figures;
+}
+
+bool Library::StreamFree(Handle stream) {
+  State& lib = *m_state;
   std::unique_ptr<Stream> gone;
   std::unique_lock lock(lib.mutex);
   auto it = lib.streams.find(stream);
@@ -327,18 +350,18 @@ bool StreamFree(Handle stream) {
   gone = std::move(it->second);
   lib.streams.erase(it);
   lock.unlock();
-  if (gone->state == Stream::State::Playing) RefreshDevice();
+  if (gone->state == Stream::State::Playing) RefreshDevice(*m_state);
   return true;
 }
 
-QString StreamFileName(Handle stream) {
-  std::lock_guard lock(Lib().mutex);
-  const Stream* s = Find(Lib(), stream);
+QString Library::StreamFileName(Handle stream) {
+  std::lock_guard lock(m_state->mutex);
+  const Stream* s = Find(*m_state, stream);
   return s ? s->Path() : QString();
 }
 
-bool ChannelPlay(Handle stream, bool restart) {
-  Library& lib = Lib();
+bool Library::ChannelPlay(Handle stream, bool restart) {
+  State& lib = *m_state;
   if (stream != 0 && !OpenDevice()) return false;
   std::unique_lock lock(lib.mutex);
   Stream* s = Find(lib, stream);
@@ -348,12 +371,12 @@ bool ChannelPlay(Handle stream, bool restart) {
   const bool started = again || s->state != Stream::State::Playing;
   s->state = Stream::State::Playing;
   lock.unlock();
-  if (started) RefreshDevice();
+  if (started) RefreshDevice(*m_state);
   return true;
 }
 
-bool ChannelPause(Handle stream) {
-  Library& lib = Lib();
+bool Library::ChannelPause(Handle stream) {
+  State& lib = *m_state;
   std::unique_lock lock(lib.mutex);
   Stream* s = Find(lib, stream);
   const auto now = Stream::Clock::now();
@@ -363,39 +386,39 @@ bool ChannelPause(Handle stream) {
   if (heard != s->DecodedFrame()) s->SeekFrame(heard, true);
   s->state = Stream::State::Paused;
   lock.unlock();
-  RefreshDevice();
+  RefreshDevice(*m_state);
   return true;
 }
 
-std::uint32_t ChannelIsActive(Handle stream) {
-  Library& lib = Lib();
+std::uint32_t Library::ChannelIsActive(Handle stream) {
+  State& lib = *m_state;
   std::lock_guard lock(lib.mutex);
   const Stream* s = Find(lib, stream);
   if (!s || s->state == Stream::State::Stopped || Ended(*s, Stream::Clock::now())) return Stopped;
   return s->state == Stream::State::Paused ? Paused : Playing;
 }
 
-std::uint64_t ChannelGetPosition(Handle stream) {
-  Library& lib = Lib();
+std::uint64_t Library::ChannelGetPosition(Handle stream) {
+  State& lib = *m_state;
   std::lock_guard lock(lib.mutex);
   const Stream* s = Find(lib, stream);
   return s ? std::uint64_t(s->HeardFrame(Stream::Clock::now())) * 4 : 0;
 }
 
-std::uint64_t ChannelGetLength(Handle stream) {
-  std::lock_guard lock(Lib().mutex);
-  const Stream* s = Find(Lib(), stream);
+std::uint64_t Library::ChannelGetLength(Handle stream) {
+  std::lock_guard lock(m_state->mutex);
+  const Stream* s = Find(*m_state, stream);
   return s ? std::uint64_t(s->LengthFrames()) * 4 : 0;
 }
 
-bool ChannelSetPosition(Handle stream, std::uint64_t bytes) {
-  std::unique_lock lock(Lib().mutex);
-  Stream* s = Find(Lib(), stream);
+bool Library::ChannelSetPosition(Handle stream, std::uint64_t bytes) {
+  std::unique_lock lock(m_state->mutex);
+  Stream* s = Find(*m_state, stream);
   if (!s || bytes / 4 > std::uint64_t(s->LengthFrames())) return false;
   const bool playing = s->state == Stream::State::Playing;
   if (!s->SeekFrame(std::int64_t(bytes / 4))) return false;
   lock.unlock();
-  if (playing) RefreshDevice();
+  if (playing) RefreshDevice(*m_state);
   return true;
 }
 
@@ -407,29 +430,29 @@ std::uint64_t ChannelSeconds2Bytes(Handle, double seconds) {
   return std::uint64_t(std::llround(seconds * Stream::kOutRate)) * 4;
 }
 
-int ChannelGetChannels(Handle stream) {
-  std::lock_guard lock(Lib().mutex);
-  const Stream* s = Find(Lib(), stream);
+int Library::ChannelGetChannels(Handle stream) {
+  std::lock_guard lock(m_state->mutex);
+  const Stream* s = Find(*m_state, stream);
   return s ? s->SourceChannels() : 0;
 }
 
-float ChannelGetFreq(Handle stream) {
-  std::lock_guard lock(Lib().mutex);
-  const Stream* s = Find(Lib(), stream);
+float Library::ChannelGetFreq(Handle stream) {
+  std::lock_guard lock(m_state->mutex);
+  const Stream* s = Find(*m_state, stream);
   return s ? float(s->SourceRate()) : 0.0f;
 }
 
-std::uint64_t StreamGetFileSize(Handle stream) {
-  std::lock_guard lock(Lib().mutex);
-  const Stream* s = Find(Lib(), stream);
+std::uint64_t Library::StreamGetFileSize(Handle stream) {
+  std::lock_guard lock(m_state->mutex);
+  const Stream* s = Find(*m_state, stream);
   return s ? std::uint64_t(std::max<std::int64_t>(0, s->FileSize())) : 0;
 }
 
-bool ChannelGetFFT4096(Handle stream, float* magnitudes2048, int bins) {
+bool Library::ChannelGetFFT4096(Handle stream, float* magnitudes2048, int bins) {
   bins = std::clamp(bins, 0, 2048);
   const bool sound = Fft4096::Instance().MagnitudesFrom(
-      [stream](float* samples) {
-        Library& lib = Lib();
+      [this, stream](float* samples) {
+        State& lib = *m_state;
         std::lock_guard lock(lib.mutex);
         const Stream* s = Find(lib, stream);
         const auto now = Stream::Clock::now();
@@ -442,8 +465,8 @@ bool ChannelGetFFT4096(Handle stream, float* magnitudes2048, int bins) {
   return sound;
 }
 
-int ChannelRender(Handle stream, std::int16_t* interleaved, int frames) {
-  Library& lib = Lib();
+int Library::ChannelRender(Handle stream, std::int16_t* interleaved, int frames) {
+  State& lib = *m_state;
   constexpr int kBlock = 4096;
   int done = 0;
   // One block per lock, so that a long render does not starve the device of other streams.
@@ -463,8 +486,8 @@ int ChannelRender(Handle stream, std::int16_t* interleaved, int frames) {
   return done;
 }
 
-bool ChannelSetNext(Handle stream, Handle next) {
-  Library& lib = Lib();
+bool Library::ChannelSetNext(Handle stream, Handle next) {
+  State& lib = *m_state;
   std::lock_guard lock(lib.mutex);
   Stream* s = Find(lib, stream);
   if (!s || (next != 0 && (next == stream || !Find(lib, next)))) return false;
@@ -472,8 +495,8 @@ bool ChannelSetNext(Handle stream, Handle next) {
   return true;
 }
 
-bool ChannelSetLoop(Handle stream, bool loop) {
-  Library& lib = Lib();
+bool Library::ChannelSetLoop(Handle stream, bool loop) {
+  State& lib = *m_state;
   std::lock_guard lock(lib.mutex);
   Stream* s = Find(lib, stream);
   if (!s) return false;
@@ -481,8 +504,8 @@ bool ChannelSetLoop(Handle stream, bool loop) {
   return true;
 }
 
-bool ChannelSetSection(Handle stream, std::uint64_t startBytes, std::uint64_t endBytes) {
-  Library& lib = Lib();
+bool Library::ChannelSetSection(Handle stream, std::uint64_t startBytes, std::uint64_t endBytes) {
+  State& lib = *m_state;
   std::lock_guard lock(lib.mutex);
   Stream* s = Find(lib, stream);
   if (!s) return false;
@@ -492,8 +515,8 @@ bool ChannelSetSection(Handle stream, std::uint64_t startBytes, std::uint64_t en
   return true;
 }
 
-bool ChannelSetGain(Handle stream, float scale, bool softLimit) {
-  Library& lib = Lib();
+bool Library::ChannelSetGain(Handle stream, float scale, bool softLimit) {
+  State& lib = *m_state;
   std::lock_guard lock(lib.mutex);
   Stream* s = Find(lib, stream);
   if (!s || !(scale >= 0.0f) || !std::isfinite(scale)) return false;
@@ -502,8 +525,8 @@ bool ChannelSetGain(Handle stream, float scale, bool softLimit) {
   return true;
 }
 
-Handle ChannelSetFX(Handle stream) {
-  Library& lib = Lib();
+Handle Library::ChannelSetFX(Handle stream) {
+  State& lib = *m_state;
   std::lock_guard lock(lib.mutex);
   Stream* s = Find(lib, stream);
   if (!s) return 0;
@@ -515,8 +538,8 @@ Handle ChannelSetFX(Handle stream) {
   return fx;
 }
 
-bool ChannelRemoveFX(Handle stream, Handle fx) {
-  Library& lib = Lib();
+bool Library::ChannelRemoveFX(Handle stream, Handle fx) {
+  State& lib = *m_state;
   std::unique_lock lock(lib.mutex);
   auto owner = lib.fxOwner.find(fx);
   if (owner == lib.fxOwner.end() || owner->second != stream) return false;
@@ -524,22 +547,22 @@ bool ChannelRemoveFX(Handle stream, Handle fx) {
   if (Stream* s = Find(lib, stream))
     std::erase_if(s->effects, [fx](const Stream::Effect& e) { return e.handle == fx; });
   lock.unlock();
-  RefreshDevice(true);
+  RefreshDevice(*m_state, true);
   return true;
 }
 
-bool FXSetParameters(Handle fx, const ParamEq& params) {
-  std::unique_lock lock(Lib().mutex);
-  Stream::Effect* e = FindFx(Lib(), fx);
+bool Library::FXSetParameters(Handle fx, const ParamEq& params) {
+  std::unique_lock lock(m_state->mutex);
+  Stream::Effect* e = FindFx(*m_state, fx);
   if (!e || !e->eq.SetParameters(params)) return false;
   lock.unlock();
-  RefreshDevice(true);
+  RefreshDevice(*m_state, true);
   return true;
 }
 
-bool FXGetParameters(Handle fx, ParamEq& params) {
-  std::lock_guard lock(Lib().mutex);
-  const Stream::Effect* e = FindFx(Lib(), fx);
+bool Library::FXGetParameters(Handle fx, ParamEq& params) {
+  std::lock_guard lock(m_state->mutex);
+  const Stream::Effect* e = FindFx(*m_state, fx);
   if (!e) return false;
   params = e->eq.Parameters();
   return true;

@@ -3,11 +3,11 @@
 #include "audio/ModBass.h"
 
 AudioSession::AudioSession()
-    : m_following([this](const NextStream::Key& key) {
-        const AudioLibrary::Handle h = ModBass::OpenStream(key.path);
+    : m_following(m_library, [this](const NextStream::Key& key) {
+        const AudioLibrary::Handle h = ModBass::OpenStream(m_library, key.path);
         if (!h) return h;
         ModBass::ApplyReplayGain(*this, h, key.path);
-        if (key.start != 0) AudioLibrary::ChannelSetPosition(h, key.start);
-        AudioLibrary::ChannelSetSection(h, key.start, 0);
+        if (key.start != 0) m_library.ChannelSetPosition(h, key.start);
+        m_library.ChannelSetSection(h, key.start, 0);
         return h;
       }) {}

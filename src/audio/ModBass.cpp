@@ -12,17 +12,8 @@
 
 namespace ModBass {
 
-AudioLibrary::Handle CurrentStream = 0;
-std::uint64_t SegmentStart = 0;
 QString SupportedExtPattern;
 QString OpenFilter;
-// No tray entry is checked until a volume first lands on one.
-int VolumeMenuIndex = 0;
-
-PlayHooks& Hooks() {
-  static PlayHooks hooks;
-  return hooks;
-}
 
 namespace {
 
@@ -93,28 +84,32 @@ void LoadPlugins(const QStringList& pluginFolders) {
                QStringLiteral("|") + filterList;
 }
 
-AudioLibrary::Handle OpenStream(const QString& Path) { return AudioLibrary::StreamCreateFile(Path); }
+AudioLibrary::Handle OpenStream(AudioLibrary::Library& library, const QString& Path) {
+  return library.StreamCreateFile(Path);
+}
 
-void ApplyReplayGain(const AudioSession& session, AudioLibrary::Handle stream, const QString& path) {
+void ApplyReplayGain(AudioSession& session, AudioLibrary::Handle stream, const QString& path) {
   const int mode = session.GainMode;
   // Off reads no tags and leaves the sound exactly as decoded.
   if (mode == ReplayGain::Off) {
-    AudioLibrary::ChannelSetGain(stream, 1.0f);
+    session.Library().ChannelSetGain(stream, 1.0f);
     return;
   }
   ReplayGain::Values v = ReplayGain::Read(path);
-  if (Hooks().measuredGains) Hooks().measuredGains(path, v);
+  if (session.Hooks.measuredGains) session.Hooks.measuredGains(path, v);
   const double preamp = session.GainPreamp;
-  AudioLibrary::ChannelSetGain(stream, float(ReplayGain::Scale(v, mode, preamp)),
-                               ReplayGain::NeedsLimiter(v, mode, preamp));
+  session.Library().ChannelSetGain(stream, float(ReplayGain::Scale(v, mode, preamp)),
+                                   ReplayGain::NeedsLimiter(v, mode, preamp));
 }
 
 namespace {
 
-std::uint64_t g_segmentEnd = 0;  // end byte of the playing CUE track, 0 when it ends with its file
-
-void ShowStarted(const QString& Path, std::uint64_t StartByte, std::uint64_t EndByte) {
-  PlayHooks& hooks = Hooks();
+void ShowStarted(AudioSession& session, const QString& Path, std::uint64_t StartByte, std::uint64_t EndByte) {
+  PlayHooks& hooks = session.Hooks;
+  // A track that runs to its file's end still starts at its own first byte; the lyrics of the
+  // track are loaded knowing where it starts.
+  session.SegmentStart = StartByte;
+  session.SegmentEnd = EndByte;
   if (hooks.loadLyrics) {
     // The path without its extension; a dot in a folder name is not an extension.
     const int slash = Path.lastIndexOf(QLatin1Char('/'));
@@ -122,115 +117,122 @@ void ShowStarted(const QString& Path, std::uint64_t StartByte, std::uint64_t End
     const QString stem = dot > slash ? Path.left(dot) : Path;
     hooks.loadLyrics(stem + QStringLiteral(".lrc"), Path);
   }
-  // A track that runs to its file's end still starts at its own first byte.
-  SegmentStart = StartByte;
-  g_segmentEnd = EndByte;
-  if (hooks.setSeekMax) hooks.setSeekMax(SongSeconds());
+  if (hooks.setSeekMax) hooks.setSeekMax(SongSeconds(session));
 }
 
 // The next track of the same image, starting where the playing one ends, while the sound is
 // right at that joint: the stream plays on into it without a seek.
-bool ContinuesTrack(const QString& Path, std::uint64_t StartByte) {
-  if (g_segmentEnd == 0 || StartByte != g_segmentEnd || CurrentStream == 0) return false;
-  if (AudioLibrary::ChannelIsActive(CurrentStream) != AudioLibrary::Playing) return false;
-  if (AudioLibrary::StreamFileName(CurrentStream) != Path) return false;
-  const double heard = double(AudioLibrary::ChannelGetPosition(CurrentStream));
+bool ContinuesTrack(AudioSession& session, const QString& Path, std::uint64_t StartByte) {
+  if (session.SegmentEnd == 0 || StartByte != session.SegmentEnd || session.CurrentStream == 0) return false;
+  if (session.Library().ChannelIsActive(session.CurrentStream) != AudioLibrary::Playing) return false;
+  if (session.Library().StreamFileName(session.CurrentStream) != Path) return false;
+  const double heard = double(session.Library().ChannelGetPosition(session.CurrentStream));
   return std::fabs(heard - double(StartByte)) <= 0.1 * BytesPerSecond;
 }
 
 }  // namespace
 
 void PlayFile(AudioSession& session, const QString& Path, std::uint64_t StartByte, std::uint64_t EndByte) {
-  if (ContinuesTrack(Path, StartByte)) {
+  if (ContinuesTrack(session, Path, StartByte)) {
     session.Following().Cancel();
-    AudioLibrary::ChannelSetSection(CurrentStream, StartByte, 0);
-    ShowStarted(Path, StartByte, EndByte);
+    session.Library().ChannelSetSection(session.CurrentStream, StartByte, 0);
+    ShowStarted(session, Path, StartByte, EndByte);
     return;
   }
   // The song that has already taken over from the one before (its effects with it) is adopted as
   // it plays; anything else prepared is dropped.
   if (const AudioLibrary::Handle started = session.Following().TakeStarted({Path, StartByte, EndByte})) {
-    AudioLibrary::StreamFree(CurrentStream);
-    CurrentStream = started;
-    ShowStarted(Path, StartByte, EndByte);
+    session.Library().StreamFree(session.CurrentStream);
+    session.CurrentStream = started;
+    ShowStarted(session, Path, StartByte, EndByte);
     return;
   }
 
-  AudioLibrary::StreamFree(CurrentStream);
-  CurrentStream = 0;
+  session.Library().StreamFree(session.CurrentStream);
+  session.CurrentStream = 0;
 
-  CurrentStream = OpenStream(Path);
-  if (CurrentStream == 0) return;
+  session.CurrentStream = OpenStream(session.Library(), Path);
+  if (session.CurrentStream == 0) return;
 
-  PlayHooks& hooks = Hooks();
-  if (hooks.applyEqualizer) hooks.applyEqualizer(CurrentStream);
-  ApplyReplayGain(session, CurrentStream, Path);
+  PlayHooks& hooks = session.Hooks;
+  if (hooks.applyEqualizer) hooks.applyEqualizer(session.CurrentStream);
+  ApplyReplayGain(session, session.CurrentStream, Path);
 
-  ShowStarted(Path, StartByte, EndByte);
+  ShowStarted(session, Path, StartByte, EndByte);
   // A track that starts at or past its end, or past its file's sound (an index beyond it), has
   // nothing to play: its stream ends at once rather than playing the file from its start.
   const bool empty = EndByte != 0 && EndByte <= StartByte;
-  AudioLibrary::ChannelSetSection(CurrentStream, StartByte, empty ? EndByte : 0);
+  session.Library().ChannelSetSection(session.CurrentStream, StartByte, empty ? EndByte : 0);
   if (StartByte != 0)
-    SetPositionBytes(CurrentStream, std::min(StartByte, AudioLibrary::ChannelGetLength(CurrentStream)));
+    SetPositionBytes(session.Library(), session.CurrentStream,
+                     std::min(StartByte, session.Library().ChannelGetLength(session.CurrentStream)));
 
-  AudioLibrary::ChannelPlay(CurrentStream, false);
+  session.Library().ChannelPlay(session.CurrentStream, false);
 }
 
-double SecondsToEnd(double positionSeconds) {
-  const std::uint64_t end = g_segmentEnd != 0 ? g_segmentEnd : AudioLibrary::ChannelGetLength(CurrentStream);
+double SecondsToEnd(AudioSession& session, double positionSeconds) {
+  const std::uint64_t end = session.SegmentEnd != 0
+                                ? session.SegmentEnd
+                                : session.Library().ChannelGetLength(session.CurrentStream);
   return double(end) / double(BytesPerSecond) - positionSeconds;
 }
 
-double SongSeconds() {
-  const std::uint64_t end = g_segmentEnd != 0 ? g_segmentEnd : AudioLibrary::ChannelGetLength(CurrentStream);
-  return end > SegmentStart ? double(end - SegmentStart) / double(BytesPerSecond) : 0.0;
+double SongSeconds(AudioSession& session) {
+  const std::uint64_t end = session.SegmentEnd != 0
+                                ? session.SegmentEnd
+                                : session.Library().ChannelGetLength(session.CurrentStream);
+  return end > session.SegmentStart ? double(end - session.SegmentStart) / double(BytesPerSecond) : 0.0;
 }
 
-bool PlayOnInto(const NextStream::Key& next) {
-  if (CurrentStream == 0 || g_segmentEnd == 0) return false;
-  const bool on = !next.path.isEmpty() && next.start == g_segmentEnd &&
-                  AudioLibrary::StreamFileName(CurrentStream) == next.path;
-  AudioLibrary::ChannelSetSection(CurrentStream, SegmentStart, on ? 0 : g_segmentEnd);
+bool PlayOnInto(AudioSession& session, const NextStream::Key& next) {
+  if (session.CurrentStream == 0 || session.SegmentEnd == 0) return false;
+  const bool on = !next.path.isEmpty() && next.start == session.SegmentEnd &&
+                  session.Library().StreamFileName(session.CurrentStream) == next.path;
+  session.Library().ChannelSetSection(session.CurrentStream, session.SegmentStart,
+                                      on ? 0 : session.SegmentEnd);
   return on;
 }
 
 void FreeCurrent(AudioSession& session) {
   session.Following().Cancel();
-  AudioLibrary::StreamFree(CurrentStream);
-  CurrentStream = 0;
-  g_segmentEnd = 0;
+  session.Library().StreamFree(session.CurrentStream);
+  session.CurrentStream = 0;
+  session.SegmentEnd = 0;
 }
 
-double PositionSeconds(AudioLibrary::Handle Handle) {
-  return AudioLibrary::ChannelBytes2Seconds(Handle, AudioLibrary::ChannelGetPosition(Handle));
+double PositionSeconds(AudioLibrary::Library& library, AudioLibrary::Handle Handle) {
+  return AudioLibrary::ChannelBytes2Seconds(Handle, library.ChannelGetPosition(Handle));
 }
 
-double LengthSeconds(AudioLibrary::Handle Handle) {
-  return AudioLibrary::ChannelBytes2Seconds(Handle, AudioLibrary::ChannelGetLength(Handle));
+double LengthSeconds(AudioLibrary::Library& library, AudioLibrary::Handle Handle) {
+  return AudioLibrary::ChannelBytes2Seconds(Handle, library.ChannelGetLength(Handle));
 }
 
 double BytesToSeconds(AudioLibrary::Handle Handle, std::uint64_t Bytes) {
   return AudioLibrary::ChannelBytes2Seconds(Handle, Bytes);
 }
 
-void SetPositionBytes(AudioLibrary::Handle Handle, std::uint64_t Bytes) {
-  AudioLibrary::ChannelSetPosition(Handle, Bytes);
+void SetPositionBytes(AudioLibrary::Library& library, AudioLibrary::Handle Handle, std::uint64_t Bytes) {
+  library.ChannelSetPosition(Handle, Bytes);
 }
 
-int SetVolume(int Volume) {
+int SetVolume(AudioSession& session, int Volume) {
   const int volume = std::clamp(Volume, 0, 10000);
-  if (int index = MenuIndexFor(volume)) VolumeMenuIndex = index;
-  AudioLibrary::SetStreamVolume(volume);
+  if (int index = MenuIndexFor(volume)) session.VolumeMenuIndex = index;
+  session.Library().SetStreamVolume(volume);
   return volume;
 }
 
-QString ChannelCountText(AudioLibrary::Handle Handle) {
-  return QString::number(AudioLibrary::ChannelGetChannels(Handle));
+QString ChannelCountText(AudioLibrary::Library& library, AudioLibrary::Handle Handle) {
+  return QString::number(library.ChannelGetChannels(Handle));
 }
 
-std::int32_t SampleRate(AudioLibrary::Handle Handle) {
-  const double hz = std::nearbyint(double(AudioLibrary::ChannelGetFreq(Handle)));  // halves to even
+std::int32_t SampleRate(AudioLibrary::Library& library, AudioLibrary::Handle Handle) {
+  return SampleRateOf(library.ChannelGetFreq(Handle));
+}
+
+std::int32_t SampleRateOf(float Hz) {
+  const double hz = std::nearbyint(double(Hz));  // halves to even
   return std::isfinite(hz) ? std::int32_t(std::clamp(hz, -2147483648.0, 2147483647.0)) : 0;
 }
 

@@ -1,69 +1,61 @@
 #pragma once
 // The player's wrapper of the audio library: the one playing stream, the plug-ins and the
 // file-type lists made from them, byte and second conversions, the global volume, time texts.
+// Its state (CurrentStream, SegmentStart, the hooks) lives in the AudioSession made in main.
 // The audio engine knows nothing of the windows: what PlayFile must tell the rest of the player
-// (equaliser, lyrics, seek bar) goes through the hooks below, which the upper layers install.
+// (equaliser, lyrics, seek bar) goes through the session's Hooks, which the upper layers install.
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <functional>
 
 #include "audio/AudioLibrary.h"
+#include "audio/AudioSession.h"
 #include "audio/NextStream.h"
 #include "audio/ReplayGain.h"
-
-class AudioSession;
 
 namespace ModBass {
 
 constexpr std::uint32_t BytesPerSecond = 176400;
 
-extern AudioLibrary::Handle CurrentStream;
-extern std::uint64_t SegmentStart;   // start byte of the playing CUE track, 0 for a whole file
+// The file types of the plug-ins loaded, as the song searches' pattern and the add picker's filter
+// list. Process-wide as the plug-ins are (they stay mapped until exit, for every library): the
+// storage layer's searches read the pattern on their worker threads, which know no session.
+// Written by LoadPlugins before the first search.
 extern QString SupportedExtPattern;  // "mp2|mp3|ogg|wav|flac..."
 extern QString OpenFilter;           // description|pattern|description|pattern...
-extern int VolumeMenuIndex;          // 1..11
-
-struct PlayHooks {
-  std::function<void(AudioLibrary::Handle)> applyEqualizer;                         // step 3 of PlayFile
-  std::function<void(const QString& lrcPath, const QString& songFile)> loadLyrics;  // step 4
-  std::function<void(double seconds)> setSeekMax;                                   // step 5
-  // The gains the player measured itself, for what the song's tags lack.
-  std::function<void(const QString& path, ReplayGain::Values& values)> measuredGains;
-};
-PlayHooks& Hooks();
 
 // Loads every *.dll of `pluginFolder` (that folder only, case ignored) and builds the lists.
 void LoadPlugins(const QString& pluginFolder);
 // The same over several folders in turn; a file name (case ignored) that an earlier folder holds
 // is not loaded again from a later one.
 void LoadPlugins(const QStringList& pluginFolders);
-AudioLibrary::Handle OpenStream(const QString& Path);
+AudioLibrary::Handle OpenStream(AudioLibrary::Library& library, const QString& Path);
 // Plays Path from StartByte to EndByte (0: to the file's end), the session's following stream
 // adopted or dropped and its ReplayGain applied. The stream plays on past EndByte until
 // PlayOnInto has decided what follows the track.
 void PlayFile(AudioSession& session, const QString& Path, std::uint64_t StartByte, std::uint64_t EndByte);
 // Seconds from `positionSeconds` to the end of the playing song: its track's end for a CUE track.
-double SecondsToEnd(double positionSeconds);
+double SecondsToEnd(AudioSession& session, double positionSeconds);
 // The playing song's length in seconds: its track's for a CUE track, whatever the seek bar's range.
-double SongSeconds();
+double SongSeconds(AudioSession& session);
 // What follows the playing CUE track (an empty path: nothing): the next track of the same image
 // plays on in the same stream (true); anything else finds the stream ending at the track's last
 // byte, where a queued follower or a loop takes over (false). A whole file is left as it is.
-bool PlayOnInto(const NextStream::Key& next);
-// Frees CurrentStream and whatever the session prepared to follow it.
+bool PlayOnInto(AudioSession& session, const NextStream::Key& next);
+// Frees the session's CurrentStream and whatever the session prepared to follow it.
 void FreeCurrent(AudioSession& session);
 // The ReplayGain scale of the session's mode (GainMode) from the file's tags.
-void ApplyReplayGain(const AudioSession& session, AudioLibrary::Handle stream, const QString& path);
-double PositionSeconds(AudioLibrary::Handle Handle);
-double LengthSeconds(AudioLibrary::Handle Handle);
+void ApplyReplayGain(AudioSession& session, AudioLibrary::Handle stream, const QString& path);
+double PositionSeconds(AudioLibrary::Library& library, AudioLibrary::Handle Handle);
+double LengthSeconds(AudioLibrary::Library& library, AudioLibrary::Handle Handle);
 double BytesToSeconds(AudioLibrary::Handle Handle, std::uint64_t Bytes);
-void SetPositionBytes(AudioLibrary::Handle Handle, std::uint64_t Bytes);
+void SetPositionBytes(AudioLibrary::Library& library, AudioLibrary::Handle Handle, std::uint64_t Bytes);
 // The global volume, clamped to 0..10000; the volume set is returned for the caller to store.
-int SetVolume(int Volume);
-QString ChannelCountText(AudioLibrary::Handle Handle);
-std::int32_t SampleRate(AudioLibrary::Handle Handle);
+int SetVolume(AudioSession& session, int Volume);
+QString ChannelCountText(AudioLibrary::Library& library, AudioLibrary::Handle Handle);
+std::int32_t SampleRate(AudioLibrary::Library& library, AudioLibrary::Handle Handle);
+std::int32_t SampleRateOf(float Hz);  // a rate in Hz as SampleRate gives it
 // The whole seconds that FormatTime shows for a time, and their text ("m:ss").
 std::int64_t ShownSeconds(double Seconds);
 QString FormatSeconds(std::int64_t Seconds);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-NextStream::NextStream(Opener open) : m_open(std::move(open)) {}
+NextStream::NextStream(AudioLibrary::Library& library, Opener open)
+    : m_library(library), m_open(std::move(open)) {}
 
 NextStream::~NextStream() {
   Cancel();
@@ -31,7 +32,7 @@ void NextStream::Work() {
 }
 
 void NextStream::Finish(std::unique_ptr<Job> job) {
-  if (job && job->handle) AudioLibrary::StreamFree(job->handle);
+  if (job && job->handle) m_library.StreamFree(job->handle);
 }
 
 // Jobs dropped while the worker was opening them are finished once it is done, so that the
@@ -80,13 +81,13 @@ void NextStream::Want(AudioLibrary::Handle playing, const Key& key) {
   Reap();
   if (!m_job->done.load() || m_job->handle == 0 || m_job->queuedOn == playing) return;
   // A stream that has already taken over stays where it is.
-  if (AudioLibrary::ChannelIsActive(m_job->handle) != AudioLibrary::Stopped) return;
-  if (AudioLibrary::ChannelSetNext(playing, m_job->handle)) m_job->queuedOn = playing;
+  if (m_library.ChannelIsActive(m_job->handle) != AudioLibrary::Stopped) return;
+  if (m_library.ChannelSetNext(playing, m_job->handle)) m_job->queuedOn = playing;
 }
 
 AudioLibrary::Handle NextStream::TakeStarted(const Key& key) {
   if (!Wanted(key) || !m_job->done.load() || m_job->handle == 0 ||
-      AudioLibrary::ChannelIsActive(m_job->handle) == AudioLibrary::Stopped) {
+      m_library.ChannelIsActive(m_job->handle) == AudioLibrary::Stopped) {
     Cancel();
     return 0;
   }

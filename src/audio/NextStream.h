@@ -29,7 +29,8 @@ class NextStream {
   // thread; 0 on failure.
   using Opener = std::function<AudioLibrary::Handle(const Key& key)>;
 
-  explicit NextStream(Opener open);
+  // The streams are the library's, which outlives this.
+  NextStream(AudioLibrary::Library& library, Opener open);
   ~NextStream();
   NextStream(const NextStream&) = delete;
   NextStream& operator=(const NextStream&) = delete;
@@ -55,10 +56,11 @@ class NextStream {
     AudioLibrary::Handle handle = 0;  // written by the worker before `done`
     AudioLibrary::Handle queuedOn = 0;
   };
-  static void Finish(std::unique_ptr<Job> job);  // frees the stream of a job that is done
+  void Finish(std::unique_ptr<Job> job);  // frees the stream of a job that is done
   void Reap();
   void Work();
 
+  AudioLibrary::Library& m_library;
   Opener m_open;
   std::unique_ptr<Job> m_job;
   std::vector<std::unique_ptr<Job>> m_retired;  // dropped while the worker was opening them

@@ -8,8 +8,9 @@
 namespace TagReader {
 
 // Text from the tag block of the given type, empty when the stream has no such block.
-QString ReadEx(AudioLibrary::Handle stream, const QString& format, int tagType);
+QString ReadEx(AudioLibrary::Library& library, AudioLibrary::Handle stream, const QString& format,
+               int tagType);
 // Text from any tag block the stream has.
-QString Read(AudioLibrary::Handle stream, const QString& format);
+QString Read(AudioLibrary::Library& library, AudioLibrary::Handle stream, const QString& format);
 
 }  // namespace TagReader

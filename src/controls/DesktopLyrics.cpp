@@ -3,11 +3,14 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 #include <cmath>
 
+#include "controls/DesktopLyricsUnlock.h"
 #include "controls/ModTheme.h"
 #include "controls/X11WindowHints.h"
 #include "info/LyricFont.h"
@@ -15,6 +18,22 @@
 namespace {
 constexpr int kOutlinePx = 3;
 constexpr double kTranslationScale = 0.7;
+// A size the compositor gives while the user sizes the window is kept once it has held this long;
+// the sizing is over then.
+constexpr int kSizeSettledMs = 1000;
+
+// Under Wayland a window never places itself: the compositor moves and sizes it for the user.
+bool CompositorPlaces() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// The surface's input region: none when locked. The toolkit's Wayland client (6.4) leaves the
+// region alone for Qt::WindowTransparentForInput, and takes an empty mask for no mask at all, so
+// the region is a pixel outside the surface, which the compositor cuts away. Set anew each time,
+// as a surface mapped again starts with the whole of it taking input.
+void PassInput(QWindow* window, bool through) {
+  if (!window) return;
+  window->setMask(QRegion());
+  if (through) window->setMask(QRegion(-1, -1, 1, 1));
+}
 }  // namespace
 
 DesktopLyrics::Colours DesktopLyrics::ColoursOf(int preset) {
@@ -38,6 +57,11 @@ DesktopLyrics::DesktopLyrics(QWidget* parent)
   setMinimumSize(DesktopLyricsPlace::kMinWidth, DesktopLyricsPlace::kMinHeight);
   m_sweepCatchUp.setSingleShot(true);
   connect(&m_sweepCatchUp, &QTimer::timeout, this, [this] { MoveSweep(); });
+  m_sizeSettled.setSingleShot(true);
+  connect(&m_sizeSettled, &QTimer::timeout, this, [this] {
+    m_systemSizing = false;
+    if (placeChanged) placeChanged();
+  });
   resize(ContentSize().expandedTo(QSize(640, 0)));
 }
 
@@ -188,6 +212,18 @@ void DesktopLyrics::ApplyPlace(const DesktopLyricsPlace& place) {
 void DesktopLyrics::SetLocked(bool locked) {
   if (locked == m_place.locked && windowFlags().testFlag(Qt::WindowTransparentForInput) == locked) return;
   m_place.locked = locked;
+  if (CompositorPlaces()) {
+    // The surface takes no input, and stays mapped: mapped again it would be placed anew.
+    const Qt::WindowFlags flags = windowFlags().setFlag(Qt::WindowTransparentForInput, locked);
+    overrideWindowFlags(flags);
+    if (windowHandle()) windowHandle()->setFlags(flags);
+    PassInput(windowHandle(), locked);
+    m_hover = m_pressed = false;
+    unsetCursor();
+    if (!locked && m_unlock) m_unlock->hide();
+    update();
+    return;
+  }
   const bool shown = isVisible();
   const QRect g = geometry();
   // Changing the flags takes the window off the screen; it comes back where it was. Locked, it
@@ -200,7 +236,30 @@ void DesktopLyrics::SetLocked(bool locked) {
   m_hover = false;
   m_pressed = false;
   unsetCursor();
+  if (!locked && m_unlock) m_unlock->hide();
   update();
+}
+
+void DesktopLyrics::OfferUnlock() {
+  if (!m_place.locked || !isVisible()) return;
+  if (!m_unlock) {
+    m_unlock = new DesktopLyricsUnlock(this);
+    m_unlock->clicked = [this] {
+      SetLocked(false);
+      if (placeChanged) placeChanged();
+    };
+  }
+  m_unlock->Offer(geometry());
+}
+
+QWidget* DesktopLyrics::UnlockControl() const {
+  return m_unlock && m_unlock->isVisible() ? m_unlock : nullptr;
+}
+
+void DesktopLyrics::ScreenRemoved(QScreen* gone) {
+  if (!CompositorPlaces() || !isVisible() || screen() != gone) return;
+  hide();
+  show();
 }
 
 void DesktopLyrics::SetFontSize(int size) {
@@ -269,10 +328,17 @@ Qt::Edges DesktopLyrics::EdgesAt(const QPoint& pos) const {
 
 void DesktopLyrics::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || m_place.locked) return;
-  m_pressed = true;
   m_pressGlobal = event->globalPosition().toPoint();
   m_pressGeometry = geometry();
   m_pressEdges = EdgesAt(event->position().toPoint());
+  if (CompositorPlaces() && windowHandle()) {
+    // The compositor moves or sizes the window from this press on; only a size is ever told.
+    QWindow* w = windowHandle();
+    const bool started = m_pressEdges ? w->startSystemResize(m_pressEdges) : w->startSystemMove();
+    m_systemSizing = started && m_pressEdges;
+    if (started) return;
+  }
+  m_pressed = true;
 }
 
 void DesktopLyrics::mouseMoveEvent(QMouseEvent* event) {
@@ -315,14 +381,22 @@ void DesktopLyrics::contextMenuEvent(QContextMenuEvent* event) {
   if (menuRequested) menuRequested(event->globalPos());
 }
 
-void DesktopLyrics::resizeEvent(QResizeEvent*) { Relayout(); }
+void DesktopLyrics::resizeEvent(QResizeEvent*) {
+  Relayout();
+  if (m_systemSizing) m_sizeSettled.start(kSizeSettledMs);
+}
 
 void DesktopLyrics::showEvent(QShowEvent*) {
+  if (CompositorPlaces() && m_place.locked) PassInput(windowHandle(), true);
   // The window manager hears the request once the window is mapped, which follows this event.
   if (!m_place.locked)
     QTimer::singleShot(0, this, [this] {
       if (isVisible() && !m_place.locked) X11WindowHints::SkipTaskbar(windowHandle());
     });
+}
+
+void DesktopLyrics::hideEvent(QHideEvent*) {
+  if (m_unlock) m_unlock->hide();
 }
 
 void DesktopLyrics::enterEvent(QEnterEvent*) {

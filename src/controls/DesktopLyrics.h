@@ -13,6 +13,9 @@
 
 #include "controls/DesktopLyricsPlace.h"
 
+class DesktopLyricsUnlock;
+class QScreen;
+
 class DesktopLyrics : public QWidget {
  public:
   // The theme's colours (the lyric panel's white and red) and two presets of its own.
@@ -41,6 +44,14 @@ class DesktopLyrics : public QWidget {
   void ApplyPlace(const DesktopLyricsPlace& place);
   void SetLocked(bool locked);
   bool Locked() const { return m_place.locked; }
+  // Locked and shown, the small control at the window's corner that unlocks it, for a few seconds.
+  void OfferUnlock();
+  // That control while it is there (tests).
+  QWidget* UnlockControl() const;
+  // `gone` is taken away. Under Wayland the compositor keeps a window of an output that went on
+  // that output's workspace, moved onto another output but out of sight: shown anew, the window
+  // is placed where the user is.
+  void ScreenRemoved(QScreen* gone);
   void SetFontSize(int size);
   void SetPreset(int preset);
   void SetLines(int lines);
@@ -67,6 +78,7 @@ class DesktopLyrics : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:
@@ -105,9 +117,13 @@ class DesktopLyrics : public QWidget {
   QElapsedTimer m_sweepClock;  // since the sweep last moved on screen
   QTimer m_sweepCatchUp;       // a step held back is shown when its time comes
   bool m_hover = false;
+  DesktopLyricsUnlock* m_unlock = nullptr;  // a window of its own, made when first offered
   // A press of the left button: the window's geometry and the pointer then, and which edges move.
   bool m_pressed = false;
   QPoint m_pressGlobal;
   QRect m_pressGeometry;
   Qt::Edges m_pressEdges;
+  // The compositor sizes the window for the user; its last size is kept once it settles.
+  bool m_systemSizing = false;
+  QTimer m_sizeSettled;
 };

@@ -9,67 +9,45 @@
 #include "controls/ModTheme.h"
 #include "controls/PictureBox.h"
 
-namespace ModTextMove {
+ModTextMove::ModTextMove(QObject* parent) : QObject(parent) {}
 
-QStringList Captions;
-int CaptionIndex = 1;
-int CaptionTicks = 0;
-bool CaptionRolling = false;
-int CaptionPause = 50;
-int CaptionStep = 4;
-QRect CaptionRect;
-int CaptionTextW = 0;
-int CaptionTextH = 0;
-bool CaptionAtEnd = false;
-bool CaptionBack = false;
-
-namespace {
-QPointer<PictureBox> box;
-QPointer<QTimer> timer;
-bool timerOn = false;  // mirrors the timer, also when none is attached
-int baseInterval = 100;
-// The ticks the timer's next firing stands for: while a caption rests, the ticks that would only
-// count are made in one go at the end of the rest instead of waking the program ten times a second.
-int pendingTicks = 1;
-bool dryRun = false;  // a tick counted ahead: it draws nothing and only notes that it would
-bool wouldDraw = false;
-
-void Reschedule() {
-  pendingTicks = 1;
-  if (timer && timer->isActive() && timer->interval() != baseInterval) timer->setInterval(baseInterval);
+void ModTextMove::Reschedule() {
+  m_pendingTicks = 1;
+  if (m_timer && m_timer->isActive() && m_timer->interval() != m_baseInterval)
+    m_timer->setInterval(m_baseInterval);
 }
 
-void SetTimer(bool on) {
-  timerOn = on;
-  pendingTicks = 1;
-  if (!timer) return;
-  if (on && !timer->isActive())
-    timer->start(baseInterval);
+void ModTextMove::SetTimer(bool on) {
+  m_timerOn = on;
+  m_pendingTicks = 1;
+  if (!m_timer) return;
+  if (on && !m_timer->isActive())
+    m_timer->start(m_baseInterval);
   else if (!on)
-    timer->stop();
+    m_timer->stop();
 }
 
-void Draw(bool redraw) {
-  if (dryRun)
-    wouldDraw = true;
+void ModTextMove::Draw(bool redraw) {
+  if (m_dryRun)
+    m_wouldDraw = true;
   else
     DrawCaption(redraw);
 }
 
 // The number of ticks from now up to and including the next one that draws (at most `limit`).
-int TicksUntilDraw(int limit) {
+int ModTextMove::TicksUntilDraw(int limit) {
   const int index = CaptionIndex, ticks = CaptionTicks, pause = CaptionPause, step = CaptionStep;
   const bool rolling = CaptionRolling, atEnd = CaptionAtEnd, back = CaptionBack;
   const QRect rect = CaptionRect;
   const int textW = CaptionTextW, textH = CaptionTextH;
-  dryRun = true;
-  wouldDraw = false;
+  m_dryRun = true;
+  m_wouldDraw = false;
   int n = 0;
-  while (n < limit && !wouldDraw) {
+  while (n < limit && !m_wouldDraw) {
     ++n;
     CaptionTick();
   }
-  dryRun = false;
+  m_dryRun = false;
   CaptionIndex = index;
   CaptionTicks = ticks;
   CaptionPause = pause;
@@ -83,28 +61,21 @@ int TicksUntilDraw(int limit) {
   return n;
 }
 
-int X() { return CaptionRect.left(); }
-int Y() { return CaptionRect.top(); }
-void MoveTo(int x, int y) { CaptionRect.moveTo(x, y); }
-}  // namespace
-
-void Init(PictureBox* picture, QTimer* tick) {
-  AccessibleFactory::Mark(picture, AccessibleFactory::Kind::Caption);
-  box = picture;
-  timer = tick;
-  if (timer && timer->interval() > 0) baseInterval = timer->interval();
-  if (box) {
+void ModTextMove::Init(PictureBox* picture, QTimer* tick) {
+  AccessibleFactory::Mark(picture, AccessibleFactory::Kind::Caption, this);
+  m_box = picture;
+  m_timer = tick;
+  if (m_timer && m_timer->interval() > 0) m_baseInterval = m_timer->interval();
+  if (m_box) {
     QFont font = ModTheme::MakeFont(QStringLiteral("Tahoma"), 12, true);
     font.setPointSizeF(9);
-    box->SetBoxFont(font);
-    box->SetBackColor(ModTheme::kBack);
-    box->SetForeColor(0xEBEAEA);  // RGB 234, 234, 235
+    m_box->SetBoxFont(font);
+    m_box->SetBackColor(ModTheme::kBack);
+    m_box->SetForeColor(0xEBEAEA);  // RGB 234, 234, 235
   }
 }
 
-bool TimerEnabled() { return timerOn; }
-
-void ResetCaptions() {
+void ModTextMove::ResetCaptions() {
   CaptionIndex = 1;
   CaptionStep = 4;
   CaptionPause = 50;
@@ -115,14 +86,14 @@ void ResetCaptions() {
   Reschedule();
 }
 
-void ClearCaptions() {
+void ModTextMove::ClearCaptions() {
   Captions.clear();
   CaptionTicks = 0;
   SetTimer(false);
   DrawCaption(true);
 }
 
-void AddCaption(const QString& text, int position) {
+void ModTextMove::AddCaption(const QString& text, int position) {
   if (position < 0)
     Captions.append(text);
   else if (position < Captions.size())
@@ -132,47 +103,45 @@ void AddCaption(const QString& text, int position) {
   DrawCaption(true);
 }
 
-void RemoveCaption(int position) {
+void ModTextMove::RemoveCaption(int position) {
   if (position >= 0 && position < Captions.size()) Captions.removeAt(position);
   Reschedule();
 }
 
-int PendingTicks() { return pendingTicks; }
-
-void TimerTick() {
+void ModTextMove::TimerTick() {
   // The ticks before the last were counted ahead as ones that draw nothing.
-  for (int i = 0; i < pendingTicks; ++i) CaptionTick();
-  if (!timerOn || !timer || !timer->isActive()) {
-    pendingTicks = 1;
+  for (int i = 0; i < m_pendingTicks; ++i) CaptionTick();
+  if (!m_timerOn || !m_timer || !m_timer->isActive()) {
+    m_pendingTicks = 1;
     return;
   }
   constexpr int kLongestRest = 100;  // ten seconds: a resized box is seen within that time
-  pendingTicks = TicksUntilDraw(kLongestRest);
-  timer->setInterval(baseInterval * pendingTicks);
+  m_pendingTicks = TicksUntilDraw(kLongestRest);
+  m_timer->setInterval(m_baseInterval * m_pendingTicks);
 }
 
-void NewList() { Captions.clear(); }
+void ModTextMove::NewList() { Captions.clear(); }
 
-void DrawCaption(bool redraw) {
-  if (!box) return;
-  box->Cls();
-  if (!timerOn || !redraw || Captions.isEmpty()) return;
+void ModTextMove::DrawCaption(bool redraw) {
+  if (!m_box) return;
+  m_box->Cls();
+  if (!m_timerOn || !redraw || Captions.isEmpty()) return;
   if (CaptionIndex < 1 || CaptionIndex > Captions.size()) return;  // a missing caption draws nothing
   const QString& shown = Captions[CaptionIndex - 1];
-  const QSize size = box->TextExtent(shown);
+  const QSize size = m_box->TextExtent(shown);
   CaptionTextW = size.width();
   CaptionTextH = size.height();
   CaptionRect.setSize(size);
-  box->DrawText(shown, X(), Y(), CaptionTextW, CaptionTextH, 0);
+  m_box->DrawText(shown, X(), Y(), CaptionTextW, CaptionTextH, 0);
   if (CaptionRolling) {
     const QString& next = Captions[CaptionIndex < Captions.size() ? CaptionIndex : 0];
-    box->DrawText(next, X(), Y() + box->ScaleHeight(), box->TextWidth(next), CaptionTextH, 0);
+    m_box->DrawText(next, X(), Y() + m_box->ScaleHeight(), m_box->TextWidth(next), CaptionTextH, 0);
   }
 }
 
-void CaptionTick() {
-  if (!box) return;
-  const int w = box->ScaleWidth(), h = box->ScaleHeight();
+void ModTextMove::CaptionTick() {
+  if (!m_box) return;
+  const int w = m_box->ScaleWidth(), h = m_box->ScaleHeight();
   const int centre = (h - CaptionTextH) / 2;
   if (CaptionRolling) {
     MoveTo(X(), Y() - CaptionStep);
@@ -229,5 +198,3 @@ void CaptionTick() {
     CaptionBack = false;
   }
 }
-
-}  // namespace ModTextMove

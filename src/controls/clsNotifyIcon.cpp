@@ -41,8 +41,6 @@ void clsNotifyIcon::IconInit(QWidget* Frm) {
 
 bool clsNotifyIcon::Shown() const { return m_tray && m_tray->isVisible(); }
 
-std::function<bool()> clsNotifyIcon::VisibleHook;
-
 namespace {
 
 // The tray service of the desktop lists the icons it has; ours is one owned by this process,
@@ -80,9 +78,7 @@ bool clsNotifyIcon::IconVisible() const {
   return ListedByTrayService();
 }
 
-std::function<bool()> clsNotifyIcon::AvailableHook;
-
-bool clsNotifyIcon::Available() {
+bool clsNotifyIcon::Available() const {
   return AvailableHook ? AvailableHook() : QSystemTrayIcon::isSystemTrayAvailable();
 }
 

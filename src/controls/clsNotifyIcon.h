@@ -31,13 +31,13 @@ class clsNotifyIcon : public QObject {
   // Shown where the user can see it: embedded in a tray, or listed by the desktop's tray service
   // with a tray host to draw it. VisibleHook, when set, answers instead.
   bool IconVisible() const;
-  static std::function<bool()> VisibleHook;
+  std::function<bool()> VisibleHook;
   QSystemTrayIcon* Tray() const { return m_tray; }
 
   static QString CutTip(const QString& sTip);
   // Whether the desktop has a notification area; AvailableHook, when set, answers instead.
-  static bool Available();
-  static std::function<bool()> AvailableHook;
+  bool Available() const;
+  std::function<bool()> AvailableHook;
 
  signals:
   void RButtonDown();

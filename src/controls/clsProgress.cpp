@@ -15,7 +15,7 @@
 #include <cmath>
 
 #include "audio/AudioLibrary.h"
-#include "audio/ModBass.h"
+#include "audio/AudioSession.h"
 #include "controls/AccessibleFactory.h"
 #include "controls/ModTheme.h"
 
@@ -70,9 +70,15 @@ clsProgress::clsProgress(QObject* parent, double dpi) : QObject(parent) {
     const QWindow* handle = top->windowHandle();
     return !handle || handle->isExposed();
   };
-  m_source.active = [] { return AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != 0; };
-  m_source.fft = [read = BinsRead()](float* bins) {
-    AudioLibrary::ChannelGetFFT4096(ModBass::CurrentStream, bins, read);
+  // Nothing plays until an audio session is given.
+  m_source.active = [] { return false; };
+  m_source.fft = [](float* bins) { std::fill_n(bins, kBins, 0.0f); };
+}
+
+void clsProgress::SetAudio(AudioSession& audio) {
+  m_source.active = [&audio] { return audio.Library().ChannelIsActive(audio.CurrentStream) != 0; };
+  m_source.fft = [&audio, read = BinsRead()](float* bins) {
+    audio.Library().ChannelGetFFT4096(audio.CurrentStream, bins, read);
   };
 }
 

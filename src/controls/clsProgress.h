@@ -15,6 +15,8 @@
 #include "controls/PictureBox.h"
 #include "controls/clsSub.h"
 
+class AudioSession;
+
 class clsProgress : public QObject, public ISubclass {
   Q_OBJECT
 
@@ -24,8 +26,8 @@ class clsProgress : public QObject, public ISubclass {
   // Page Up and Page Down move the value by this many wheel steps, the arrows by one.
   static constexpr int kPageSteps = 5;
 
-  // Where the spectrum step takes its input; the default asks the main window and the audio
-  // library about ModBass::CurrentStream.
+  // Where the spectrum step takes its input; the default asks the main window, and (once
+  // SetAudio gave it one) the audio library about the session's CurrentStream.
   struct SpectrumSource {
     std::function<bool()> shown;           // the bar is on the screen: its window shown, not minimised
     std::function<bool()> active;          // the stream plays, stalls or is paused
@@ -101,6 +103,8 @@ class clsProgress : public QObject, public ISubclass {
   float PeakY(int b) const { return m_PeakY[b]; }
   int PeakHold(int b) const { return m_PeakHold[b]; }
   void SetSpectrumSource(SpectrumSource source) { m_source = std::move(source); }
+  // The spectrum of the session's playing stream; the session outlives the bar.
+  void SetAudio(AudioSession& audio);
 
   // The magnitudes the bands read, from bin 0: a source may leave the rest unset.
   int BinsRead() const;

@@ -13,12 +13,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <QtEndian>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -53,7 +54,37 @@ struct Descriptor {
   }
 };
 
+// The socket's address, or false when the path is too long for one.
+bool Address(const QString& path, sockaddr_un& sa) {
+  const QByteArray address = QFile::encodeName(path);
+  sa = sockaddr_un{};
+  if (address.size() >= qsizetype(sizeof(sa.sun_path))) return false;
+  sa.sun_family = AF_UNIX;
+  std::memcpy(sa.sun_path, address.constData(), size_t(address.size()));
+  return true;
+}
+
 }  // namespace
+
+// One start being served: its connection and what it has sent so far. Deleting it closes the
+// connection (and stops the timer that cuts it when its time is up).
+class SingleInstance::Client : public QObject {
+ public:
+  Client(int socket, QObject* parent)
+      : QObject(parent), fd(socket), notifier(new QSocketNotifier(socket, QSocketNotifier::Read, this)) {}
+  ~Client() override {
+    notifier->setEnabled(false);
+    ::close(fd);
+  }
+  // Stops reading at once and closes the connection when the event loop comes back.
+  void Drop() {
+    notifier->setEnabled(false);
+    deleteLater();
+  }
+  const int fd;
+  QSocketNotifier* const notifier;
+  QByteArray received;
+};
 
 SingleInstance::SingleInstance(const QString& dataFolder, const QString& runtimeFolder, QObject* parent)
     : QObject(parent) {
@@ -73,7 +104,11 @@ SingleInstance::SingleInstance(const QString& dataFolder, const QString& runtime
 }
 
 SingleInstance::~SingleInstance() {
-  if (m_server) m_server->close();  // removes the socket file before the lock goes
+  if (m_listenFd < 0) return;
+  // The socket file goes before the lock does, so that no start finds a socket nobody serves.
+  m_listener->setEnabled(false);
+  ::close(m_listenFd);
+  ::unlink(QFile::encodeName(m_socketPath).constData());
 }
 
 QString SingleInstance::UserRuntimeFolder() {
@@ -130,31 +165,31 @@ SingleInstance::Role SingleInstance::Claim(const QStringList& paths, int waitMs)
 }
 
 bool SingleInstance::Listen() {
-  if (m_server) return true;
-  if (m_socketPath.isEmpty() || !m_lock || !m_lock->isLocked()) return false;
-  m_server = new QLocalServer(this);
-  m_server->setSocketOptions(QLocalServer::UserAccessOption);
-  // Starts beyond the ones served wait in the system's queue, not as descriptors of ours.
-  m_server->setMaxPendingConnections(1);
+  // A plain socket with a notifier: the toolkit's local server would bring its whole network
+  // library (and the Kerberos and proxy libraries below it) into every player's memory for this.
+  if (m_listenFd >= 0) return true;
+  sockaddr_un sa{};
+  if (m_socketPath.isEmpty() || !m_lock || !m_lock->isLocked() || !Address(m_socketPath, sa)) return false;
+  Descriptor socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+  if (socket.fd < 0) return false;
+  // This user's alone from the start: the socket's file is made with the mode the socket has.
+  if (::fchmod(socket.fd, S_IRUSR | S_IWUSR) != 0) return false;
   // We hold the lock, so a socket file that is there was left by a player that died.
-  QLocalServer::removeServer(m_socketPath);
-  if (!m_server->listen(m_socketPath)) {
-    delete m_server;
-    m_server = nullptr;
+  ::unlink(sa.sun_path);
+  if (::bind(socket.fd, reinterpret_cast<const sockaddr*>(&sa), sizeof(sa)) != 0 ||
+      ::listen(socket.fd, kBacklog) != 0)
     return false;
-  }
-  connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::Serve);
+  m_listenFd = std::exchange(socket.fd, -1);
+  m_listener = new QSocketNotifier(m_listenFd, QSocketNotifier::Read, this);
+  connect(m_listener, &QSocketNotifier::activated, this, &SingleInstance::Serve);
   return true;
 }
 
 bool SingleInstance::HandOff(const QStringList& paths, int waitMs) {
   // Plain sockets rather than the toolkit's: a second start hands over before its application
   // object (and so any event loop) exists, and ends without ever starting the toolkit.
-  const QByteArray address = QFile::encodeName(m_socketPath);
   sockaddr_un sa{};
-  if (address.size() >= qsizetype(sizeof(sa.sun_path))) return false;
-  sa.sun_family = AF_UNIX;
-  std::memcpy(sa.sun_path, address.constData(), size_t(address.size()));
+  if (!Address(m_socketPath, sa)) return false;
   const Descriptor socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
   if (socket.fd < 0) return false;
   // A local connect completes at once, or fails at once when nobody listens (or too many wait
@@ -180,53 +215,65 @@ bool SingleInstance::HandOff(const QStringList& paths, int waitMs) {
 }
 
 void SingleInstance::Serve() {
-  while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+  for (;;) {
+    const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno == EMFILE || errno == ENFILE) {
+        // No descriptor left to take the start with: the socket stays readable, so listen again
+        // a little later rather than at once and for ever.
+        constexpr int kRetryMs = 100;
+        m_listener->setEnabled(false);
+        QTimer::singleShot(kRetryMs, m_listener, [listener = m_listener] { listener->setEnabled(true); });
+      }
+      return;  // none waiting
+    }
     if (m_clients >= kMaxClients) {
       // Served starts are all still talking (or stalled): this one tries again shortly.
-      socket->abort();
-      socket->deleteLater();
+      ::close(fd);
       continue;
     }
     ++m_clients;
-    socket->setReadBufferSize(qint64(kMaxMessage) + 4);
+    auto* client = new Client(fd, this);
+    connect(client, &QObject::destroyed, this, [this] { --m_clients; });
     // A start that has not sent its paths by then never will; its place goes to the next.
-    auto* deadline = new QTimer(socket);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, socket, &QLocalSocket::abort);
-    deadline->start(kClientMs);
-    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QObject::destroyed, this, [this] { --m_clients; });
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
-    // Everything may have come with the connection itself.
-    if (socket->bytesAvailable() > 0) Read(socket);
+    QTimer::singleShot(kClientMs, client, [client] { client->Drop(); });
+    connect(client->notifier, &QSocketNotifier::activated, this, [this, client] { Read(client); });
   }
 }
 
-void SingleInstance::Read(QLocalSocket* socket) {
-  if (socket->state() != QLocalSocket::ConnectedState || socket->bytesAvailable() < 4) return;
-  quint32 size = 0;
-  {
-    QDataStream h(socket->peek(4));
-    h >> size;
+void SingleInstance::Read(Client* client) {
+  // Only what the message declares is read (the size field, then its body), so that what one
+  // start can make us hold stays below kMaxMessage.
+  QByteArray& got = client->received;
+  for (;;) {
+    qsizetype whole = 4;
+    if (got.size() >= 4) {
+      const quint32 size = qFromBigEndian<quint32>(got.constData());
+      if (size > kMaxMessage) return client->Drop();
+      whole += qsizetype(size);
+      got.reserve(whole);  // held as declared, not grown by doubling past it
+    }
+    if (got.size() == whole) break;
+    char buffer[64 << 10];
+    const ssize_t n =
+        ::recv(client->fd, buffer, size_t(std::min<qsizetype>(whole - got.size(), sizeof buffer)), 0);
+    if (n > 0) {
+      got.append(buffer, n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return;  // the rest comes later
+    return client->Drop();                 // the start ended or failed before its message was whole
   }
-  if (size > kMaxMessage) {
-    socket->abort();
-    return;
-  }
-  if (socket->bytesAvailable() < 4 + qint64(size)) return;
-  socket->read(4);
-  QDataStream s(socket->read(size));
+  // Read once: whatever else the start sends is not read.
+  QDataStream s(got.sliced(4));
   s.setVersion(QDataStream::Qt_6_0);
   QStringList paths;
   s >> paths;
-  if (s.status() != QDataStream::Ok) {
-    socket->abort();
-    return;
-  }
-  // Read once: whatever else the start sends is not read again.
-  disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+  if (s.status() != QDataStream::Ok) return client->Drop();
+  client->notifier->setEnabled(false);
   emit Activated(paths);
-  socket->putChar(kAck);
-  socket->flush();
-  socket->disconnectFromServer();
+  ::send(client->fd, &kAck, 1, MSG_NOSIGNAL);
+  client->Drop();  // closed once the reply is on its way
 }

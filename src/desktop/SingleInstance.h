@@ -13,8 +13,7 @@
 #include <QStringList>
 #include <memory>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 class SingleInstance : public QObject {
   Q_OBJECT
@@ -46,6 +45,8 @@ class SingleInstance : public QObject {
   // A running player serves at most this many starts at once; a start beyond them is turned away
   // at once (it tries again until its own wait ends).
   static constexpr int kMaxClients = 4;
+  // Starts waiting to be served in the system's queue, beyond those served.
+  static constexpr int kBacklog = 50;
   // How long a start has to send its paths once it is served.
   static constexpr int kClientMs = 3000;
   // The most a hand-off may hold, its size field excluded.
@@ -58,14 +59,17 @@ class SingleInstance : public QObject {
   void Activated(const QStringList& paths);
 
  private:
+  class Client;
   bool HandOff(const QStringList& paths, int waitMs);
   void Serve();
-  void Read(QLocalSocket* socket);
+  void Read(Client* client);
 
   QString m_lockPath, m_socketPath;
   // Where the lock goes when the data folder cannot hold it; empty without a runtime folder.
   QString m_fallbackLockPath;
   int m_clients = 0;
   std::unique_ptr<QLockFile> m_lock;
-  QLocalServer* m_server = nullptr;
+  // The listening socket once Listen() succeeded, -1 before.
+  int m_listenFd = -1;
+  QSocketNotifier* m_listener = nullptr;
 };

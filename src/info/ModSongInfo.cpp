@@ -14,8 +14,6 @@
 
 namespace ModSongInfo {
 
-std::atomic<int> KeepTagCase{1};
-
 const QString TagFormatString = QStringLiteral(
     "%UTF8(%IFV2(%ALBM,%ICAP(%ALBM),%AART)~*%IFV2(%ARTI,%ICAP(%ARTI),%COMP)~*%IFV1(%TITL,%ICAP(%"
     "TITL))~*%IFV1(%TRCK,%TRCK)~*%YEAR~*%IFV1(%GNRE,%GNRE)~*)");
@@ -49,8 +47,8 @@ const std::array<QString, kFieldCount> kKeepCaseFields = FieldFormats(KeepCaseFo
 // The first block whose whole text is not empty gives every field; `evaluate` (format, tag type)
 // is the tags add-on over one song.
 template <class Evaluate>
-std::optional<TagFields> FieldsOf(const Evaluate& evaluate) {
-  const bool keepCase = KeepTagCase.load(std::memory_order_relaxed) != 0;
+std::optional<TagFields> FieldsOf(TagCase tagCase, const Evaluate& evaluate) {
+  const bool keepCase = tagCase == TagCase::AsTagged;
   const QString& whole = keepCase ? KeepCaseFormatString : TagFormatString;
   const auto& formats = keepCase ? kKeepCaseFields : kCapitalFields;
   for (int type : {int(AudioLibrary::TagID3v2), int(AudioLibrary::TagOgg), int(AudioLibrary::TagApe),
@@ -70,15 +68,17 @@ std::optional<TagFields> FieldsOf(const Evaluate& evaluate) {
   return std::nullopt;
 }
 
-std::optional<TagFields> TagFieldsOf(AudioLibrary::Handle h) {
-  return FieldsOf([h](const QString& format, int type) {
-    return type == kAnyBlock ? TagReader::Read(h, format) : TagReader::ReadEx(h, format, type);
+std::optional<TagFields> TagFieldsOf(AudioLibrary::Library& library, AudioLibrary::Handle h,
+                                     TagCase tagCase) {
+  return FieldsOf(tagCase, [&library, h](const QString& format, int type) {
+    return type == kAnyBlock ? TagReader::Read(library, h, format)
+                             : TagReader::ReadEx(library, h, format, type);
   });
 }
 
 // The same fields from blocks read once for every tag type asked.
-std::optional<TagFields> TagFieldsOf(const TagFormat::Blocks& blocks) {
-  return FieldsOf([&blocks](const QString& format, int type) {
+std::optional<TagFields> TagFieldsOf(const TagFormat::Blocks& blocks, TagCase tagCase) {
+  return FieldsOf(tagCase, [&blocks](const QString& format, int type) {
     return type == kAnyBlock ? TagFormat::EvaluateAny(blocks, format)
                              : TagFormat::EvaluateType(blocks, format, type);
   });
@@ -88,7 +88,8 @@ std::int32_t ClampToInt32(std::uint64_t v) {
   return std::int32_t(std::min<std::uint64_t>(v, std::uint64_t(std::numeric_limits<std::int32_t>::max())));
 }
 
-clsItem FillSongInfo(AudioLibrary::Handle h, const QString& path, const std::optional<TagFields>& tags) {
+clsItem FillSongInfo(const AudioLibrary::StreamFigures& figures, const QString& path,
+                     const std::optional<TagFields>& tags) {
   clsItem r;
   if (tags) {
     r.Album = CappedText((*tags)[0]);
@@ -102,12 +103,12 @@ clsItem FillSongInfo(AudioLibrary::Handle h, const QString& path, const std::opt
   r.FullTitle = CappedText(clsItem::MakeFullTitle(r.Artist, r.Album, r.Year, r.Track, r.Title));
   r.Rating = 0;
 
-  const std::uint64_t length = AudioLibrary::ChannelGetLength(h);
+  const std::uint64_t length = figures.lengthBytes;
   r.Time = float(length);
-  r.Samples = ModBass::SampleRate(h);
-  const std::uint64_t fileBytes = AudioLibrary::StreamGetFileSize(h);
-  r.BitRate = BitRateOf(double(fileBytes), ModBass::BytesToSeconds(h, length));
-  r.Channel = std::int16_t(ModBass::ChannelCountText(h).toInt());
+  r.Samples = ModBass::SampleRateOf(figures.freq);
+  const std::uint64_t fileBytes = figures.fileSize;
+  r.BitRate = BitRateOf(double(fileBytes), ModBass::BytesToSeconds(0, length));
+  r.Channel = std::int16_t(figures.channels);
   r.FileSize = ClampToInt32(fileBytes);
   r.FileType = FileTypeOf(path);
   return r;
@@ -115,18 +116,22 @@ clsItem FillSongInfo(AudioLibrary::Handle h, const QString& path, const std::opt
 
 }  // namespace
 
-clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path) {
-  return FillSongInfo(h, path, TagFieldsOf(h));
+clsItem ReadSongInfo(AudioLibrary::Library& library, AudioLibrary::Handle h, const QString& path,
+                     TagCase tagCase) {
+  AudioLibrary::StreamFigures figures;
+  figures.lengthBytes = library.ChannelGetLength(h);
+  figures.fileSize = library.StreamGetFileSize(h);
+  figures.freq = library.ChannelGetFreq(h);
+  figures.channels = library.ChannelGetChannels(h);
+  return FillSongInfo(figures, path, TagFieldsOf(library, h, tagCase));
 }
 
-std::optional<clsItem> ReadDetails(const QString& file, const QString& choice) {
-  const AudioLibrary::Handle h = ModBass::OpenStream(file);
-  if (h == 0) return std::nullopt;
+std::optional<clsItem> ReadDetails(const QString& file, TagCase tagCase, const QString& choice) {
+  const AudioLibrary::StreamFigures figures = AudioLibrary::MeasureFile(file);
+  if (!figures.decodes) return std::nullopt;
   // The tag blocks straight from the file the stream was opened on: the tag reader's one-stream
   // cache would make readers on several threads take turns.
-  clsItem r = FillSongInfo(h, file, TagFieldsOf(TagFormat::ReadBlocks(file, choice)));
-  AudioLibrary::StreamFree(h);
-  return r;
+  return FillSongInfo(figures, file, TagFieldsOf(TagFormat::ReadBlocks(file, choice), tagCase));
 }
 
 void ApplyDetails(clsItem& item, const std::optional<clsItem>& details) {
@@ -140,7 +145,7 @@ void ApplyDetails(clsItem& item, const std::optional<clsItem>& details) {
   item.Cue = false;
 }
 
-void LazyRead(clsItem& item) { ApplyDetails(item, ReadDetails(item.File)); }
+void LazyRead(clsItem& item, TagCase tagCase) { ApplyDetails(item, ReadDetails(item.File, tagCase)); }
 
 QString FileTypeOf(const QString& path) {
   const QString name = ModFileFind::FileNameOf(path);

@@ -3,7 +3,6 @@
 // playlist row builds from them.
 
 #include <QString>
-#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -26,22 +25,29 @@ QString CappedText(QString text);
 extern const QString TagFormatString;
 // The same six fields as the tags hold them: the format used while KeepTagCase is on.
 extern const QString KeepCaseFormatString;
-// Setting.ini's KeepTagCase (1: the tags' own capitals), handed down by the main window. Details
-// are read on worker threads while the option may change, hence the atomic.
-extern std::atomic<int> KeepTagCase;
+
+// How album, artist and title are read: with capitals at the start of their words
+// (TagFormatString), or as the tags hold them (KeepCaseFormatString). Every reading is told,
+// since details are read on worker threads while the option may change.
+enum class TagCase { Capitalised, AsTagged };
+// The tag case that Setting.ini's KeepTagCase (1: the tags' own capitals) asks for.
+constexpr TagCase TagCaseFor(int keepTagCase) {
+  return keepTagCase != 0 ? TagCase::AsTagged : TagCase::Capitalised;
+}
 
 // A fresh record filled from the tags (each text capped) and the format of `h`, a stream opened on `path`
 // (which serves for the file name and type only). `h` is neither moved nor freed.
-clsItem ReadSongInfo(AudioLibrary::Handle h, const QString& path);
+clsItem ReadSongInfo(AudioLibrary::Library& library, AudioLibrary::Handle h, const QString& path,
+                     TagCase tagCase);
 
 // The first drawing of a row whose details were never read: opens the file, copies its details
 // in, or on failure takes the file name as title. Either way marks the record read.
-void LazyRead(clsItem& item);
+void LazyRead(clsItem& item, TagCase tagCase);
 // The two halves of LazyRead, so that the reading (any thread) is kept apart from the change of
 // the record (the thread that owns it): the details of `file`, nothing when it does not open;
 // then the record filled from them exactly as the first drawing fills it. `choice` names the
 // encoding chosen for the file's unmarked tag texts, empty to tell it from them.
-std::optional<clsItem> ReadDetails(const QString& file, const QString& choice = QString());
+std::optional<clsItem> ReadDetails(const QString& file, TagCase tagCase, const QString& choice = QString());
 void ApplyDetails(clsItem& item, const std::optional<clsItem>& details);
 
 // fileBytes / (seconds x 125), halves to even; 0 where that is undefined (no length) or does not

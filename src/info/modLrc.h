@@ -1,12 +1,10 @@
 #pragma once
-// Time-synchronised lyrics of the playing song: the timeline read from the .lrc file beside it,
-// the current line for a play position, and the geometry of the scrolling panel and of the
-// highlight overlay, as data that the window paints.
+// Time-synchronised lyrics: the timeline read from the .lrc file beside a song or from its tags,
+// and the values that the shown lyrics (LrcState) give the window to paint.
 
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -29,28 +27,6 @@ struct LrcLine {
   QStringList Translations;
 };
 
-// Entries 0 .. LrcCount - 1 are the shown lines, sorted by time; entry LrcCount is the end
-// marker, whose time ends the last line and whose text is never shown. Counts are 32-bit: a file
-// of any length keeps every line.
-extern std::vector<LrcLine> LrcLines;
-extern int LrcCount;
-extern int LrcCurrent;  // -1 before the first line, LrcCount past the end
-extern double LrcLastPos;
-extern bool LrcLoaded;
-extern double LrcOffset;  // seconds added to the play position; 0 after every load
-// Where the loaded lyrics came from: "file", "sylt", "uslt", "vorbis", "ape", "mp4"; "none".
-extern QString LrcSource;
-// How the lyrics are shown, as Setting.ini's KaraOK and LrcTraditional give them: 1 on.
-extern int KaraOK;
-extern int LrcTraditional;
-// 1: the translations of bilingual lyrics shown beneath their lines (Setting.ini's ShowTranslation).
-extern int ShowTranslation;
-// The loaded lyrics carry no times: their lines are a static text from the top of the song area,
-// never highlighted, scrolled only by the user. Every StartTime is 0 and no line is current.
-extern bool LrcPlain;
-// The most translations one line of the loaded lyrics carries, up to MaxTranslationRows.
-extern int LrcTranslationRows;
-
 constexpr int RowHeight = 20;
 // Each translation shown adds a row of this height beneath its line.
 constexpr int TranslationHeight = 16;
@@ -61,56 +37,58 @@ constexpr int WheelRows = 3;
 constexpr double LoneLineSeconds = 10.0;
 constexpr double EndMarkerSeconds = 10.0;
 
-// From one line's top to the next: a row, and room for the translations while they are shown
-// ([Setting] ShowTranslation).
-int RowPitch();
-
 // The song's path with the extension of its last component replaced by ".lrc".
 QString LrcPathOf(const QString& songFile);
 
-// Resets, reads and parses the file; true (and LrcLoaded) when it gave at least one line.
-// `choice` names the encoding chosen for the song (LegacyText), empty to tell it from the bytes.
-bool LoadLrc(const QString& lrcPath, const QString& choice = QString());
-// The same over lines already read.
-bool LoadLrcLines(const QStringList& lines);
-// Plain lyrics over lines already read (LrcPlain): every line that is not a tag ("[ar:...]"),
-// blank lines kept between the others; false when no text is left.
-bool LoadPlainLines(const QStringList& lines);
+// One parse, kept apart from the shown lyrics until it is complete, so that a file of a million
+// lines can be read on a thread of its own while the window shows the lyrics it has.
+struct LrcTimeline {
+  std::vector<LrcLine> lines;  // the shown lines and the end marker
+  int count = 0;               // LrcCount once shown
+  bool plain = false;          // lines without times: a still text
+  int translationRows = 0;     // LrcTranslationRows once shown
+};
+
+// The sorted lines of a file already read and their end marker; nothing when no line has text
+// to show.
+std::optional<LrcTimeline> ParseLrcLines(const QStringList& lines);
+// Plain lyrics (lines without times): every line that is not a tag ("[ar:...]"), one blank line
+// kept between verses; nothing when no text is left.
+std::optional<LrcTimeline> ParsePlainLines(const QStringList& lines);
+// The lyrics file read and parsed; nothing when it is missing or gives no line. `choice` names
+// the encoding chosen for the song (LegacyText), empty to tell it from the bytes.
+std::optional<LrcTimeline> ParseLrcFile(const QString& lrcPath, const QString& choice = QString());
+// Appends the entries of one line of the file. An "[offset:ms]" tag adds nothing: the load
+// applies it to every time of the file.
+void ParseLrcLineInto(LrcTimeline& t, const QString& line);
+
 // The song's lyrics: the lyrics file `lrcPath` when it gives timed lines, otherwise the first
 // lyrics of the song's tags that do; failing both, the first of them (the file first) that holds
-// plain text. With LrcTraditional on, the loaded texts are shown in Traditional characters
-// (Taiwan phrases). `choice` as for LoadLrc, for the file and the tags.
-bool LoadLyrics(const QString& lrcPath, const QString& songFile, const QString& choice = QString());
-// LoadLyrics in two halves: the reading, which touches none of the shown lyrics and so may run on
-// any thread, and the showing, on the thread that shows them.
+// plain text. With `traditional`, the texts are turned into Traditional characters (Taiwan
+// phrases). `choice` names the encoding for the file and the tags. The reading touches no shown
+// lyrics and so may run on any thread; LrcState::Show makes the result the loaded lyrics on the
+// thread that shows them.
 class ReadLyrics {
  public:
   ReadLyrics(const QString& lrcPath, const QString& songFile, bool traditional,
              const QString& choice = QString());
-  // Makes these the loaded lyrics (once; a second call shows none); true when they have lines.
-  bool Show();
+  QString LrcPath() const { return m_lrcPath; }
   QString SongFile() const { return m_songFile; }
+  QString Choice() const { return m_choice; }
+  QString Source() const { return m_source; }
+  // The lines read (once; a second call gives none).
+  std::optional<LrcTimeline> Take() { return std::exchange(m_parsed, std::nullopt); }
 
  private:
-  struct Parsed;
   QString m_lrcPath, m_songFile, m_choice, m_source;
-  std::shared_ptr<Parsed> m_parsed;
+  std::optional<LrcTimeline> m_parsed;
 };
-// Loads the lyrics of the last LoadLyrics again (after a change of LrcTraditional), keeping the
-// offset; false when there were none.
-bool ReloadLyrics();
-void ResetLrc();
-// Appends the entries of one line of the file. An "[offset:ms]" tag adds nothing: the load
-// applies it to every time of the file.
-void ParseLrcLine(const QString& line);
+
 // The milliseconds of the file's "[offset:...]" tags, 0 without one. Positive makes every line
 // come earlier.
 double FileOffsetMs(const QStringList& lines);
 // Seconds of one time tag's text ("01:23.45"); parts that are not numbers count nothing.
 float LrcTimeOf(const QString& tag);
-// Updates LrcCurrent for pos (seconds); false when no timed lyrics are loaded. The caller passes
-// restart false; it is set when the search had to start over.
-bool FindLrcLine(double pos, bool& restart);
 
 struct LrcRow {
   int top = 0;
@@ -123,15 +101,6 @@ struct LrcLayout {
   int panelLeft = 0, panelTop = 0, panelWidth = 0, panelHeight = 0;
   std::vector<LrcRow> rows;
 };
-LrcLayout LayoutLrc(int areaWidth, int areaHeight);
-
-// The rows of a panel at `panelTop` that lie wholly inside a song area `areaHeight` high, first
-// and last; a row cut by the area's edge is not drawn. Empty (first > last) when none does.
-std::pair<int, int> WholeRows(int panelTop, int areaHeight, int rowCount);
-// Where plain lyrics go after `notches` of the mouse wheel (positive: towards the first line),
-// whole rows at a time, from the first line at the top to the last line in view.
-int ScrolledPanelTop(int panelTop, int notches, int areaHeight);
-
 // What one lyric tick shows: the panel's top and the highlight overlay over the current row.
 struct LrcFrame {
   int current = 0;
@@ -141,39 +110,9 @@ struct LrcFrame {
   QString text;
   bool endMarker = false;  // past the end: nothing is highlighted
 };
-// Nothing when the panel and the overlay stay as they are (no lyrics, or before the first
-// line). `measureWidth` gives the width in pixels of a text in the main window's own font. A line
-// with word times is highlighted word by word, measured by `measureLyricWidth` (the lyric font the
-// words are drawn in; `measureWidth` when not given), so that the highlight meets the words.
-std::optional<LrcFrame> ShowLrcAt(double pos, int areaWidth, int areaHeight,
-                                  const std::function<double(const QString&)>& measureWidth,
-                                  const std::function<double(const QString&)>& measureLyricWidth = {});
 
-// The playback seconds from `pos` until the frame that ShowLrcAt gave for `pos` (and `areaWidth`) next moves
-// a pixel: the panel's scroll (a row's pitch over the line) or the next line, and in karaoke mode the
-// sweep (0 for a line with word times, whose words sweep at their own pace).
-double SecondsToNextMove(double pos, int areaWidth, const LrcFrame& frame,
-                         const std::function<double(const QString&)>& measureWidth);
-
-// The position in seconds of the song (from the start of a CUE track, as the seek bar counts) at
-// which the shown line `row` begins, the lyric offset taken into account; nothing for a row that
-// is not a line, and for plain lyrics.
-std::optional<double> SeekTimeOfRow(int row);
-
-// How much of the text of `frame` (its width `textWidth` in the font the panel draws it in, centred
-// across `areaWidth`) the highlight covers, 0 to 1: the same sweep drawn elsewhere at another
-// size covers the same part of the line.
-double SweepFraction(const LrcFrame& frame, int areaWidth, double textWidth);
-
-// The lyrics as plain text: one line per entry, its translations beneath it; empty when none are
-// loaded.
-QString PlainText();
-
-// The lyric menu: 1 toggles karaoke mode (KaraOK; the caller stores it), 2 makes the lyrics
-// come half a second later, 3 half a second earlier, 4 takes the song's shift away. Other
-// numbers change nothing.
+// The lyric menu: 1 toggles karaoke mode (KaraOK), 2 makes the lyrics come half a second later,
+// 3 half a second earlier, 4 takes the song's shift away.
 enum LrcMenuCommand { CmdKaraoke = 1, CmdLater = 2, CmdEarlier = 3, CmdResetShift = 4 };
-void RunMenuCommand(int command);
-bool KaraokeOn();
 
 }  // namespace modLrc

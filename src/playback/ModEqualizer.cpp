@@ -3,22 +3,12 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include "audio/ModBass.h"
+#include "audio/AudioSession.h"
 #include "platform/ModSetting.h"
 
-namespace ModEqualizer {
+ModEqualizer::ModEqualizer(AudioSession& audio) : m_audio(audio) {}
 
-const std::array<float, BandCount> BandCenters = {31, 62, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
-
-std::array<AudioLibrary::Handle, BandCount> EqEffects = {};
-int IndexEQ = 0;
-
-namespace {
-// Where the entry chosen is stored (Setting.ini's IndexEQ, kept by the application's settings).
-std::function<void(int)> g_store;
-}  // namespace
-
-const std::array<Preset, EntryCount>& Presets() {
+const std::array<ModEqualizer::Preset, ModEqualizer::EntryCount>& ModEqualizer::Presets() {
   static const std::array<Preset, EntryCount> presets = {{
       {1, QStringLiteral(QT_TRANSLATE_NOOP("ModEqualizer", "關閉等化器")), QString()},
       {2, QStringLiteral(QT_TRANSLATE_NOOP("ModEqualizer", "流行音樂")),
@@ -43,36 +33,32 @@ const std::array<Preset, EntryCount>& Presets() {
   return presets;
 }
 
-namespace {
-
-void RemoveEffects(AudioLibrary::Handle stream) {
+void ModEqualizer::RemoveEffects(AudioLibrary::Handle stream) {
   // Handles left from a stream that was freed since are ignored by the library.
-  for (AudioLibrary::Handle& fx : EqEffects) AudioLibrary::ChannelRemoveFX(stream, fx);
+  for (AudioLibrary::Handle& fx : EqEffects) m_audio.Library().ChannelRemoveFX(stream, fx);
 }
 
-void SetGains(AudioLibrary::Handle stream, const QString& gains) {
+void ModEqualizer::SetGains(AudioLibrary::Handle stream, const QString& gains) {
   RemoveEffects(stream);
   for (int i = 0; i < BandCount; ++i) {
-    EqEffects[size_t(i)] = AudioLibrary::ChannelSetFX(stream);
+    EqEffects[size_t(i)] = m_audio.Library().ChannelSetFX(stream);
     AudioLibrary::ParamEq p;
     p.center = BandCenters[size_t(i)];
     p.bandwidth = Bandwidth;
     p.gain = 0.0f;
-    AudioLibrary::FXSetParameters(EqEffects[size_t(i)], p);
+    m_audio.Library().FXSetParameters(EqEffects[size_t(i)], p);
   }
   const QStringList values = gains.split(QLatin1Char(','));
   for (int i = 0; i < BandCount; ++i) {
     AudioLibrary::ParamEq p;
-    if (!AudioLibrary::FXGetParameters(EqEffects[size_t(i)], p)) continue;
+    if (!m_audio.Library().FXGetParameters(EqEffects[size_t(i)], p)) continue;
     // A missing value reads as 0 dB, as the leading-number parse of an empty text does.
     p.gain = i < values.size() ? float(ModSetting::LeadingNumber(values[i])) : 0.0f;
-    AudioLibrary::FXSetParameters(EqEffects[size_t(i)], p);
+    m_audio.Library().FXSetParameters(EqEffects[size_t(i)], p);
   }
 }
 
-}  // namespace
-
-void ApplyEqualizerTo(AudioLibrary::Handle stream, int Entry) {
+void ModEqualizer::ApplyEqualizerTo(AudioLibrary::Handle stream, int Entry) {
   if (Entry == OffEntry) {
     RemoveEffects(stream);
   } else if (Entry >= 2 && Entry <= EntryCount) {
@@ -80,18 +66,16 @@ void ApplyEqualizerTo(AudioLibrary::Handle stream, int Entry) {
   }
 }
 
-void ApplyEqualizer(int Entry) {
-  ApplyEqualizerTo(ModBass::CurrentStream, Entry);
+void ModEqualizer::ApplyEqualizer(int Entry) {
+  ApplyEqualizerTo(m_audio.CurrentStream, Entry);
   IndexEQ = Entry;
-  if (g_store) g_store(Entry);
+  if (m_store) m_store(Entry);
 }
 
-void SetEqualizerGains(const QString& Gains) { SetGains(ModBass::CurrentStream, Gains); }
+void ModEqualizer::SetEqualizerGains(const QString& Gains) { SetGains(m_audio.CurrentStream, Gains); }
 
-void SetStoreHook(std::function<void(int)> store) { g_store = std::move(store); }
+void ModEqualizer::SetStoreHook(std::function<void(int)> store) { m_store = std::move(store); }
 
-void Install() {
-  ModBass::Hooks().applyEqualizer = [](AudioLibrary::Handle) { ApplyEqualizer(IndexEQ); };
+void ModEqualizer::Install() {
+  m_audio.Hooks.applyEqualizer = [this](AudioLibrary::Handle) { ApplyEqualizer(IndexEQ); };
 }
-
-}  // namespace ModEqualizer

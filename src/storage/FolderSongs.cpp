@@ -9,6 +9,7 @@
 #include "audio/ModBass.h"
 #include "storage/ModCueSheet.h"
 #include "storage/ModFileFind.h"
+#include "storage/SheetLooks.h"
 
 namespace FolderSongs {
 
@@ -79,9 +80,11 @@ std::vector<ItemPtr> Collect(const QString& folder, int room) {
   }
 
   // An image no sheet beside it claims stands for the sheet inside it, when it holds one.
+  SheetLooks looks(audio);
   for (int i = 0; i < audio.size(); ++i) {
-    if (claimed[size_t(i)] || !EmbeddedCueSheet::MayHold(audio.at(i))) continue;
+    if (claimed[size_t(i)] || !looks.Look(i)) continue;
     std::vector<ItemPtr> tracks = ModCueSheet::ReadEmbeddedSheet(audio.at(i));
+    looks.Held(i, !tracks.empty());
     if (tracks.empty()) continue;
     claimed[size_t(i)] = true;
     tracksAt.insert(i, std::move(tracks));
@@ -100,8 +103,8 @@ std::vector<ItemPtr> Collect(const QString& folder, int room) {
   return out;
 }
 
-std::vector<ItemPtr> FileSongs(const QString& path) {
-  if (!EmbeddedCueSheet::MayHold(path)) return {PathOnly(path)};
+std::vector<ItemPtr> FileSongs(const QString& path, bool lookInside) {
+  if (!lookInside || !EmbeddedCueSheet::MayHold(path)) return {PathOnly(path)};
   std::vector<ItemPtr> inside = ModCueSheet::ReadEmbeddedSheet(path);
   if (inside.empty()) return {PathOnly(path)};
   const QString file = QDir::cleanPath(path);
@@ -116,6 +119,13 @@ std::vector<ItemPtr> FileSongs(const QString& path) {
     if (!beside.empty()) return beside;
   }
   return inside;
+}
+
+std::vector<ItemPtr> FileSongs(const QString& path, SheetLooks& looks, qsizetype at) {
+  if (!looks.Look(at)) return {PathOnly(path)};
+  std::vector<ItemPtr> songs = FileSongs(path);
+  looks.Held(at, songs.size() > 1 || songs.front()->Cue);
+  return songs;
 }
 
 }  // namespace FolderSongs

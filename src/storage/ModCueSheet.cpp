@@ -118,19 +118,18 @@ qint64 SheetTimeBytes(const QString& cueTime) {
 StreamInfo OpenAudio(const QString& path) {
   StreamInfo info;
   if (path.isEmpty()) return info;
-  const AudioLibrary::Handle h = AudioLibrary::StreamCreateFile(path);
-  if (!h) return info;
+  const AudioLibrary::StreamFigures figures = AudioLibrary::MeasureFile(path);
+  if (!figures.decodes) return info;
   info.opened = true;
-  info.lengthBytes = qint64(AudioLibrary::ChannelGetLength(h));
-  info.fileSize = qint64(AudioLibrary::StreamGetFileSize(h));
-  info.samples = std::int32_t(AudioLibrary::ChannelGetFreq(h));
-  info.channels = std::int16_t(AudioLibrary::ChannelGetChannels(h));
+  info.lengthBytes = qint64(figures.lengthBytes);
+  info.fileSize = qint64(figures.fileSize);
+  info.samples = std::int32_t(figures.freq);
+  info.channels = std::int16_t(figures.channels);
   const double seconds = double(info.lengthBytes) / AudioLibrary::kBytesPerSecond;
   if (seconds > 0) {
     const double kbps = std::nearbyint(double(info.fileSize) / (seconds * 125.0));
     info.bitRate = kbps > 32767 ? std::int16_t(32767) : std::int16_t(kbps);
   }
-  AudioLibrary::StreamFree(h);
   return info;
 }
 

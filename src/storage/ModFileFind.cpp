@@ -269,10 +269,14 @@ QString CombinePath(const QString& folder, const QString& name) {
 }
 
 // One stat, asked for every line of an imported list: a QFileInfo would cost as much again.
-bool IsFolder(const QString& path) {
-  if (path.isEmpty() || path.contains(QChar(u'\0'))) return false;
+bool IsFolder(const QString& path) { return KindOf(path) == PathKind::Folder; }
+
+PathKind KindOf(const QString& path) {
+  if (path.isEmpty() || path.contains(QChar(u'\0'))) return PathKind::Missing;
   struct stat st;
-  return ::stat(RawName::ToBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (::stat(RawName::ToBytes(path).constData(), &st) != 0) return PathKind::Missing;
+  if (S_ISDIR(st.st_mode)) return PathKind::Folder;
+  return S_ISREG(st.st_mode) ? PathKind::File : PathKind::Other;
 }
 
 bool FileExists(const QString& path) {

@@ -52,6 +52,9 @@ QString ExtensionOf(const QString& path);  // after the last "."; the whole text
 QString CombinePath(const QString& folder, const QString& name);
 bool IsFolder(const QString& path);
 bool FileExists(const QString& path);
+// What one stat of `path` (links followed) finds there.
+enum class PathKind { Missing, Folder, File, Other };
+PathKind KindOf(const QString& path);
 
 // ".*\.(" + the audio library's supported extensions + ")".
 QString AudioFilePattern();

@@ -82,8 +82,9 @@ Entry ClassifyLine(const QString& line, const QString& folder,
   static const QRegularExpression driveForm(
       QStringLiteral("^[a-zA-Z]:\\\\.*$"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-  // A file: address (how names that are not UTF-8 are written) stands for its path.
-  if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+  // A file: address (how names that are not UTF-8 are written) stands for its path. The first
+  // letter is told first: the comparison that ignores case costs more than a line's other tests.
+  if ((text[0] == u'f' || text[0] == u'F') && text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
     const QString path = RawName::FromFileUrl(text);
     if (path.isEmpty()) return e;
     e.kind = isFolder && isFolder(path) ? Entry::Folder : Entry::File;

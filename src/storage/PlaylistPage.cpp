@@ -13,6 +13,7 @@
 #include "storage/ModFileFind.h"
 #include "storage/ModPlaylistImport.h"
 #include "storage/ModTextFile.h"
+#include "storage/SheetLooks.h"
 
 using namespace ModFileFind;
 
@@ -43,6 +44,14 @@ void AppendSongs(std::vector<ItemPtr>& out, std::vector<ItemPtr>&& songs, int le
     if (left-- <= 0) break;
     out.push_back(std::move(s));
   }
+}
+
+// At most `left` of what the song file at `at` of an add gives; `left` is at least 1.
+void AppendFile(std::vector<ItemPtr>& out, const QString& path, SheetLooks& looks, qsizetype at, int left) {
+  if (looks.Look(at))
+    AppendSongs(out, FolderSongs::FileSongs(path, looks, at), left);
+  else
+    out.push_back(PathOnly(path));
 }
 
 }  // namespace
@@ -90,13 +99,15 @@ std::vector<ItemPtr> PlaylistPage::ChosenSongs(const QStringList& chosen, int ro
                                                const QString& programFolder) {
   std::vector<ItemPtr> out;
   const QString playlists = PlaylistFilePattern();
-  for (const QString& f : chosen) {
+  SheetLooks looks(chosen);
+  for (qsizetype i = 0; i < chosen.size(); ++i) {
+    const QString& f = chosen.at(i);
     const int left = room - int(out.size());
     if (left <= 0) break;
     if (RegexMatch(f, playlists, 1)) {
       for (ItemPtr& song : PlaylistSongs(f, left, programFolder)) out.push_back(std::move(song));
     } else {
-      AppendSongs(out, FolderSongs::FileSongs(f), left);
+      AppendFile(out, f, looks, i, left);
     }
   }
   return out;
@@ -118,13 +129,15 @@ std::vector<ItemPtr> PlaylistPage::DroppedSongs(const QStringList& paths, int ro
     return PlaylistSongs(paths.first(), room, programFolder);
   std::vector<ItemPtr> out;
   const QString audio = AudioFilePattern();
-  for (const QString& p : paths) {
+  SheetLooks looks(paths);
+  for (qsizetype i = 0; i < paths.size(); ++i) {
+    const QString& p = paths.at(i);
     const int left = room - int(out.size());
     if (left <= 0) break;
     if (IsFolder(p)) {
       for (ItemPtr& song : FolderSongs::Collect(p, left)) out.push_back(std::move(song));
     } else if (RegexMatch(p, audio, 1)) {
-      AppendSongs(out, FolderSongs::FileSongs(p), left);
+      AppendFile(out, p, looks, i, left);
     }
   }
   return out;
@@ -163,22 +176,43 @@ std::vector<ItemPtr> PlaylistPage::LineSongs(const QStringList& lines, const QSt
                                              const QString& programFolder) {
   std::vector<ItemPtr> out;
   const QString folder = FolderOf(nFile);
-  // A list of a million lines stops being read where the playlist is full.
+  // The lines are told apart first, so that the songs looked into for a sheet inside them are
+  // chosen from all of the list's songs (SheetLooks). A song line gives at least one song: a
+  // list of a million lines stops being read where its song lines alone would fill the playlist.
+  std::vector<ModPlaylistImport::Entry> entries;
+  QStringList files;  // per entry: the file to look into, empty for none
+  const qsizetype most = std::min(lines.size(), qsizetype(std::max(room, 0)));
+  entries.reserve(size_t(most));
+  files.reserve(most);
+  // The kind of the last path the classification asked about: a song line's file, when missing,
+  // is not opened again to look into it.
+  QString asked;
+  PathKind askedKind = PathKind::Missing;
+  auto isFolder = [&](const QString& p) {
+    asked = p;
+    askedKind = KindOf(p);
+    return askedKind == PathKind::Folder;
+  };
+  int songLines = 0;
   for (const QString& line : lines) {
+    if (songLines >= room) break;
+    ModPlaylistImport::Entry e =
+        ModPlaylistImport::ClassifyLine(line, folder, isFolder, FileExists, programFolder);
+    if (e.kind == ModPlaylistImport::Entry::Skip) continue;
+    const bool song = e.kind == ModPlaylistImport::Entry::File;
+    songLines += song;
+    files.append(song && (e.path != asked || askedKind == PathKind::File) ? e.path : QString());
+    entries.push_back(std::move(e));
+  }
+  SheetLooks looks(files);
+  for (size_t i = 0; i < entries.size(); ++i) {
     const int left = room - int(out.size());
     if (left <= 0) break;
-    const ModPlaylistImport::Entry e =
-        ModPlaylistImport::ClassifyLine(line, folder, IsFolder, FileExists, programFolder);
-    switch (e.kind) {
-      case ModPlaylistImport::Entry::Skip:
-        break;
-      case ModPlaylistImport::Entry::Folder:
-        for (ItemPtr& song : FolderSongs::Collect(e.path, left)) out.push_back(std::move(song));
-        break;
-      case ModPlaylistImport::Entry::File:
-        AppendSongs(out, FolderSongs::FileSongs(e.path), left);
-        break;
-    }
+    const ModPlaylistImport::Entry& e = entries[i];
+    if (e.kind == ModPlaylistImport::Entry::Folder)
+      for (ItemPtr& song : FolderSongs::Collect(e.path, left)) out.push_back(std::move(song));
+    else
+      AppendFile(out, e.path, looks, qsizetype(i), left);
   }
   return out;
 }

@@ -1,10 +1,9 @@
 #pragma once
 // What the playlist pages, the tab strip and the play sequencing need from the main window.
 //
-// frmMain implements it and installs itself with SetMainWindow when it is created (and removes
-// itself with SetMainWindow(nullptr) when it goes). Tests install a fake. Every caller tolerates
-// MainWindow() being null: then nothing of the main window's display changes, no message box is
-// shown.
+// frmMain implements it and hands itself to its tab strip, whose pages reach it from there; tests
+// hand a fake to a strip or a page. Every caller tolerates having none: then nothing of the main
+// window's display changes, no message box is shown.
 
 #include <QString>
 #include <QVector>
@@ -13,6 +12,9 @@
 #include <vector>
 
 class AudioSession;
+class ModMenu;
+class ModTextMove;
+struct DialogSeams;
 class QWidget;
 class Settings;
 class clsItem;
@@ -52,14 +54,20 @@ class IMainWindow {
   virtual Settings& settings() = 0;
   // The player's audio from song to song: the stream prepared to follow, the ReplayGain choice.
   virtual AudioSession& audio() = 0;
+  // Stand-ins for its modal dialogs and the pickers (empty in the player).
+  virtual DialogSeams& dialogs() = 0;
   // Empties the search box (its change then filters the active page with an empty text).
   virtual void EmptySearch() = 0;
   // An information message box owned by the main window, the application title as caption.
   virtual void ShowInformation(const QString& text) = 0;
   // A pop-up menu of (text, identifier) items at the mouse cursor, owned by `owner`; waits for
-  // the choice and returns its identifier, 0 when dismissed. (The pages build theirs with ModMenu
-  // directly, whose show hook serves tests.)
+  // the choice and returns its identifier, 0 when dismissed. (The pages build theirs with Menu(),
+  // whose show hook serves tests.)
   virtual int PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) = 0;
+  // What the pop-up menus are built with.
+  virtual ModMenu& Menu() = 0;
+  // The title strip's caption, which names the song started, the next one and the files passed over.
+  virtual ModTextMove& TextMove() = 0;
   // A page's play-next queue changed (kept across restarts by whoever keeps it).
   virtual void QueueChanged() {}
 
@@ -80,9 +88,6 @@ class IMainWindow {
     (void)encoding;
   }
 };
-
-IMainWindow* MainWindow();
-void SetMainWindow(IMainWindow* window);
 
 // The application's title text, used in message-box captions, the window title and tray tip.
 QString AppTitleText();

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <optional>
 
-#include "info/modLrc.h"
+#include "info/LrcState.h"
 
 struct LyricsReader::Job {
   quint64 generation = 0;
@@ -16,9 +16,12 @@ struct LyricsReader::Job {
   bool taken = false;  // shown at once, or dropped
 };
 
-LyricsReader::LyricsReader(std::function<void()> shownLater, std::function<bool()> stillWanted,
-                           QObject* parent)
-    : QObject(parent), m_shownLater(std::move(shownLater)), m_stillWanted(std::move(stillWanted)) {}
+LyricsReader::LyricsReader(modLrc::LrcState& lyrics, std::function<void()> shownLater,
+                           std::function<bool()> stillWanted, QObject* parent)
+    : QObject(parent),
+      m_lrc(lyrics),
+      m_shownLater(std::move(shownLater)),
+      m_stillWanted(std::move(stillWanted)) {}
 
 LyricsReader::~LyricsReader() {
   // A reading of a few hundred milliseconds at most; its result goes nowhere now.
@@ -31,7 +34,8 @@ LyricsReader::~LyricsReader() {
 bool LyricsReader::Read(const QString& lrcPath, const QString& songFile, const QString& choice) {
   auto job = std::make_shared<Job>();
   job->generation = ++m_generation;
-  const bool traditional = modLrc::LrcTraditional == 1;
+  // The worker gets values only: the shown lyrics are touched on this thread alone.
+  const bool traditional = m_lrc.LrcTraditional == 1;
   QThread* thread = QThread::create([job, lrcPath, songFile, traditional, choice] {
     modLrc::ReadLyrics read(lrcPath, songFile, traditional, choice);
     const std::lock_guard lock(job->mutex);
@@ -44,11 +48,11 @@ bool LyricsReader::Read(const QString& lrcPath, const QString& songFile, const Q
 
   std::unique_lock lock(job->mutex);
   if (!job->done.wait_for(lock, std::chrono::milliseconds(kWaitMs), [&] { return job->read.has_value(); })) {
-    modLrc::ReadLyrics(QString(), QString(), false).Show();  // none until these are read
+    m_lrc.Show(modLrc::ReadLyrics(QString(), QString(), false));  // none until these are read
     return false;
   }
   job->taken = true;
-  job->read->Show();
+  m_lrc.Show(std::move(*job->read));
   return true;
 }
 
@@ -59,6 +63,6 @@ void LyricsReader::Finished(const std::shared_ptr<Job>& job, QThread* thread) {
   if (job->taken || !job->read || job->generation != m_generation) return;
   job->taken = true;
   if (m_stillWanted && !m_stillWanted()) return;
-  job->read->Show();
+  m_lrc.Show(std::move(*job->read));
   if (m_shownLater) m_shownLater();
 }

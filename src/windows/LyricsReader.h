@@ -11,6 +11,9 @@
 #include <memory>
 
 class QThread;
+namespace modLrc {
+class LrcState;
+}  // namespace modLrc
 
 class LyricsReader : public QObject {
   Q_OBJECT
@@ -18,9 +21,10 @@ class LyricsReader : public QObject {
   // How long a start waits for the lyrics before the song goes on without them for now.
   static constexpr int kWaitMs = 10;
 
-  // `shownLater` runs on this object's thread when lyrics that took longer than kWaitMs have
-  // been made the loaded ones (modLrc); `stillWanted` is asked first, and false drops them.
-  LyricsReader(std::function<void()> shownLater, std::function<bool()> stillWanted,
+  // The lyrics read become the loaded ones of `lyrics` (which outlives the reader), always on
+  // this object's thread. `shownLater` runs on it when lyrics that took longer than kWaitMs have
+  // been shown; `stillWanted` is asked first, and false drops them.
+  LyricsReader(modLrc::LrcState& lyrics, std::function<void()> shownLater, std::function<bool()> stillWanted,
                QObject* parent = nullptr);
   ~LyricsReader() override;
 
@@ -35,6 +39,7 @@ class LyricsReader : public QObject {
   struct Job;
   void Finished(const std::shared_ptr<Job>& job, QThread* thread);
 
+  modLrc::LrcState& m_lrc;
   std::function<void()> m_shownLater;
   std::function<bool()> m_stillWanted;
   quint64 m_generation = 0;

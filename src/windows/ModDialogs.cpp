@@ -9,13 +9,9 @@
 #include "app/Settings.h"
 #include "audio/ModBass.h"
 #include "storage/ModFileFind.h"
+#include "windows/DialogSeams.h"
 
 namespace ModDialogs {
-
-namespace {
-OpenFilesHook g_filesHook;
-FolderHook g_folderHook;
-}  // namespace
 
 bool LoadToolkitTranslation() {
   // Lives as long as the application, which only keeps a pointer to it.
@@ -31,11 +27,6 @@ bool LoadToolkitTranslation() {
   return true;
 }
 
-void SetPickerHooks(OpenFilesHook files, FolderHook folder) {
-  g_filesHook = std::move(files);
-  g_folderHook = std::move(folder);
-}
-
 QString DialogFilter(const QString& openFilter) {
   if (!openFilter.contains('|')) return QString();
   const QStringList parts = openFilter.split('|');
@@ -48,11 +39,12 @@ QString DialogFilter(const QString& openFilter) {
   return out.join(QStringLiteral(";;"));
 }
 
-QStringList ShowOpenDialog(Settings& settings, QWidget* owner, const QString& title) {
+QStringList ShowOpenDialog(const DialogSeams& seams, Settings& settings, QWidget* owner,
+                           const QString& title) {
   const QString start = settings.IniRead(QStringLiteral("Setting"), QStringLiteral("FolderPath"), QString());
   const QString filter = DialogFilter(ModBass::OpenFilter);
-  const QStringList files =
-      g_filesHook ? g_filesHook(start, filter) : QFileDialog::getOpenFileNames(owner, title, start, filter);
+  const QStringList files = seams.FilesHook ? seams.FilesHook(start, filter)
+                                            : QFileDialog::getOpenFileNames(owner, title, start, filter);
   if (files.isEmpty()) return files;
   QString folder = ModFileFind::FolderOf(files.first());
   if (!folder.endsWith('/')) folder += '/';
@@ -60,11 +52,11 @@ QStringList ShowOpenDialog(Settings& settings, QWidget* owner, const QString& ti
   return files;
 }
 
-QString BrowseForFolder(Settings& settings, QWidget* owner) {
+QString BrowseForFolder(const DialogSeams& seams, Settings& settings, QWidget* owner) {
   QString start = settings.IniRead(QStringLiteral("Setting"), QStringLiteral("FolderPath"), QString());
   if (start.isEmpty() || !QDir(start).exists()) start = QDir::homePath();
-  const QString chosen = g_folderHook
-                             ? g_folderHook(start)
+  const QString chosen = seams.FolderHook
+                             ? seams.FolderHook(start)
                              : QFileDialog::getExistingDirectory(
                                    owner, QCoreApplication::translate("ModDialogs", "請選擇資料夾："), start);
   if (chosen.isEmpty()) return QString();

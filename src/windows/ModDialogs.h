@@ -4,10 +4,10 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 class QWidget;
 class Settings;
+struct DialogSeams;
 
 namespace ModDialogs {
 
@@ -15,20 +15,15 @@ namespace ModDialogs {
 QString DialogFilter(const QString& openFilter);
 
 // Several files at once; empty on cancel. FolderPath becomes their folder, with a trailing "/".
-QStringList ShowOpenDialog(Settings& settings, QWidget* owner, const QString& title = QString());
+// The seams' FilesHook and FolderHook stand in for the toolkit's dialogs when set.
+QStringList ShowOpenDialog(const DialogSeams& seams, Settings& settings, QWidget* owner,
+                           const QString& title = QString());
 // "請選擇資料夾：", starting at FolderPath (the home folder when unset); empty on cancel. The
 // folder chosen is stored in FolderPath as the dialog gives it.
-QString BrowseForFolder(Settings& settings, QWidget* owner);
+QString BrowseForFolder(const DialogSeams& seams, Settings& settings, QWidget* owner);
 
 // The toolkit's own texts (dialog buttons, file picker labels) in Traditional Chinese, from the
 // system's Qt translations; false, and everything left in English, when they are not installed.
 bool LoadToolkitTranslation();
-
-// Stand-ins for the two toolkit dialogs (tests, scripted use), given the start folder and, for
-// files, the filter list; what they return is treated as the user's choice, FolderPath included.
-// An empty function restores the interactive dialog.
-using OpenFilesHook = std::function<QStringList(const QString& start, const QString& filter)>;
-using FolderHook = std::function<QString(const QString& start)>;
-void SetPickerHooks(OpenFilesHook files, FolderHook folder);
 
 }  // namespace ModDialogs

@@ -94,7 +94,7 @@ bool Act(Settings& settings, AudioSession& audio, int id, const QStringList& dev
     return true;
   }
   if (id >= DeviceFirstId && id <= DeviceFirstId + devices.size()) {
-    SetOutputDevice(settings, id == DeviceFirstId ? QString() : devices[id - DeviceFirstId - 1]);
+    SetOutputDevice(settings, audio, id == DeviceFirstId ? QString() : devices[id - DeviceFirstId - 1]);
     return true;
   }
   return false;
@@ -105,14 +105,13 @@ void SetReplayGain(Settings& settings, AudioSession& audio, int mode) {
   audio.GainMode = settings.ReplayGain;
   // The song prepared to follow was scaled for the old mode: it is opened again when wanted.
   audio.Following().Cancel();
-  if (ModBass::CurrentStream)
-    ModBass::ApplyReplayGain(audio, ModBass::CurrentStream,
-                             AudioLibrary::StreamFileName(ModBass::CurrentStream));
+  if (audio.CurrentStream)
+    ModBass::ApplyReplayGain(audio, audio.CurrentStream, audio.Library().StreamFileName(audio.CurrentStream));
 }
 
-void SetOutputDevice(Settings& settings, const QString& name) {
+void SetOutputDevice(Settings& settings, AudioSession& audio, const QString& name) {
   settings.Set(&Settings::OutputDevice, name);
-  AudioLibrary::SetOutputDevice(name);
+  audio.Library().SetOutputDevice(name);
 }
 
 }  // namespace PlaybackOptions

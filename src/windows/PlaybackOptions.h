@@ -28,6 +28,6 @@ bool Act(Settings& settings, AudioSession& audio, int id, const QStringList& dev
 // The mode chosen in the menu, applied to the playing stream (and what was prepared to follow).
 void SetReplayGain(Settings& settings, AudioSession& audio, int mode);
 // The device chosen (empty: the default); the playing song goes on there from where it was.
-void SetOutputDevice(Settings& settings, const QString& name);
+void SetOutputDevice(Settings& settings, AudioSession& audio, const QString& name);
 
 }  // namespace PlaybackOptions

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "controls/clsListViewControl.h"
-#include "info/ModSongInfo.h"
 #include "windows/IMainWindow.h"
 #include "windows/frmPlayList.h"
 
@@ -38,7 +37,7 @@ bool TagReadAhead::Idle() const { return m_queued.empty(); }
 void TagReadAhead::Queue(frmPlayList& page) {
   const clsListView& list = page.List();
   std::vector<Job> front, back;
-  IMainWindow* main = MainWindow();
+  IMainWindow* main = page.MainWindow();
   auto take = [&](const ItemPtr& e, std::vector<Job>& to) {
     if (!e || e->Tag || e->Cue || m_queued.count(e.get())) return;
     m_queued.insert(e.get());
@@ -51,6 +50,10 @@ void TagReadAhead::Queue(frmPlayList& page) {
   }
   const int n = list.P_Full_Count();
   for (int i = 0; i < n; ++i) take(list.P_Full_Item(i), back);
+  {
+    std::lock_guard lock(m_mutex);
+    m_tagCase = page.TagCaseNow();
+  }
   if (front.empty() && back.empty()) return;
   if (std::find(m_pages.begin(), m_pages.end(), &page) == m_pages.end()) m_pages.emplace_back(&page);
   {
@@ -74,6 +77,7 @@ void TagReadAhead::StartReaders() {
 void TagReadAhead::Read() {
   while (true) {
     Job job;
+    ModSongInfo::TagCase tagCase = ModSongInfo::TagCase::AsTagged;
     {
       std::lock_guard lock(m_mutex);
       if (m_stop || m_jobs.empty()) {
@@ -82,11 +86,12 @@ void TagReadAhead::Read() {
       }
       job = std::move(m_jobs.front());
       m_jobs.pop_front();
+      tagCase = m_tagCase;
       ++m_inFlight;
     }
-    // Only the path and its encoding cross to this thread; the record is touched on the window
-    // thread alone.
-    std::optional<clsItem> details = ModSongInfo::ReadDetails(job.file, job.encoding);
+    // Only the path, its encoding and the tag case cross to this thread; the record is touched on
+    // the window thread alone.
+    std::optional<clsItem> details = ModSongInfo::ReadDetails(job.file, tagCase, job.encoding);
     Result r{std::move(job), std::move(details)};
     bool post = false;
     {

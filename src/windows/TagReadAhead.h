@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "info/ModSongInfo.h"
 #include "model/clsItem.h"
 
 class frmPlayList;
@@ -60,6 +61,9 @@ class TagReadAhead : public QObject {
   // Shared with the readers.
   mutable std::mutex m_mutex;
   std::deque<Job> m_jobs;
+  // The capitals the last Queue asked for: a job is read as the option stands when a reader takes
+  // it, so that a change followed by a Queue reaches what still waits.
+  ModSongInfo::TagCase m_tagCase = ModSongInfo::TagCase::AsTagged;
   std::vector<Result> m_results;
   int m_reading = 0;   // readers at work
   int m_inFlight = 0;  // jobs taken and not yet handed back

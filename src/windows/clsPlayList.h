@@ -15,6 +15,7 @@
 #include "controls/ITabStripAccess.h"
 #include "controls/PictureBox.h"
 
+class IMainWindow;
 class PictureBox;
 class QWidget;
 class frmPlayList;
@@ -30,6 +31,10 @@ class clsPlayList : public QObject, public ITabStripAccess {
 
   explicit clsPlayList(QObject* parent = nullptr);
   ~clsPlayList() override;
+
+  // The main window its pages play for (null: none); it outlives the strip.
+  IMainWindow* MainWindow() const { return m_main; }
+  void SetMainWindow(IMainWindow* main) { m_main = main; }
 
   void Init(QWidget* container, PictureBox* tabs);
   bool Add(int after = -1);
@@ -92,6 +97,7 @@ class clsPlayList : public QObject, public ITabStripAccess {
 
   std::vector<QPointer<frmPlayList>> m_pages;
   QPointer<frmPlayList> m_hidden;
+  IMainWindow* m_main = nullptr;
   QPointer<QWidget> m_container;
   QPointer<PictureBox> m_tabs;
   QPointer<FocusMark> m_focusMark;

@@ -92,7 +92,9 @@ QFont ButtonFont() {
   return f;
 }
 
-bool StreamActive() { return AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != AudioLibrary::Stopped; }
+bool StreamActive(AudioSession& audio) {
+  return audio.Library().ChannelIsActive(audio.CurrentStream) != AudioLibrary::Stopped;
+}
 
 QRect Px(const QRectF& r) {
   return QRect(qRound(r.left()), qRound(r.top()), qRound(r.width()), qRound(r.height()));
@@ -104,7 +106,9 @@ QRect Px(const QRectF& r) {
 // memory per row and a tick moves two widgets and repaints one row.
 class LrcOverlay : public QWidget {
  public:
-  explicit LrcOverlay(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+  LrcOverlay(QWidget* parent, const modLrc::LrcState& lrc) : QWidget(parent), m_lrc(lrc) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
   QString text;
   int textWidth = 0;  // the panel's width: the text is centred across it, whatever the clip
   std::function<void(int button)> pressed;
@@ -122,13 +126,17 @@ class LrcOverlay : public QWidget {
     if (pressed) pressed(e->button() == Qt::RightButton ? 2 : e->button() == Qt::LeftButton ? 1 : 4);
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && doubleClicked) doubleClicked(y() / modLrc::RowPitch());
+    if (e->button() == Qt::LeftButton && doubleClicked) doubleClicked(y() / m_lrc.RowPitch());
   }
+
+ private:
+  const modLrc::LrcState& m_lrc;
 };
 
 class LrcPanel : public QWidget {
  public:
-  explicit LrcPanel(QWidget* parent) : QWidget(parent), overlay(new LrcOverlay(this)) {
+  LrcPanel(QWidget* parent, const modLrc::LrcState& lrc)
+      : QWidget(parent), overlay(new LrcOverlay(this, lrc)), m_lrc(lrc) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     overlay->hide();
@@ -145,7 +153,7 @@ class LrcPanel : public QWidget {
  protected:
   // Only the rows wholly inside the song area are drawn: a line cut by its edge is left out.
   std::pair<int, int> WholeRows() const {
-    return modLrc::WholeRows(y(), parentWidget() ? parentWidget()->height() : height(), int(rows.size()));
+    return m_lrc.WholeRows(y(), parentWidget() ? parentWidget()->height() : height(), int(rows.size()));
   }
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
@@ -153,7 +161,7 @@ class LrcPanel : public QWidget {
     p.setFont(LyricFont());
     p.setPen(QColor(255, 255, 255));
     m_drawn = WholeRows();
-    const int pitch = modLrc::RowPitch();
+    const int pitch = m_lrc.RowPitch();
     const int first = std::max({0, e->rect().top() / pitch, m_drawn.first});
     const int last = std::min({int(rows.size()) - 1, e->rect().bottom() / pitch, m_drawn.second});
     bool translations = false;
@@ -172,7 +180,7 @@ class LrcPanel : public QWidget {
   }
   void mouseDoubleClickEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton && doubleClicked && e->position().y() >= 0)
-      doubleClicked(int(e->position().y()) / modLrc::RowPitch());
+      doubleClicked(int(e->position().y()) / m_lrc.RowPitch());
   }
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::RightButton) rightPressServed = false;
@@ -206,19 +214,19 @@ class LrcPanel : public QWidget {
   }
 
  private:
+  const modLrc::LrcState& m_lrc;
   std::pair<int, int> m_drawn{0, -1};
   int m_wheel = 0;  // a touchpad's part of a notch, kept for the next
 };
 
 void frmMain::ApplySettings() {
   LegacyText::SetCodePage(m_settings.CodePage);
-  modLrc::KaraOK = m_settings.KaraOK;
-  modLrc::LrcTraditional = m_settings.LrcTraditional;
-  modLrc::ShowTranslation = m_settings.ShowTranslation;
-  ModSongInfo::KeepTagCase = m_settings.KeepTagCase;
+  m_lrc.KaraOK = m_settings.KaraOK;
+  m_lrc.LrcTraditional = m_settings.LrcTraditional;
+  m_lrc.ShowTranslation = m_settings.ShowTranslation;
   m_audio.GainMode = m_settings.ReplayGain;
   m_audio.GainPreamp = m_settings.ReplayGainPreamp;
-  ModEqualizer::IndexEQ = m_settings.IndexEQ;
+  m_equalizer.IndexEQ = m_settings.IndexEQ;
 }
 
 frmMain::frmMain(Settings& settings, QWidget* parent)
@@ -237,7 +245,8 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, std::unique_ptr
       m_folders(folders),
       m_encodingChoices(folders.dataFolder() + QStringLiteral("/") + QLatin1String(kEncodingChoicesFile)),
       m_ownAudio(std::move(own)),
-      m_audio(audio ? *audio : *m_ownAudio) {
+      m_audio(audio ? *audio : *m_ownAudio),
+      m_equalizer(m_audio) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_OpaquePaintEvent);
   AccessibleFactory::Install();  // before the controls mark their widgets
@@ -245,50 +254,51 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, std::unique_ptr
   setWindowIcon(AppIcon());
   // The design size; the placement restore and the minimum size follow.
   resize(600, 500);
-  SetMainWindow(this);
   ApplySettings();
   connect(&m_settings, &Settings::Changed, this, &frmMain::ApplySettings);
 
   // The audio library (it falls back to a silent device, so this fails only when nothing at all
   // can run), the plug-ins, and what each new stream is given (equaliser, lyrics, seek range).
-  AudioLibrary::SetOutputDevice(m_settings.OutputDevice);
-  if (!AudioLibrary::Init(-1, 44100)) {
-    AudioLibrary::Free();
+  m_audio.Library().SetOutputDevice(m_settings.OutputDevice);
+  if (!m_audio.Library().Init(-1, 44100)) {
+    m_audio.Library().Free();
     m_ok = false;
     return;
   }
   ModBass::LoadPlugins(m_folders.pluginFolders());
-  ModEqualizer::SetStoreHook([this](int entry) { m_settings.Set(&Settings::IndexEQ, entry); });
-  ModEqualizer::Install();
+  m_equalizer.SetStoreHook([this](int entry) { m_settings.Set(&Settings::IndexEQ, entry); });
+  m_equalizer.Install();
   m_shifts = std::make_unique<LyricShifts>(m_folders.dataFolder() + QStringLiteral("/") +
                                            QString::fromLatin1(LyricShifts::kFileName));
   m_lyrics = std::make_unique<LyricsReader>(
+      m_lrc,
       [this] {
         HideAlbumArt();
         KeepSongShift();
         LoadLyricsPanel();
-        if (m_tmrSong.isActive() && !modLrc::LrcPlain) m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
+        if (m_tmrSong.isActive() && !m_lrc.LrcPlain) m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
         emit PlayerChanged();  // the desktop's copy of the lyrics
       },
-      [] { return StreamActive(); });
-  ModBass::Hooks().loadLyrics = [this](const QString& path, const QString& song) {
+      [this] { return StreamActive(m_audio); });
+  m_audio.Hooks.loadLyrics = [this](const QString& path, const QString& song) {
     m_lyricPath = path;
     m_lyricSong = song;
+    m_lyricTrack = m_playingCue ? LyricShifts::CueTrack(m_audio.SegmentStart) : QString();
     m_lyrics->Read(path, song, m_encodingChoices.Choice(song));
     KeepSongShift();
     LoadLyricsPanel();
   };
-  ModBass::Hooks().setSeekMax = [this](double seconds) { m_sliderH->SetMAX(seconds); };
+  m_audio.Hooks.setSeekMax = [this](double seconds) { m_sliderH->SetMAX(seconds); };
   m_loudness =
       std::make_unique<LoudnessStore>(m_folders.dataFolder() + QLatin1Char('/') + LoudnessStore::kFileName);
   m_loudness->Load();
-  ModBass::Hooks().measuredGains = [this](const QString& path, ReplayGain::Values& v) {
+  m_audio.Hooks.measuredGains = [this](const QString& path, ReplayGain::Values& v) {
     m_loudness->FillGains(path, v);
   };
 
   CreateChildren();
   // The stored volume, clamped, on the library and written back as it was applied.
-  m_settings.Set(&Settings::SavedVolume, ModBass::SetVolume(m_settings.SavedVolume));
+  m_settings.Set(&Settings::SavedVolume, ModBass::SetVolume(m_audio, m_settings.SavedVolume));
   WatchTray();  // a restarted tray gets the icon back
 
   // The playlists of Database.db (one empty list when there is none), the stored tab active.
@@ -318,10 +328,10 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, std::unique_ptr
   for (int i = 0; i < MainButton::Count; ++i) DrawButton(i, Look::Normal);
   ModTheme::SetWindowFont(m_picTabs, kFace, 13);
   ModTheme::SetWindowFont(m_picSliderH, kFace, 13);
-  modLrc::ResetLrc();
+  m_lrc.ResetLrc();
   ModTheme::DrawSizeGrip(*m_picBarSize);
   RestoreWindowPlacement();
-  ModTextMove::ResetCaptions();
+  m_textMove.ResetCaptions();
   ShowIdle();
   if (m_settings.DesktopLyrics == 1) CreateDesktopLyrics();
   RestoreResume();
@@ -333,6 +343,7 @@ frmMain::frmMain(Settings& settings, const DataFolders& folders, std::unique_ptr
         return pages;
       },
       &m_playList->Records());
+  m_folderSync->SetTagCase([this] { return ModSongInfo::TagCaseFor(m_settings.KeepTagCase); });
   connect(m_folderSync.get(), &FolderSync::Synced, this, [this] {
     if (m_autoSave) m_autoSave->Touch();
     emit PlayerChanged();
@@ -348,12 +359,12 @@ frmMain::~frmMain() {
   // lose their focus only as this window's widgets go: it goes first.
   delete std::exchange(m_keys, nullptr);
   if (m_ok && !m_unloaded) Form_Unload();
-  ModMenu::MenuDestroy();
-  if (MainWindow() == this) SetMainWindow(nullptr);
-  ModBass::Hooks().loadLyrics = nullptr;
-  ModBass::Hooks().setSeekMax = nullptr;
-  ModEqualizer::SetStoreHook({});
-  ModBass::Hooks().measuredGains = nullptr;
+  m_menu.MenuDestroy();
+  m_audio.Hooks.loadLyrics = nullptr;
+  m_audio.Hooks.setSeekMax = nullptr;
+  m_equalizer.SetStoreHook({});
+  m_audio.Hooks.applyEqualizer = nullptr;
+  m_audio.Hooks.measuredGains = nullptr;
   delete m_loudnessDialog;  // its measurement ends before the store it fills goes
   qApp->removeEventFilter(this);
 }
@@ -405,7 +416,7 @@ void frmMain::CreateChildren() {
   m_cmd[1]->hide();
   SetButtonTips();
 
-  m_fraLrc = new LrcPanel(m_picSong);
+  m_fraLrc = new LrcPanel(m_picSong, m_lrc);
   m_lyricsAnnouncer = new LyricAnnouncer(m_fraLrc);
   m_fraLrc->setAccessibleDescription(QCoreApplication::translate("frmMain", "歌詞"));
   m_fraLrc->hide();
@@ -418,8 +429,8 @@ void frmMain::CreateChildren() {
   m_fraLrc->overlay->doubleClicked = [this](int row) { LyricDoubleClick(row); };
   m_fraLrc->wheeled = [this](int notches) {
     // Timed lyrics follow the song; only a plain text is the user's to scroll.
-    if (modLrc::LrcPlain)
-      m_fraLrc->move(0, modLrc::ScrolledPanelTop(m_fraLrc->y(), notches, m_picSong->height()));
+    if (m_lrc.LrcPlain)
+      m_fraLrc->move(0, m_lrc.ScrolledPanelTop(m_fraLrc->y(), notches, m_picSong->height()));
   };
 
   // The rename and search boxes.
@@ -464,13 +475,14 @@ void frmMain::CreateChildren() {
   m_sliderVolH->SetValue(m_settings.SavedVolume);
   m_picSliderVolH->setToolTip(QCoreApplication::translate("frmMain", "音量"));
   connect(m_sliderVolH.get(), &clsProgress::PositionSet, this, [this](double pos, double) {
-    m_settings.Set(&Settings::SavedVolume, ModBass::SetVolume(int(std::lround(pos))));
+    m_settings.Set(&Settings::SavedVolume, ModBass::SetVolume(m_audio, int(std::lround(pos))));
     emit PlayerChanged();
   });
   connect(m_sliderVolH.get(), &clsProgress::MouseInside, this, [this](bool enter) {
     if (enter) m_sliderVolH->SetFocus();
   });
   m_sliderH = std::make_unique<clsProgress>();
+  m_sliderH->SetAudio(m_audio);
   m_sliderH->SetTargetPictureBox(m_picSliderH);
   m_sliderH->Create();
   m_sliderH->SetProgressHeightDelta(0);
@@ -491,6 +503,7 @@ void frmMain::CreateChildren() {
 
   // The tab strip over the playlist area.
   m_playList = std::make_unique<clsPlayList>();
+  m_playList->SetMainWindow(this);
   m_playList->Init(m_picPlayList, m_picTabs);
   m_picTabs->setAccessibleName(QCoreApplication::translate("frmMain", "播放清單分頁"));
   connect(m_playList.get(), &clsPlayList::MouseDown, this, [this](int) {
@@ -548,8 +561,8 @@ void frmMain::CreateChildren() {
   });
   connect(&m_tmrSong, &QTimer::timeout, this, &frmMain::tmrSong_Timer);
   connect(&m_tmrLyrics, &QTimer::timeout, this, &frmMain::tmrLyrics_Timer);
-  ModTextMove::Init(m_picMain, &m_timer1);
-  connect(&m_timer1, &QTimer::timeout, this, [] { ModTextMove::TimerTick(); });
+  m_textMove.Init(m_picMain, &m_timer1);
+  connect(&m_timer1, &QTimer::timeout, this, [this] { m_textMove.TimerTick(); });
 
   m_keys = new KeyboardPath(*this);
   connect(m_keys, &KeyboardPath::SearchMarkChanged, this, [this] { update(Px(m_areas.Shape1)); });
@@ -652,14 +665,14 @@ void frmMain::Form_MouseDown(int button) {
 }
 
 void frmMain::RedrawSongArea() {
-  if (!StreamActive())
+  if (!StreamActive(m_audio))
     ShowIdle();
   else
     DrawSongInfo();
 }
 
 void frmMain::DrawSongInfo() {
-  if (modLrc::LrcLoaded || !m_picSong) return;
+  if (m_lrc.LrcLoaded || !m_picSong) return;
   PictureBox& s = *m_picSong;
   s.SetFontSize(16);
   s.SetForeColor(0xFFFFFF);
@@ -700,13 +713,13 @@ void frmMain::ShowIdle() {
   s.setAccessibleName(AppTitleText());
   SetWindowTitle(AppTitleText());
   m_icon->IconTip(AppTitleText());
-  modLrc::ResetLrc();
+  m_lrc.ResetLrc();
   m_lyrics->Cancel();
   m_fraLrc->rows.clear();
   m_lyricsAnnouncer->SetLine(QString());
   m_picMain->Cls();
   m_picMain->Refresh();
-  ModTextMove::ClearCaptions();
+  m_textMove.ClearCaptions();
   m_paused = false;
   m_fraLrc->hide();
   m_cmd[0]->show();
@@ -717,7 +730,7 @@ void frmMain::ShowIdle() {
   m_sliderH->SetEnabled(false);
   m_sliderH->SetEnabledVis(false);
   m_sliderH->SetValue(0);
-  ModTextMove::NewList();
+  m_textMove.NewList();
   ModBass::FreeCurrent(m_audio);
   NowFullTitle.clear();
   m_nowItem.reset();
@@ -797,7 +810,7 @@ void frmMain::SendNowPlaying(const QString&) { emit NotifySong(); }
 void frmMain::StartPlaybackTimers() {
   m_tmrSong.start(PlaybackClock::SongIntervalMs);
   // Without timed lyrics the lyric tick would only find that it has nothing to do.
-  if (modLrc::LrcLoaded && !modLrc::LrcPlain)
+  if (m_lrc.LrcLoaded && !m_lrc.LrcPlain)
     m_tmrLyrics.start(PlaybackClock::LyricsIntervalMs);
   else
     m_tmrLyrics.stop();
@@ -1031,12 +1044,12 @@ void frmMain::Form_Unload() {
     SaveDatabase();
   m_autoSave.reset();
   SaveResume();
-  if (!StreamActive()) ShowIdle();
+  if (!StreamActive(m_audio)) ShowIdle();
   m_tmrSong.stop();
   m_tmrLyrics.stop();
   ModBass::FreeCurrent(m_audio);
   AudioLibrary::PluginFreeAll();
-  AudioLibrary::Free();
+  m_audio.Library().Free();
   SaveWindowPlacement();
   m_sliderH->Terminate();
   m_sliderVolH->Terminate();
@@ -1046,9 +1059,9 @@ void frmMain::Form_Unload() {
 // ---------------------------------------------------------------- ticks
 
 void frmMain::tmrSong_Timer() {
-  const auto stream = ModBass::CurrentStream;
-  const double pos = ModBass::PositionSeconds(stream);
-  m_sliderH->SetValue(PlaybackClock::SeekValue(m_playingCue, pos, ModBass::SegmentStart));
+  const auto stream = m_audio.CurrentStream;
+  const double pos = ModBass::PositionSeconds(m_audio.Library(), stream);
+  m_sliderH->SetValue(PlaybackClock::SeekValue(m_playingCue, pos, m_audio.SegmentStart));
   PrepareFollowing(stream, pos);
   // A single song repeated by the stream itself never ends: its start again is announced as the
   // end of the song would have announced it.
@@ -1059,8 +1072,8 @@ void frmMain::tmrSong_Timer() {
   m_tickPos = pos;
   // The track's own length, not the bar's range (a second at least): a shorter track would run on into
   // the next one.
-  if (!PlaybackClock::SongEnded(m_playingCue, StreamActive(), pos, ModBass::SegmentStart,
-                                ModBass::SongSeconds())) {
+  if (!PlaybackClock::SongEnded(m_playingCue, StreamActive(m_audio), pos, m_audio.SegmentStart,
+                                ModBass::SongSeconds(m_audio))) {
     ScheduleSongTick();
     return;
   }
@@ -1070,13 +1083,13 @@ void frmMain::tmrSong_Timer() {
       break;
     case PlaybackClock::EndAction::RepeatWhole:
       // A stream set to loop never ends; one that ended before it was set starts again.
-      AudioLibrary::ChannelPlay(stream, false);
+      m_audio.Library().ChannelPlay(stream, false);
       emit PositionJumped();
       break;
     case PlaybackClock::EndAction::RepeatCue:
       // The last track's stream has ended with the file: it must play again before the jump.
-      if (!StreamActive()) AudioLibrary::ChannelPlay(stream, false);
-      ModBass::SetPositionBytes(stream, ModBass::SegmentStart);
+      if (!StreamActive(m_audio)) m_audio.Library().ChannelPlay(stream, false);
+      ModBass::SetPositionBytes(m_audio.Library(), stream, m_audio.SegmentStart);
       emit PositionJumped();
       break;
     case PlaybackClock::EndAction::Next:
@@ -1105,12 +1118,12 @@ void frmMain::ScheduleSongTick() {
 // every tick, so a sort, a queued song, a tab or a mode change replaces it.
 void frmMain::PrepareFollowing(AudioLibrary::Handle stream, double pos) {
   constexpr double kAheadSeconds = 5.0;
-  if (!StreamActive()) return;
-  if (ModBass::SecondsToEnd(pos) > kAheadSeconds) return;
+  if (!StreamActive(m_audio)) return;
+  if (ModBass::SecondsToEnd(m_audio, pos) > kAheadSeconds) return;
   // Single-song repeat loops the stream itself, from its last sample to its first; an empty
   // active page stops at the end whatever the mode.
   const bool any = ActiveListCount() > 0;
-  AudioLibrary::ChannelSetLoop(stream, any && m_settings.LoopIndex == PlayMode::SingleSong);
+  m_audio.Library().ChannelSetLoop(stream, any && m_settings.LoopIndex == PlayMode::SingleSong);
   frmPlayList* page = ActivePage();
   const ItemPtr e =
       any && (m_settings.LoopIndex == PlayMode::LoopAll || m_settings.LoopIndex == PlayMode::Shuffle)
@@ -1119,7 +1132,7 @@ void frmMain::PrepareFollowing(AudioLibrary::Handle stream, double pos) {
   const NextStream::Key key = e ? NextStream::Key{e->File, e->Cue ? std::uint64_t(e->Offset) : 0,
                                                   e->Cue ? std::uint64_t(e->Length) : 0}
                                 : NextStream::Key{};
-  if (ModBass::PlayOnInto(key) || !e || !ModFileFind::FileExists(e->File)) {
+  if (ModBass::PlayOnInto(m_audio, key) || !e || !ModFileFind::FileExists(e->File)) {
     m_audio.Following().Cancel();
     return;
   }
@@ -1129,33 +1142,33 @@ void frmMain::PrepareFollowing(AudioLibrary::Handle stream, double pos) {
 void frmMain::tmrLyrics_Timer() {
   // The desktop lyrics are there for a player in the tray as well.
   const bool desktop = m_desktop && m_desktop->isVisible();
-  if (!PlaybackClock::LyricsTickRuns(StreamActive(), (isVisible() && !isMinimized()) || desktop, m_playingCue,
-                                     modLrc::LrcLoaded))
+  if (!PlaybackClock::LyricsTickRuns(StreamActive(m_audio), (isVisible() && !isMinimized()) || desktop,
+                                     m_playingCue, m_lrc.LrcLoaded))
     return;
   ShowLyricsFrame();
 }
 
 void frmMain::ShowLyricsFrame() {
-  if (!PlaybackClock::LyricsTickRuns(StreamActive(), true, m_playingCue, modLrc::LrcLoaded)) return;
+  if (!PlaybackClock::LyricsTickRuns(StreamActive(m_audio), true, m_playingCue, m_lrc.LrcLoaded)) return;
   static const QFontMetricsF metrics([] {
     QFont f(kFace);
     f.setPointSizeF(8.25);
     return f;
   }());
-  const double pos = ModBass::PositionSeconds(ModBass::CurrentStream) + modLrc::LrcOffset;
+  const double pos = ModBass::PositionSeconds(m_audio.Library(), m_audio.CurrentStream) + m_lrc.LrcOffset;
   static const QFontMetricsF lyricMetrics(LyricFont());
   const auto measure = [](const QString& t) { return metrics.horizontalAdvance(t); };
-  const auto frame = modLrc::ShowLrcAt(pos, m_picSong->width(), m_picSong->height(), measure,
-                                       [](const QString& t) { return lyricMetrics.horizontalAdvance(t); });
+  const auto frame = m_lrc.ShowLrcAt(pos, m_picSong->width(), m_picSong->height(), measure,
+                                     [](const QString& t) { return lyricMetrics.horizontalAdvance(t); });
   UpdateDesktopLyrics(frame ? &*frame : nullptr);
   // The tick sleeps until the lyrics next move: before the first line, until it begins.
   if (!frame) {
-    const std::optional<double> first = modLrc::SeekTimeOfRow(0);
-    m_tmrLyrics.setInterval(PlaybackClock::LyricsTickMs(first ? *first + modLrc::LrcOffset - pos : 0.0));
+    const std::optional<double> first = m_lrc.SeekTimeOfRow(0);
+    m_tmrLyrics.setInterval(PlaybackClock::LyricsTickMs(first ? *first + m_lrc.LrcOffset - pos : 0.0));
     return;
   }
   m_tmrLyrics.setInterval(
-      PlaybackClock::LyricsTickMs(modLrc::SecondsToNextMove(pos, m_picSong->width(), *frame, measure)));
+      PlaybackClock::LyricsTickMs(m_lrc.SecondsToNextMove(pos, m_picSong->width(), *frame, measure)));
   m_fraLrc->move(0, int(std::lround(frame->panelTop)));
   LrcOverlay* o = m_fraLrc->overlay;
   const int w = std::max(0, int(std::lround(frame->overlayWidth)));
@@ -1176,7 +1189,7 @@ void frmMain::ShowLyricsFrame() {
 
 void frmMain::LoadLyricsPanel() {
   m_sweepLine = nullptr;  // new lines, perhaps where the old ones were
-  if (!modLrc::LrcLoaded) {
+  if (!m_lrc.LrcLoaded) {
     m_fraLrc->hide();
     return;
   }
@@ -1188,40 +1201,41 @@ void frmMain::LoadLyricsPanel() {
 }
 
 void frmMain::LayoutLyrics() {
-  if (!m_fraLrc || !modLrc::LrcLoaded) return;
-  modLrc::LrcLayout l = modLrc::LayoutLrc(m_picSong->width(), m_picSong->height());
+  if (!m_fraLrc || !m_lrc.LrcLoaded) return;
+  modLrc::LrcLayout l = m_lrc.LayoutLrc(m_picSong->width(), m_picSong->height());
   m_fraLrc->rows = std::move(l.rows);  // a file may have a million of them
   m_fraLrc->setGeometry(l.panelLeft, l.panelTop, l.panelWidth, l.panelHeight);
   m_fraLrc->overlay->hide();
   m_fraLrc->update();
   // The new layout lies below the song area until a tick places it; a paused song has no ticks.
-  if (AudioLibrary::ChannelIsActive(ModBass::CurrentStream) == AudioLibrary::Paused) ShowLyricsFrame();
+  if (m_audio.Library().ChannelIsActive(m_audio.CurrentStream) == AudioLibrary::Paused) ShowLyricsFrame();
 }
 
 QWidget* frmMain::LyricPanel() const { return m_fraLrc; }
 QWidget* frmMain::LyricOverlay() const { return m_fraLrc ? m_fraLrc->overlay : nullptr; }
 
 void frmMain::LyricMouse(int button) {
-  if (!StreamActive() || !modLrc::LrcLoaded) return;
+  if (!StreamActive(m_audio) || !m_lrc.LrcLoaded) return;
   if (button != 2) {
     Form_MouseDown(button);
     return;
   }
-  ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "卡啦 OK 模式"),
-                   modLrc::KaraokeOn() ? ModMenu::MF_CHECKED : 0, modLrc::CmdKaraoke);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "延遲半秒"), 0, modLrc::CmdLater);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "提前半秒"), 0, modLrc::CmdEarlier);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "重設時間"),
-                   modLrc::LrcOffset == 0 ? ModMenu::MF_GRAYED : 0, modLrc::CmdResetShift);
-  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "桌面歌詞"), m_desktop ? ModMenu::MF_CHECKED : 0,
-                   kDesktopLyricsId, QKeySequence(Qt::CTRL | Qt::Key_L));
+  m_menu.MenuCreate();
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "卡啦 OK 模式"),
+                 m_lrc.KaraokeOn() ? ModMenu::MF_CHECKED : 0, modLrc::CmdKaraoke);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "延遲半秒"), 0, modLrc::CmdLater);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "提前半秒"), 0, modLrc::CmdEarlier);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "重設時間"),
+                 m_lrc.LrcOffset == 0 ? ModMenu::MF_GRAYED : 0, modLrc::CmdResetShift);
+  m_menu.MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "桌面歌詞"), m_desktop ? ModMenu::MF_CHECKED : 0,
+                 kDesktopLyricsId, QKeySequence(Qt::CTRL | Qt::Key_L));
   // Locked, the desktop lyrics take no click of their own: they are unlocked from here or the tray.
   if (m_desktop && m_desktop->Locked())
-    ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "解除鎖定桌面歌詞"), 0, kUnlockDesktopLyricsId);
-  const int id = ModMenu::MenuShow(this);
-  ModMenu::MenuDestroy();
+    m_menu.MenuAdd(QCoreApplication::translate("frmMain", "解除鎖定桌面歌詞"), 0, kUnlockDesktopLyricsId);
+  OfferDesktopUnlockOnHover();
+  const int id = m_menu.MenuShow(this);
+  m_menu.MenuDestroy();
   if (id == kDesktopLyricsId) {
     ToggleDesktopLyrics();
     return;
@@ -1230,27 +1244,29 @@ void frmMain::LyricMouse(int button) {
     SetDesktopLyricsLocked(false);
     return;
   }
-  modLrc::RunMenuCommand(id);
-  if (id == modLrc::CmdKaraoke) m_settings.Set(&Settings::KaraOK, modLrc::KaraOK);
+  m_lrc.RunMenuCommand(id);
+  if (id == modLrc::CmdKaraoke) m_settings.Set(&Settings::KaraOK, m_lrc.KaraOK);
   if (id == modLrc::CmdLater || id == modLrc::CmdEarlier || id == modLrc::CmdResetShift) KeepLyricShift();
 }
 
 void frmMain::KeepSongShift() {
-  if (modLrc::LrcLoaded && !m_lyricSong.isEmpty()) modLrc::LrcOffset = m_shifts->ShiftOf(m_lyricSong);
+  if (m_lrc.LrcLoaded && !m_lyricSong.isEmpty())
+    m_lrc.LrcOffset = m_shifts->ShiftOf(m_lyricSong, m_lyricTrack);
 }
 
 void frmMain::KeepLyricShift() {
-  if (m_shifts && !m_lyricSong.isEmpty()) m_shifts->SetShift(m_lyricSong, modLrc::LrcOffset);
+  if (m_shifts && !m_lyricSong.isEmpty()) m_shifts->SetShift(m_lyricSong, m_lrc.LrcOffset, m_lyricTrack);
   ShowLyricsFrame();  // paused, the shift shows at once
 }
 
 void frmMain::LyricDoubleClick(int row) {
-  if (!StreamActive()) return;
-  const std::optional<double> t = modLrc::SeekTimeOfRow(row);
+  if (!StreamActive(m_audio)) return;
+  const std::optional<double> t = m_lrc.SeekTimeOfRow(row);
   if (!t) return;
   // From the start of a CUE track, as the seek bar counts.
-  const auto s = ModBass::CurrentStream;
-  ModBass::SetPositionBytes(s, AudioLibrary::ChannelSeconds2Bytes(s, ModBass::SegmentStart / 176400.0 + *t));
+  const auto s = m_audio.CurrentStream;
+  ModBass::SetPositionBytes(m_audio.Library(), s,
+                            AudioLibrary::ChannelSeconds2Bytes(s, m_audio.SegmentStart / 176400.0 + *t));
   WakeSongTimer();
 }
 
@@ -1263,11 +1279,11 @@ int frmMain::ActiveListCount() const {
   return page ? page->Core().List.ListCount() : 0;
 }
 
-QString frmMain::LyricsText() const { return modLrc::PlainText(); }
+QString frmMain::LyricsText() const { return m_lrc.PlainText(); }
 
-void frmMain::ShowInformation(const QString& text) { frmMainDialogs::Information(this, text); }
+void frmMain::ShowInformation(const QString& text) { frmMainDialogs::Information(m_dialogs, this, text); }
 
-bool frmMain::LyricsLoaded() const { return modLrc::LrcLoaded; }
+bool frmMain::LyricsLoaded() const { return m_lrc.LrcLoaded; }
 
 QString frmMain::EncodingChoice(const QString& file) const { return m_encodingChoices.Choice(file); }
 
@@ -1280,11 +1296,11 @@ void frmMain::ChooseEncoding(const QString& file, const QString& encoding) {
 }
 
 int frmMain::PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) {
-  ModMenu::MenuCreate();
+  m_menu.MenuCreate();
   for (const auto& [text, id] : items)
-    ModMenu::MenuAdd(text, text.isEmpty() && id == 0 ? ModMenu::MF_SEPARATOR : 0, id);
-  const int id = ModMenu::MenuShow(owner ? owner : this);
-  ModMenu::MenuDestroy();
+    m_menu.MenuAdd(text, text.isEmpty() && id == 0 ? ModMenu::MF_SEPARATOR : 0, id);
+  const int id = m_menu.MenuShow(owner ? owner : this);
+  m_menu.MenuDestroy();
   return id;
 }
 
@@ -1316,10 +1332,10 @@ void frmMain::RaiseWindow() {
 }
 
 void frmMain::SeekTo(double seconds) {
-  const auto s = ModBass::CurrentStream;
+  const auto s = m_audio.CurrentStream;
   if (s == 0) return;
-  ModBass::SetPositionBytes(
-      s, AudioLibrary::ChannelSeconds2Bytes(s, ModBass::SegmentStart / 176400.0 + seconds));
+  ModBass::SetPositionBytes(m_audio.Library(), s,
+                            AudioLibrary::ChannelSeconds2Bytes(s, m_audio.SegmentStart / 176400.0 + seconds));
   WakeSongTimer();
   ShowLyricsFrame();  // paused, no tick shows the new line
   emit PositionJumped();
@@ -1344,7 +1360,7 @@ void frmMain::Previous() { cmdPlay_Click(MainButton::Previous); }
 void frmMain::Quit() { cmdPlay_Click(MainButton::Exit); }
 
 IDesktopPlayer::State frmMain::PlaybackState() const {
-  switch (AudioLibrary::ChannelIsActive(ModBass::CurrentStream)) {
+  switch (m_audio.Library().ChannelIsActive(m_audio.CurrentStream)) {
     case AudioLibrary::Playing:
     case AudioLibrary::Stalled:
       return State::Playing;
@@ -1355,7 +1371,7 @@ IDesktopPlayer::State frmMain::PlaybackState() const {
   }
 }
 
-bool frmMain::SongOpen() const { return ModBass::CurrentStream != 0; }
+bool frmMain::SongOpen() const { return m_audio.CurrentStream != 0; }
 
 void frmMain::FollowChanges(std::function<void()> changed, std::function<void()> jumped) {
   connect(this, &frmMain::PlayerChanged, this, std::move(changed));
@@ -1369,13 +1385,13 @@ void frmMain::FollowAnnouncements(std::function<void()> started) {
 void frmMain::SetVolumeLevel(int volume) { m_sliderVolH->SetValue(std::clamp(volume, 0, 10000)); }
 
 double frmMain::TrackPosition() const {
-  if (ModBass::CurrentStream == 0) return 0;
-  return std::max(0.0,
-                  PlaybackClock::SeekValue(m_playingCue, ModBass::PositionSeconds(ModBass::CurrentStream),
-                                           ModBass::SegmentStart));
+  if (m_audio.CurrentStream == 0) return 0;
+  return std::max(0.0, PlaybackClock::SeekValue(
+                           m_playingCue, ModBass::PositionSeconds(m_audio.Library(), m_audio.CurrentStream),
+                           m_audio.SegmentStart));
 }
 
-double frmMain::TrackLength() const { return ModBass::CurrentStream == 0 ? 0 : m_sliderH->MAX(); }
+double frmMain::TrackLength() const { return m_audio.CurrentStream == 0 ? 0 : m_sliderH->MAX(); }
 
 bool frmMain::WindowKey(QWidget* receiver, QKeyEvent* e) {
   // Only the first delivery of a key counts (the filter sees each step of its way up to the
@@ -1400,7 +1416,7 @@ bool frmMain::WindowKey(QWidget* receiver, QKeyEvent* e) {
       (e->key() >= Qt::Key_MediaPlay && e->key() <= Qt::Key_MediaNext) || e->key() == Qt::Key_MediaPause ||
       e->key() == Qt::Key_MediaTogglePlayPause;
   if (editing && !songKey) return false;
-  const bool playing = AudioLibrary::ChannelIsActive(ModBass::CurrentStream) == AudioLibrary::Playing;
+  const bool playing = m_audio.Library().ChannelIsActive(m_audio.CurrentStream) == AudioLibrary::Playing;
   switch (e->key()) {
     case Qt::Key_MediaPlay:
     case Qt::Key_MediaTogglePlayPause:

@@ -16,13 +16,18 @@
 #include "app/Settings.h"
 #include "audio/AudioLibrary.h"
 #include "audio/AudioSession.h"
+#include "controls/ModMenu.h"
+#include "controls/ModTextMove.h"
 #include "controls/PictureBox.h"
 #include "desktop/IDesktopPlayer.h"
 #include "info/FolderPictureCache.h"
 #include "info/LoudnessStore.h"
+#include "info/LrcState.h"
 #include "model/clsItem.h"
+#include "playback/ModEqualizer.h"
 #include "playback/SeekBarText.h"
 #include "storage/EncodingChoices.h"
+#include "windows/DialogSeams.h"
 #include "windows/IMainWindow.h"
 #include "windows/LoudnessDialog.h"
 #include "windows/MenuCommand.h"
@@ -76,6 +81,7 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   // --- IMainWindow ---
   Settings& settings() override { return m_settings; }
   AudioSession& audio() override { return m_audio; }
+  DialogSeams& dialogs() override { return m_dialogs; }
   void HideAlbumArt() override;
   void SetPlayingCue(bool cue) override;
   void ShowAlbumArt(const QString& file) override;
@@ -90,12 +96,16 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   bool LyricsLoaded() const override;
   void EmptySearch() override;
   int PopupMenu(QWidget* owner, const QVector<std::pair<QString, int>>& items) override;
+  ModMenu& Menu() override { return m_menu; }
+  ModTextMove& TextMove() override { return m_textMove; }
   void MeasureLoudness(const std::vector<ItemPtr>& songs) override;
   void EditTags(const std::vector<ItemPtr>& songs) override;
   // The loudness the player measured, which ReplayGain uses for songs without gains.
   LoudnessStore& Loudness() { return *m_loudness; }
   // The open 測量音量 dialog, null when none is.
   LoudnessDialog* OpenLoudnessDialog() const { return m_loudnessDialog; }
+  // modLrc: the playing song's lyrics, as every view of them reads them.
+  modLrc::LrcState& Lyrics() { return m_lrc; }
   // Every record of `paths` read again from its file, and what shows them.
   void SongsChanged(const QStringList& paths);
   void ShowInformation(const QString& text) override;
@@ -133,6 +143,9 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   void ToggleDesktopLyrics();
   void SetDesktopLyricsLocked(bool locked);
   void ShowDesktopLyricsMenu(const QPoint& globalPos);
+  // The current menu's desktop lyrics entries, under the pointer, offer the locked lyrics' unlock
+  // control.
+  void OfferDesktopUnlockOnHover();
   // The window follows the screens: its place for the new layout, or kept on a screen that is
   // there. `screens` are the available areas, the primary first.
   void ScreensChanged(const QList<QRect>& screens);
@@ -289,10 +302,18 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   Settings& m_settings;
   DataFolders m_folders;
   EncodingChoices m_encodingChoices;
+  // modLrc: the playing song's lyrics, shown by the panel, the desktop lyrics and the desktop's
+  // queries; made before the reader that fills them.
+  modLrc::LrcState m_lrc;
   // The lyrics file and song of the last lyrics load, read again when the song's encoding changes.
   QString m_lyricPath, m_lyricSong;
+  QString m_lyricTrack;  // the CUE track of m_lyricSong that plays, empty for a whole file
   std::unique_ptr<AudioSession> m_ownAudio;  // when none was handed in
   AudioSession& m_audio;
+  // audio/playback: the equaliser on the session's streams
+  ModEqualizer m_equalizer;
+  // dialogs: the stand-ins for the modal dialogs and pickers
+  DialogSeams m_dialogs;
   bool m_keepBackup = false;  // the database's last complete copy stays until a load reads the file whole
   bool m_paused = false;
   bool m_buttonDown = false;
@@ -340,4 +361,7 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   // The current line's width in the lyric font, measured once per line rather than per tick.
   const modLrc::LrcLine* m_sweepLine = nullptr;
   double m_sweepLineWidth = 0;
+  // ModMenu and ModTextMove: the pop-up menus and the title strip's caption.
+  ModMenu m_menu;
+  ModTextMove m_textMove;
 };

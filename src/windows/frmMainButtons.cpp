@@ -195,7 +195,7 @@ void frmMain::cmdPlay_Click(int index) {
   switch (index) {
     case MainButton::Play:
       if (m_paused) {
-        AudioLibrary::ChannelPlay(ModBass::CurrentStream, false);
+        m_audio.Library().ChannelPlay(m_audio.CurrentStream, false);
         StartPlaybackTimers();
         ShowPauseButton();
       } else if (page) {
@@ -206,14 +206,14 @@ void frmMain::cmdPlay_Click(int index) {
       }
       break;
     case MainButton::Pause:
-      if (AudioLibrary::ChannelIsActive(ModBass::CurrentStream) == AudioLibrary::Stopped) break;
+      if (m_audio.Library().ChannelIsActive(m_audio.CurrentStream) == AudioLibrary::Stopped) break;
       m_cmd[0]->show();
       m_cmd[1]->hide();
       DrawButton(MainButton::Play, Look::Normal);
       m_tmrSong.stop();
       m_tmrLyrics.stop();
       m_paused = true;
-      AudioLibrary::ChannelPause(ModBass::CurrentStream);
+      m_audio.Library().ChannelPause(m_audio.CurrentStream);
       break;
     case MainButton::Stop:
       ShowIdle();
@@ -258,35 +258,36 @@ void frmMain::cmdPlay_Click(int index) {
 
 void frmMain::ShowMainMenu() {
   frmPlayList* active = ActivePage();
-  ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "加入檔案"), 0, MenuCommand::AddFiles);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "加入資料夾"), 0, MenuCommand::AddFolder);
-  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "全部清除"), 0, MenuCommand::ClearList);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "復原"),
-                   active && active->Core().UndoCount() > 0 ? 0 : ModMenu::MF_GRAYED, MenuCommand::Undo,
-                   QKeySequence(Qt::CTRL | Qt::Key_Z));
-  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "桌面歌詞"),
-                   DesktopLyricsWindow() ? ModMenu::MF_CHECKED : 0, MenuCommand::DesktopLyrics,
-                   QKeySequence(Qt::CTRL | Qt::Key_L));
-  ModMenu::MenuAddSubmenu(QCoreApplication::translate("frmMain", "選項"));
-  ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "播放時顯示桌面通知"),
-                            m_settings.MSN == 1 ? ModMenu::MF_CHECKED : 0, MenuCommand::Notifications);
-  ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "在進度列上顯示頻譜效果"),
-                            m_settings.Vis == 1 ? ModMenu::MF_CHECKED : 0, MenuCommand::Spectrum);
-  ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "歌詞轉為繁體"),
-                            m_settings.LrcTraditional == 1 ? ModMenu::MF_CHECKED : 0,
-                            MenuCommand::LyricsTraditional);
-  ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "顯示翻譯"),
-                            m_settings.ShowTranslation == 1 ? ModMenu::MF_CHECKED : 0,
-                            MenuCommand::ShowTranslation);
-  ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "保留標籤的大小寫"),
-                            m_settings.KeepTagCase == 1 ? ModMenu::MF_CHECKED : 0, MenuCommand::KeepTagCase);
+  m_menu.MenuCreate();
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "加入檔案"), 0, MenuCommand::AddFiles);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "加入資料夾"), 0, MenuCommand::AddFolder);
+  m_menu.MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "全部清除"), 0, MenuCommand::ClearList);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "復原"),
+                 active && active->Core().UndoCount() > 0 ? 0 : ModMenu::MF_GRAYED, MenuCommand::Undo,
+                 QKeySequence(Qt::CTRL | Qt::Key_Z));
+  m_menu.MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "桌面歌詞"),
+                 DesktopLyricsWindow() ? ModMenu::MF_CHECKED : 0, MenuCommand::DesktopLyrics,
+                 QKeySequence(Qt::CTRL | Qt::Key_L));
+  m_menu.MenuAddSubmenu(QCoreApplication::translate("frmMain", "選項"));
+  m_menu.MenuAddToSubmenu(QCoreApplication::translate("frmMain", "播放時顯示桌面通知"),
+                          m_settings.MSN == 1 ? ModMenu::MF_CHECKED : 0, MenuCommand::Notifications);
+  m_menu.MenuAddToSubmenu(QCoreApplication::translate("frmMain", "在進度列上顯示頻譜效果"),
+                          m_settings.Vis == 1 ? ModMenu::MF_CHECKED : 0, MenuCommand::Spectrum);
+  m_menu.MenuAddToSubmenu(QCoreApplication::translate("frmMain", "歌詞轉為繁體"),
+                          m_settings.LrcTraditional == 1 ? ModMenu::MF_CHECKED : 0,
+                          MenuCommand::LyricsTraditional);
+  m_menu.MenuAddToSubmenu(QCoreApplication::translate("frmMain", "顯示翻譯"),
+                          m_settings.ShowTranslation == 1 ? ModMenu::MF_CHECKED : 0,
+                          MenuCommand::ShowTranslation);
+  m_menu.MenuAddToSubmenu(QCoreApplication::translate("frmMain", "保留標籤的大小寫"),
+                          m_settings.KeepTagCase == 1 ? ModMenu::MF_CHECKED : 0, MenuCommand::KeepTagCase);
   const QStringList devices = AudioLibrary::OutputDevices();
-  PlaybackOptions::AddTo(m_settings, ModMenu::CurrentSubmenu(), devices);
-  const int id = ModMenu::MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
-  ModMenu::MenuDestroy();
+  PlaybackOptions::AddTo(m_settings, m_menu.CurrentSubmenu(), devices);
+  OfferDesktopUnlockOnHover();
+  const int id = m_menu.MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
+  m_menu.MenuDestroy();
   if (PlaybackOptions::Act(m_settings, m_audio, id, devices)) return;
   frmPlayList* page = ActivePage();
   switch (id) {
@@ -316,7 +317,7 @@ void frmMain::ShowMainMenu() {
       break;
     case MenuCommand::LyricsTraditional:
       m_settings.Toggle(&Settings::LrcTraditional);
-      if (modLrc::ReloadLyrics()) LoadLyricsPanel();
+      if (m_lrc.ReloadLyrics()) LoadLyricsPanel();
       break;
     case MenuCommand::DesktopLyrics:
       ToggleDesktopLyrics();
@@ -339,28 +340,28 @@ void frmMain::ShowMainMenu() {
 }
 
 void frmMain::ShowTrayMenu() {
-  ModMenu::MenuCreate();
-  ModMenu::MenuAddSubmenu(QCoreApplication::translate("frmMain", "設定音量"));
+  m_menu.MenuCreate();
+  m_menu.MenuAddSubmenu(QCoreApplication::translate("frmMain", "設定音量"));
   for (int i = 0; i <= 10; ++i)
-    ModMenu::MenuAddToSubmenu(QString::number(i * 10) + QStringLiteral(" %"), 0,
-                              MenuCommand::VolumeFirst + i);
-  ModMenu::MenuCheckRadio(0, 10, ModBass::VolumeMenuIndex, 1);
+    m_menu.MenuAddToSubmenu(QString::number(i * 10) + QStringLiteral(" %"), 0, MenuCommand::VolumeFirst + i);
+  m_menu.MenuCheckRadio(0, 10, m_audio.VolumeMenuIndex, 1);
   const char* const items[5] = {QT_TRANSLATE_NOOP("frmMain", "停止"), QT_TRANSLATE_NOOP("frmMain", "暫停"),
                                 QT_TRANSLATE_NOOP("frmMain", "播放"), QT_TRANSLATE_NOOP("frmMain", "上一首"),
                                 QT_TRANSLATE_NOOP("frmMain", "下一首")};
   for (int i = 0; i < 5; ++i)
-    ModMenu::MenuAdd(QCoreApplication::translate("frmMain", items[i]), 0, MenuCommand::TrayStop + i);
-  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "桌面歌詞"),
-                   DesktopLyricsWindow() ? ModMenu::MF_CHECKED : 0, MenuCommand::DesktopLyrics);
+    m_menu.MenuAdd(QCoreApplication::translate("frmMain", items[i]), 0, MenuCommand::TrayStop + i);
+  m_menu.MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "桌面歌詞"),
+                 DesktopLyricsWindow() ? ModMenu::MF_CHECKED : 0, MenuCommand::DesktopLyrics);
   if (DesktopLyricsWindow() && DesktopLyricsWindow()->Locked())
-    ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "解除鎖定桌面歌詞"), 0,
-                     MenuCommand::UnlockDesktopLyrics);
-  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "顯示視窗"), 0, MenuCommand::TrayShowWindow);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "結束"), 0, MenuCommand::TrayExit);
-  const int id = ModMenu::MenuShow(this);
-  ModMenu::MenuDestroy();
+    m_menu.MenuAdd(QCoreApplication::translate("frmMain", "解除鎖定桌面歌詞"), 0,
+                   MenuCommand::UnlockDesktopLyrics);
+  m_menu.MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "顯示視窗"), 0, MenuCommand::TrayShowWindow);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "結束"), 0, MenuCommand::TrayExit);
+  OfferDesktopUnlockOnHover();
+  const int id = m_menu.MenuShow(this);
+  m_menu.MenuDestroy();
   if (id >= MenuCommand::VolumeFirst && id <= MenuCommand::VolumeLast) {
     // The slider reports its new position, and the volume follows from that report.
     m_sliderVolH->SetValue((id - MenuCommand::VolumeFirst) * 1000);
@@ -401,36 +402,35 @@ void frmMain::ShowTrayMenu() {
 }
 
 void frmMain::ShowEqualizerMenu() {
-  ModMenu::MenuCreate();
+  m_menu.MenuCreate();
   for (const ModEqualizer::Preset& p : ModEqualizer::Presets())
-    ModMenu::MenuAdd(QCoreApplication::translate("ModEqualizer", p.text.toUtf8().constData()), 0, p.entry);
-  if (m_settings.IndexEQ >= 1)
-    ModMenu::MenuCheckRadio(0, ModEqualizer::EntryCount - 1, m_settings.IndexEQ, 0);
-  const int id = ModMenu::MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
-  ModMenu::MenuDestroy();
-  if (id >= 1 && id <= ModEqualizer::EntryCount) ModEqualizer::ApplyEqualizer(id);
+    m_menu.MenuAdd(QCoreApplication::translate("ModEqualizer", p.text.toUtf8().constData()), 0, p.entry);
+  if (m_settings.IndexEQ >= 1) m_menu.MenuCheckRadio(0, ModEqualizer::EntryCount - 1, m_settings.IndexEQ, 0);
+  const int id = m_menu.MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
+  m_menu.MenuDestroy();
+  if (id >= 1 && id <= ModEqualizer::EntryCount) m_equalizer.ApplyEqualizer(id);
 }
 
 void frmMain::ShowTabMenu() {
-  ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "新增播放清單"), 0, MenuCommand::NewList);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "刪除播放清單"), 0, MenuCommand::DeleteList);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "儲存播放清單"), 0, MenuCommand::SaveList);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "同步資料夾…"), 0, MenuCommand::WatchFolder);
+  m_menu.MenuCreate();
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "新增播放清單"), 0, MenuCommand::NewList);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "刪除播放清單"), 0, MenuCommand::DeleteList);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "儲存播放清單"), 0, MenuCommand::SaveList);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "同步資料夾…"), 0, MenuCommand::WatchFolder);
   const int tab = m_playList->ClickID;
   const frmPlayList* clicked = m_playList->GetOne(tab);
   const QStringList followed = clicked ? clicked->Core().WatchedFolders : QStringList();
   if (!followed.isEmpty()) {
-    ModMenu::MenuAddSubmenu(QCoreApplication::translate("frmMain", "停止同步"));
+    m_menu.MenuAddSubmenu(QCoreApplication::translate("frmMain", "停止同步"));
     for (int i = 0; i < followed.size(); ++i)
-      ModMenu::MenuAddToSubmenu(followed[i], 0, MenuCommand::UnwatchFirst + i);
+      m_menu.MenuAddToSubmenu(followed[i], 0, MenuCommand::UnwatchFirst + i);
     if (m_folderSync && m_folderSync->Polling())
-      ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "資料夾太多，無法即時監看：每 %1 秒重新掃描")
-                           .arg(m_folderSync->RescanInterval() / 1000),
-                       ModMenu::MF_GRAYED, 0);
+      m_menu.MenuAdd(QCoreApplication::translate("frmMain", "資料夾太多，無法即時監看：每 %1 秒重新掃描")
+                         .arg(m_folderSync->RescanInterval() / 1000),
+                     ModMenu::MF_GRAYED, 0);
   }
-  const int id = ModMenu::MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
-  ModMenu::MenuDestroy();
+  const int id = m_menu.MenuShowAt(this, m_keys ? m_keys->MenuPlace() : QCursor::pos());
+  m_menu.MenuDestroy();
   if (id >= MenuCommand::UnwatchFirst && id < MenuCommand::UnwatchFirst + followed.size()) {
     UnwatchFolder(tab, followed[id - MenuCommand::UnwatchFirst]);
     return;
@@ -440,7 +440,7 @@ void frmMain::ShowTabMenu() {
       m_playList->Create(-1);
       break;
     case MenuCommand::DeleteList:
-      if (frmMainDialogs::Question(this,
+      if (frmMainDialogs::Question(m_dialogs, this,
                                    QCoreApplication::translate("frmMain", "您確定要刪除這個播放清單嗎？")))
         m_playList->Delete(tab);
       break;
@@ -448,7 +448,7 @@ void frmMain::ShowTabMenu() {
       SaveTab(tab);
       break;
     case MenuCommand::WatchFolder:
-      if (clicked) WatchFolder(tab, ModDialogs::BrowseForFolder(m_settings, this));
+      if (clicked) WatchFolder(tab, ModDialogs::BrowseForFolder(m_dialogs, m_settings, this));
       break;
     default:
       break;
@@ -471,11 +471,13 @@ void frmMain::SaveTab(int tab) {
   for (;;) {
     int chosen = 0;
     QString path = frmMainDialogs::ShowSaveDialog(
-        m_settings, this, filter, QCoreApplication::translate("frmMain", "儲存 ( %1 )").arg(name), name,
-        &chosen);
+        m_dialogs, m_settings, this, filter, QCoreApplication::translate("frmMain", "儲存 ( %1 )").arg(name),
+        name, &chosen);
     if (path.isEmpty()) return;
     path = SaveName::WithExtension(path, SaveName::FilterExtension(SaveName::FilterPattern(filter, chosen)));
-    if (QFileInfo::exists(path) && !frmMainDialogs::Question(this, SaveName::ReplaceQuestion(path))) continue;
+    if (QFileInfo::exists(path) &&
+        !frmMainDialogs::Question(m_dialogs, this, SaveName::ReplaceQuestion(path)))
+      continue;
     page->Core().SaveList(path, ModFileFind::FolderOf(path));
     return;
   }

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 
 #include "audio/AudioLibrary.h"
@@ -54,7 +55,8 @@ void frmMain::CreateDesktopLyrics() {
   m_desktop->ApplyPlace(place);
   auto follow = [this] { ScreensChanged(ScreenAreas()); };
   connect(qApp, &QGuiApplication::screenAdded, m_desktop.get(), follow);
-  connect(qApp, &QGuiApplication::screenRemoved, m_desktop.get(), [this, follow](QScreen*) {
+  connect(qApp, &QGuiApplication::screenRemoved, m_desktop.get(), [this, follow](QScreen* gone) {
+    m_desktop->ScreenRemoved(gone);
     // The screen is still listed while its removal is announced.
     QTimer::singleShot(0, m_desktop.get(), follow);
   });
@@ -77,6 +79,17 @@ void frmMain::SetDesktopLyricsLocked(bool locked) {
   if (!m_desktop) return;
   m_desktop->SetLocked(locked);
   SaveDesktopPlace();
+}
+
+void frmMain::OfferDesktopUnlockOnHover() {
+  QMenu* menu = m_menu.CurrentMenu();
+  if (!menu || !m_desktop || !m_desktop->Locked()) return;
+  // The locked lyrics take no click: their menu entries bring up the control that does.
+  for (QAction* a : menu->actions()) {
+    const int id = a->data().toInt();
+    if (id == MenuCommand::DesktopLyrics || id == MenuCommand::UnlockDesktopLyrics)
+      connect(a, &QAction::hovered, m_desktop.get(), [this] { m_desktop->OfferUnlock(); });
+  }
 }
 
 void frmMain::SaveDesktopPlace() {
@@ -103,29 +116,29 @@ void frmMain::ScreensChanged(const QList<QRect>& screens) {
 
 void frmMain::UpdateDesktopLyrics(const modLrc::LrcFrame* frame) {
   if (!m_desktop) return;
-  if (AudioLibrary::ChannelIsActive(ModBass::CurrentStream) == AudioLibrary::Stopped) {
+  if (m_audio.Library().ChannelIsActive(m_audio.CurrentStream) == AudioLibrary::Stopped) {
     m_desktop->hide();
     return;
   }
-  if (!modLrc::LrcLoaded || modLrc::LrcPlain || m_playingCue) {
+  if (!m_lrc.LrcLoaded || m_lrc.LrcPlain || m_playingCue) {
     m_desktop->ShowSongText(NowTitle.isEmpty() ? NowFullTitle : NowTitle, NowArtist);
   } else {
     // Before the first line the first one waits, not yet swept.
-    const int c = frame ? frame->current : std::max(0, modLrc::LrcCurrent);
-    if (c >= modLrc::LrcCount) {
+    const int c = frame ? frame->current : std::max(0, m_lrc.LrcCurrent);
+    if (c >= m_lrc.LrcCount) {
       m_desktop->ShowLine(QString(), 0, QString(), false);
     } else {
-      const modLrc::LrcLine& line = modLrc::LrcLines[size_t(c)];
+      const modLrc::LrcLine& line = m_lrc.LrcLines[size_t(c)];
       if (m_sweepLine != &line) {
         static const QFontMetricsF lyricMetrics(modLrc::LyricFont());
         m_sweepLine = &line;
         m_sweepLineWidth = lyricMetrics.horizontalAdvance(line.LyricText);
       }
-      const double sweep = frame ? modLrc::SweepFraction(*frame, m_picSong->width(), m_sweepLineWidth) : 0.0;
+      const double sweep = frame ? m_lrc.SweepFraction(*frame, m_picSong->width(), m_sweepLineWidth) : 0.0;
       const bool translated = m_settings.ShowTranslation == 1 && !line.Translations.isEmpty();
-      const QString second = translated                 ? line.Translations.first()
-                             : c + 1 < modLrc::LrcCount ? modLrc::LrcLines[size_t(c) + 1].LyricText
-                                                        : QString();
+      const QString second = translated               ? line.Translations.first()
+                             : c + 1 < m_lrc.LrcCount ? m_lrc.LrcLines[size_t(c) + 1].LyricText
+                                                      : QString();
       m_desktop->ShowLine(line.LyricText, sweep, second, translated);
     }
   }
@@ -135,27 +148,29 @@ void frmMain::UpdateDesktopLyrics(const modLrc::LrcFrame* frame) {
 void frmMain::ShowDesktopLyricsMenu(const QPoint& globalPos) {
   if (!m_desktop) return;
   const DesktopLyricsPlace p = m_desktop->Place();
-  ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "鎖定桌面歌詞"), p.locked ? ModMenu::MF_CHECKED : 0,
-                   CmdLock);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "字型放大"),
-                   p.fontSize >= DesktopLyricsPlace::kMaxFontSize ? ModMenu::MF_GRAYED : 0, CmdLarger);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "字型縮小"),
-                   p.fontSize <= DesktopLyricsPlace::kMinFontSize ? ModMenu::MF_GRAYED : 0, CmdSmaller);
-  ModMenu::MenuAddSubmenu(QCoreApplication::translate("frmMain", "配色"));
-  ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "主題配色"), 0, CmdThemeColours);
-  ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "藍白"), 0, CmdBlueColours);
-  ModMenu::MenuAddToSubmenu(QCoreApplication::translate("frmMain", "金黃"), 0, CmdGoldColours);
-  ModMenu::MenuCheckRadio(0, 2, p.preset + 1, 1);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "雙行顯示"), p.lines == 2 ? ModMenu::MF_CHECKED : 0,
-                   CmdTwoLines);
-  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmMain", "關閉桌面歌詞"), 0, CmdClose);
-  const int id = ModMenu::MenuShowAt(m_desktop.get(), globalPos);
-  ModMenu::MenuDestroy();
+  m_menu.MenuCreate();
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "鎖定桌面歌詞"), p.locked ? ModMenu::MF_CHECKED : 0,
+                 CmdLock);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "字型放大"),
+                 p.fontSize >= DesktopLyricsPlace::kMaxFontSize ? ModMenu::MF_GRAYED : 0, CmdLarger);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "字型縮小"),
+                 p.fontSize <= DesktopLyricsPlace::kMinFontSize ? ModMenu::MF_GRAYED : 0, CmdSmaller);
+  m_menu.MenuAddSubmenu(QCoreApplication::translate("frmMain", "配色"));
+  m_menu.MenuAddToSubmenu(QCoreApplication::translate("frmMain", "主題配色"), 0, CmdThemeColours);
+  m_menu.MenuAddToSubmenu(QCoreApplication::translate("frmMain", "藍白"), 0, CmdBlueColours);
+  m_menu.MenuAddToSubmenu(QCoreApplication::translate("frmMain", "金黃"), 0, CmdGoldColours);
+  m_menu.MenuCheckRadio(0, 2, p.preset + 1, 1);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "雙行顯示"), p.lines == 2 ? ModMenu::MF_CHECKED : 0,
+                 CmdTwoLines);
+  m_menu.MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  m_menu.MenuAdd(QCoreApplication::translate("frmMain", "關閉桌面歌詞"), 0, CmdClose);
+  const int id = m_menu.MenuShowAt(m_desktop.get(), globalPos);
+  m_menu.MenuDestroy();
   switch (id) {
     case CmdLock:
       SetDesktopLyricsLocked(!p.locked);
+      // Just locked: where it is unlocked again, for a moment.
+      if (m_desktop->Locked()) m_desktop->OfferUnlock();
       return;
     case CmdLarger:
     case CmdSmaller:

@@ -8,12 +8,10 @@
 #include "app/Settings.h"
 #include "controls/WindowText.h"
 #include "storage/ModFileFind.h"
+#include "windows/DialogSeams.h"
 #include "windows/IMainWindow.h"
 
 namespace frmMainDialogs {
-
-std::function<bool(const QString&, bool)> MessageHook;
-std::function<QString(const QString&, const QString&, const QString&)> SaveHook;
 
 namespace {
 
@@ -27,21 +25,21 @@ int AskPlain(QWidget* owner, QMessageBox::Icon icon, const QString& text,
 
 }  // namespace
 
-bool Question(QWidget* owner, const QString& text) {
-  if (MessageHook) return MessageHook(text, true);
+bool Question(const DialogSeams& seams, QWidget* owner, const QString& text) {
+  if (seams.MessageHook) return seams.MessageHook(text, true);
   return AskPlain(owner, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-void Information(QWidget* owner, const QString& text) {
-  if (MessageHook) {
-    MessageHook(text, false);
+void Information(const DialogSeams& seams, QWidget* owner, const QString& text) {
+  if (seams.MessageHook) {
+    seams.MessageHook(text, false);
     return;
   }
   AskPlain(owner, QMessageBox::Information, text, QMessageBox::Ok);
 }
 
-QString ShowSaveDialog(Settings& settings, QWidget* owner, const QString& filter, const QString& title,
-                       const QString& name, int* filterIndex) {
+QString ShowSaveDialog(const DialogSeams& seams, Settings& settings, QWidget* owner, const QString& filter,
+                       const QString& title, const QString& name, int* filterIndex) {
   const QString cleaned = SaveName::CleanFileName(name);
   // "text|pattern|..." as the toolkit's "text (pattern);;..."
   const QStringList parts = filter.split(u'|');
@@ -50,8 +48,8 @@ QString ShowSaveDialog(Settings& settings, QWidget* owner, const QString& filter
     filters << parts[i] + QStringLiteral(" (") + parts[i + 1] + u')';
   QString path;
   int chosen = 1;
-  if (SaveHook) {
-    path = SaveHook(filter, title, cleaned);
+  if (seams.SaveHook) {
+    path = seams.SaveHook(filter, title, cleaned);
   } else {
     QFileDialog dlg(owner, WindowText::LiteralTitle(title), settings.FolderPath);
     dlg.setAcceptMode(QFileDialog::AcceptSave);

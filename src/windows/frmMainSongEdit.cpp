@@ -32,8 +32,8 @@ void frmMain::MeasureLoudness(const std::vector<ItemPtr>& songs) {
       std::move(list), *m_loudness,
       [this](const QString& path) {
         // The song that plays takes its new gain at once.
-        if (ModBass::CurrentStream != 0 && AudioLibrary::StreamFileName(ModBass::CurrentStream) == path)
-          ModBass::ApplyReplayGain(m_audio, ModBass::CurrentStream, path);
+        if (m_audio.CurrentStream != 0 && m_audio.Library().StreamFileName(m_audio.CurrentStream) == path)
+          ModBass::ApplyReplayGain(m_audio, m_audio.CurrentStream, path);
       },
       this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -66,7 +66,8 @@ void frmMain::SongsChanged(const QStringList& paths) {
     for (int i = 0; i < list.P_Full_Count(); ++i) {
       const ItemPtr e = list.P_Full_Item(i);
       if (!e || e->Cue || !changed.contains(e->File)) continue;
-      const std::optional<clsItem> details = ModSongInfo::ReadDetails(e->File);
+      const std::optional<clsItem> details =
+          ModSongInfo::ReadDetails(e->File, ModSongInfo::TagCaseFor(m_settings.KeepTagCase));
       {
         std::lock_guard lock(m_playList->Records());
         ModSongInfo::ApplyDetails(*e, details);
@@ -84,9 +85,9 @@ void frmMain::SongsChanged(const QStringList& paths) {
     NowTitle = e->Title;
     NowTrack = e->Track;
     NowFullTitle = e->FullTitle;
-    ModTextMove::ResetCaptions();
-    ModTextMove::ClearCaptions();
-    ModTextMove::AddCaption(QCoreApplication::translate("frmMain", "播放 > %1").arg(e->FullTitle), -1);
+    m_textMove.ResetCaptions();
+    m_textMove.ClearCaptions();
+    m_textMove.AddCaption(QCoreApplication::translate("frmMain", "播放 > %1").arg(e->FullTitle), -1);
     DrawSongInfo();
     SetWindowTitle(e->FullTitle);
     SetIconTip(AppTitleText() + QStringLiteral("\r\n") + e->FullTitle);

@@ -19,11 +19,11 @@
 #include "controls/clsListViewControl.h"
 #include "desktop/ModDesktop.h"
 #include "info/ModSongInfo.h"
-#include "info/modLrc.h"
 #include "platform/RawName.h"
 #include "playback/ModPlaySequence.h"
 #include "playback/PlayMode.h"
 #include "storage/ModFileFind.h"
+#include "windows/DialogSeams.h"
 #include "windows/IMainWindow.h"
 #include "windows/MenuCommand.h"
 #include "windows/ModDialogs.h"
@@ -39,7 +39,10 @@ constexpr int kHoverFrom[3] = {5, 5, 5}, kHoverTo[3] = {30, 35, 25};
 enum { kNext = 0, kFolder = 1, kWeb = 2, kRating = 3 };
 static_assert(MenuCommand::RereadFirst + int(std::size(kLegacyEncodings)) <= MenuCommand::RereadEnd);
 
-bool StreamActive() { return AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != AudioLibrary::Stopped; }
+// Nothing plays without a main window: the player's audio comes with it.
+bool StreamActive(IMainWindow* w) {
+  return w && w->audio().Library().ChannelIsActive(w->audio().CurrentStream) != AudioLibrary::Stopped;
+}
 
 const QFont& Font16() {
   static const QFont f = ModTheme::MakeFont(QStringLiteral("Tahoma"), 16);
@@ -51,12 +54,22 @@ const QFont& Font13() {
 }
 
 // The play mode; a page without a main window plays its list on.
-int LoopIndex() {
-  IMainWindow* w = MainWindow();
-  return w ? w->settings().LoopIndex : PlayMode::LoopAll;
-}
+int LoopIndex(IMainWindow* w) { return w ? w->settings().LoopIndex : PlayMode::LoopAll; }
+
+// The main window's caption; a page without a main window names nothing.
+ModTextMove* TextMove(IMainWindow* w) { return w ? &w->TextMove() : nullptr; }
 
 }  // namespace
+
+IMainWindow* frmPlayList::MainWindow() const {
+  if (m_main) return m_main;
+  return m_strip ? m_strip->MainWindow() : nullptr;
+}
+
+ModMenu& frmPlayList::Menu() {
+  IMainWindow* w = MainWindow();
+  return w ? w->Menu() : m_ownMenu;
+}
 
 frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent), m_strip(strip) {
   if (IMainWindow* w = MainWindow(); w && !w->settings().path().isEmpty())
@@ -64,7 +77,8 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
   m_core.OnPopulationStart = [this] { m_list->Block(true); };
   m_core.OnPopulationFinish = [this] {
     m_list->Block(false);
-    if (LoopIndex() == PlayMode::Shuffle) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
+    if (LoopIndex(MainWindow()) == PlayMode::Shuffle)
+      m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
     List().followingByIndex(NextFollowing());
     AddItemNext(true);
     DrawQueueMark();  // queued songs may have left with the rows
@@ -123,11 +137,12 @@ frmPlayList::frmPlayList(clsPlayList* strip, QWidget* parent) : QWidget(parent),
   m_queueMark->hide();
   connect(m_queueMark, &PictureBox::MouseUp, this, [this](int button, int, double, double) {
     if (button != 1 && button != 2) return;
-    ModMenu::MenuCreate();
-    ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "清除佇列"),
-                     List().Queue().empty() ? ModMenu::MF_GRAYED : 0, 1);
-    const int choice = ModMenu::MenuShow(this);
-    ModMenu::MenuDestroy();
+    ModMenu& menu = Menu();
+    menu.MenuCreate();
+    menu.MenuAdd(QCoreApplication::translate("frmPlayList", "清除佇列"),
+                 List().Queue().empty() ? ModMenu::MF_GRAYED : 0, 1);
+    const int choice = menu.MenuShow(this);
+    menu.MenuDestroy();
     if (choice == 1) ClearQueue();
   });
 
@@ -236,9 +251,9 @@ int frmPlayList::NextFollowing() const {
   // The order is only drawn while shuffle is on: rows that came or went under another mode (or a
   // page never filled in shuffle mode) would leave it empty, short or pointing past the end, and
   // shuffle would then repeat one song, skip rows or stop.
-  if (LoopIndex() == PlayMode::Shuffle && static_cast<int>(m_shuffle.size()) != n)
+  if (LoopIndex(MainWindow()) == PlayMode::Shuffle && static_cast<int>(m_shuffle.size()) != n)
     m_shuffle = ModPlaySequence::ShuffledOrder(n);
-  return ModPlaySequence::NextFollowing(n, m_core.List.IndexOfPlaying(), LoopIndex(), m_shuffle);
+  return ModPlaySequence::NextFollowing(n, m_core.List.IndexOfPlaying(), LoopIndex(MainWindow()), m_shuffle);
 }
 
 void frmPlayList::nLoopSong(bool goBack) {
@@ -246,7 +261,7 @@ void frmPlayList::nLoopSong(bool goBack) {
   if (n <= 0) return;
   int p;
   const size_t queuedBefore = List().Queue().size();
-  if (goBack && LoopIndex() != PlayMode::Shuffle) {
+  if (goBack && LoopIndex(MainWindow()) != PlayMode::Shuffle) {
     p = List().IndexOfPlaying();
     ModPlaySequence::WrapIndex(p, n - 1, true);
   } else {
@@ -294,7 +309,8 @@ void frmPlayList::nPlaySoung() {
       // Once a file has failed the song before is gone: a missing one is passed over as well.
       m_unplayable.insert(e->File, QCoreApplication::translate("frmPlayList", "找不到檔案"));
     } else if (StartPlayingEntry()) {
-      for (const QString& line : skipped) ModTextMove::AddCaption(line, -1);
+      if (ModTextMove* caption = TextMove(MainWindow()))
+        for (const QString& line : skipped) caption->AddCaption(line, -1);
       return;
     } else {
       m_unplayable.insert(e->File, UnplayableText(e->File));
@@ -309,9 +325,11 @@ void frmPlayList::nPlaySoung() {
     if (List().Queue().size() != queued) QueueChanged();
   }
   if (IMainWindow* w = MainWindow()) w->ShowIdle();
-  ModTextMove::ResetCaptions();
-  ModTextMove::ClearCaptions();
-  for (const QString& line : skipped) ModTextMove::AddCaption(line, -1);
+  if (ModTextMove* caption = TextMove(MainWindow())) {
+    caption->ResetCaptions();
+    caption->ClearCaptions();
+    for (const QString& line : skipped) caption->AddCaption(line, -1);
+  }
 }
 
 bool frmPlayList::StartPlayingEntry() {
@@ -320,23 +338,27 @@ bool frmPlayList::StartPlayingEntry() {
   if (w) w->HideAlbumArt();
   // Only a CUE track is a section of its file.
   if (!w) return false;  // the player's audio comes with its window
+  // Before the stream starts: the lyrics it loads belong to a CUE track or to a whole file.
+  w->SetPlayingCue(e->Cue);
   ModBass::PlayFile(w->audio(), e->File, e->Cue ? std::uint64_t(e->Offset) : 0,
                     e->Cue ? std::uint64_t(e->Length) : 0);
-  if (w) w->SetPlayingCue(e->Cue);
-  if (ModBass::CurrentStream == 0) return false;
+  if (w->audio().CurrentStream == 0) return false;
   if (m_unplayable.remove(e->File)) m_list->RedrawItem(List().IndexOfPlaying());
   if (!e->Cue) {
-    const clsItem read = ModSongInfo::ReadSongInfo(ModBass::CurrentStream, e->File);
+    const clsItem read =
+        ModSongInfo::ReadSongInfo(w->audio().Library(), w->audio().CurrentStream, e->File, TagCaseNow());
     const auto lock = LockRecords();
     e->SongInfo(read);
     e->Tag = true;
   }
-  if (w && !modLrc::LrcLoaded) w->ShowAlbumArt(e->File);
+  if (w && !w->LyricsLoaded()) w->ShowAlbumArt(e->File);
   if (w) w->SetNowPlaying(*e);
   const QString full = e->FullTitle;
-  ModTextMove::ResetCaptions();
-  ModTextMove::ClearCaptions();
-  ModTextMove::AddCaption(QCoreApplication::translate("frmPlayList", "播放 > %1").arg(full), -1);
+  if (ModTextMove* caption = TextMove(MainWindow())) {
+    caption->ResetCaptions();
+    caption->ClearCaptions();
+    caption->AddCaption(QCoreApplication::translate("frmPlayList", "播放 > %1").arg(full), -1);
+  }
   AddItemNext(true);
   if (!w) return true;
   if (w->settings().MSN == 1) w->SendNowPlaying(full);
@@ -350,21 +372,24 @@ bool frmPlayList::StartPlayingEntry() {
 }
 
 void frmPlayList::AddItemNext(bool nRemove) {
-  if (!StreamActive()) return;
-  if (nRemove) ModTextMove::RemoveCaption(1);
+  if (!StreamActive(MainWindow())) return;
+  IMainWindow* w = MainWindow();
+  ModTextMove* caption = TextMove(w);
+  if (nRemove && caption) caption->RemoveCaption(1);
   ItemPtr e = List().ArrItem(List().indexOfFollowing());
   if (!e) return;
   if (!e->Cue) {
-    const AudioLibrary::Handle h = ModBass::OpenStream(e->File);
+    const AudioLibrary::Handle h = ModBass::OpenStream(w->audio().Library(), e->File);
     if (h != 0) {
-      const clsItem read = ModSongInfo::ReadSongInfo(h, e->File);
-      AudioLibrary::StreamFree(h);
+      const clsItem read = ModSongInfo::ReadSongInfo(w->audio().Library(), h, e->File, TagCaseNow());
+      w->audio().Library().StreamFree(h);
       const auto lock = LockRecords();
       e->SongInfo(read);
       e->Tag = true;
     }
   }
-  ModTextMove::AddCaption(QCoreApplication::translate("frmPlayList", "下一首 > %1").arg(e->FullTitle), -1);
+  if (caption)
+    caption->AddCaption(QCoreApplication::translate("frmPlayList", "下一首 > %1").arg(e->FullTitle), -1);
 }
 
 void frmPlayList::PopuLationStart() { m_core.PopuLationStart(); }
@@ -394,7 +419,8 @@ void frmPlayList::SortByColumn(int column) {
       List().QSort4(0, last, ascending);
       break;
   }
-  if (LoopIndex() == PlayMode::Shuffle) m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
+  if (LoopIndex(MainWindow()) == PlayMode::Shuffle)
+    m_shuffle = ModPlaySequence::ShuffledOrder(List().ListCount());
   List().followingByIndex(NextFollowing());
   AddItemNext(true);
   m_list->viewport()->update();
@@ -492,14 +518,18 @@ void frmPlayList::SendSelectedTo(frmPlayList* lst, bool copy) {
 void frmPlayList::AddMediaFiles() {
   Settings unsaved;  // a page without a main window: the pickers open where they open by themselves
   Settings& settings = MainWindow() ? MainWindow()->settings() : unsaved;
-  m_core.AddMediaFiles(
-      ModDialogs::ShowOpenDialog(settings, this, QCoreApplication::translate("frmPlayList", "加入檔案 ...")));
+  const DialogSeams none;
+  const DialogSeams& seams = MainWindow() ? MainWindow()->dialogs() : none;
+  m_core.AddMediaFiles(ModDialogs::ShowOpenDialog(
+      seams, settings, this, QCoreApplication::translate("frmPlayList", "加入檔案 ...")));
 }
 
 void frmPlayList::AddMediaFolder() {
   Settings unsaved;
   Settings& settings = MainWindow() ? MainWindow()->settings() : unsaved;
-  const QString folder = ModDialogs::BrowseForFolder(settings, this);
+  const DialogSeams none;
+  const DialogSeams& seams = MainWindow() ? MainWindow()->dialogs() : none;
+  const QString folder = ModDialogs::BrowseForFolder(seams, settings, this);
   if (!folder.isEmpty()) m_core.AddMediaFolder(folder);
 }
 
@@ -512,6 +542,11 @@ std::uint32_t frmPlayList::RowTextColour(int row, bool secondLine) const {
   if (row == m_core.List.IndexOfPlaying()) return 0x30FF;
   if (row == m_core.List.indexOfFollowing() || m_core.List.QueuePlace(row) > 0) return 0x4A79FF;
   return secondLine ? 0x666666 : 0xBBBBBB;
+}
+
+ModSongInfo::TagCase frmPlayList::TagCaseNow() const {
+  IMainWindow* w = MainWindow();
+  return w ? ModSongInfo::TagCaseFor(w->settings().KeepTagCase) : ModSongInfo::TagCase::AsTagged;
 }
 
 QString frmPlayList::RatingText(int n) {
@@ -535,7 +570,7 @@ QString frmPlayList::RowAccessName(int row) {
   // A row on the screen has its details as its drawing reads them; the others get theirs from
   // the read-ahead, not from a reader walking ten thousand rows.
   if (!e->Tag && m_list->ItemVisible(row)) {
-    const auto details = ModSongInfo::ReadDetails(e->File);
+    const auto details = ModSongInfo::ReadDetails(e->File, TagCaseNow());
     const auto lock = LockRecords();
     ModSongInfo::ApplyDetails(*e, details);
   }
@@ -562,8 +597,8 @@ void frmPlayList::clsListView_CustomDraw(ListCustomDraw* cd, int* result) {
   ItemPtr e = List().ArrItem(i);
   if (e) {
     if (!e->Tag) {
-      const auto details =
-          ModSongInfo::ReadDetails(e->File, MainWindow() ? MainWindow()->EncodingChoice(e->File) : QString());
+      const auto details = ModSongInfo::ReadDetails(
+          e->File, TagCaseNow(), MainWindow() ? MainWindow()->EncodingChoice(e->File) : QString());
       const auto lock = LockRecords();
       ModSongInfo::ApplyDetails(*e, details);
     }
@@ -702,11 +737,12 @@ void frmPlayList::ToolMouseDown(int t, int button, double x) {
       break;
     case kWeb: {
       if (!e) return;
-      ModMenu::MenuCreate();
-      ModMenu::MenuAdd(QStringLiteral("Google"), 0, 1);
-      ModMenu::MenuAdd(QStringLiteral("YouTube"), 0, 2);
-      const int choice = ModMenu::MenuShow(this);
-      ModMenu::MenuDestroy();
+      ModMenu& menu = Menu();
+      menu.MenuCreate();
+      menu.MenuAdd(QStringLiteral("Google"), 0, 1);
+      menu.MenuAdd(QStringLiteral("YouTube"), 0, 2);
+      const int choice = menu.MenuShow(this);
+      menu.MenuDestroy();
       const QString q = UrlEncode(WebSearchText(*e));
       if (choice == 1)
         ModDesktop::OpenUrl(QUrl(QStringLiteral("https://www.google.com/search?q=") + q, QUrl::StrictMode));
@@ -758,32 +794,33 @@ int frmPlayList::SelectionRow() const {
 }
 
 void frmPlayList::ShowRowMenu(bool fromKeyboard) {
-  ModMenu::MenuCreate();
-  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "移動至播放"), 0, MenuCommand::ShowPlaying);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "移動至預約"), 0, MenuCommand::ShowFollowing);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "加入佇列"),
-                   SelectionRow() >= 0 ? 0 : ModMenu::MF_GRAYED, MenuCommand::AddToQueue,
-                   QKeySequence(Qt::CTRL | Qt::Key_Q));
-  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "清除佇列"),
-                   List().Queue().empty() ? ModMenu::MF_GRAYED : 0, MenuCommand::ClearQueue);
-  ModMenu::MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
+  ModMenu& menu = Menu();
+  menu.MenuCreate();
+  menu.MenuAdd(QCoreApplication::translate("frmPlayList", "移動至播放"), 0, MenuCommand::ShowPlaying);
+  menu.MenuAdd(QCoreApplication::translate("frmPlayList", "移動至預約"), 0, MenuCommand::ShowFollowing);
+  menu.MenuAdd(QCoreApplication::translate("frmPlayList", "加入佇列"),
+               SelectionRow() >= 0 ? 0 : ModMenu::MF_GRAYED, MenuCommand::AddToQueue,
+               QKeySequence(Qt::CTRL | Qt::Key_Q));
+  menu.MenuAdd(QCoreApplication::translate("frmPlayList", "清除佇列"),
+               List().Queue().empty() ? ModMenu::MF_GRAYED : 0, MenuCommand::ClearQueue);
+  menu.MenuAdd(QString(), ModMenu::MF_SEPARATOR, 0);
   const std::vector<int> rows = m_list->GetSelectedItems();
   // With no row selected, the whole list is measured.
-  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "測量音量"),
-                   List().ListCount() > 0 ? 0 : ModMenu::MF_GRAYED, MenuCommand::MeasureLoudness);
-  ModMenu::MenuAdd(QCoreApplication::translate("frmPlayList", "編輯標籤"),
-                   rows.empty() ? ModMenu::MF_GRAYED : 0, MenuCommand::EditTags);
+  menu.MenuAdd(QCoreApplication::translate("frmPlayList", "測量音量"),
+               List().ListCount() > 0 ? 0 : ModMenu::MF_GRAYED, MenuCommand::MeasureLoudness);
+  menu.MenuAdd(QCoreApplication::translate("frmPlayList", "編輯標籤"), rows.empty() ? ModMenu::MF_GRAYED : 0,
+               MenuCommand::EditTags);
   const ItemPtr selected = SelectionRow() >= 0 ? List().ArrItem(SelectionRow()) : nullptr;
   if (selected && !selected->Http) {
-    ModMenu::MenuAddSubmenu(QCoreApplication::translate("frmPlayList", "以其他編碼重新讀取"));
+    menu.MenuAddSubmenu(QCoreApplication::translate("frmPlayList", "以其他編碼重新讀取"));
     const QString chosen = MainWindow() ? MainWindow()->EncodingChoice(selected->File) : QString();
     int checked = 0;
     for (size_t i = 0; i < std::size(kLegacyEncodings); ++i) {
       const QString name = LegacyEncodings::Name(kLegacyEncodings[i]);
-      ModMenu::MenuAddToSubmenu(name, 0, MenuCommand::RereadFirst + int(i));
+      menu.MenuAddToSubmenu(name, 0, MenuCommand::RereadFirst + int(i));
       if (name == chosen) checked = int(i) + 1;
     }
-    ModMenu::MenuCheckRadio(0, int(std::size(kLegacyEncodings)) - 1, checked, 1);
+    menu.MenuCheckRadio(0, int(std::size(kLegacyEncodings)) - 1, checked, 1);
   }
   QPoint at = QCursor::pos();
   if (fromKeyboard) {
@@ -794,10 +831,10 @@ void frmPlayList::ShowRowMenu(bool fromKeyboard) {
     constexpr int inset = 20;
     at = m_list->viewport()->mapToGlobal(r.isEmpty() ? QPoint(inset, inset) : QPoint(inset, r.bottom()));
   }
-  const int choice = ModMenu::MenuShowAt(this, at);
+  const int choice = menu.MenuShowAt(this, at);
   if (choice == MenuCommand::ShowPlaying) m_list->EnsureVisible(List().IndexOfPlaying());
   if (choice == MenuCommand::ShowFollowing) m_list->EnsureVisible(List().indexOfFollowing());
-  ModMenu::MenuDestroy();
+  menu.MenuDestroy();
   if (choice == MenuCommand::AddToQueue) QueueSelection();
   if (choice == MenuCommand::ClearQueue) ClearQueue();
   if ((choice == MenuCommand::MeasureLoudness || choice == MenuCommand::EditTags) && MainWindow()) {
@@ -820,7 +857,7 @@ void frmPlayList::RereadAs(const ItemPtr& item, LegacyEncoding encoding) {
   if (IMainWindow* main = MainWindow()) main->ChooseEncoding(item->File, name);
   // A CUE track's texts come from its sheet; only a song's own tags are read again.
   if (!item->Cue) {
-    const auto details = ModSongInfo::ReadDetails(item->File, name);
+    const auto details = ModSongInfo::ReadDetails(item->File, TagCaseNow(), name);
     const auto lock = LockRecords();
     ModSongInfo::ApplyDetails(*item, details);
   }

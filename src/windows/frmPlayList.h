@@ -8,11 +8,17 @@
 #include <mutex>
 #include <vector>
 
+#include "controls/ModMenu.h"
 #include "platform/LegacyEncoding.h"
 #include "storage/PlaylistPage.h"
 
+namespace ModSongInfo {
+enum class TagCase;
+}  // namespace ModSongInfo
+
 class PictureBox;
 class clsListViewControl;
+class IMainWindow;
 class clsPlayList;
 struct ListCustomDraw;
 
@@ -23,6 +29,11 @@ class frmPlayList : public QWidget {
   // `strip` is the tab strip that owns the page (may be null for a page on its own).
   explicit frmPlayList(clsPlayList* strip, QWidget* parent = nullptr);
   ~frmPlayList() override;
+
+  // The main window the page plays for: the one set here, else its strip's; null for none (then
+  // nothing of the window's display changes, no message box is shown).
+  IMainWindow* MainWindow() const;
+  void SetMainWindow(IMainWindow* main) { m_main = main; }
 
   PlaylistPage& Core() { return m_core; }
   const PlaylistPage& Core() const { return m_core; }
@@ -56,6 +67,9 @@ class frmPlayList : public QWidget {
   PictureBox* QueueMark() const { return m_queueMark; }
   // Why the file of a row did not play when it was last started; empty once it has played.
   QString UnplayableReason(const QString& file) const { return m_unplayable.value(file); }
+  // How the details of the page's songs are read now: as the main window's KeepTagCase asks, the
+  // tags' own capitals without a window.
+  ModSongInfo::TagCase TagCaseNow() const;
 
   // layout, transfers, search
   int ColumnAtX(int x) const;
@@ -118,9 +132,12 @@ class frmPlayList : public QWidget {
   bool OverQueueMark(int x, int y) const;
   // The lock of the records of every page while one is changed (none without a strip).
   std::unique_lock<std::mutex> LockRecords() const;
+  // The main window's pop-up menus; a page without a main window builds its own.
+  ModMenu& Menu();
 
   PlaylistPage m_core;
   clsPlayList* m_strip;
+  IMainWindow* m_main = nullptr;
   clsListViewControl* m_list;
   PictureBox* pnl_sort;
   PictureBox* m_tools[4];
@@ -136,4 +153,5 @@ class frmPlayList : public QWidget {
   int m_lineY = -1;  // the insertion line of a drag, -1 none
   float m_laidOutWidth = 0;
   bool m_sortDblClick = false;  // the header's next left release ends a double click
+  ModMenu m_ownMenu;
 };

@@ -82,7 +82,6 @@ std::string Lines(const QStringList& paths) { return paths.join('\n').toStdStrin
 class FolderSyncTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!AudioLibrary::IsInitialised()) AudioLibrary::Init(0, 44100);
     ModBass::LoadPlugins(QStringLiteral("/nonexistent-plugin-folder"));  // mp2|mp3|ogg|wav
   }
 
@@ -137,7 +136,7 @@ TEST_F(FolderSyncTest, CopiedRemovedRenamedAndUnpluggedSongs) {
   // Removed: the row goes. Renamed within the tree: the same row (rating and place kept).
   page.List.P_Full_Item(0)->Rating = 4;
   const ItemPtr top = page.List.P_Full_Item(0);
-  ModSongInfo::LazyRead(*top);  // its details known, as a drawn row's are
+  ModSongInfo::LazyRead(*top, ModSongInfo::TagCase::AsTagged);  // its details known, as a drawn row's are
   ASSERT_TRUE(QFile::remove(root + "/a/2.mp3"));
   ASSERT_TRUE(QFile::rename(root + "/top.mp3", root + "/b/renamed.mp3"));
   ASSERT_TRUE(
@@ -182,7 +181,7 @@ TEST_F(FolderSyncTest, MoveNeedsTheSameSizeAndTags) {
     sync->Refresh();
     ASSERT_EQ(page.List.P_Full_Count(), 2);
     const ItemPtr old = page.List.P_Full_Item(1);
-    ModSongInfo::LazyRead(*old);
+    ModSongInfo::LazyRead(*old, ModSongInfo::TagCase::AsTagged);
     ASSERT_EQ(old->Title.toString(), "only v1");
     Reset();
     const QByteArray other = TitledSong(c.title);

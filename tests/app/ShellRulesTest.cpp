@@ -10,7 +10,7 @@
 #include "app/DatabaseAutoSave.h"
 #include "app/PlaybackClock.h"
 #include "app/SaveName.h"
-#include "info/modLrc.h"
+#include "info/LrcState.h"
 
 using PlaybackClock::EndAction;
 
@@ -96,7 +96,8 @@ TEST(PlaybackClock, TheClockSleepsUntilTheSeekBarNextChanges) {
 // for its wake-up, and the tick wakes far less often than at the screen's rate when only the
 // scroll moves.
 TEST(PlaybackClock, TheLyricTickWakesWhenTheLyricsMove) {
-  ASSERT_TRUE(modLrc::LoadLrcLines({"[00:01]first", "[00:05]second", "[00:05.5]quick", "[00:10]"}));
+  modLrc::LrcState lrc;
+  ASSERT_TRUE(lrc.LoadLrcLines({"[00:01]first", "[00:05]second", "[00:05.5]quick", "[00:10]"}));
   auto measure = [](const QString& t) { return 10.0 * t.size(); };
   struct Shown {
     long top, sweep;
@@ -104,19 +105,19 @@ TEST(PlaybackClock, TheLyricTickWakesWhenTheLyricsMove) {
     bool operator==(const Shown&) const = default;
   };
   auto shownAt = [&](double pos) {
-    const auto f = modLrc::ShowLrcAt(pos, 300, 200, measure);
+    const auto f = lrc.ShowLrcAt(pos, 300, 200, measure);
     return f ? Shown{std::lround(f->panelTop), std::lround(f->overlayWidth), f->current} : Shown{0, 0, -1};
   };
   auto wakeAfter = [&](double pos) {
-    const auto f = modLrc::ShowLrcAt(pos, 300, 200, measure);
-    const double first = *modLrc::SeekTimeOfRow(0);
-    return PlaybackClock::LyricsTickMs(f ? modLrc::SecondsToNextMove(pos, 300, *f, measure) : first - pos);
+    const auto f = lrc.ShowLrcAt(pos, 300, 200, measure);
+    const double first = *lrc.SeekTimeOfRow(0);
+    return PlaybackClock::LyricsTickMs(f ? lrc.SecondsToNextMove(pos, 300, *f, measure) : first - pos);
   };
   const double end = 25.0;  // the end marker's scroll too
   double perSecond[2] = {};
   for (int karaoke : {0, 1}) {
     SCOPED_TRACE(karaoke ? "karaoke" : "plain");
-    modLrc::KaraOK = karaoke;
+    lrc.KaraOK = karaoke;
     std::vector<int> wakes;  // ms
     for (int t = 0; t < end * 1000; t += wakeAfter(t / 1000.0)) wakes.push_back(t);
     wakes.push_back(int(end * 1000));
@@ -138,8 +139,6 @@ TEST(PlaybackClock, TheLyricTickWakesWhenTheLyricsMove) {
   EXPECT_GT(perSecond[1], 1.5 * perSecond[0]);
   RecordProperty("wakes_per_second_plain", std::to_string(perSecond[0]));
   RecordProperty("wakes_per_second_karaoke", std::to_string(perSecond[1]));
-  modLrc::KaraOK = 0;
-  modLrc::LoadLrcLines({});
 }
 
 TEST(DatabaseAutoSave, WritesOnlyChangedBytesAfterTheQuietTime) {

@@ -15,17 +15,17 @@ namespace audiotest {
 
 inline QString Fixture(const char* name) { return QStringLiteral(SV_TEST_DATA "/audio/") + name; }
 
-inline std::vector<std::int16_t> RenderAll(AudioLibrary::Handle h) {
+inline std::vector<std::int16_t> RenderAll(AudioLibrary::Library& lib, AudioLibrary::Handle h) {
   std::vector<std::int16_t> out;
   std::vector<std::int16_t> block(2 * 4096);
-  for (int got; (got = AudioLibrary::ChannelRender(h, block.data(), 4096)) > 0;)
+  for (int got; (got = lib.ChannelRender(h, block.data(), 4096)) > 0;)
     out.insert(out.end(), block.begin(), block.begin() + 2 * got);
   return out;
 }
 
-inline std::vector<std::int16_t> Render(AudioLibrary::Handle h, int frames) {
+inline std::vector<std::int16_t> Render(AudioLibrary::Library& lib, AudioLibrary::Handle h, int frames) {
   std::vector<std::int16_t> out(std::size_t(frames) * 2);
-  out.resize(std::size_t(AudioLibrary::ChannelRender(h, out.data(), frames)) * 2);
+  out.resize(std::size_t(lib.ChannelRender(h, out.data(), frames)) * 2);
   return out;
 }
 

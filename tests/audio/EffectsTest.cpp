@@ -16,18 +16,19 @@ namespace {
 
 class Effects : public ::testing::Test {
  protected:
+  AudioLibrary::Library lib;
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(Init(0, 44100));
+    ASSERT_TRUE(lib.Init(0, 44100));
   }
   void TearDown() override {
-    Free();
-    SetStreamVolume(10000);
+    lib.Free();
+    lib.SetStreamVolume(10000);
   }
   Handle Sine(double hz, double amplitude, int rate = 44100) {
     const QString path = dir.filePath(QStringLiteral("sine-%1-%2.wav").arg(hz).arg(rate));
     if (!audiotest::WriteSine(path, rate, 2, hz, amplitude, rate)) return 0;
-    return StreamCreateFile(path);
+    return lib.StreamCreateFile(path);
   }
   QTemporaryDir dir;
 };
@@ -51,61 +52,61 @@ TEST_F(Effects, EqualiserChainMatchesThePeakingResponseAtEachCentre) {
     ASSERT_NE(wet, 0u);
     double expected = 0;
     for (const ParamEq& b : bands) {
-      const Handle fx = ChannelSetFX(wet);
+      const Handle fx = lib.ChannelSetFX(wet);
       ASSERT_NE(fx, 0u);
-      ASSERT_TRUE(FXSetParameters(fx, b));
+      ASSERT_TRUE(lib.FXSetParameters(fx, b));
       expected += PeakingDb(b, probe.center);
     }
     // Skip the first quarter second: the filters' onset.
-    const double gain = 20 * std::log10(audiotest::Rms(audiotest::RenderAll(wet), 11025) /
-                                        audiotest::Rms(audiotest::RenderAll(dry), 11025));
+    const double gain = 20 * std::log10(audiotest::Rms(audiotest::RenderAll(lib, wet), 11025) /
+                                        audiotest::Rms(audiotest::RenderAll(lib, dry), 11025));
     EXPECT_NEAR(gain, expected, 0.5);
-    StreamFree(dry);
-    StreamFree(wet);
+    lib.StreamFree(dry);
+    lib.StreamFree(wet);
   }
 }
 
 TEST_F(Effects, EffectsAreRemovedAndReadBackAsSet) {
   const Handle a = Sine(1000, 0.2), b = Sine(1000, 0.2);
-  const Handle fx = ChannelSetFX(a);
+  const Handle fx = lib.ChannelSetFX(a);
   const ParamEq set{1000, 12, 15};
-  ASSERT_TRUE(FXSetParameters(fx, set));
+  ASSERT_TRUE(lib.FXSetParameters(fx, set));
   ParamEq read;
-  ASSERT_TRUE(FXGetParameters(fx, read));
+  ASSERT_TRUE(lib.FXGetParameters(fx, read));
   EXPECT_EQ(read.center, set.center);
   EXPECT_EQ(read.bandwidth, set.bandwidth);
   EXPECT_EQ(read.gain, set.gain);
-  EXPECT_FALSE(FXSetParameters(fx, ParamEq{NAN, 12, 0}));
-  EXPECT_FALSE(FXSetParameters(fx, ParamEq{30000, 12, 0}));
-  ASSERT_TRUE(FXGetParameters(fx, read));
+  EXPECT_FALSE(lib.FXSetParameters(fx, ParamEq{NAN, 12, 0}));
+  EXPECT_FALSE(lib.FXSetParameters(fx, ParamEq{30000, 12, 0}));
+  ASSERT_TRUE(lib.FXGetParameters(fx, read));
   EXPECT_EQ(read.gain, set.gain);
 
-  EXPECT_FALSE(ChannelRemoveFX(b, fx));  // not b's effect
-  EXPECT_TRUE(ChannelRemoveFX(a, fx));
-  EXPECT_FALSE(ChannelRemoveFX(a, fx));  // stale: ignored
-  EXPECT_FALSE(FXGetParameters(fx, read));
-  EXPECT_EQ(audiotest::RenderAll(a), audiotest::RenderAll(b));
+  EXPECT_FALSE(lib.ChannelRemoveFX(b, fx));  // not b's effect
+  EXPECT_TRUE(lib.ChannelRemoveFX(a, fx));
+  EXPECT_FALSE(lib.ChannelRemoveFX(a, fx));  // stale: ignored
+  EXPECT_FALSE(lib.FXGetParameters(fx, read));
+  EXPECT_EQ(audiotest::RenderAll(lib, a), audiotest::RenderAll(lib, b));
 
-  const Handle fx2 = ChannelSetFX(a);
+  const Handle fx2 = lib.ChannelSetFX(a);
   ASSERT_NE(fx2, 0u);
-  StreamFree(a);
-  EXPECT_FALSE(FXGetParameters(fx2, read));
-  EXPECT_FALSE(FXSetParameters(fx2, set));
-  StreamFree(b);
+  lib.StreamFree(a);
+  EXPECT_FALSE(lib.FXGetParameters(fx2, read));
+  EXPECT_FALSE(lib.FXSetParameters(fx2, set));
+  lib.StreamFree(b);
 }
 
 TEST_F(Effects, GlobalVolumeIsLinear) {
   const Handle ref = Sine(440, 0.5);
-  const double full = audiotest::Rms(audiotest::RenderAll(ref), 0);
+  const double full = audiotest::Rms(audiotest::RenderAll(lib, ref), 0);
   const struct { int set, expect; } cases[] = {{5000, 5000}, {2500, 2500}, {0, 0}, {20000, 10000}, {-5, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.set);
-    SetStreamVolume(c.set);
-    EXPECT_EQ(StreamVolume(), c.expect);
-    ASSERT_TRUE(ChannelSetPosition(ref, 0));
-    EXPECT_NEAR(audiotest::Rms(audiotest::RenderAll(ref), 0) / full, c.expect / 10000.0, 0.002);
+    lib.SetStreamVolume(c.set);
+    EXPECT_EQ(lib.StreamVolume(), c.expect);
+    ASSERT_TRUE(lib.ChannelSetPosition(ref, 0));
+    EXPECT_NEAR(audiotest::Rms(audiotest::RenderAll(lib, ref), 0) / full, c.expect / 10000.0, 0.002);
   }
-  StreamFree(ref);
+  lib.StreamFree(ref);
 }
 
 TEST_F(Effects, SpectrumPeaksAtTheSineBinWithHalfForFullScale) {
@@ -118,14 +119,14 @@ TEST_F(Effects, SpectrumPeaksAtTheSineBinWithHalfForFullScale) {
     const Handle h = Sine(c.bin * 44100.0 / 4096, 1.0, c.rate);
     ASSERT_NE(h, 0u);
     float fft[2048];
-    EXPECT_FALSE(ChannelGetFFT4096(h, fft));  // nothing out yet
-    ASSERT_EQ(audiotest::Render(h, 10000).size(), 20000u);
-    ASSERT_TRUE(ChannelGetFFT4096(h, fft));
+    EXPECT_FALSE(lib.ChannelGetFFT4096(h, fft));  // nothing out yet
+    ASSERT_EQ(audiotest::Render(lib, h, 10000).size(), 20000u);
+    ASSERT_TRUE(lib.ChannelGetFFT4096(h, fft));
     const int peak = int(std::max_element(fft, fft + 2048) - fft);
     EXPECT_EQ(peak, c.bin);
     EXPECT_NEAR(fft[peak], 0.5, 0.02);
     EXPECT_LT(fft[c.bin + 20], 0.001);
-    StreamFree(h);
+    lib.StreamFree(h);
   }
 }
 

@@ -44,6 +44,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.stem << c.ext; }
 
 class GaplessFormats : public ::testing::TestWithParam<Case> {
  protected:
+  AudioLibrary::Library lib;
   static void SetUpTestSuite() {
     PluginHost::Load(QStringLiteral(SV_PLUGIN_DIR "/flac.dll"));
     PluginHost::Load(QStringLiteral(SV_PLUGIN_DIR "/ffmpeg.dll"));
@@ -68,32 +69,32 @@ TEST_P(GaplessFormats, TwoPartsPlayAsTheUncutSine) {
   // this, so that a gap or an overlap of even one sample shows whatever the codec's own error.
   std::vector<int> parts;
   {
-    ASSERT_TRUE(Init(0, 44100));
+    ASSERT_TRUE(lib.Init(0, 44100));
     for (const QString& part : {a, b}) {
-      const Handle h = StreamCreateFile(part);
-      const std::vector<std::int16_t> s = audiotest::RenderAll(h);
+      const Handle h = lib.StreamCreateFile(part);
+      const std::vector<std::int16_t> s = audiotest::RenderAll(lib, h);
       for (std::size_t i = 0; i < s.size(); i += 2) parts.push_back(s[i]);
-      StreamFree(h);
+      lib.StreamFree(h);
     }
-    Free();
+    lib.Free();
   }
   DiskCapture capture;
-  ASSERT_TRUE(Init(-1, 44100));
-  const Handle first = StreamCreateFile(a), second = StreamCreateFile(b);
+  ASSERT_TRUE(lib.Init(-1, 44100));
+  const Handle first = lib.StreamCreateFile(a), second = lib.StreamCreateFile(b);
   ASSERT_NE(first, 0u);
   ASSERT_NE(second, 0u);
   // Opus and AAC in MP4 hold their sound at their own grid: a part may come out a sample long
   // or short of the cut.
-  EXPECT_NEAR(double(ChannelGetLength(first) / 4), c.cut, c.lengthSlack);
-  EXPECT_NEAR(double(ChannelGetLength(second) / 4), kTotal - c.cut, c.lengthSlack);
-  ASSERT_TRUE(ChannelSetNext(first, second));
-  ASSERT_TRUE(ChannelPlay(first, false));
-  ASSERT_TRUE(WaitUntil([&] { return ChannelIsActive(second) == Playing; }, 5000));
+  EXPECT_NEAR(double(lib.ChannelGetLength(first) / 4), c.cut, c.lengthSlack);
+  EXPECT_NEAR(double(lib.ChannelGetLength(second) / 4), kTotal - c.cut, c.lengthSlack);
+  ASSERT_TRUE(lib.ChannelSetNext(first, second));
+  ASSERT_TRUE(lib.ChannelPlay(first, false));
+  ASSERT_TRUE(WaitUntil([&] { return lib.ChannelIsActive(second) == Playing; }, 5000));
   // The follower reports its own position from its first sample on.
-  EXPECT_LT(ChannelGetPosition(second), ChannelSeconds2Bytes(second, 0.3));
-  ASSERT_TRUE(WaitUntil([&] { return ChannelIsActive(second) == Stopped; }, 5000));
-  EXPECT_EQ(ChannelIsActive(first), Stopped);
-  Free();
+  EXPECT_LT(lib.ChannelGetPosition(second), ChannelSeconds2Bytes(second, 0.3));
+  ASSERT_TRUE(WaitUntil([&] { return lib.ChannelIsActive(second) == Stopped; }, 5000));
+  EXPECT_EQ(lib.ChannelIsActive(first), Stopped);
+  lib.Free();
 
   const std::vector<int> out = capture.Left();
   const audiotest::Joint j =
@@ -140,19 +141,19 @@ class GaplessEngine : public ::testing::Test {
     ASSERT_TRUE(audiotest::WriteWav(image, 44100, 1, kTotal, [&](int i, int) { return sine(i); }));
     ASSERT_TRUE(audiotest::WriteWav(a, 44100, 1, kCut, [&](int i, int) { return sine(i); }));
     ASSERT_TRUE(audiotest::WriteWav(b, 44100, 1, kTotal - kCut, [&](int i, int) { return sine(kCut + i); }));
-    ModBass::Hooks().setSeekMax = [this](double s) { seekMax = s; };
-    ModBass::Hooks().loadLyrics = [this](const QString& p, const QString&) { lyrics = p; };
-    ASSERT_TRUE(Init(-1, 44100));
+    session.Hooks.setSeekMax = [this](double s) { seekMax = s; };
+    session.Hooks.loadLyrics = [this](const QString& p, const QString&) { lyrics = p; };
+    ASSERT_TRUE(session.Library().Init(-1, 44100));
   }
   void TearDown() override {
     ModBass::FreeCurrent(session);
-    ModBass::Hooks() = {};
-    Free();
+    session.Hooks = {};
+    session.Library().Free();
   }
   // The capture compared with the uncut sine; the device must be closed first.
   audiotest::Joint Captured() {
     ModBass::FreeCurrent(session);
-    Free();
+    session.Library().Free();
     return audiotest::CompareSine(capture.Left(), audiotest::SineSamples(1000, 0.5, kTotal), {kCut}, 0);
   }
 
@@ -167,25 +168,25 @@ class GaplessEngine : public ::testing::Test {
 
 TEST_F(GaplessEngine, PreparedSongIsAdoptedWhileItPlays) {
   ModBass::PlayFile(session, a, 0, 0);
-  const Handle first = ModBass::CurrentStream;
+  const Handle first = session.CurrentStream;
   ASSERT_NE(first, 0u);
   // As the playback clock does near the end: the following song is wanted on every tick.
   const NextStream::Key next{b, 0, 0};
   ASSERT_TRUE(WaitUntil(
       [&] {
         session.Following().Want(first, next);
-        return ChannelIsActive(first) == Stopped;
+        return session.Library().ChannelIsActive(first) == Stopped;
       },
       5000));
   const Handle prepared = session.Following().Handle();
   ASSERT_NE(prepared, 0u);
-  EXPECT_EQ(ChannelIsActive(prepared), Playing);
+  EXPECT_EQ(session.Library().ChannelIsActive(prepared), Playing);
   ModBass::PlayFile(session, b, 0, 0);
-  EXPECT_EQ(ModBass::CurrentStream, prepared);  // not opened again
-  EXPECT_EQ(StreamFileName(first), QString());  // the ended one is freed
+  EXPECT_EQ(session.CurrentStream, prepared);                     // not opened again
+  EXPECT_EQ(session.Library().StreamFileName(first), QString());  // the ended one is freed
   EXPECT_NEAR(seekMax, (kTotal - kCut) / 44100.0, 1e-6);
   EXPECT_EQ(lyrics, dir.filePath("b.lrc"));
-  ASSERT_TRUE(WaitUntil([&] { return ChannelIsActive(prepared) == Stopped; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return session.Library().ChannelIsActive(prepared) == Stopped; }, 5000));
   const audiotest::Joint j = Captured();
   ASSERT_GE(j.start, 0);
   EXPECT_LE(j.maxError, 1);
@@ -195,38 +196,39 @@ TEST_F(GaplessEngine, PreparedSongIsAdoptedWhileItPlays) {
 TEST_F(GaplessEngine, NextCueTrackPlaysOnInTheSameStream) {
   const std::uint32_t cut = kCut * 4, end = kTotal * 4;
   ModBass::PlayFile(session, image, 0, cut);
-  const Handle stream = ModBass::CurrentStream;
+  const Handle stream = session.CurrentStream;
   ASSERT_NE(stream, 0u);
   // The clock's end of a track: one tick before its last byte.
-  ASSERT_TRUE(WaitUntil([&] { return ModBass::PositionSeconds(stream) > kCut / 44100.0 - 0.03; }, 5000));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return ModBass::PositionSeconds(session.Library(), stream) > kCut / 44100.0 - 0.03; }, 5000));
   ModBass::PlayFile(session, image, cut, end);
-  EXPECT_EQ(ModBass::CurrentStream, stream);
-  EXPECT_EQ(ModBass::SegmentStart, cut);
+  EXPECT_EQ(session.CurrentStream, stream);
+  EXPECT_EQ(session.SegmentStart, cut);
   EXPECT_NEAR(seekMax, (kTotal - kCut) / 44100.0, 1e-6);
-  ASSERT_TRUE(WaitUntil([&] { return ChannelIsActive(stream) == Stopped; }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return session.Library().ChannelIsActive(stream) == Stopped; }, 5000));
   const audiotest::Joint j = Captured();
   ASSERT_GE(j.start, 0);
   EXPECT_LE(j.maxError, 1);
   EXPECT_LE(j.longestSilence, 2);
 
   // Away from the joint the same call is a jump, as before.
-  ASSERT_TRUE(Init(0, 44100));
+  ASSERT_TRUE(session.Library().Init(0, 44100));
   ModBass::PlayFile(session, image, 0, cut);
-  const Handle again = ModBass::CurrentStream;
+  const Handle again = session.CurrentStream;
   ModBass::PlayFile(session, image, cut, end);
-  EXPECT_NE(ModBass::CurrentStream, again);
+  EXPECT_NE(session.CurrentStream, again);
 }
 
 TEST_F(GaplessEngine, AnotherChoiceOrAFailedOpenDropsThePreparedSong) {
   ModBass::PlayFile(session, a, 0, 0);
-  const Handle first = ModBass::CurrentStream;
+  const Handle first = session.CurrentStream;
   session.Following().Want(first, {b, 0, 0});
   ASSERT_TRUE(WaitUntil([this] { return session.Following().Handle() != 0; }, 5000));
   const Handle prepared = session.Following().Handle();
   // The user picks another song before the end: the prepared one never plays.
   ModBass::PlayFile(session, image, 0, 0);
-  EXPECT_NE(ModBass::CurrentStream, prepared);
-  EXPECT_EQ(StreamFileName(prepared), QString());
+  EXPECT_NE(session.CurrentStream, prepared);
+  EXPECT_EQ(session.Library().StreamFileName(prepared), QString());
   EXPECT_EQ(session.Following().Handle(), 0u);
 
   // A file that does not decode is not queued; starting it then fails as any failed start does.
@@ -234,10 +236,10 @@ TEST_F(GaplessEngine, AnotherChoiceOrAFailedOpenDropsThePreparedSong) {
   ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
   junk.write(QByteArray(4096, 'x'));
   junk.close();
-  session.Following().Want(ModBass::CurrentStream, {junk.fileName(), 0, 0});
+  session.Following().Want(session.CurrentStream, {junk.fileName(), 0, 0});
   ASSERT_TRUE(WaitUntil([this] { return session.Following().OpenFailed(); }, 5000));
   ModBass::PlayFile(session, junk.fileName(), 0, 0);
-  EXPECT_EQ(ModBass::CurrentStream, 0u);
+  EXPECT_EQ(session.CurrentStream, 0u);
 }
 
 TEST_F(GaplessEngine, SingleSongRepeatLoopsTheStreamWithoutAGap) {
@@ -247,24 +249,24 @@ TEST_F(GaplessEngine, SingleSongRepeatLoopsTheStreamWithoutAGap) {
     return 0.5 * std::sin(2 * std::numbers::pi * 441.0 * i / 44100.0);
   }));
   ModBass::PlayFile(session, loop, 0, 0);
-  const Handle h = ModBass::CurrentStream;
-  ASSERT_TRUE(ChannelSetLoop(h, true));
+  const Handle h = session.CurrentStream;
+  ASSERT_TRUE(session.Library().ChannelSetLoop(h, true));
   // Three times round: the stream stays the same and never reports an end.
   std::uint64_t last = 0;
   int wraps = 0;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        const std::uint64_t pos = ChannelGetPosition(h);
+        const std::uint64_t pos = session.Library().ChannelGetPosition(h);
         if (pos < last) ++wraps;
         last = pos;
-        EXPECT_EQ(ChannelIsActive(h), Playing);
+        EXPECT_EQ(session.Library().ChannelIsActive(h), Playing);
         return wraps >= 3;
       },
       5000));
-  ChannelSetLoop(h, false);
-  ASSERT_TRUE(WaitUntil([&] { return ChannelIsActive(h) == Stopped; }, 5000));
+  session.Library().ChannelSetLoop(h, false);
+  ASSERT_TRUE(WaitUntil([&] { return session.Library().ChannelIsActive(h) == Stopped; }, 5000));
   ModBass::FreeCurrent(session);
-  Free();
+  session.Library().Free();
   const audiotest::Joint j = audiotest::CompareSine(capture.Left(), audiotest::SineSamples(441, 0.5, 40000),
                                                     {10000, 20000, 30000}, 0);
   ASSERT_GE(j.start, 0);

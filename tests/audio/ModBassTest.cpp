@@ -18,14 +18,9 @@ const QString kBuiltInFilter = QStringLiteral(
     "播放清單 (*.m3u8;*.m3u;*.pls;*.cue)|*.m3u8;*.m3u;*.pls;*.cue|"
     "BASS 內建解碼核心 (*.mp2;*.mp3;*.ogg;*.wav)|*.mp2;*.mp3;*.ogg;*.wav");
 
-struct Library {
-  Library() { AudioLibrary::Init(0, 44100); }
-  ~Library() {
-    ModBass::Hooks() = {};
-    AudioLibrary::StreamFree(ModBass::CurrentStream);
-    ModBass::CurrentStream = 0;
-    AudioLibrary::Free();
-  }
+// A session whose library decodes without a device.
+struct Session : AudioSession {
+  Session() { Library().Init(0, 44100); }
 };
 
 }  // namespace
@@ -78,14 +73,15 @@ TEST(ModBass, SetVolumeClampsChecksTheTrayEntryAndGivesTheValueToStore) {
   struct Case {
     int volume, stored, index;
   };
-  ModBass::VolumeMenuIndex = 7;
+  AudioSession session;
+  session.VolumeMenuIndex = 7;
   // Each row starts from the index the row before left.
   for (const Case& c :
        {Case{-5, 0, 1}, Case{1050, 1050, 1}, Case{1, 1, 2}, Case{1000, 1000, 2}, Case{1100, 1100, 3},
         Case{9099, 9099, 3}, Case{9100, 9100, 11}, Case{5000, 5000, 6}, Case{20000, 10000, 11}}) {
-    EXPECT_EQ(ModBass::SetVolume(c.volume), c.stored) << c.volume;
-    EXPECT_EQ(ModBass::VolumeMenuIndex, c.index) << c.volume;
-    EXPECT_EQ(AudioLibrary::StreamVolume(), c.stored) << c.volume;
+    EXPECT_EQ(ModBass::SetVolume(session, c.volume), c.stored) << c.volume;
+    EXPECT_EQ(session.VolumeMenuIndex, c.index) << c.volume;
+    EXPECT_EQ(session.Library().StreamVolume(), c.stored) << c.volume;
   }
 }
 
@@ -100,75 +96,73 @@ TEST(ModBass, FormatTimeRoundsHalvesToEven) {
 }
 
 TEST(ModBass, PlayFileCueTrackStartsAtItsByteAndSetsTheSeekMaximum) {
-  AudioSession session;
-  Library lib;
+  Session session;
   ModBass::LoadPlugins(kPlugins);
   std::vector<QString> calls;
   double seekMax = -1;
-  ModBass::Hooks().applyEqualizer = [&](AudioLibrary::Handle h) {
+  session.Hooks.applyEqualizer = [&](AudioLibrary::Handle h) {
     calls.push_back("eq");
-    EXPECT_EQ(h, ModBass::CurrentStream);
+    EXPECT_EQ(h, session.CurrentStream);
   };
-  ModBass::Hooks().loadLyrics = [&](const QString& lrc, const QString&) { calls.push_back(lrc); };
-  ModBass::Hooks().setSeekMax = [&](double s) {
+  session.Hooks.loadLyrics = [&](const QString& lrc, const QString&) { calls.push_back(lrc); };
+  session.Hooks.setSeekMax = [&](double s) {
     calls.push_back("max");
     seekMax = s;
   };
 
   const QString song = kData + "/marker.flac";
   ModBass::PlayFile(session, song, 1764000, 3528000);
-  ASSERT_NE(ModBass::CurrentStream, 0u);
+  ASSERT_NE(session.CurrentStream, 0u);
   EXPECT_EQ(calls, (std::vector<QString>{"eq", kData + "/marker.lrc", "max"}));
   EXPECT_DOUBLE_EQ(seekMax, 10.0);
-  EXPECT_EQ(ModBass::SegmentStart, 1764000u);
-  EXPECT_NE(AudioLibrary::ChannelIsActive(ModBass::CurrentStream), 0u);
-  EXPECT_DOUBLE_EQ(ModBass::PositionSeconds(ModBass::CurrentStream), 10.0);
-  EXPECT_DOUBLE_EQ(ModBass::LengthSeconds(ModBass::CurrentStream), 25.0);
+  EXPECT_EQ(session.SegmentStart, 1764000u);
+  EXPECT_NE(session.Library().ChannelIsActive(session.CurrentStream), 0u);
+  EXPECT_DOUBLE_EQ(ModBass::PositionSeconds(session.Library(), session.CurrentStream), 10.0);
+  EXPECT_DOUBLE_EQ(ModBass::LengthSeconds(session.Library(), session.CurrentStream), 25.0);
   // The marker of the fixture starts on the very sample 10 s in.
   std::int16_t frames[2 * 4];
-  ASSERT_EQ(AudioLibrary::ChannelRender(ModBass::CurrentStream, frames, 4), 4);
+  ASSERT_EQ(session.Library().ChannelRender(session.CurrentStream, frames, 4), 4);
   EXPECT_NEAR(frames[0], 16384, 2);
   EXPECT_NEAR(frames[1], 16384, 2);
 
   // A track that runs to its file's end starts at its own byte all the same.
   ModBass::PlayFile(session, song, 1764000, 0);
-  EXPECT_EQ(ModBass::SegmentStart, 1764000u);
+  EXPECT_EQ(session.SegmentStart, 1764000u);
   EXPECT_DOUBLE_EQ(seekMax, 15.0);
-  EXPECT_DOUBLE_EQ(ModBass::PositionSeconds(ModBass::CurrentStream), 10.0);
-  ASSERT_EQ(AudioLibrary::ChannelRender(ModBass::CurrentStream, frames, 4), 4);
+  EXPECT_DOUBLE_EQ(ModBass::PositionSeconds(session.Library(), session.CurrentStream), 10.0);
+  ASSERT_EQ(session.Library().ChannelRender(session.CurrentStream, frames, 4), 4);
   EXPECT_NEAR(frames[0], 16384, 2);
   // A track past the file's 25 s of sound, or one that ends where it starts: nothing plays.
   for (const auto& [start, end] :
        {std::pair<std::uint64_t, std::uint64_t>{5292000, 0}, {5292000, 7056000}, {1764000, 1764000}}) {
     ModBass::PlayFile(session, song, start, end);
-    EXPECT_EQ(AudioLibrary::ChannelRender(ModBass::CurrentStream, frames, 4), 0) << start << " " << end;
+    EXPECT_EQ(session.Library().ChannelRender(session.CurrentStream, frames, 4), 0) << start << " " << end;
   }
 
   // A whole file: from its start, the seek maximum is its length.
   calls.clear();
   ModBass::PlayFile(session, song, 0, 0);
-  EXPECT_EQ(ModBass::SegmentStart, 0u);
+  EXPECT_EQ(session.SegmentStart, 0u);
   EXPECT_DOUBLE_EQ(seekMax, 25.0);
-  EXPECT_EQ(ModBass::ChannelCountText(ModBass::CurrentStream), "2");
-  EXPECT_EQ(ModBass::SampleRate(ModBass::CurrentStream), 44100);
+  EXPECT_EQ(ModBass::ChannelCountText(session.Library(), session.CurrentStream), "2");
+  EXPECT_EQ(ModBass::SampleRate(session.Library(), session.CurrentStream), 44100);
 
   // A file that does not decode: the old stream is gone, nothing else is touched.
   ModBass::PlayFile(session, song, 1764000, 3528000);
-  const AudioLibrary::Handle old = ModBass::CurrentStream;
+  const AudioLibrary::Handle old = session.CurrentStream;
   calls.clear();
   seekMax = -1;
   ModBass::PlayFile(session, kData + "/noise.mp3", 1764000, 3528000);
-  EXPECT_EQ(ModBass::CurrentStream, 0u);
-  EXPECT_EQ(AudioLibrary::ChannelIsActive(old), 0u);
-  EXPECT_EQ(AudioLibrary::ChannelGetLength(old), 0u);
+  EXPECT_EQ(session.CurrentStream, 0u);
+  EXPECT_EQ(session.Library().ChannelIsActive(old), 0u);
+  EXPECT_EQ(session.Library().ChannelGetLength(old), 0u);
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(seekMax, -1);
-  EXPECT_EQ(ModBass::SegmentStart, 1764000u);
+  EXPECT_EQ(session.SegmentStart, 1764000u);
 }
 
 TEST(ModBass, PlayFileLooksForLyricsBesideTheSongWithoutItsExtension) {
-  AudioSession session;
-  Library lib;
+  Session session;
   ModBass::LoadPlugins(kPlugins);
   QTemporaryDir tmp;
   ASSERT_TRUE(QDir(tmp.path()).mkdir("disc.one"));
@@ -181,15 +175,15 @@ TEST(ModBass, PlayFileLooksForLyricsBesideTheSongWithoutItsExtension) {
   for (const Case& c : {Case{"a.b.flac", "a.b.lrc"}, Case{"song", "song.lrc"}, Case{"x.FLAC", "x.lrc"}}) {
     ASSERT_TRUE(QFile::copy(kData + "/ramp.flac", d + "/" + c.song));
     QString seen;
-    ModBass::Hooks().loadLyrics = [&](const QString& lrc, const QString&) { seen = lrc; };
+    session.Hooks.loadLyrics = [&](const QString& lrc, const QString&) { seen = lrc; };
     ModBass::PlayFile(session, d + "/" + c.song, 0, 0);
-    ASSERT_NE(ModBass::CurrentStream, 0u) << c.song;
+    ASSERT_NE(session.CurrentStream, 0u) << c.song;
     EXPECT_EQ(seen, d + "/" + c.lrc);
   }
 }
 
 TEST(ModBass, StreamFactsOfPluginFormats) {
-  Library lib;
+  Session session;
   ModBass::LoadPlugins(kPlugins);
   struct Case {
     const char* file;
@@ -200,13 +194,13 @@ TEST(ModBass, StreamFactsOfPluginFormats) {
   // Lengths count 44100 Hz stereo sound whatever the file's own rate.
   for (const Case& c :
        {Case{"ramp48m.flac", "1", 48000, 4410 * 4}, Case{"sine.m4a", "2", 44100, 22050 * 4}}) {
-    AudioLibrary::Handle h = ModBass::OpenStream(kData + "/" + c.file);
+    AudioLibrary::Handle h = ModBass::OpenStream(session.Library(), kData + "/" + c.file);
     ASSERT_NE(h, 0u) << c.file;
-    EXPECT_EQ(ModBass::ChannelCountText(h), c.channels);
-    EXPECT_EQ(ModBass::SampleRate(h), c.rate);
-    EXPECT_EQ(AudioLibrary::ChannelGetLength(h), c.bytes) << c.file;
+    EXPECT_EQ(ModBass::ChannelCountText(session.Library(), h), c.channels);
+    EXPECT_EQ(ModBass::SampleRate(session.Library(), h), c.rate);
+    EXPECT_EQ(session.Library().ChannelGetLength(h), c.bytes) << c.file;
     EXPECT_DOUBLE_EQ(ModBass::BytesToSeconds(h, c.bytes), double(c.bytes) / 176400);
-    AudioLibrary::StreamFree(h);
+    session.Library().StreamFree(h);
   }
 }
 
@@ -214,8 +208,7 @@ TEST(ModBass, StreamFactsOfPluginFormats) {
 // at its own sample, and a seek back past 2^31 bytes (3 h 22 min 53 s) lands where it was sent.
 // The file is sparse: silence but for its markers.
 TEST(ModBass, TracksPast2To31BytesPlayAndSeek) {
-  AudioSession session;
-  Library lib;
+  Session session;
   QTemporaryDir dir;
   const QString path = dir.filePath("long.wav");
   const std::int64_t frames = std::int64_t(7) * 3600 * 44100;  // mono 16-bit
@@ -246,22 +239,22 @@ TEST(ModBass, TracksPast2To31BytesPlayAndSeek) {
     }
   }
   double seekMax = -1;
-  ModBass::Hooks().setSeekMax = [&](double s) { seekMax = s; };
+  session.Hooks.setSeekMax = [&](double s) { seekMax = s; };
   const std::uint64_t start = std::uint64_t(second) * 4;
   ASSERT_GT(start, 0xFFFFFFFFu);
   ModBass::PlayFile(session, path, start, start + 176400);
-  ASSERT_NE(ModBass::CurrentStream, 0u);
-  EXPECT_EQ(ModBass::SegmentStart, start);
+  ASSERT_NE(session.CurrentStream, 0u);
+  EXPECT_EQ(session.SegmentStart, start);
   EXPECT_DOUBLE_EQ(seekMax, 1.0);
-  auto heard = [] {
+  auto heard = [&session] {
     std::int16_t out[2 * 4];
-    EXPECT_EQ(AudioLibrary::ChannelRender(ModBass::CurrentStream, out, 4), 4);
+    EXPECT_EQ(session.Library().ChannelRender(session.CurrentStream, out, 4), 4);
     return std::vector<int>{out[0], out[2], out[4], out[6]};
   };
   EXPECT_EQ(heard(), (std::vector<int>{16384, 8192, -8192, -16384}));
   const std::uint64_t earlier = std::uint64_t(first) * 4;
   ASSERT_GT(earlier, 0x7FFFFFFFu);
-  ModBass::SetPositionBytes(ModBass::CurrentStream, earlier);
-  EXPECT_DOUBLE_EQ(ModBass::PositionSeconds(ModBass::CurrentStream), double(first) / 44100);
+  ModBass::SetPositionBytes(session.Library(), session.CurrentStream, earlier);
+  EXPECT_DOUBLE_EQ(ModBass::PositionSeconds(session.Library(), session.CurrentStream), double(first) / 44100);
   EXPECT_EQ(heard(), (std::vector<int>{16384, 8192, -8192, -16384}));
 }

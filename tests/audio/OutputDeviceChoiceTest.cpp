@@ -19,6 +19,7 @@ namespace {
 
 class PrivatePulse : public ::testing::Test {
  protected:
+  AudioLibrary::Library lib;
   void SetUp() override {
     const QString binary = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
     if (binary.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
@@ -47,8 +48,8 @@ class PrivatePulse : public ::testing::Test {
     qputenv("PULSE_SERVER", server.toLocal8Bit());
   }
   void TearDown() override {
-    Free();
-    SetOutputDevice(QString());
+    lib.Free();
+    lib.SetOutputDevice(QString());
     if (daemon.state() != QProcess::NotRunning) {
       daemon.terminate();
       daemon.waitForFinished(3000);
@@ -86,33 +87,33 @@ class PrivatePulse : public ::testing::Test {
 }  // namespace
 
 TEST_F(PrivatePulse, StreamGoesToTheChosenSinkAndMovesWithItsPosition) {
-  ASSERT_TRUE(Init(-1, 44100));
+  ASSERT_TRUE(lib.Init(-1, 44100));
   const QStringList devices = OutputDevices();
   ASSERT_TRUE(devices.contains("SinkOne") && devices.contains("SinkTwo")) << devices.join(", ").toStdString();
-  ASSERT_TRUE(SetOutputDevice("SinkOne"));
+  ASSERT_TRUE(lib.SetOutputDevice("SinkOne"));
   const QString song = dir.filePath("song.wav");
   ASSERT_TRUE(audiotest::WriteSine(song, 44100, 2, 440, 0.3, 5 * 44100));
-  const Handle h = StreamCreateFile(song);
-  ASSERT_TRUE(ChannelPlay(h, false));
+  const Handle h = lib.StreamCreateFile(song);
+  ASSERT_TRUE(lib.ChannelPlay(h, false));
   QThread::msleep(600);
   EXPECT_EQ(SinksPlaying(), QStringList{"sv_one"});
 
-  const double before = ChannelBytes2Seconds(h, ChannelGetPosition(h));
-  ASSERT_TRUE(SetOutputDevice("SinkTwo"));
-  const double after = ChannelBytes2Seconds(h, ChannelGetPosition(h));
+  const double before = ChannelBytes2Seconds(h, lib.ChannelGetPosition(h));
+  ASSERT_TRUE(lib.SetOutputDevice("SinkTwo"));
+  const double after = ChannelBytes2Seconds(h, lib.ChannelGetPosition(h));
   EXPECT_NEAR(after, before, 0.1);  // nothing skipped, nothing replayed beyond the switch itself
   QThread::msleep(600);
   EXPECT_EQ(SinksPlaying(), QStringList{"sv_two"});
-  EXPECT_EQ(ChannelIsActive(h), Playing);
-  StreamFree(h);
-  Free();
+  EXPECT_EQ(lib.ChannelIsActive(h), Playing);
+  lib.StreamFree(h);
+  lib.Free();
 
   // A stored device that is gone: the default one plays, and the name is kept for later.
-  SetOutputDevice("NoSuchSink");
-  ASSERT_TRUE(Init(-1, 44100));
-  const Handle again = StreamCreateFile(song);
-  ASSERT_TRUE(ChannelPlay(again, false));
+  lib.SetOutputDevice("NoSuchSink");
+  ASSERT_TRUE(lib.Init(-1, 44100));
+  const Handle again = lib.StreamCreateFile(song);
+  ASSERT_TRUE(lib.ChannelPlay(again, false));
   QThread::msleep(600);
   EXPECT_EQ(SinksPlaying().size(), 1);
-  StreamFree(again);
+  lib.StreamFree(again);
 }

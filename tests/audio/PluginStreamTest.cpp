@@ -17,8 +17,9 @@ QString PluginFixture(const char* name) { return QStringLiteral(SV_TEST_DATA "/p
 
 class PluginStream : public ::testing::Test {
  protected:
+  AudioLibrary::Library lib;
   void SetUp() override {
-    ASSERT_TRUE(Init(0, 44100));
+    ASSERT_TRUE(lib.Init(0, 44100));
     for (const char* p : {"/flac.dll", "/ffmpeg.dll"}) {
       const QString path = QStringLiteral(SV_PLUGIN_DIR) + p;
       if (!QFileInfo::exists(path)) GTEST_SKIP() << "plug-in not built: " << qPrintable(path);
@@ -27,7 +28,7 @@ class PluginStream : public ::testing::Test {
   }
   void TearDown() override {
     PluginFreeAll();
-    Free();
+    lib.Free();
   }
 };
 
@@ -36,43 +37,43 @@ class PluginStream : public ::testing::Test {
 TEST_F(PluginStream, LosslessRampsArePositionExact) {
   for (const char* name : {"ramp.flac", "ramp.m4a"}) {
     SCOPED_TRACE(name);
-    const Handle h = StreamCreateFile(PluginFixture(name));
+    const Handle h = lib.StreamCreateFile(PluginFixture(name));
     ASSERT_NE(h, 0u);
-    EXPECT_EQ(ChannelGetLength(h), 11025u * 4);
-    EXPECT_EQ(ChannelGetChannels(h), 2);
-    const auto all = audiotest::RenderAll(h);
+    EXPECT_EQ(lib.ChannelGetLength(h), 11025u * 4);
+    EXPECT_EQ(lib.ChannelGetChannels(h), 2);
+    const auto all = audiotest::RenderAll(lib, h);
     ASSERT_EQ(all.size(), 11025u * 2);
     for (int i = 0; i < 11025; i += 997) {
       EXPECT_EQ(all[2 * i], i);
       EXPECT_EQ(all[2 * i + 1], -i);
     }
     for (int t : {1, 4410, 9999}) {
-      ASSERT_TRUE(ChannelSetPosition(h, std::uint64_t(t) * 4));
-      const auto got = audiotest::Render(h, 8);
+      ASSERT_TRUE(lib.ChannelSetPosition(h, std::uint64_t(t) * 4));
+      const auto got = audiotest::Render(lib, h, 8);
       ASSERT_EQ(got.size(), 16u);
       EXPECT_EQ(got[0], t);
       EXPECT_EQ(got[1], -t);
     }
-    StreamFree(h);
+    lib.StreamFree(h);
   }
 }
 
 TEST_F(PluginStream, ResampledPluginStreamHasTheUnitLength) {
-  const Handle h = StreamCreateFile(PluginFixture("ramp48m.flac"));
+  const Handle h = lib.StreamCreateFile(PluginFixture("ramp48m.flac"));
   ASSERT_NE(h, 0u);
-  EXPECT_EQ(ChannelGetLength(h), 4410u * 4);
-  EXPECT_EQ(ChannelGetFreq(h), 48000.0f);
-  EXPECT_EQ(ChannelGetChannels(h), 1);
-  EXPECT_EQ(audiotest::RenderAll(h).size(), 4410u * 2);
-  StreamFree(h);
+  EXPECT_EQ(lib.ChannelGetLength(h), 4410u * 4);
+  EXPECT_EQ(lib.ChannelGetFreq(h), 48000.0f);
+  EXPECT_EQ(lib.ChannelGetChannels(h), 1);
+  EXPECT_EQ(audiotest::RenderAll(lib, h).size(), 4410u * 2);
+  lib.StreamFree(h);
 }
 
 // Byte 1 764 000 is the first frame of the marker that starts 10.000 s into the file.
 TEST_F(PluginStream, TenSecondsIsByte1764000) {
-  const Handle h = StreamCreateFile(PluginFixture("marker.flac"));
+  const Handle h = lib.StreamCreateFile(PluginFixture("marker.flac"));
   ASSERT_NE(h, 0u);
-  ASSERT_TRUE(ChannelSetPosition(h, 1764000 - 8));
-  const auto got = audiotest::Render(h, 4);
+  ASSERT_TRUE(lib.ChannelSetPosition(h, 1764000 - 8));
+  const auto got = audiotest::Render(lib, h, 4);
   ASSERT_EQ(got.size(), 8u);
   EXPECT_EQ(got[2], 0);  // frame 440 999
   EXPECT_EQ(got[3], 0);
@@ -80,7 +81,7 @@ TEST_F(PluginStream, TenSecondsIsByte1764000) {
   EXPECT_EQ(got[5], 16384);
   EXPECT_EQ(got[6], 16384);
   EXPECT_EQ(got[7], 16384);
-  StreamFree(h);
+  lib.StreamFree(h);
 }
 
 // A FLAC file cut off halfway keeps the length its header announces. A seek within what is left
@@ -105,23 +106,23 @@ TEST_F(PluginStream, SeekPastTheReadableEndOfACutFlacEndsTheSong) {
     QFile file(path);
     ASSERT_TRUE(file.resize(file.size() / 2));
 
-    const Handle h = StreamCreateFile(path);
+    const Handle h = lib.StreamCreateFile(path);
     ASSERT_NE(h, 0u);
-    EXPECT_EQ(ChannelGetLength(h), 44100u * kSeconds * 4);
-    ASSERT_TRUE(ChannelSetPosition(h, 3 * 176400));
-    const auto early = audiotest::Render(h, 8);
+    EXPECT_EQ(lib.ChannelGetLength(h), 44100u * kSeconds * 4);
+    ASSERT_TRUE(lib.ChannelSetPosition(h, 3 * 176400));
+    const auto early = audiotest::Render(lib, h, 8);
     ASSERT_EQ(early.size(), 16u);
     if (rate == 44100) {
       EXPECT_EQ(early[0], ramp[3 * 44100]);
     }
-    EXPECT_NEAR(double(ChannelGetPosition(h)), 3 * 176400 + 32, 4);
+    EXPECT_NEAR(double(lib.ChannelGetPosition(h)), 3 * 176400 + 32, 4);
     for (const double seconds : {8.0, 9.9}) {
       const auto at = std::uint64_t(seconds * 44100) * 4;
-      ASSERT_TRUE(ChannelSetPosition(h, at)) << seconds;
-      EXPECT_EQ(ChannelGetPosition(h), at) << seconds;
-      EXPECT_TRUE(audiotest::Render(h, 4096).empty()) << seconds;
+      ASSERT_TRUE(lib.ChannelSetPosition(h, at)) << seconds;
+      EXPECT_EQ(lib.ChannelGetPosition(h), at) << seconds;
+      EXPECT_TRUE(audiotest::Render(lib, h, 4096).empty()) << seconds;
     }
-    StreamFree(h);
+    lib.StreamFree(h);
   }
 }
 

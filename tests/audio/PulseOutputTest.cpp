@@ -58,7 +58,7 @@ std::string Describe(const std::vector<Stretch>& runs) {
   return out;
 }
 
-std::int64_t HeardFrame(Handle h) { return std::int64_t(ChannelGetPosition(h) / 4); }
+std::int64_t HeardFrame(Library& lib, Handle h) { return std::int64_t(lib.ChannelGetPosition(h) / 4); }
 
 bool SinkInputCorked() {
   QProcess pactl;
@@ -73,12 +73,12 @@ class PulseOutputSink : public ::testing::Test {
     if (!daemon.Running()) GTEST_SKIP() << "no private PulseAudio daemon (or parec) could start";
     saved = qgetenv("SDL_AUDIODRIVER");
     qunsetenv("SDL_AUDIODRIVER");
-    ASSERT_TRUE(Init(-1, 44100));
-    ASSERT_TRUE(OpenDevice());
+    ASSERT_TRUE(lib.Init(-1, 44100));
+    ASSERT_TRUE(lib.OpenDevice());
     if (!recorder.Recording()) GTEST_SKIP() << "the null sink could not be recorded";
   }
   void TearDown() override {
-    Free();
+    lib.Free();
     if (daemon.Running()) qputenv("SDL_AUDIODRIVER", saved);
   }
   QString Song(const char* name, int seconds, int firstCode) {
@@ -88,6 +88,7 @@ class PulseOutputSink : public ::testing::Test {
   }
 
   audiotest::PrivatePulseDaemon daemon;
+  Library lib;
   QByteArray saved;
   SinkRecorder recorder;
 };
@@ -95,22 +96,22 @@ class PulseOutputSink : public ::testing::Test {
 }  // namespace
 
 TEST_F(PulseOutputSink, PauseResumeAndSeekAreHeardAtOnceWhereThePositionSays) {
-  const Handle h = StreamCreateFile(Song("coded.wav", 20, 0));
-  ASSERT_TRUE(ChannelPlay(h, false));
+  const Handle h = lib.StreamCreateFile(Song("coded.wav", 20, 0));
+  ASSERT_TRUE(lib.ChannelPlay(h, false));
   QThread::msleep(800);
-  const std::int64_t pausedAt = HeardFrame(h);
+  const std::int64_t pausedAt = HeardFrame(lib, h);
   const auto pauseCall = SinkRecorder::Clock::now();
-  ASSERT_TRUE(ChannelPause(h));
+  ASSERT_TRUE(lib.ChannelPause(h));
   QThread::msleep(1300);
-  EXPECT_EQ(HeardFrame(h), pausedAt);
+  EXPECT_EQ(HeardFrame(lib, h), pausedAt);
   EXPECT_TRUE(SinkInputCorked());  // a player paused a while leaves the server alone
-  ASSERT_TRUE(ChannelPlay(h, false));
+  ASSERT_TRUE(lib.ChannelPlay(h, false));
   QThread::msleep(600);
   const std::int64_t target = 10 * kRate;
   const auto seekCall = SinkRecorder::Clock::now();
-  ASSERT_TRUE(ChannelSetPosition(h, std::uint64_t(target) * 4));
+  ASSERT_TRUE(lib.ChannelSetPosition(h, std::uint64_t(target) * 4));
   QThread::msleep(700);
-  const std::int64_t shown = HeardFrame(h);
+  const std::int64_t shown = HeardFrame(lib, h);
   const auto shownAt = SinkRecorder::Clock::now();
   QThread::msleep(200);
 
@@ -144,16 +145,16 @@ TEST_F(PulseOutputSink, PauseResumeAndSeekAreHeardAtOnceWhereThePositionSays) {
 
 TEST_F(PulseOutputSink, ASongChangeIsHeardAtOnceAndAHandOverStaysExact) {
   constexpr int kSecond = 1 << 20, kThird = 2 << 20;  // the songs' first frame numbers
-  const Handle one = StreamCreateFile(Song("one.wav", 3, 0));
-  ASSERT_TRUE(ChannelPlay(one, false));
+  const Handle one = lib.StreamCreateFile(Song("one.wav", 3, 0));
+  ASSERT_TRUE(lib.ChannelPlay(one, false));
   QThread::msleep(600);
-  const std::int64_t changedAt = HeardFrame(one);
+  const std::int64_t changedAt = HeardFrame(lib, one);
   const auto changeCall = SinkRecorder::Clock::now();
-  StreamFree(one);
-  const Handle two = StreamCreateFile(Song("two.wav", 2, kSecond));
-  ASSERT_TRUE(ChannelPlay(two, false));
-  const Handle three = StreamCreateFile(Song("three.wav", 1, kThird));
-  ASSERT_TRUE(ChannelSetNext(two, three));
+  lib.StreamFree(one);
+  const Handle two = lib.StreamCreateFile(Song("two.wav", 2, kSecond));
+  ASSERT_TRUE(lib.ChannelPlay(two, false));
+  const Handle three = lib.StreamCreateFile(Song("three.wav", 1, kThird));
+  ASSERT_TRUE(lib.ChannelSetNext(two, three));
   QThread::msleep(3400);
 
   const std::vector<Stretch> runs = Stretches(recorder.Samples());
@@ -175,13 +176,13 @@ TEST_F(PulseOutputSink, ASongChangeIsHeardAtOnceAndAHandOverStaysExact) {
 // The volume is applied to what the server already holds: heard within a moment, the sound going
 // on where it was (at half volume a frame carries half its number).
 TEST_F(PulseOutputSink, AVolumeChangeIsHeardWithinAMomentWhereTheSoundWas) {
-  const Handle h = StreamCreateFile(Song("coded.wav", 5, 0));
-  ASSERT_TRUE(ChannelPlay(h, false));
+  const Handle h = lib.StreamCreateFile(Song("coded.wav", 5, 0));
+  ASSERT_TRUE(lib.ChannelPlay(h, false));
   QThread::msleep(700);
   const auto call = SinkRecorder::Clock::now();
-  SetStreamVolume(5000);
+  lib.SetStreamVolume(5000);
   QThread::msleep(400);
-  SetStreamVolume(10000);
+  lib.SetStreamVolume(10000);
 
   const std::vector<std::int16_t> samples = recorder.Samples();
   const std::vector<Stretch> runs = Stretches(samples);

@@ -166,21 +166,22 @@ TEST(ReplayGainScale, ByModeWithFallbackPeakLimitAndPreamp) {
 }
 
 TEST(ReplayGainScale, ScalesTheSoundBeforeItsEffectsWithoutClipping) {
-  AudioLibrary::Init(0, 44100);
+  AudioLibrary::Library lib;
+  lib.Init(0, 44100);
   const QString wav = audiotest::Fixture("stereo44.wav");
-  const AudioLibrary::Handle plain = AudioLibrary::StreamCreateFile(wav);
-  const std::vector<std::int16_t> reference = audiotest::RenderAll(plain);
-  AudioLibrary::StreamFree(plain);
+  const AudioLibrary::Handle plain = lib.StreamCreateFile(wav);
+  const std::vector<std::int16_t> reference = audiotest::RenderAll(lib, plain);
+  lib.StreamFree(plain);
 
   struct Case {
     double db, peak;
   } cases[] = {{-6.02, 0.5}, {12.0, 0.6}};
   for (const Case& c : cases) {
     const double scale = ReplayGain::Scale({c.db, c.peak, {}, {}}, ReplayGain::Track);
-    const AudioLibrary::Handle h = AudioLibrary::StreamCreateFile(wav);
-    ASSERT_TRUE(AudioLibrary::ChannelSetGain(h, float(scale)));
-    const std::vector<std::int16_t> out = audiotest::RenderAll(h);
-    AudioLibrary::StreamFree(h);
+    const AudioLibrary::Handle h = lib.StreamCreateFile(wav);
+    ASSERT_TRUE(lib.ChannelSetGain(h, float(scale)));
+    const std::vector<std::int16_t> out = audiotest::RenderAll(lib, h);
+    lib.StreamFree(h);
     ASSERT_EQ(out.size(), reference.size());
     const double db = 20 * std::log10(audiotest::Rms(out, 0) / audiotest::Rms(reference, 0));
     EXPECT_NEAR(db, 20 * std::log10(scale), 0.1) << c.db;
@@ -193,11 +194,11 @@ TEST(ReplayGainScale, ScalesTheSoundBeforeItsEffectsWithoutClipping) {
     EXPECT_GT(*lo, -32768);
   }
   // A scale of 1 is the sound exactly as decoded.
-  const AudioLibrary::Handle same = AudioLibrary::StreamCreateFile(wav);
-  AudioLibrary::ChannelSetGain(same, 1.0f);
-  EXPECT_EQ(audiotest::RenderAll(same), reference);
-  AudioLibrary::StreamFree(same);
-  AudioLibrary::Free();
+  const AudioLibrary::Handle same = lib.StreamCreateFile(wav);
+  lib.ChannelSetGain(same, 1.0f);
+  EXPECT_EQ(audiotest::RenderAll(lib, same), reference);
+  lib.StreamFree(same);
+  lib.Free();
 }
 
 // A song raised by its gain whose tags give no peak: a quiet one gets the whole gain, a loud one
@@ -206,6 +207,7 @@ TEST(ReplayGainScale, RaisedSongWithoutAPeakGetsItsGainAndNeverClips) {
   ASSERT_TRUE(PluginHost::Load(QStringLiteral(SV_PLUGIN_DIR "/flac.dll")) != 0);
   QTemporaryDir dir;
   AudioSession session;
+  AudioLibrary::Library& lib = session.Library();
   session.GainMode = ReplayGain::Track;
   struct Case {
     double sineDb, outPeakDb;  // the sine's peak in dBFS, and the output's
@@ -229,13 +231,13 @@ TEST(ReplayGainScale, RaisedSongWithoutAPeakGetsItsGainAndNeverClips) {
       file.xiphComment(true)->addField("REPLAYGAIN_TRACK_GAIN", "+15.00 dB");
       ASSERT_TRUE(file.save());
     }
-    ASSERT_TRUE(AudioLibrary::Init(0, 44100));
-    const AudioLibrary::Handle h = AudioLibrary::StreamCreateFile(path);
+    ASSERT_TRUE(lib.Init(0, 44100));
+    const AudioLibrary::Handle h = lib.StreamCreateFile(path);
     ASSERT_NE(h, 0u);
     ModBass::ApplyReplayGain(session, h, path);
-    const std::vector<std::int16_t> out = audiotest::RenderAll(h);
-    AudioLibrary::StreamFree(h);
-    AudioLibrary::Free();
+    const std::vector<std::int16_t> out = audiotest::RenderAll(lib, h);
+    lib.StreamFree(h);
+    lib.Free();
     ASSERT_FALSE(out.empty());
     const auto [lo, hi] = std::minmax_element(out.begin(), out.end());
     const double peak = std::max(-double(*lo), double(*hi)) / 32768.0;

@@ -17,8 +17,9 @@ namespace {
 
 class StreamDecode : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(Init(0, 44100)); }
-  void TearDown() override { Free(); }
+  AudioLibrary::Library lib;
+  void SetUp() override { ASSERT_TRUE(lib.Init(0, 44100)); }
+  void TearDown() override { lib.Free(); }
 };
 
 struct FileCase {
@@ -39,19 +40,19 @@ const FileCase kFiles[] = {
 TEST_F(StreamDecode, LengthFormatAndSizeOfEveryBuiltInFormat) {
   for (const FileCase& c : kFiles) {
     SCOPED_TRACE(c.name);
-    const Handle h = StreamCreateFile(Fixture(c.name));
+    const Handle h = lib.StreamCreateFile(Fixture(c.name));
     ASSERT_NE(h, 0u);
-    EXPECT_EQ(ChannelGetLength(h), std::uint64_t(c.frames) * 4);
-    EXPECT_EQ(ChannelGetChannels(h), c.channels);
-    EXPECT_EQ(ChannelGetFreq(h), float(c.freq));
-    EXPECT_EQ(StreamGetFileSize(h), std::uint64_t(QFileInfo(Fixture(c.name)).size()));
-    EXPECT_EQ(StreamFileName(h), Fixture(c.name));
-    const auto all = audiotest::RenderAll(h);
+    EXPECT_EQ(lib.ChannelGetLength(h), std::uint64_t(c.frames) * 4);
+    EXPECT_EQ(lib.ChannelGetChannels(h), c.channels);
+    EXPECT_EQ(lib.ChannelGetFreq(h), float(c.freq));
+    EXPECT_EQ(lib.StreamGetFileSize(h), std::uint64_t(QFileInfo(Fixture(c.name)).size()));
+    EXPECT_EQ(lib.StreamFileName(h), Fixture(c.name));
+    const auto all = audiotest::RenderAll(lib, h);
     EXPECT_EQ(all.size(), std::size_t(c.frames) * 2);
-    EXPECT_EQ(ChannelGetPosition(h), std::uint64_t(c.frames) * 4);
+    EXPECT_EQ(lib.ChannelGetPosition(h), std::uint64_t(c.frames) * 4);
     EXPECT_GT(audiotest::Rms(all, 0), 1000.0);  // sound, not silence
-    EXPECT_TRUE(StreamFree(h));
-    EXPECT_EQ(ChannelGetLength(h), 0u);
+    EXPECT_TRUE(lib.StreamFree(h));
+    EXPECT_EQ(lib.ChannelGetLength(h), 0u);
   }
 }
 
@@ -63,15 +64,15 @@ TEST_F(StreamDecode, WavIsBitExactAndMonoIsOnBothSides) {
   std::vector<std::int16_t> direct(std::size_t(info.frames) * 2);
   ASSERT_EQ(sf_readf_short(f, direct.data(), info.frames), info.frames);
   sf_close(f);
-  Handle h = StreamCreateFile(Fixture("stereo44.wav"));
-  EXPECT_EQ(audiotest::RenderAll(h), direct);
-  StreamFree(h);
+  Handle h = lib.StreamCreateFile(Fixture("stereo44.wav"));
+  EXPECT_EQ(audiotest::RenderAll(lib, h), direct);
+  lib.StreamFree(h);
 
-  h = StreamCreateFile(Fixture("mono48.ogg"));
-  const auto all = audiotest::RenderAll(h);
+  h = lib.StreamCreateFile(Fixture("mono48.ogg"));
+  const auto all = audiotest::RenderAll(lib, h);
   ASSERT_FALSE(all.empty());
   for (std::size_t i = 0; i < all.size(); i += 2) ASSERT_EQ(all[i], all[i + 1]) << i;
-  StreamFree(h);
+  lib.StreamFree(h);
 }
 
 // Float sound becomes 16 bits rounded half to even and clipped at full scale, after the volume,
@@ -100,13 +101,13 @@ TEST_F(StreamDecode, FloatSoundRoundsHalfToEvenAndClipsAtFullScale) {
   QTemporaryDir dir;
   const QString path = dir.filePath("ties.wav");
   ASSERT_TRUE(audiotest::WriteWav(path, 44100, 1, n, [&](int i, int) { return cases[i].units / 32768; }));
-  const Handle h = StreamCreateFile(path);
+  const Handle h = lib.StreamCreateFile(path);
   ASSERT_NE(h, 0u);
   for (const int volume : {10000, 5000}) {
     SCOPED_TRACE(volume);
-    SetStreamVolume(volume);
-    ASSERT_TRUE(ChannelSetPosition(h, 0));
-    const auto out = audiotest::RenderAll(h);
+    lib.SetStreamVolume(volume);
+    ASSERT_TRUE(lib.ChannelSetPosition(h, 0));
+    const auto out = audiotest::RenderAll(lib, h);
     ASSERT_EQ(out.size(), std::size_t(2 * n));
     for (int i = 0; i < n; ++i) {
       SCOPED_TRACE(cases[i].units);
@@ -115,8 +116,8 @@ TEST_F(StreamDecode, FloatSoundRoundsHalfToEvenAndClipsAtFullScale) {
       EXPECT_EQ(out[std::size_t(2 * i + 1)], want);
     }
   }
-  SetStreamVolume(10000);
-  StreamFree(h);
+  lib.SetStreamVolume(10000);
+  lib.StreamFree(h);
 }
 
 // 5.1 in WAVE order: centre to both sides, LFE left out, each surround to its own side.
@@ -133,10 +134,10 @@ TEST_F(StreamDecode, SurroundIsFoldedToStereo) {
     ASSERT_TRUE(audiotest::WriteWav(path, 44100, 6, 4410, [&](int i, int ch) {
       return ch == c.channel ? 0.8 * std::sin(i * 0.05) : 0.0;
     }));
-    const Handle h = StreamCreateFile(path);
+    const Handle h = lib.StreamCreateFile(path);
     ASSERT_NE(h, 0u);
-    EXPECT_EQ(ChannelGetChannels(h), 6);
-    const auto out = audiotest::RenderAll(h);
+    EXPECT_EQ(lib.ChannelGetChannels(h), 6);
+    const auto out = audiotest::RenderAll(lib, h);
     ASSERT_EQ(out.size(), 8820u);
     int peakL = 0, peakR = 0;
     for (std::size_t i = 0; i < out.size(); i += 2) {
@@ -146,7 +147,7 @@ TEST_F(StreamDecode, SurroundIsFoldedToStereo) {
     EXPECT_EQ(peakL > 1000, c.left) << peakL;
     EXPECT_EQ(peakR > 1000, c.right) << peakR;
     EXPECT_LE(std::max(peakL, peakR), 32767 * 0.81);
-    StreamFree(h);
+    lib.StreamFree(h);
   }
 }
 
@@ -156,15 +157,15 @@ TEST_F(StreamDecode, SeekIsExactToTheSample) {
   const std::int64_t targets[] = {0, 1, 12345, 22050, 30001};
   for (const FileCase& c : kFiles) {
     SCOPED_TRACE(c.name);
-    const Handle h = StreamCreateFile(Fixture(c.name));
+    const Handle h = lib.StreamCreateFile(Fixture(c.name));
     ASSERT_NE(h, 0u);
-    const auto ref = audiotest::RenderAll(h);
+    const auto ref = audiotest::RenderAll(lib, h);
     for (std::int64_t t : targets) {
       if (t + 1024 > c.frames) continue;
       SCOPED_TRACE(t);
-      ASSERT_TRUE(ChannelSetPosition(h, std::uint64_t(t) * 4));
-      EXPECT_EQ(ChannelGetPosition(h), std::uint64_t(t) * 4);
-      const auto got = audiotest::Render(h, 1024);
+      ASSERT_TRUE(lib.ChannelSetPosition(h, std::uint64_t(t) * 4));
+      EXPECT_EQ(lib.ChannelGetPosition(h), std::uint64_t(t) * 4);
+      const auto got = audiotest::Render(lib, h, 1024);
       ASSERT_EQ(got.size(), 2048u);
       int worst = 0, shifted = 0;
       for (std::size_t i = 0; i < got.size(); ++i) {
@@ -175,10 +176,10 @@ TEST_F(StreamDecode, SeekIsExactToTheSample) {
       EXPECT_LE(worst, 16);
       EXPECT_GT(shifted, 500);
     }
-    EXPECT_TRUE(ChannelSetPosition(h, std::uint64_t(c.frames) * 4));
-    EXPECT_TRUE(audiotest::Render(h, 16).empty());
-    EXPECT_FALSE(ChannelSetPosition(h, std::uint64_t(c.frames + 1) * 4));
-    StreamFree(h);
+    EXPECT_TRUE(lib.ChannelSetPosition(h, std::uint64_t(c.frames) * 4));
+    EXPECT_TRUE(audiotest::Render(lib, h, 16).empty());
+    EXPECT_FALSE(lib.ChannelSetPosition(h, std::uint64_t(c.frames + 1) * 4));
+    lib.StreamFree(h);
   }
 }
 
@@ -187,26 +188,26 @@ TEST_F(StreamDecode, TenSecondsIntoA48kHzFile) {
   QTemporaryDir dir;
   const QString path = dir.filePath("sweep48.wav");
   ASSERT_TRUE(audiotest::WriteSine(path, 48000, 1, 200, 0.5, 48000 * 12, 9000));
-  const Handle h = StreamCreateFile(path);
+  const Handle h = lib.StreamCreateFile(path);
   ASSERT_NE(h, 0u);
-  EXPECT_EQ(ChannelGetLength(h), 12u * 176400);
-  const auto ref = audiotest::RenderAll(h);
-  ASSERT_TRUE(ChannelSetPosition(h, 1764000));
-  const auto got = audiotest::Render(h, 4096);
+  EXPECT_EQ(lib.ChannelGetLength(h), 12u * 176400);
+  const auto ref = audiotest::RenderAll(lib, h);
+  ASSERT_TRUE(lib.ChannelSetPosition(h, 1764000));
+  const auto got = audiotest::Render(lib, h, 4096);
   ASSERT_EQ(got.size(), 8192u);
   int worst = 0;
   for (std::size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - ref[882000 + i]));
   EXPECT_LE(worst, 4);
-  StreamFree(h);
+  lib.StreamFree(h);
 }
 
 TEST_F(StreamDecode, ByteUnitIsTheSameForEveryStream) {
-  const Handle h = StreamCreateFile(Fixture("mono48.mp3"));
+  const Handle h = lib.StreamCreateFile(Fixture("mono48.mp3"));
   EXPECT_DOUBLE_EQ(ChannelBytes2Seconds(h, 1764000), 10.0);
   EXPECT_EQ(ChannelSeconds2Bytes(h, 10.0), 1764000u);
   EXPECT_EQ(ChannelSeconds2Bytes(h, 0.5), 88200u);
-  EXPECT_DOUBLE_EQ(ChannelBytes2Seconds(h, ChannelGetLength(h)), 1.0);
-  StreamFree(h);
+  EXPECT_DOUBLE_EQ(ChannelBytes2Seconds(h, lib.ChannelGetLength(h)), 1.0);
+  lib.StreamFree(h);
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -264,11 +265,11 @@ TEST_F(StreamDecode, BadInputIsRefused) {
     SCOPED_TRACE(c.name);
     const QString path = dir.filePath(c.name);
     ASSERT_TRUE(WriteAll(path, c.data) || c.data.isEmpty());
-    EXPECT_EQ(StreamCreateFile(path), 0u);
+    EXPECT_EQ(lib.StreamCreateFile(path), 0u);
   }
-  EXPECT_EQ(StreamCreateFile(dir.filePath("missing.mp3")), 0u);
-  EXPECT_EQ(StreamCreateFile(dir.path()), 0u);
-  EXPECT_EQ(StreamCreateFile(QString()), 0u);
+  EXPECT_EQ(lib.StreamCreateFile(dir.filePath("missing.mp3")), 0u);
+  EXPECT_EQ(lib.StreamCreateFile(dir.path()), 0u);
+  EXPECT_EQ(lib.StreamCreateFile(QString()), 0u);
 }
 
 // A file cut short plays what it holds and its length says so.
@@ -279,37 +280,37 @@ TEST_F(StreamDecode, TruncatedFilesPlayWhatTheyHold) {
     const QByteArray all = ReadAll(Fixture(name));
     const QString path = dir.filePath(QStringLiteral("half-") + name);
     ASSERT_TRUE(WriteAll(path, all.left(all.size() / 2)));
-    const Handle h = StreamCreateFile(path);
+    const Handle h = lib.StreamCreateFile(path);
     ASSERT_NE(h, 0u);
-    const std::uint64_t length = ChannelGetLength(h);
+    const std::uint64_t length = lib.ChannelGetLength(h);
     EXPECT_GT(length, 0u);
-    EXPECT_EQ(audiotest::RenderAll(h).size() * 2, length);
-    StreamFree(h);
+    EXPECT_EQ(audiotest::RenderAll(lib, h).size() * 2, length);
+    lib.StreamFree(h);
   }
 }
 
 TEST_F(StreamDecode, HandleZeroAndStaleHandlesAreHarmless) {
-  const Handle h = StreamCreateFile(Fixture("stereo44.wav"));
+  const Handle h = lib.StreamCreateFile(Fixture("stereo44.wav"));
   ASSERT_NE(h, 0u);
-  ASSERT_TRUE(StreamFree(h));
+  ASSERT_TRUE(lib.StreamFree(h));
   for (Handle bad : {Handle(0), h}) {
     float fft[2048];
     std::int16_t pcm[8];
     ParamEq p;
-    EXPECT_FALSE(StreamFree(bad));
-    EXPECT_FALSE(ChannelPlay(bad, false));
-    EXPECT_FALSE(ChannelPause(bad));
-    EXPECT_EQ(ChannelIsActive(bad), 0u);
-    EXPECT_EQ(ChannelGetPosition(bad), 0u);
-    EXPECT_FALSE(ChannelSetPosition(bad, 0));
-    EXPECT_EQ(ChannelGetChannels(bad), 0);
-    EXPECT_EQ(ChannelGetFreq(bad), 0.0f);
-    EXPECT_EQ(StreamGetFileSize(bad), 0u);
-    EXPECT_FALSE(ChannelGetFFT4096(bad, fft));
-    EXPECT_EQ(ChannelRender(bad, pcm, 4), 0);
-    EXPECT_EQ(ChannelSetFX(bad), 0u);
-    EXPECT_FALSE(FXGetParameters(bad, p));
-    EXPECT_TRUE(StreamFileName(bad).isEmpty());
+    EXPECT_FALSE(lib.StreamFree(bad));
+    EXPECT_FALSE(lib.ChannelPlay(bad, false));
+    EXPECT_FALSE(lib.ChannelPause(bad));
+    EXPECT_EQ(lib.ChannelIsActive(bad), 0u);
+    EXPECT_EQ(lib.ChannelGetPosition(bad), 0u);
+    EXPECT_FALSE(lib.ChannelSetPosition(bad, 0));
+    EXPECT_EQ(lib.ChannelGetChannels(bad), 0);
+    EXPECT_EQ(lib.ChannelGetFreq(bad), 0.0f);
+    EXPECT_EQ(lib.StreamGetFileSize(bad), 0u);
+    EXPECT_FALSE(lib.ChannelGetFFT4096(bad, fft));
+    EXPECT_EQ(lib.ChannelRender(bad, pcm, 4), 0);
+    EXPECT_EQ(lib.ChannelSetFX(bad), 0u);
+    EXPECT_FALSE(lib.FXGetParameters(bad, p));
+    EXPECT_TRUE(lib.StreamFileName(bad).isEmpty());
   }
 }
 

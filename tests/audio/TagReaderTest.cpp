@@ -52,20 +52,32 @@ TEST(TagReaderBlocks, AnyBlockFallsBackToId3v1AndMissingFileGivesNothing) {
 }
 
 TEST(TagReaderStream, ReadsTheFileOfTheStream) {
-  ASSERT_TRUE(AudioLibrary::Init(0, 44100));
-  const AudioLibrary::Handle v23 = AudioLibrary::StreamCreateFile(kData + "v23.mp3");
-  const AudioLibrary::Handle v1 = AudioLibrary::StreamCreateFile(kData + "v1.mp3");
+  AudioLibrary::Library lib;
+  ASSERT_TRUE(lib.Init(0, 44100));
+  const AudioLibrary::Handle v23 = lib.StreamCreateFile(kData + "v23.mp3");
+  const AudioLibrary::Handle v1 = lib.StreamCreateFile(kData + "v1.mp3");
   ASSERT_NE(v23, 0u);
   ASSERT_NE(v1, 0u);
-  EXPECT_EQ(TagReader::ReadEx(v23, "%ICAP(%TITL)", AudioLibrary::TagID3v2), "Hello World");
-  EXPECT_EQ(TagReader::ReadEx(v1, "%TITL", AudioLibrary::TagID3v2), "");
-  EXPECT_EQ(TagReader::Read(v1, "%TITL"), "only v1");
+  EXPECT_EQ(TagReader::ReadEx(lib, v23, "%ICAP(%TITL)", AudioLibrary::TagID3v2), "Hello World");
+  EXPECT_EQ(TagReader::ReadEx(lib, v1, "%TITL", AudioLibrary::TagID3v2), "");
+  EXPECT_EQ(TagReader::Read(lib, v1, "%TITL"), "only v1");
   // Alternating between two streams must not hand one stream the other's tags.
-  EXPECT_EQ(TagReader::ReadEx(v23, "%TITL", AudioLibrary::TagID3v2), "hello world");
-  EXPECT_EQ(TagReader::Read(0, "%TITL"), "");
-  AudioLibrary::StreamFree(v23);
-  AudioLibrary::StreamFree(v1);
-  AudioLibrary::Free();
+  EXPECT_EQ(TagReader::ReadEx(lib, v23, "%TITL", AudioLibrary::TagID3v2), "hello world");
+  EXPECT_EQ(TagReader::Read(lib, 0, "%TITL"), "");
+  lib.StreamFree(v23);
+  lib.StreamFree(v1);
+  lib.Free();
+}
+
+// Each library numbers its own streams: the same handle in another library is another file.
+TEST(TagReaderStream, SameHandleOfAnotherLibraryIsReadAgain) {
+  AudioLibrary::Library first, second;
+  ASSERT_TRUE(first.Init(0, 44100) && second.Init(0, 44100));
+  const AudioLibrary::Handle a = first.StreamCreateFile(kData + "v1.mp3");
+  const AudioLibrary::Handle b = second.StreamCreateFile(kData + "ape.mp3");
+  ASSERT_EQ(a, b);
+  EXPECT_EQ(TagReader::Read(first, a, "%TITL"), "only v1");
+  EXPECT_EQ(TagReader::Read(second, b, "%TITL"), "ape title");
 }
 
 TEST(TagFormatLanguage, EvaluatesTheLanguageNotOneString) {

@@ -19,8 +19,9 @@ QByteArray ReadAll(const QString& path) {
 
 class VorbisCut : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(Init(0, 44100)); }
-  void TearDown() override { Free(); }
+  AudioLibrary::Library lib;
+  void SetUp() override { ASSERT_TRUE(lib.Init(0, 44100)); }
+  void TearDown() override { lib.Free(); }
 };
 
 }  // namespace
@@ -34,10 +35,10 @@ TEST_F(VorbisCut, PlaysTheWholePacketsBeforeTheCut) {
   } files[] = {{"stereo44.ogg", false}, {"mono48.ogg", true}};
   for (const auto& [name, resampled] : files) {
     SCOPED_TRACE(name);
-    const Handle whole = StreamCreateFile(audiotest::Fixture(name));
+    const Handle whole = lib.StreamCreateFile(audiotest::Fixture(name));
     ASSERT_NE(whole, 0u);
-    const std::vector<std::int16_t> all = audiotest::RenderAll(whole);
-    StreamFree(whole);
+    const std::vector<std::int16_t> all = audiotest::RenderAll(lib, whole);
+    lib.StreamFree(whole);
 
     QTemporaryDir dir;
     const QByteArray bytes = ReadAll(audiotest::Fixture(name));
@@ -49,10 +50,10 @@ TEST_F(VorbisCut, PlaysTheWholePacketsBeforeTheCut) {
       ASSERT_TRUE(out.open(QIODevice::WriteOnly));
       out.write(bytes.left(bytes.size() * fifths / 5 - (fifths == 5 ? 1 : 0)));
       out.close();
-      const Handle h = StreamCreateFile(path);
+      const Handle h = lib.StreamCreateFile(path);
       ASSERT_NE(h, 0u);
-      const std::uint64_t length = ChannelGetLength(h);
-      const std::vector<std::int16_t> got = audiotest::RenderAll(h);
+      const std::uint64_t length = lib.ChannelGetLength(h);
+      const std::vector<std::int16_t> got = audiotest::RenderAll(lib, h);
       EXPECT_EQ(got.size() * 2, length);
       EXPECT_GT(got.size(), previous);  // a later cut gives more
       previous = got.size();
@@ -62,11 +63,11 @@ TEST_F(VorbisCut, PlaysTheWholePacketsBeforeTheCut) {
       if (!resampled) {
         // The recovered part seeks like any other.
         const std::uint64_t middle = length / 2 / 4 * 4;
-        ASSERT_TRUE(ChannelSetPosition(h, middle));
-        const std::vector<std::int16_t> tail = audiotest::RenderAll(h);
+        ASSERT_TRUE(lib.ChannelSetPosition(h, middle));
+        const std::vector<std::int16_t> tail = audiotest::RenderAll(lib, h);
         EXPECT_TRUE(std::equal(tail.begin(), tail.end(), got.begin() + std::ptrdiff_t(middle / 2)));
       }
-      StreamFree(h);
+      lib.StreamFree(h);
     }
   }
 }

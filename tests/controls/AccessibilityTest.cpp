@@ -218,17 +218,16 @@ TEST(Accessibility, ListRowsNameTheirSongAndMarkThePlayingOne) {
 TEST(Accessibility, TheCaptionIsALabelOfTheCaptions) {
   Top t;
   auto* box = new PictureBox(&t.top);
-  ModTextMove::Init(box, nullptr);
-  ModTextMove::ClearCaptions();
-  ModTextMove::AddCaption(QStringLiteral("正在播放: 甲"));
-  ModTextMove::AddCaption(QStringLiteral("下一首: 乙"));
+  ModTextMove caption;
+  caption.Init(box, nullptr);
+  caption.AddCaption(QStringLiteral("正在播放: 甲"));
+  caption.AddCaption(QStringLiteral("下一首: 乙"));
   QAccessibleInterface* a = Of(box);
   ASSERT_TRUE(a);
   EXPECT_EQ(a->role(), QAccessible::StaticText);
   EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("正在播放: 甲 / 下一首: 乙"));
-  ModTextMove::ClearCaptions();
+  caption.ClearCaptions();
   EXPECT_TRUE(a->text(QAccessible::Name).isEmpty());
-  ModTextMove::Init(nullptr, nullptr);
 }
 
 // Lines that follow each other quickly are told once a second at most: the first at once, then

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QTest>
 #include <QWindow>
 
 #include "controls/DesktopLyrics.h"
 #include "controls/DesktopLyricsPlace.h"
+#include "controls/DesktopLyricsUnlock.h"
 
 namespace {
 
@@ -131,6 +134,48 @@ TEST_F(DesktopLyricsWindow, DragsResizesAndKeepsItsPlaceOnlyUnlocked) {
   w.SetLocked(false);
   EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowTransparentForInput));
   EXPECT_EQ(w.geometry(), before);
+}
+
+// Locked, the window is offered a control of its own that takes the click the window lets
+// through; the control goes once it has not been used for a few seconds.
+TEST_F(DesktopLyricsWindow, LockedItIsUnlockedByAControlThatTakesClicksAndGoesUnused) {
+  w.OfferUnlock();
+  EXPECT_EQ(w.UnlockControl(), nullptr) << "nothing to unlock";
+  w.SetLocked(true);
+  w.OfferUnlock();
+  QWidget* control = w.UnlockControl();
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(control));
+  EXPECT_TRUE(control->isWindow());
+  EXPECT_FALSE(control->windowFlags().testFlag(Qt::WindowTransparentForInput));
+  EXPECT_TRUE(w.geometry().contains(control->geometry()));
+  EXPECT_LT(w.geometry().right() - control->geometry().right(), control->width()) << "at the right corner";
+  QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+  EXPECT_FALSE(w.Locked());
+  EXPECT_FALSE(w.windowFlags().testFlag(Qt::WindowTransparentForInput));
+  EXPECT_EQ(changes, 1) << "the unlocked place is kept";
+  EXPECT_EQ(w.UnlockControl(), nullptr);
+
+  // Under the pointer it stays; left alone it goes.
+  w.SetLocked(true);
+  w.OfferUnlock();
+  control = w.UnlockControl();
+  ASSERT_NE(control, nullptr);
+  QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), control->mapToGlobal(QPointF(2, 2)));
+  QApplication::sendEvent(control, &enter);
+  QTest::qWait(DesktopLyricsUnlock::kShownMs + 300);
+  EXPECT_TRUE(control->isVisible());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(control, &leave);
+  QTest::qWait(DesktopLyricsUnlock::kShownMs / 2);
+  EXPECT_TRUE(control->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !control->isVisible(); }, DesktopLyricsUnlock::kShownMs));
+  EXPECT_TRUE(w.Locked());
+  // Hidden with the window it belongs to.
+  w.OfferUnlock();
+  ASSERT_NE(w.UnlockControl(), nullptr);
+  w.hide();
+  EXPECT_EQ(w.UnlockControl(), nullptr);
 }
 
 TEST_F(DesktopLyricsWindow, SweepIsOutlinedAndATickRepaintsOnlyItsStrip) {

@@ -58,8 +58,8 @@ TEST(clsNotifyIcon, TheTrayServicesListDecidesWhetherTheIconIsSeen) {
       QStringLiteral("org.kde.StatusNotifierItem-%1-7").arg(QCoreApplication::applicationPid());
   ASSERT_TRUE(bus.registerService(ours));
 
-  clsNotifyIcon::AvailableHook = [] { return true; };
   clsNotifyIcon icon;
+  icon.AvailableHook = [] { return true; };
   QWidget form;
   icon.IconInit(&form);
   EXPECT_FALSE(icon.IconVisible());  // not asked to show
@@ -82,7 +82,6 @@ TEST(clsNotifyIcon, TheTrayServicesListDecidesWhetherTheIconIsSeen) {
   }
   icon.IconDelete();
   EXPECT_FALSE(icon.IconVisible());
-  clsNotifyIcon::AvailableHook = {};
 }
 
 #include "TrayServiceTest.moc"

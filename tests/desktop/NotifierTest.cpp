@@ -52,7 +52,7 @@ TEST_F(Notifications, EachNewSongReplacesTheBubbleWhileTheOptionIsOn) {
   DesktopNotifier notifier(player);
   notifier.Follow(*w, art);
   QFile::copy(SV_TEST_DATA "/info/pic300x200.png", root + "/music/Cover.png");
-  ModMenu::SetShowHook([](QMenu* m) { return IdOf(m, QStringLiteral("播放時顯示桌面通知")); });
+  w->Menu().SetShowHook([](QMenu* m) { return IdOf(m, QStringLiteral("播放時顯示桌面通知")); });
 
   // No service on the bus: the song plays and nothing is waited for.
   w->cmdPlay_Click(7);

@@ -118,10 +118,10 @@ class SecondStart : public desktop::PlayerCopy {
 };
 
 TEST_F(SecondStart, HandsItsPathsToTheRunningPlayerWhichComesForward) {
-  clsNotifyIcon::AvailableHook = [] { return true; };
   SingleInstance first(root, runtime.path());
   ASSERT_EQ(first.Claim({}), SingleInstance::Role::Primary);
   auto w = Open(first);
+  w->TrayIcon()->AvailableHook = [] { return true; };
   w->PlayList()->Active()->Core().AddFile(Song(0));
 
   struct Case {

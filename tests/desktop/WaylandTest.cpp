@@ -13,10 +13,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRect>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include "DesktopSupport.h"
 #include "app/MainLayout.h"
+#include "controls/DesktopLyricsPlace.h"
+#include "controls/DesktopLyricsUnlock.h"
 #include "platform/IniFile.h"
 #include "windows/MainButton.h"
 
@@ -66,47 +69,35 @@ class WaylandSession : public desktop::PlayerCopy {
       GTEST_SKIP() << "the test pointer device was not built (no wayland-client or wayland-scanner)";
     ASSERT_FALSE(bus.Address().isEmpty()) << "dbus-daemon did not start";
     ASSERT_TRUE(compositorHome.isValid());
-    const QString dir = compositorHome.path();
-    QFile config(dir + "/config");
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(
-        "output HEADLESS-1 resolution 1280x800\n"
-        "xwayland disable\n"
-        "for_window [app_id=\"sonvale\"] floating enable\n");
-    config.close();
-    QDir().mkpath(dir + "/runtime");
-    QFile::setPermissions(dir + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QStringList command{"sway", "-c", dir + "/config"};
-    if (geteuid() == 0) {
-      QFile::setPermissions(dir, QFile::permissions(dir) | QFile::ExeOther | QFile::ReadOther);
-      QFile::setPermissions(dir + "/config", QFile::permissions(dir + "/config") | QFile::ReadOther);
-      if (QProcess::execute("chown", {QString::fromUtf8(kNobody) + ":" + kNobody, dir + "/runtime"}) != 0)
-        GTEST_SKIP() << "cannot hand the compositor's runtime folder to an unprivileged account";
-      command = QStringList{"setpriv", "--reuid", kNobody, "--regid", kNobody, "--clear-groups"} + command;
-    }
-    QProcessEnvironment swayEnv;
-    swayEnv.insert("PATH", qEnvironmentVariable("PATH"));
-    swayEnv.insert("HOME", dir);
-    swayEnv.insert("XDG_RUNTIME_DIR", dir + "/runtime");
-    swayEnv.insert("WLR_BACKENDS", "headless");
-    swayEnv.insert("WLR_LIBINPUT_NO_DEVICES", "1");
-    swayEnv.insert("WLR_RENDERER", "pixman");
-    sway.setProcessEnvironment(swayEnv);
-    sway.setProcessChannelMode(QProcess::MergedChannels);
-    sway.start(command.takeFirst(), command);
     QString display, ipc;
-    QElapsedTimer clock;
-    clock.start();
-    while ((display.isEmpty() || ipc.isEmpty()) && sway.state() != QProcess::NotRunning &&
-           clock.elapsed() < 10000) {
-      QTest::qWait(50);
-      for (const QString& f : QDir(dir + "/runtime").entryList(QDir::System)) {
-        if (f.startsWith("wayland-") && !f.endsWith(".lock")) display = dir + "/runtime/" + f;
-        if (f.startsWith("sway-ipc.")) ipc = dir + "/runtime/" + f;
-      }
+    if (!Nested()) {
+      const QString why = StartCompositor(sway, compositorHome.path(),
+                                          "output HEADLESS-1 resolution 1280x800\n"
+                                          "xwayland disable\n"
+                                          "for_window [app_id=\"sonvale\"] floating enable\n",
+                                          {{"WLR_BACKENDS", "headless"}}, &display, &ipc);
+      if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
+    } else {
+      // Outputs that go away for real: a compositor whose outputs are windows of another, where
+      // closing a window unplugs its output. (The headless backend refuses to turn an output off.)
+      QString host;
+      QString why = StartCompositor(hostSway, compositorHome.path() + "/host",
+                                    "output HEADLESS-1 resolution 2400x1000\n"
+                                    "xwayland disable\n"
+                                    "for_window [app_id=\"wlroots\"] floating enable\n",
+                                    {{"WLR_BACKENDS", "headless"}}, &host, &hostIpc);
+      if (why.isEmpty())
+        why =
+            StartCompositor(sway, compositorHome.path() + "/nested",
+                            "output WL-1 resolution 1024x768 position 0 0\n"
+                            "output WL-2 resolution 1024x768 position 1024 0\n"
+                            "output WL-3 resolution 1024x768 position 1024 0\n"
+                            "xwayland disable\n"
+                            "for_window [app_id=\"sonvale\"] floating enable\n",
+                            {{"WLR_BACKENDS", "wayland"}, {"WLR_WL_OUTPUTS", "2"}, {"WAYLAND_DISPLAY", host}},
+                            &display, &ipc);
+      if (!why.isEmpty()) GTEST_SKIP() << why.toStdString();
     }
-    if (display.isEmpty() || ipc.isEmpty())
-      GTEST_SKIP() << "sway did not start:\n" << sway.readAll().right(2000).toStdString();
     // As a desktop starts the player: nothing but the session says which platform.
     env.remove("QT_QPA_PLATFORM");
     env.remove("DISPLAY");
@@ -137,10 +128,59 @@ class WaylandSession : public desktop::PlayerCopy {
     PlayerCopy::TearDown();
     trayBus.unregisterObject("/StatusNotifierWatcher");
     QDBusConnection::disconnectFromBus(QStringLiteral("wayland-tray"));
-    if (sway.state() != QProcess::NotRunning) {
-      sway.terminate();
-      if (!sway.waitForFinished(3000)) sway.kill();
+    for (QProcess* p : {&sway, &hostSway})
+      if (p->state() != QProcess::NotRunning) {
+        p->terminate();
+        if (!p->waitForFinished(3000)) p->kill();
+      }
+  }
+  // Two outputs that can be unplugged, in place of one that stays.
+  virtual bool Nested() const { return false; }
+
+  // Starts sway in `dir` with `config` and `settings` on top of a bare environment; an empty
+  // answer once its display and its IPC socket are there, else why not.
+  static QString StartCompositor(QProcess& process, const QString& dir, const QByteArray& config,
+                                 const QList<std::pair<QString, QString>>& settings, QString* display,
+                                 QString* ipc) {
+    QDir().mkpath(dir + "/runtime");
+    QFile file(dir + "/config");
+    if (!file.open(QIODevice::WriteOnly)) return "cannot write " + file.fileName();
+    file.write(config);
+    file.close();
+    QFile::setPermissions(dir + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QStringList command{"sway", "-c", dir + "/config"};
+    if (geteuid() == 0) {
+      // Every folder up to the runtime one is to be passed through by the unprivileged account.
+      for (QString d = dir; d.startsWith(QDir::tempPath() + "/"); d = QFileInfo(d).path())
+        QFile::setPermissions(d, QFile::permissions(d) | QFile::ExeOther | QFile::ReadOther);
+      QFile::setPermissions(dir + "/config", QFile::permissions(dir + "/config") | QFile::ReadOther);
+      if (QProcess::execute("chown", {QString::fromUtf8(kNobody) + ":" + kNobody, dir + "/runtime"}) != 0)
+        return "cannot hand the compositor's runtime folder to an unprivileged account";
+      command = QStringList{"setpriv", "--reuid", kNobody, "--regid", kNobody, "--clear-groups"} + command;
     }
+    QProcessEnvironment swayEnv;
+    swayEnv.insert("PATH", qEnvironmentVariable("PATH"));
+    swayEnv.insert("HOME", dir);
+    swayEnv.insert("XDG_RUNTIME_DIR", dir + "/runtime");
+    swayEnv.insert("WLR_LIBINPUT_NO_DEVICES", "1");
+    swayEnv.insert("WLR_RENDERER", "pixman");
+    for (const auto& [name, value] : settings) swayEnv.insert(name, value);
+    process.setProcessEnvironment(swayEnv);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(command.takeFirst(), command);
+    QElapsedTimer clock;
+    clock.start();
+    while ((display->isEmpty() || ipc->isEmpty()) && process.state() != QProcess::NotRunning &&
+           clock.elapsed() < 10000) {
+      QTest::qWait(50);
+      for (const QString& f : QDir(dir + "/runtime").entryList(QDir::System)) {
+        if (f.startsWith("wayland-") && !f.endsWith(".lock")) *display = dir + "/runtime/" + f;
+        if (f.startsWith("sway-ipc.")) *ipc = dir + "/runtime/" + f;
+      }
+    }
+    if (display->isEmpty() || ipc->isEmpty())
+      return "sway did not start:\n" + QString::fromUtf8(process.readAll().right(2000));
+    return QString();
   }
 
   static QString Reply(QProcess& p) {
@@ -170,6 +210,8 @@ class WaylandSession : public desktop::PlayerCopy {
     constexpr int steps = 10;
     for (int i = 0; i < steps; ++i)
       Pointer(QStringLiteral("move %1 %2").arg(by.x() / steps).arg(by.y() / steps));
+    if (by != by / steps * steps)
+      Pointer(QStringLiteral("move %1 %2").arg(by.x() % steps).arg(by.y() % steps));
     Pointer("release");
     QTest::qWait(200);
   }
@@ -183,16 +225,70 @@ class WaylandSession : public desktop::PlayerCopy {
   }
 
   // The player's window in the compositor's tree, or an empty object.
-  QJsonObject Window(const QString& appId = QStringLiteral("sonvale")) {
+  // A window in the compositor's tree, or an empty object; `output` and `workspace`, where it
+  // stands, and `stack`, the floating windows of its workspace from the lowest up.
+  QJsonObject Node(const std::function<bool(const QJsonObject&)>& match, QString* output = nullptr,
+                   QStringList* stack = nullptr, QString* workspace = nullptr) {
     const QJsonDocument tree = QJsonDocument::fromJson(Run("swaymsg", {"-r", "-t", "get_tree"}).toUtf8());
-    std::function<QJsonObject(const QJsonObject&)> find = [&find, &appId](const QJsonObject& node) {
-      if (node.value("app_id").toString() == appId) return node;
-      for (const char* children : {"nodes", "floating_nodes"})
-        for (const QJsonValue& c : node.value(children).toArray())
-          if (QJsonObject found = find(c.toObject()); !found.isEmpty()) return found;
+    struct Place {
+      QString output, workspace;
+      QJsonArray floating;
+    };
+    std::function<QJsonObject(const QJsonObject&, const Place&)> find = [&](const QJsonObject& node,
+                                                                            const Place& at) {
+      if (match(node)) {
+        if (output) *output = at.output;
+        if (workspace) *workspace = at.workspace;
+        if (stack) {
+          stack->clear();
+          for (const QJsonValue& f : at.floating) *stack << f.toObject().value("name").toString();
+        }
+        return node;
+      }
+      Place here = at;
+      if (node.value("type") == "output") here.output = node.value("name").toString();
+      if (node.value("type") == "workspace") here.workspace = node.value("name").toString();
+      for (const char* children : {"nodes", "floating_nodes"}) {
+        const QJsonArray list = node.value(children).toArray();
+        Place inner = here;
+        if (children[0] == 'f') inner.floating = list;
+        for (const QJsonValue& c : list)
+          if (QJsonObject found = find(c.toObject(), inner); !found.isEmpty()) return found;
+      }
       return QJsonObject();
     };
-    return find(tree.object());
+    return find(tree.object(), Place());
+  }
+  static bool IsLyrics(const QJsonObject& node) {
+    return node.value("app_id") == "sonvale" &&
+           QStringList{"桌面歌詞", "桌面歌词", "Desktop lyrics"}.contains(node.value("name").toString());
+  }
+  // The player's main window (or another program's by its app id).
+  QJsonObject Window(const QString& appId = QStringLiteral("sonvale")) {
+    return Node([&appId](const QJsonObject& n) { return n.value("app_id") == appId && !IsLyrics(n); });
+  }
+  QJsonObject Lyrics(QString* output = nullptr, QStringList* stack = nullptr) {
+    return Node(IsLyrics, output, stack);
+  }
+  QRect LyricsWhen(const std::function<bool(const QRect&)>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    QRect r;
+    do {
+      r = Rect(Lyrics());
+      if (done(r)) break;
+      QTest::qWait(50);
+    } while (clock.elapsed() < 5000);
+    return r;
+  }
+  // The outputs of the compositor the player is on, by name.
+  QMap<QString, QRect> Outputs() {
+    QMap<QString, QRect> out;
+    for (const QJsonValue& o :
+         QJsonDocument::fromJson(Run("swaymsg", {"-r", "-t", "get_outputs"}).toUtf8()).array())
+      if (o.toObject().value("active").toBool())
+        out.insert(o.toObject().value("name").toString(), Rect(o.toObject()));
+    return out;
   }
   static QRect Rect(const QJsonObject& window) {
     const QJsonObject r = window.value("rect").toObject();
@@ -230,6 +326,12 @@ class WaylandSession : public desktop::PlayerCopy {
     return window.topLeft() +
            QPoint(int(part.left() + part.width() * inside.x()), int(part.top() + part.height() * inside.y()));
   }
+  // Timed lyrics beside `song`, a line a few seconds.
+  static void WriteLyrics(const QString& song) {
+    QFile lrc(QString(song).replace(".wav", ".lrc"));
+    ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
+    lrc.write("[00:00.10]the first line of the song\n[00:20.00]the second line\n[00:40.00]the third\n");
+  }
   QString PlaybackStatus() {
     return Run("dbus-send", {"--session", "--print-reply=literal", "--dest=org.mpris.MediaPlayer2.sonvale",
                              "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties.Get",
@@ -264,7 +366,8 @@ class WaylandSession : public desktop::PlayerCopy {
 
   desktop::PrivateBus bus;
   QTemporaryDir compositorHome;
-  QProcess sway, pointer;
+  QProcess sway, hostSway, pointer;
+  QString hostIpc;  // the compositor that holds the nested one's outputs
   QString trace;
   TrayWatcher tray;
   QDBusConnection trayBus{QString()};
@@ -400,6 +503,171 @@ TEST_F(WaylandSession, TheWindowMovesResizesGoesToTheTrayAndKeepsItsSizeWhilePla
   const QRect back = WindowWhen([](const QRect& b) { return !b.isEmpty(); });
   EXPECT_EQ(back.size(), r.size());
   EXPECT_TRUE(Asked(again, "set_maximized()"));
+}
+
+// The desktop lyrics where the compositor places every window: it moves and sizes them for the
+// user, a lock takes every click away from them, the control a menu brings up unlocks them, and
+// they are an ordinary window that another one covers once raised: xdg-shell has no request to
+// stay on top. Where a click lands shows as the compositor's focus and in the player's protocol
+// trace. Sway 1.7 finds the window under the pointer by its frame, not by its surface's input
+// region: a click on the locked lyrics reaches no surface at all, theirs or the one below (later
+// sways, and X11 in the X11 test, hand it to the window below).
+TEST_F(WaylandSession, DesktopLyricsMoveResizeLockUnlockAndStayOrdinary) {
+  WriteLyrics(Song(0));
+  QProcess* player = Launch({Song(0)});
+  const QRect r = WindowWhen([](const QRect& shown) { return !shown.isEmpty(); });
+  ASSERT_FALSE(r.isEmpty()) << Requests(player).right(3000).toStdString();
+  ASSERT_TRUE(StatusBecomes("Playing")) << qPrintable(PlaybackStatus());
+  auto focused = [this] {
+    const QJsonObject n = Node([](const QJsonObject& node) { return node.value("focused").toBool(); });
+    return IsLyrics(n) ? QStringLiteral("lyrics") : n.value("app_id").toString();
+  };
+
+  // Ctrl+L in the main window.
+  Click(On(r, Areas(r).picPlayList, {0.5, 0.9}));
+  Run("wtype", {"-s", "400", "-M", "ctrl", "l", "-m", "ctrl", "-s", "200"});
+  QRect lyrics = LyricsWhen([](const QRect& shown) { return !shown.isEmpty(); });
+  ASSERT_FALSE(lyrics.isEmpty()) << Requests(player).right(3000).toStdString();
+  QTest::qWait(300);
+  lyrics = Rect(Lyrics());
+
+  // Sized from the right edge, then moved by the middle to below the main window.
+  Drag(QPoint(lyrics.right() - 2, lyrics.center().y()), QPoint(80, 0));
+  const QRect wider = LyricsWhen([&](const QRect& w) { return w.width() == lyrics.width() + 80; });
+  EXPECT_EQ(wider.width(), lyrics.width() + 80);
+  EXPECT_EQ(wider.topLeft(), lyrics.topLeft());
+  lyrics = wider;
+  const QPoint free(r.center().x(), r.bottom() + 20 + lyrics.height() / 2);
+  ASSERT_LT(free.y() + lyrics.height() / 2, 800) << "room below the main window";
+  Drag(lyrics.center(), free - lyrics.center());
+  const QRect moved = LyricsWhen([&](const QRect& m) { return m.topLeft() != lyrics.topLeft(); });
+  EXPECT_EQ(moved.size(), lyrics.size());
+  EXPECT_LE((moved.center() - free).manhattanLength(), 2) << moved.center().x() << "," << moved.center().y();
+  lyrics = moved;
+  const QPoint middle = lyrics.center();
+  auto clickReaches = [&] {
+    Requests(player);
+    Click(middle);
+    return Requests(player).contains(QRegularExpression("wl_pointer@\\d+\\.button\\("));
+  };
+  EXPECT_TRUE(clickReaches());
+  EXPECT_EQ(focused(), "lyrics");
+
+  // Locked from their own menu (its first entry), the click is not theirs, and the window stays
+  // where it was.
+  PointAt(middle);
+  Pointer("press right");
+  Pointer("release right");
+  Requests(player);
+  Run("wtype", {"-s", "300", "-k", "Down", "-k", "Return", "-s", "200"});
+  EXPECT_TRUE(Asked(player, "set_input_region"));
+  EXPECT_FALSE(clickReaches());
+  EXPECT_EQ(Rect(Lyrics()), lyrics);
+  // The control the lock brought up goes unused: its corner is then the lyrics' own, locked.
+  const QPoint control(lyrics.right() - 12, lyrics.top() + 10);
+  QTest::qWait(DesktopLyricsUnlock::kShownMs + 500);
+  Click(control);
+  EXPECT_FALSE(clickReaches());
+
+  // The main menu from the keyboard (F10), its desktop lyrics entry (the one before the last)
+  // gone over but not taken, brings up the unlock control at the lyrics' top right corner.
+  Click(On(r, Areas(r).picPlayList, {0.5, 0.5}));
+  Run("wtype", {"-s", "400", "-k", "F10", "-s", "300", "-k", "Up", "-s", "100", "-k", "Up", "-s", "300", "-k",
+                "Escape", "-s", "200"});
+  Click(control);
+  EXPECT_TRUE(clickReaches()) << "unlocked, the lyrics take the click again";
+
+  // Moved over the main window's lower edge, they are above it until it is raised; then the main
+  // window takes the click where the two overlap.
+  Drag(middle, QPoint(0, r.bottom() - lyrics.top() - 10));
+  lyrics = LyricsWhen([&](const QRect& m) { return m.topLeft() != lyrics.topLeft(); });
+  const QPoint overlap(lyrics.center().x(), r.bottom() - 5);
+  ASSERT_TRUE(lyrics.contains(overlap) && r.contains(overlap));
+  Click(overlap);
+  EXPECT_EQ(focused(), "lyrics");
+  Click(On(r, Areas(r).picPlayList, {0.5, 0.5}));
+  Click(overlap);
+  EXPECT_EQ(focused(), "sonvale") << "no window of xdg-shell stays on top";
+
+  // The size the compositor gave is what the player keeps for this screen.
+  Click(On(r, Areas(r).cmdPlay[MainButton::Exit]));
+  ASSERT_TRUE(desktop::FinishedWithin(player, 10000));
+  const QString kept = IniFile::Load(root + "/Setting.ini")
+                           .Value("DesktopLyrics", DesktopLyricsPlace::LayoutKey({QRect(0, 0, 1280, 800)}));
+  EXPECT_EQ(DesktopLyricsPlace::Parse(kept).rect.size(), lyrics.size()) << kept.toStdString();
+}
+
+// A second output unplugged for real while the lyrics stand on it: the compositor brings them
+// onto the output that is left, the player hears the screen go and come back, and the lyrics
+// stay shown and can be dragged onto the new one. Under Wayland only the compositor places
+// windows, so the place the player keeps for two screens comes back where it places them itself
+// (X11).
+class WaylandTwoOutputs : public WaylandSession {
+ protected:
+  bool Nested() const override { return true; }
+};
+
+TEST_F(WaylandTwoOutputs, DesktopLyricsOnAnOutputThatGoesComeOntoTheOther) {
+  WriteLyrics(Song(0));
+  IniFile ini = IniFile::Load(root + "/Setting.ini");
+  ini.SetValue("Setting", "DesktopLyrics", "1");
+  ASSERT_TRUE(ini.Save(root + "/Setting.ini"));
+  QProcess* player = Launch({Song(0)});
+  const QMap<QString, QRect> outputs = Outputs();
+  ASSERT_EQ(outputs.keys(), (QStringList{"WL-1", "WL-2"}));
+  const QRect first = outputs.value("WL-1"), second = outputs.value("WL-2");
+  QRect lyrics = LyricsWhen([](const QRect& shown) { return !shown.isEmpty(); });
+  ASSERT_FALSE(lyrics.isEmpty()) << Requests(player).right(3000).toStdString();
+  QTest::qWait(300);
+  lyrics = Rect(Lyrics());
+  // The output the lyrics stand on, empty while their workspace is out of sight.
+  auto outputOf = [this] {
+    QString on, workspace;
+    Node(IsLyrics, &on, nullptr, &workspace);
+    for (const QJsonValue& w :
+         QJsonDocument::fromJson(Run("swaymsg", {"-r", "-t", "get_workspaces"}).toUtf8()).array())
+      if (w.toObject().value("name") == workspace && !w.toObject().value("visible").toBool())
+        return QString();
+    return on;
+  };
+
+  Drag(lyrics.center(), second.center() - lyrics.center());
+  lyrics = LyricsWhen([&](const QRect& m) { return second.contains(m.center()); });
+  EXPECT_TRUE(second.contains(lyrics.center())) << lyrics.x() << "," << lyrics.y();
+  EXPECT_EQ(outputOf(), "WL-2");
+
+  // The host closes the output's window: the output is gone, and its wl_output with it.
+  Requests(player);
+  int code = -1;
+  Run("swaymsg", {"-s", hostIpc, "[title=\"wlroots - WL-2\"] kill"}, &code);
+  ASSERT_EQ(code, 0);
+  QElapsedTimer clock;
+  clock.start();
+  while (Outputs().size() != 1 && clock.elapsed() < 5000) QTest::qWait(100);
+  ASSERT_EQ(Outputs().keys(), QStringList{"WL-1"});
+  EXPECT_TRUE(Asked(player, "wl_registry@2.global_remove("));
+  clock.start();
+  while (outputOf() != "WL-1" && clock.elapsed() < 5000) QTest::qWait(100);
+  EXPECT_EQ(outputOf(), "WL-1") << "in sight on the output that is left";
+  lyrics = Rect(Lyrics());
+  EXPECT_TRUE(first.contains(lyrics.center())) << lyrics.x() << "," << lyrics.y();
+  EXPECT_EQ(player->state(), QProcess::Running);
+
+  // A new output where the old one was: the player binds it, and the lyrics move onto it.
+  Run("swaymsg", {"create_output"}, &code);
+  ASSERT_EQ(code, 0);
+  clock.start();
+  while (Outputs().size() != 2 && clock.elapsed() < 5000) QTest::qWait(100);
+  const QMap<QString, QRect> again = Outputs();
+  ASSERT_EQ(again.size(), 2);
+  const QString added = again.lastKey();
+  EXPECT_EQ(again.value(added), second);
+  EXPECT_TRUE(Asked(player, "\"wl_output\""));
+  EXPECT_EQ(outputOf(), "WL-1") << "a new output takes no window";
+  Drag(lyrics.center(), second.center() - lyrics.center());
+  lyrics = LyricsWhen([&](const QRect& m) { return second.contains(m.center()); });
+  EXPECT_EQ(outputOf(), added);
+  EXPECT_EQ(player->state(), QProcess::Running);
 }
 
 #include "WaylandTest.moc"

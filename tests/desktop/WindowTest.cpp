@@ -36,8 +36,8 @@ class DesktopWindow : public desktop::PlayerCopy {
   }
   frmPlayList* Page() const { return w->PlayList()->Active(); }
   int Playing() const { return Page()->List().IndexOfPlaying(); }
-  static AudioLibrary::Activity State() {
-    return AudioLibrary::Activity(AudioLibrary::ChannelIsActive(ModBass::CurrentStream));
+  AudioLibrary::Activity State() const {
+    return AudioLibrary::Activity(w->audio().Library().ChannelIsActive(w->audio().CurrentStream));
   }
   // A key as the keyboard gives it: to the widget with the focus, or the window without one.
   void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -77,7 +77,7 @@ TEST_F(DesktopWindow, OpenedPathsAreAddedAsADropAndTheFirstAddedSongPlays) {
 }
 
 TEST_F(DesktopWindow, RaiseBringsTheWindowBackFromTheTrayOrMinimised) {
-  clsNotifyIcon::AvailableHook = [] { return true; };
+  w->TrayIcon()->AvailableHook = [] { return true; };
   w->ToggleWindow();
   ASSERT_FALSE(w->isVisible());
   w->RaiseWindow();

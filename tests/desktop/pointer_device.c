@@ -5,8 +5,8 @@
 // takes commands on its standard input, one a line, and answers "ok" once the compositor has
 // them:
 //   move DX DY   relative motion in pixels
-//   press        the left button goes down
-//   release      and up
+//   press        the left button goes down ("press right": the right one)
+//   release      and up ("release right")
 // Prints "ready" once the compositor has the device.
 
 #include <linux/input-event-codes.h>
@@ -63,9 +63,11 @@ int main(void) {
     if (sscanf(line, "move %lf %lf", &dx, &dy) == 2)
       zwlr_virtual_pointer_v1_motion(pointer, time, wl_fixed_from_double(dx), wl_fixed_from_double(dy));
     else if (strncmp(line, "press", 5) == 0)
-      zwlr_virtual_pointer_v1_button(pointer, time, BTN_LEFT, WL_POINTER_BUTTON_STATE_PRESSED);
+      zwlr_virtual_pointer_v1_button(pointer, time, strstr(line, "right") ? BTN_RIGHT : BTN_LEFT,
+                                     WL_POINTER_BUTTON_STATE_PRESSED);
     else if (strncmp(line, "release", 7) == 0)
-      zwlr_virtual_pointer_v1_button(pointer, time, BTN_LEFT, WL_POINTER_BUTTON_STATE_RELEASED);
+      zwlr_virtual_pointer_v1_button(pointer, time, strstr(line, "right") ? BTN_RIGHT : BTN_LEFT,
+                                     WL_POINTER_BUTTON_STATE_RELEASED);
     else {
       puts("unknown");
       fflush(stdout);

@@ -71,13 +71,13 @@ TEST_F(CueTrackEnd, RepeatedAloneEachPassIsExactlyTheTrack) {
   ASSERT_EQ(Page(*w)->List().ListCount(), 3);
   DoubleClick(Rows(*w), RowPoint(*w, 0));
   ASSERT_TRUE(w->PlayingCue());
-  const AudioLibrary::Handle stream = ModBass::CurrentStream;
+  const AudioLibrary::Handle stream = w->audio().CurrentStream;
   QTest::qWait(1100);  // three times round and more
-  EXPECT_EQ(ModBass::CurrentStream, stream);
+  EXPECT_EQ(w->audio().CurrentStream, stream);
   EXPECT_EQ(Playing(*w), 0);
   // No loop from here: the pass that plays is the last, and it stops at the track's end.
   w->SetPlayMode(1);
-  ASSERT_TRUE(QTest::qWaitFor([] { return ModBass::CurrentStream == 0; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->audio().CurrentStream == 0; }, 3000));
   Exit(w);
   const std::vector<int> out = capture.Left();
   const auto first = std::find_if(out.begin(), out.end(), [](int v) { return v != 0; });
@@ -104,7 +104,7 @@ TEST_F(CueTrackEnd, FollowedByAnotherSongItEndsAtItsLastSample) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return Playing(*w) == 3; }, 3000));
   EXPECT_FALSE(w->PlayingCue());
   w->SetPlayMode(1);
-  ASSERT_TRUE(QTest::qWaitFor([] { return ModBass::CurrentStream == 0; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->audio().CurrentStream == 0; }, 3000));
   Exit(w);
   ExpectOnlyTheSine(capture.Left(), kTrack + 44100);
 }
@@ -125,11 +125,11 @@ TEST_F(CueTrackEnd, TrackToItsFileEndStartsAtItsIndex) {
   ASSERT_EQ(Page(*w)->List().ListCount(), 3);
   DoubleClick(Rows(*w), RowPoint(*w, 1));
   ASSERT_TRUE(w->PlayingCue());
-  EXPECT_EQ(ModBass::SegmentStart, 176400u);
+  EXPECT_EQ(w->audio().SegmentStart, 176400u);
   EXPECT_DOUBLE_EQ(w->SeekBar()->MAX(), 2.0);
   EXPECT_LT(w->SeekBar()->Value(), 0.5);  // counted from the track's start
   EXPECT_EQ(ModSongInfo::LengthText(*Page(*w)->List().ArrItem(1)), "0:02");
-  ASSERT_TRUE(QTest::qWaitFor([] { return ModBass::CurrentStream == 0; }, 4000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->audio().CurrentStream == 0; }, 4000));
   Exit(w);
   ExpectOnlyTheSine(capture.Left(), 2 * 44100);
 }

@@ -10,20 +10,20 @@
 using namespace e2e;
 
 TEST_F(Player, EveryButtonDoubleClickedActsOnce) {
-  clsNotifyIcon::AvailableHook = [] { return true; };  // a desktop whose tray shows the icon
-  clsNotifyIcon::VisibleHook = [] { return true; };
   auto w = Start();
+  w->TrayIcon()->AvailableHook = [] { return true; };  // a desktop whose tray shows the icon
+  w->TrayIcon()->VisibleHook = [] { return true; };
   settings.LoopIndex = 1;  // a song that ends leaves the rows as they are
   DropFiles(Rows(*w), {root + "/cue/image.wav", root + "/music/01 alpha.wav", root + "/music/02 beta.wav",
                        root + "/music/03 gamma.wav"});
   ASSERT_EQ(Page(*w)->List().ListCount(), 4);
   int starts = 0, menus = 0;
-  auto load = ModBass::Hooks().loadLyrics;
-  ModBass::Hooks().loadLyrics = [&](const QString& p, const QString& song) {
+  auto load = w->audio().Hooks.loadLyrics;
+  w->audio().Hooks.loadLyrics = [&](const QString& p, const QString& song) {
     ++starts;
     load(p, song);
   };
-  ModMenu::SetShowHook([&](QMenu*) { return ++menus, 0; });
+  w->Menu().SetShowHook([&](QMenu*) { return ++menus, 0; });
   std::vector<std::unique_ptr<QSignalSpy>> clicks;
   for (int i = 0; i < 12; ++i)
     clicks.push_back(std::make_unique<QSignalSpy>(w->Button(i), &PictureBox::Click));
@@ -34,10 +34,10 @@ TEST_F(Player, EveryButtonDoubleClickedActsOnce) {
   EXPECT_EQ(Playing(*w), 0);
   twice(1);  // pause, and the second press on the play button now in its place does not resume
   EXPECT_TRUE(w->Paused());
-  EXPECT_EQ(AudioLibrary::ChannelIsActive(ModBass::CurrentStream), AudioLibrary::Paused);
+  EXPECT_EQ(w->audio().Library().ChannelIsActive(w->audio().CurrentStream), AudioLibrary::Paused);
   EXPECT_TRUE(w->Button(1)->isHidden());
   twice(0);  // resume, and the pause button in its place does not pause again
-  EXPECT_EQ(AudioLibrary::ChannelIsActive(ModBass::CurrentStream), AudioLibrary::Playing);
+  EXPECT_EQ(w->audio().Library().ChannelIsActive(w->audio().CurrentStream), AudioLibrary::Playing);
   EXPECT_FALSE(w->Button(1)->isHidden());
   EXPECT_EQ(starts, 1);
   twice(4);  // next: one song further
@@ -48,7 +48,7 @@ TEST_F(Player, EveryButtonDoubleClickedActsOnce) {
   twice(5);  // one step of the play mode
   EXPECT_EQ(settings.LoopIndex, 2);
   twice(2);  // stop
-  EXPECT_EQ(ModBass::CurrentStream, 0u);
+  EXPECT_EQ(w->audio().CurrentStream, 0u);
   EXPECT_EQ(starts, 3);
   twice(6);  // the equaliser menu, once
   twice(7);  // the main menu, once
@@ -72,6 +72,6 @@ TEST_F(Player, EveryButtonDoubleClickedActsOnce) {
   for (int i = 0; i < 12; ++i)
     EXPECT_EQ(clicks[i]->count(), i == 0 ? 2 : 1) << "button " << i;  // play twice over
   clicks.clear();
-  ModBass::Hooks().loadLyrics = nullptr;
+  w->audio().Hooks.loadLyrics = nullptr;
   w.reset();
 }

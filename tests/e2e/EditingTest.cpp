@@ -22,7 +22,7 @@ TEST_F(Player, RowsTabsRenameDeleteAndExport) {
   EXPECT_EQ(Files(Page(*w)), (QStringList{"02 beta.wav", "03 gamma.wav", "01 alpha.wav"}));
 
   // A second tab from the strip's menu; the first stays the one shown after a click on it.
-  AnswerMenus(QStringLiteral("新增播放清單"));
+  AnswerMenus(*w, QStringLiteral("新增播放清單"));
   Click(w->Tabs(), TabPoint(*w, 0), Qt::RightButton);
   ASSERT_EQ(w->PlayList()->Count(), 2);
   Click(w->Tabs(), TabPoint(*w, 0));
@@ -81,13 +81,13 @@ TEST_F(Player, RowsTabsRenameDeleteAndExport) {
   EXPECT_FALSE(w->RenameBox()->isVisible());
 
   // Export the second tab; a name without the extension gets it.
-  frmMainDialogs::SaveHook = [&](const QString&, const QString& title, const QString& name) {
+  w->dialogs().SaveHook = [&](const QString&, const QString& title, const QString& name) {
     EXPECT_EQ(title, QStringLiteral("儲存 ( Mixed )"));
     EXPECT_EQ(name, "Mixed");
     return root + "/out/mixed";
   };
   QDir().mkpath(root + "/out");
-  AnswerMenus(QStringLiteral("儲存播放清單"));
+  AnswerMenus(*w, QStringLiteral("儲存播放清單"));
   Click(w->Tabs(), TabPoint(*w, 1), Qt::RightButton);
   const QString exported = root + "/out/mixed.m3u8";
   ASSERT_TRUE(QFile::exists(exported));

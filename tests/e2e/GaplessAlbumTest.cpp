@@ -111,11 +111,11 @@ TEST_F(Player, ChoicesBeforeTheEndReplaceOrDropThePreparedSong) {
   ASSERT_EQ(settings.LoopIndex, 3);
   for (int i = 0; i < 3; ++i) Click(w->Button(5));  // 4, 1, 2
   ASSERT_EQ(settings.LoopIndex, 2);
-  const AudioLibrary::Handle stream = ModBass::CurrentStream;
+  const AudioLibrary::Handle stream = w->audio().CurrentStream;
   QSignalSpy jumped(w.get(), &frmMain::PositionJumped);
   EXPECT_TRUE(QTest::qWaitFor([&] { return jumped.size() > 0; }, 3000));
-  EXPECT_EQ(ModBass::CurrentStream, stream);
-  EXPECT_TRUE(StreamActive());
+  EXPECT_EQ(w->audio().CurrentStream, stream);
+  EXPECT_TRUE(StreamActive(*w));
   EXPECT_EQ(w->audio().Following().Handle(), 0u);
   EXPECT_EQ(Playing(*w), 0);
 
@@ -126,7 +126,7 @@ TEST_F(Player, ChoicesBeforeTheEndReplaceOrDropThePreparedSong) {
   for (int i = 0; i < 2; ++i) Click(w->Button(5));  // 4, 1
   ASSERT_EQ(settings.LoopIndex, 1);
   EXPECT_TRUE(QTest::qWaitFor([&w] { return w->audio().Following().Handle() == 0; }, 200));
-  EXPECT_TRUE(QTest::qWaitFor([] { return ModBass::CurrentStream == 0; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w->audio().CurrentStream == 0; }, 3000));
   EXPECT_EQ(Playing(*w), 0);
   Exit(w);
 }

@@ -81,10 +81,10 @@ class ListeningPass : public Player {
  protected:
   void CheckLyricsStandStill(frmMain& w) {
     ASSERT_TRUE(w.LyricPanel()->isVisible());
-    EXPECT_EQ(modLrc::LrcSource.toStdString(), "file");
-    ASSERT_GE(modLrc::LrcCount, 3);
-    EXPECT_EQ(modLrc::LrcLines[0].LyricText, "first line");
-    EXPECT_EQ(modLrc::LrcLines[2].LyricText, "");
+    EXPECT_EQ(w.Lyrics().LrcSource.toStdString(), "file");
+    ASSERT_GE(w.Lyrics().LrcCount, 3);
+    EXPECT_EQ(w.Lyrics().LrcLines[0].LyricText, "first line");
+    EXPECT_EQ(w.Lyrics().LrcLines[2].LyricText, "");
     EXPECT_EQ(w.LyricPanel()->y(), 0);
     EXPECT_FALSE(w.LyricOverlay()->isVisible());
     const QImage shown = Shown(w);
@@ -134,8 +134,8 @@ TEST_F(ListeningPass, ShuffledListWithAnImageABrokenFileAndLyricsIsHeardWholeOnc
   // The broken row is passed over for the lyrics song, and says why.
   ASSERT_TRUE(QTest::qWaitFor([&] { return Playing(*w) == kLyricsRow; }, 5000));
   EXPECT_EQ(Page(*w)->UnplayableReason(root + "/other/broken.mp3"), QStringLiteral("空的檔案，無法播放"));
-  EXPECT_TRUE(ModTextMove::Captions.contains(QStringLiteral("略過 > broken.mp3：空的檔案，無法播放")))
-      << ModTextMove::Captions.join('|').toStdString();
+  EXPECT_TRUE(w->TextMove().Captions.contains(QStringLiteral("略過 > broken.mp3：空的檔案，無法播放")))
+      << w->TextMove().Captions.join('|').toStdString();
 
   // The plain lyrics from their top, and still there and unmoved later in the song.
   CheckLyricsStandStill(*w);
@@ -147,7 +147,7 @@ TEST_F(ListeningPass, ShuffledListWithAnImageABrokenFileAndLyricsIsHeardWholeOnc
   ASSERT_TRUE(QTest::qWaitFor([&] { return Playing(*w) == kOrder.back(); }, 5000));
   Click(w->Button(5));  // shuffle -> no loop
   ASSERT_EQ(settings.LoopIndex, 1);
-  ASSERT_TRUE(QTest::qWaitFor([] { return !StreamActive(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !StreamActive(*w); }, 5000));
   EXPECT_EQ(Page(*w)->ShuffleOrder(), kOrder);
   EXPECT_FALSE(Page(*w)->UnplayableReason(root + "/other/broken.mp3").isEmpty());
   Exit(w);

@@ -18,7 +18,9 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-double PlaySeconds() { return ModBass::PositionSeconds(ModBass::CurrentStream); }
+double PlaySeconds(frmMain& w) {
+  return ModBass::PositionSeconds(w.audio().Library(), w.audio().CurrentStream);
+}
 
 }  // namespace
 
@@ -31,14 +33,14 @@ class LyricWords : public Player {
     auto w = Start();
     DropFiles(Rows(*w), {root + "/lyrics/words.wav"});
     DoubleClick(Rows(*w), RowPoint(*w, 0));
-    WaitForLyrics();
-    EXPECT_TRUE(StreamActive());
+    WaitForLyrics(*w);
+    EXPECT_TRUE(StreamActive(*w));
     Click(w->Button(1));
     EXPECT_TRUE(w->Paused());
     return w;
   }
   static void At(frmMain& w, double seconds) {
-    ModBass::SetPositionBytes(ModBass::CurrentStream, std::uint32_t(seconds * 176400));
+    ModBass::SetPositionBytes(w.audio().Library(), w.audio().CurrentStream, std::uint32_t(seconds * 176400));
     w.tmrLyrics_Timer();
   }
 };
@@ -64,7 +66,7 @@ TEST_F(LyricWords, KaraokeHighlightFillsEachWordOverItsOwnTime) {
   };
   for (const auto& c : cases) {
     At(*w, c.seconds);
-    ASSERT_EQ(modLrc::LrcCurrent, 0) << c.seconds;
+    ASSERT_EQ(w->Lyrics().LrcCurrent, 0) << c.seconds;
     EXPECT_NEAR(overlay->width(), c.expected, 1.0) << c.seconds;
   }
   settings.Set(&Settings::KaraOK, 0);
@@ -78,17 +80,17 @@ TEST_F(LyricWords, DoubleClickOnALineJumpsToItsTime) {
   At(*w, 0.5);
   ASSERT_TRUE(overlay->isVisible());
   DoubleClick(panel, QPoint(5, 2 * modLrc::RowHeight + 5));  // the third row
-  EXPECT_NEAR(PlaySeconds(), 1.6, 0.02);
+  EXPECT_NEAR(PlaySeconds(*w), 1.6, 0.02);
   EXPECT_TRUE(w->Paused());
   // The highlighted row is a line too; the lyric offset moves the jump with the lines.
   At(*w, 1.3);
-  ASSERT_EQ(modLrc::LrcCurrent, 1);
-  modLrc::LrcOffset = 0.5;
+  ASSERT_EQ(w->Lyrics().LrcCurrent, 1);
+  w->Lyrics().LrcOffset = 0.5;
   DoubleClick(overlay, QPoint(5, 5));
-  EXPECT_NEAR(PlaySeconds(), 0.7, 0.02);
+  EXPECT_NEAR(PlaySeconds(*w), 0.7, 0.02);
   // Below the last line nothing happens.
   DoubleClick(panel, QPoint(5, 3 * modLrc::RowHeight + 5));
-  EXPECT_NEAR(PlaySeconds(), 0.7, 0.02);
+  EXPECT_NEAR(PlaySeconds(*w), 0.7, 0.02);
   Exit(w);
 }
 
@@ -97,34 +99,34 @@ TEST_F(LyricWords, OnACueTrackTheLineTimeCountsFromTheTrack) {
   auto w = Start();
   DropFiles(Rows(*w), {root + "/cue/image.cue"});
   DoubleClick(Rows(*w), RowPoint(*w, 1));
-  WaitForLyrics();
+  WaitForLyrics(*w);
   ASSERT_TRUE(w->PlayingCue());
   Click(w->Button(1));
   ASSERT_TRUE(w->Paused());
-  const double trackStart = ModBass::SegmentStart / 176400.0;
+  const double trackStart = w->audio().SegmentStart / 176400.0;
   ASSERT_NEAR(trackStart, 0.8, 0.01);
   DoubleClick(w->LyricPanel(), QPoint(5, modLrc::RowHeight + 5));
-  EXPECT_NEAR(PlaySeconds(), trackStart + 0.3, 0.02);
+  EXPECT_NEAR(PlaySeconds(*w), trackStart + 0.3, 0.02);
   Exit(w);
 }
 
 TEST_F(LyricWords, TheTraditionalOptionShowsTheLinesInTaiwanCharactersAndIsKept) {
   auto w = PlayWith("[00:00.20]打开软件\n[00:01.20]<00:01.20>鼠标 <00:01.50>内存\n");
   ASSERT_EQ(settings.LrcTraditional, 0);
-  auto texts = [] {
+  auto texts = [&w] {
     QStringList out;
-    for (int i = 0; i < modLrc::LrcCount; ++i) out << modLrc::LrcLines[size_t(i)].LyricText;
+    for (int i = 0; i < w->Lyrics().LrcCount; ++i) out << w->Lyrics().LrcLines[size_t(i)].LyricText;
     return out;
   };
-  AnswerMenus(QStringLiteral("歌詞轉為繁體"));
+  AnswerMenus(*w, QStringLiteral("歌詞轉為繁體"));
   Click(w->Button(7));
   EXPECT_EQ(settings.LrcTraditional, 1);
   EXPECT_EQ(settings.IniRead("Setting", "LrcTraditional", ""), "1");
   EXPECT_EQ(texts(), (QStringList{"開啟軟體", "滑鼠 記憶體"}));
-  ASSERT_EQ(modLrc::LrcLines[1].Words.size(), 2u);
-  EXPECT_EQ(modLrc::LrcLines[1].Words[1].Text, "記憶體");
+  ASSERT_EQ(w->Lyrics().LrcLines[1].Words.size(), 2u);
+  EXPECT_EQ(w->Lyrics().LrcLines[1].Words[1].Text, "記憶體");
   Click(w->Button(7));
-  ModMenu::SetShowHook({});
+  w->Menu().SetShowHook({});
   EXPECT_EQ(settings.LrcTraditional, 0);
   EXPECT_EQ(texts(), (QStringList{"打开软件", "鼠标 内存"}));
   Exit(w);

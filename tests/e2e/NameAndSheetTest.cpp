@@ -60,17 +60,17 @@ TEST_F(NameAndSheet, ABig5NamedSongPlaysWithItsLyricsAndStaysAfterARestart) {
   ASSERT_EQ(Page(*w)->List().ListCount(), 1);
   EXPECT_EQ(QString(Page(*w)->List().ArrItem(0)->File), path);
   DoubleClick(Rows(*w), RowPoint(*w, 0));
-  ASSERT_TRUE(StreamActive());
+  ASSERT_TRUE(StreamActive(*w));
   EXPECT_EQ(w->NowTitle, QStringLiteral("你好"));
   // Its details are read from the file: not the 0 kbps and 0:00 of a file that was not found.
   EXPECT_GT(Page(*w)->List().ArrItem(0)->BitRate, 0);
   EXPECT_GT(Page(*w)->List().ArrItem(0)->Time, 0.0f);
-  ASSERT_TRUE(QTest::qWaitFor([] { return modLrc::LrcLoaded; }, 3000));
-  EXPECT_EQ(modLrc::LrcSource, QStringLiteral("file"));
-  ASSERT_GE(modLrc::LrcLines.size(), 1u);
-  EXPECT_EQ(modLrc::LrcLines[0].LyricText, QStringLiteral("第一行"));
-  ModBass::SetPositionBytes(ModBass::CurrentStream, 88200);
-  EXPECT_NEAR(ModBass::PositionSeconds(ModBass::CurrentStream), 0.5, 0.05);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->Lyrics().LrcLoaded; }, 3000));
+  EXPECT_EQ(w->Lyrics().LrcSource, QStringLiteral("file"));
+  ASSERT_GE(w->Lyrics().LrcLines.size(), 1u);
+  EXPECT_EQ(w->Lyrics().LrcLines[0].LyricText, QStringLiteral("第一行"));
+  ModBass::SetPositionBytes(w->audio().Library(), w->audio().CurrentStream, 88200);
+  EXPECT_NEAR(ModBass::PositionSeconds(w->audio().Library(), w->audio().CurrentStream), 0.5, 0.05);
   Exit(w);
 
   w = Start();
@@ -98,11 +98,11 @@ TEST_F(NameAndSheet, AnImageWithItsSheetInsidePlaysTrackAfterTrack) {
   ASSERT_TRUE(w->PlayingCue());
   EXPECT_EQ(w->NowTitle, QStringLiteral("Two"));
   EXPECT_EQ(w->NowArtist, QStringLiteral("Inside"));
-  EXPECT_EQ(ModBass::SegmentStart, 25u * 2352u);
+  EXPECT_EQ(w->audio().SegmentStart, 25u * 2352u);
   // The next track follows, as the tracks of any sheet do.
   ASSERT_TRUE(QTest::qWaitFor([&] { return Playing(*w) == 2; }, 3000));
   EXPECT_TRUE(w->PlayingCue());
   EXPECT_EQ(w->NowTitle, QStringLiteral("Three"));
-  EXPECT_EQ(ModBass::SegmentStart, 50u * 2352u);
+  EXPECT_EQ(w->audio().SegmentStart, 50u * 2352u);
   Exit(w);
 }

@@ -15,7 +15,7 @@ namespace {
 // The options submenu's entries as the next menu shows them: text -> checked.
 QMap<QString, bool> OptionMarks(frmMain& w) {
   QMap<QString, bool> marks;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w.Menu().SetShowHook([&](QMenu* m) {
     std::function<void(QMenu*)> walk = [&](QMenu* menu) {
       for (QAction* a : menu->actions()) {
         if (a->menu())
@@ -28,7 +28,7 @@ QMap<QString, bool> OptionMarks(frmMain& w) {
     return 0;
   });
   Click(w.Button(7));
-  ModMenu::SetShowHook({});
+  w.Menu().SetShowHook({});
   return marks;
 }
 
@@ -44,7 +44,7 @@ TEST_F(Player, ReplayGainAndDeviceAreRadioEntriesAndResumeReopensTheSongPaused) 
   EXPECT_FALSE(marks.value("啟動時繼續播放"));
 
   for (const auto& [entry, mode] : {std::pair{"專輯", 2}, std::pair{"單曲", 1}}) {
-    AnswerMenus(QString::fromUtf8(entry));
+    AnswerMenus(*w, QString::fromUtf8(entry));
     Click(w->Button(7));
     EXPECT_EQ(settings.ReplayGain, mode);
     EXPECT_EQ(settings.IniRead("Setting", "ReplayGain", ""), QString::number(mode));
@@ -53,9 +53,9 @@ TEST_F(Player, ReplayGainAndDeviceAreRadioEntriesAndResumeReopensTheSongPaused) 
   EXPECT_TRUE(marks.value("單曲"));
   EXPECT_FALSE(marks.value("關閉") || marks.value("專輯"));
 
-  AnswerMenus(QStringLiteral("啟動時繼續播放"));
+  AnswerMenus(*w, QStringLiteral("啟動時繼續播放"));
   Click(w->Button(7));
-  ModMenu::SetShowHook({});
+  w->Menu().SetShowHook({});
   EXPECT_EQ(settings.IniRead("Setting", "Resume", ""), "1");
 
   // A song of 3 s, played and left at 1.5 s.
@@ -64,8 +64,8 @@ TEST_F(Player, ReplayGainAndDeviceAreRadioEntriesAndResumeReopensTheSongPaused) 
   DropFiles(Rows(*w), {root + "/music/01 alpha.wav", song});
   ASSERT_EQ(Page(*w)->List().ListCount(), 2);
   DoubleClick(Rows(*w), RowPoint(*w, 1));
-  ASSERT_TRUE(StreamActive());
-  ModBass::SetPositionBytes(ModBass::CurrentStream, 176400 * 3 / 2);
+  ASSERT_TRUE(StreamActive(*w));
+  ModBass::SetPositionBytes(w->audio().Library(), w->audio().CurrentStream, 176400 * 3 / 2);
   const QString title = w->windowTitle();
   Exit(w);
   EXPECT_EQ(settings.IniRead("Setting", "ResumeList", ""), "0");
@@ -76,15 +76,15 @@ TEST_F(Player, ReplayGainAndDeviceAreRadioEntriesAndResumeReopensTheSongPaused) 
   settings.Load(root + "/Setting.ini");
   w = Start();
   EXPECT_EQ(Playing(*w), 1);
-  EXPECT_EQ(AudioLibrary::ChannelIsActive(ModBass::CurrentStream), AudioLibrary::Paused);
+  EXPECT_EQ(w->audio().Library().ChannelIsActive(w->audio().CurrentStream), AudioLibrary::Paused);
   EXPECT_TRUE(w->Paused());
   EXPECT_EQ(w->windowTitle(), title);
-  EXPECT_NEAR(double(AudioLibrary::ChannelGetPosition(ModBass::CurrentStream)), stored, 4);
+  EXPECT_NEAR(double(w->audio().Library().ChannelGetPosition(w->audio().CurrentStream)), stored, 4);
   EXPECT_NEAR(w->SeekBar()->Value(), stored / 176400, 0.01);
   EXPECT_FALSE(w->Button(0)->isHidden());  // the play button continues from there
   Click(w->Button(0));
-  EXPECT_EQ(AudioLibrary::ChannelIsActive(ModBass::CurrentStream), AudioLibrary::Playing);
-  EXPECT_GE(double(AudioLibrary::ChannelGetPosition(ModBass::CurrentStream)), stored - 4);
+  EXPECT_EQ(w->audio().Library().ChannelIsActive(w->audio().CurrentStream), AudioLibrary::Playing);
+  EXPECT_GE(double(w->audio().Library().ChannelGetPosition(w->audio().CurrentStream)), stored - 4);
   Exit(w);
 }
 
@@ -97,9 +97,9 @@ TEST_F(Player, TheLanguageChosenInTheMenuIsTheNextStartsLanguage) {
   EXPECT_TRUE(marks.contains("繁體中文") && marks.contains("简体中文") && marks.contains("English"));
   EXPECT_FALSE(marks.value("English"));
 
-  AnswerMenus(QStringLiteral("English"));
+  AnswerMenus(*w, QStringLiteral("English"));
   Click(w->Button(MainButton::Menu));
-  ModMenu::SetShowHook({});
+  w->Menu().SetShowHook({});
   EXPECT_EQ(settings.IniRead("Setting", "Language", ""), "en");
   marks = OptionMarks(*w);
   EXPECT_TRUE(marks.value("English"));

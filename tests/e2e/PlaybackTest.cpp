@@ -47,7 +47,7 @@ TEST_F(Player, FirstStartAddFolderPlayStepQueueRateSearchSort) {
   ASSERT_EQ(Files(Page(*w)), kSorted);
 
   DoubleClick(Rows(*w), RowPoint(*w, 0));
-  ASSERT_TRUE(StreamActive());
+  ASSERT_TRUE(StreamActive(*w));
   EXPECT_EQ(Playing(*w), 0);
   EXPECT_TRUE(w->SongTimer().isActive());
   EXPECT_TRUE(w->SeekBar()->Enabled());
@@ -73,7 +73,7 @@ TEST_F(Player, FirstStartAddFolderPlayStepQueueRateSearchSort) {
     EXPECT_EQ(Playing(*w), (from + 2) % 3);
     Click(w->Button(3));
     EXPECT_EQ(Playing(*w), (from + 1) % 3);
-    EXPECT_TRUE(StreamActive());
+    EXPECT_TRUE(StreamActive(*w));
   }
   EXPECT_EQ(settings.IniRead("Setting", "LoopIndex", ""), "3");
 
@@ -116,7 +116,7 @@ TEST_F(Player, FirstStartAddFolderPlayStepQueueRateSearchSort) {
   // The song ends on its own and loop-all starts the next one (1 s fixture, real ticks).
   const int before = Playing(*w);
   EXPECT_TRUE(QTest::qWaitFor([&] { return Playing(*w) == (before + 1) % 3; }, 4000));
-  EXPECT_TRUE(StreamActive());
+  EXPECT_TRUE(StreamActive(*w));
 
   // Search: typed into the box, the page shows only what matches; emptied, all of it again.
   QLineEdit* search = w->SearchBox()->Edit();
@@ -129,29 +129,29 @@ TEST_F(Player, FirstStartAddFolderPlayStepQueueRateSearchSort) {
   EXPECT_EQ(Files(Page(*w)), kSorted);
 
   // Pause keeps the place; play resumes the same stream; stop shows the idle display.
-  const auto stream = ModBass::CurrentStream;
+  const auto stream = w->audio().CurrentStream;
   Click(w->Button(1));
   EXPECT_TRUE(w->Paused());
   EXPECT_FALSE(w->SongTimer().isActive());
   Click(w->Button(0));
-  EXPECT_EQ(ModBass::CurrentStream, stream);
-  EXPECT_EQ(AudioLibrary::ChannelIsActive(stream), AudioLibrary::Playing);
+  EXPECT_EQ(w->audio().CurrentStream, stream);
+  EXPECT_EQ(w->audio().Library().ChannelIsActive(stream), AudioLibrary::Playing);
   // Paused stays set until Stop: the tray's play, while playing, resumes again, no new song.
   ASSERT_TRUE(w->Paused());
-  AnswerMenus(QStringLiteral("播放"));
+  AnswerMenus(*w, QStringLiteral("播放"));
   emit w->TrayIcon()->RButtonDown();
-  ModMenu::SetShowHook({});
-  EXPECT_EQ(ModBass::CurrentStream, stream);
+  w->Menu().SetShowHook({});
+  EXPECT_EQ(w->audio().CurrentStream, stream);
   const int played = Playing(*w);
   Click(w->Button(2));
-  EXPECT_EQ(ModBass::CurrentStream, 0u);
+  EXPECT_EQ(w->audio().CurrentStream, 0u);
   EXPECT_EQ(w->windowTitle(), "Sonvale");
   EXPECT_FALSE(w->Paused());
   // Play after Stop starts the last-played entry again, not the one after it.
   Click(w->Button(0));
-  EXPECT_TRUE(StreamActive());
+  EXPECT_TRUE(StreamActive(*w));
   EXPECT_EQ(Playing(*w), played);
-  EXPECT_LT(ModBass::PositionSeconds(ModBass::CurrentStream), 0.5);
+  EXPECT_LT(ModBass::PositionSeconds(w->audio().Library(), w->audio().CurrentStream), 0.5);
   Exit(w);
 }
 

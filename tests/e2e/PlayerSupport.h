@@ -42,8 +42,8 @@
 
 // Lyrics are read on a thread of their own and shown as soon as they are read: a test that plays a
 // song with lyrics waits for them (a few milliseconds, more on a busy machine).
-inline void WaitForLyrics() {
-  (void)QTest::qWaitFor([] { return modLrc::LrcLoaded; }, 5000);
+inline void WaitForLyrics(frmMain& w) {
+  (void)QTest::qWaitFor([&w] { return w.Lyrics().LrcLoaded; }, 5000);
 }
 
 namespace e2e {
@@ -103,8 +103,8 @@ inline void DropFiles(QWidget* target, const QStringList& paths) {
 }
 
 // Every following menu is answered with the entry of this text (dismissed when it has none).
-inline void AnswerMenus(const QString& text) {
-  ModMenu::SetShowHook([text](QMenu* m) { return IdOf(m, text); });
+inline void AnswerMenus(frmMain& w, const QString& text) {
+  w.Menu().SetShowHook([text](QMenu* m) { return IdOf(m, text); });
 }
 
 // The next modal file dialog opens on `folder` and is confirmed with its accept button.
@@ -168,8 +168,8 @@ class Player : public ProgramFolderTest {
     return out;
   }
   static int Playing(frmMain& w) { return Page(w)->List().IndexOfPlaying(); }
-  static bool StreamActive() {
-    return AudioLibrary::ChannelIsActive(ModBass::CurrentStream) != AudioLibrary::Stopped;
+  static bool StreamActive(frmMain& w) {
+    return w.audio().Library().ChannelIsActive(w.audio().CurrentStream) != AudioLibrary::Stopped;
   }
   // The tab strip: the centre of tab `i`.
   static QPoint TabPoint(frmMain& w, int i) {
@@ -179,10 +179,10 @@ class Player : public ProgramFolderTest {
 
   // The main menu's "加入資料夾" with the folder picker answered.
   void AddFolder(frmMain& w, const QString& folder) {
-    AnswerMenus(QStringLiteral("加入資料夾"));
+    AnswerMenus(w, QStringLiteral("加入資料夾"));
     AnswerFolderDialog(folder);
     Click(w.Button(7));
-    ModMenu::SetShowHook({});
+    w.Menu().SetShowHook({});
   }
 };
 

@@ -30,9 +30,9 @@ TEST_F(Player, QueuePlaysFirstInItsOrderAndOutlivesARestart) {
     Click(Rows(*w), RowPoint(*w, 3));
     QTest::keyClick(List(*w), Qt::Key_Q, Qt::ControlModifier);
     Click(Rows(*w), RowPoint(*w, 1));
-    AnswerMenus(QStringLiteral("加入佇列"));
+    AnswerMenus(*w, QStringLiteral("加入佇列"));
     Click(Rows(*w), RowPoint(*w, 1), Qt::RightButton);
-    ModMenu::SetShowHook({});
+    w->Menu().SetShowHook({});
     EXPECT_EQ(Places(Page(*w)), (std::vector<int>{0, 2, 0, 1}));
     PictureBox* mark = Page(*w)->QueueMark();
     ASSERT_TRUE(mark->isVisible());
@@ -74,9 +74,9 @@ TEST_F(Player, QueuePlaysFirstInItsOrderAndOutlivesARestart) {
   ASSERT_TRUE(next->isVisible());
   Click(next, QPoint(next->width() / 2, 8));
   EXPECT_EQ(Places(Page(*w)), (std::vector<int>{0, 0, 1, 2}));
-  AnswerMenus(QStringLiteral("清除佇列"));
+  AnswerMenus(*w, QStringLiteral("清除佇列"));
   Click(Rows(*w), RowPoint(*w, 0), Qt::RightButton);
-  ModMenu::SetShowHook({});
+  w->Menu().SetShowHook({});
   EXPECT_EQ(Places(Page(*w)), (std::vector<int>{0, 0, 0, 0}));
   EXPECT_FALSE(Page(*w)->QueueMark()->isVisible());
   Click(w->Button(4));

@@ -28,11 +28,11 @@ TEST_F(Player, CueImagePlaysItsTracksInTurnAndRepeatsOne) {
 
   DoubleClick(Rows(*w), RowPoint(*w, 0));
   ASSERT_TRUE(w->PlayingCue());
-  const auto image = ModBass::CurrentStream;
+  const auto image = w->audio().CurrentStream;
   ASSERT_NE(image, 0u);
   // 0.8 s a track: the next one starts where each ends.
   EXPECT_TRUE(QTest::qWaitFor([&] { return Playing(*w) == 1; }, 3000));
-  EXPECT_NEAR(ModBass::SegmentStart / 176400.0, 0.8, 0.01);
+  EXPECT_NEAR(w->audio().SegmentStart / 176400.0, 0.8, 0.01);
   EXPECT_TRUE(QTest::qWaitFor([&] { return w->SeekBar()->Value() < 0.5; }, 200));  // track-relative
   EXPECT_TRUE(QTest::qWaitFor([&] { return Playing(*w) == 2; }, 3000));
   // The last track ends with the image itself; loop-all goes round to the first.
@@ -44,17 +44,18 @@ TEST_F(Player, CueImagePlaysItsTracksInTurnAndRepeatsOne) {
   DoubleClick(Rows(*w), RowPoint(*w, 1));
   ASSERT_EQ(Playing(*w), 1);
   PictureBox* seek = w->SeekBar()->hWnd();
-  const double trackStart = ModBass::SegmentStart / 176400.0;
+  const double trackStart = w->audio().SegmentStart / 176400.0;
   Click(seek, QPoint(seek->width() / 2, seek->height() / 2));
-  EXPECT_NEAR(ModBass::PositionSeconds(ModBass::CurrentStream) - trackStart, w->SeekBar()->MAX() / 2, 0.1);
+  EXPECT_NEAR(ModBass::PositionSeconds(w->audio().Library(), w->audio().CurrentStream) - trackStart,
+              w->SeekBar()->MAX() / 2, 0.1);
   DoubleClick(Rows(*w), RowPoint(*w, 1));
   ASSERT_EQ(Playing(*w), 1);
-  const auto stream = ModBass::CurrentStream;
+  const auto stream = w->audio().CurrentStream;
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->SeekBar()->Value() > 0.6; }, 3000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return w->SeekBar()->Value() < 0.3; }, 1000));
   EXPECT_EQ(Playing(*w), 1);
-  EXPECT_EQ(ModBass::CurrentStream, stream);
-  const double pos = ModBass::PositionSeconds(stream);
+  EXPECT_EQ(w->audio().CurrentStream, stream);
+  const double pos = ModBass::PositionSeconds(w->audio().Library(), stream);
   EXPECT_GE(pos, 0.8);
   EXPECT_LT(pos, 1.3);
   Exit(w);
@@ -64,7 +65,7 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
   auto w = Start();
   DropFiles(Rows(*w), {root + "/lyrics/sung.wav"});
   DoubleClick(Rows(*w), RowPoint(*w, 0));
-  ASSERT_TRUE(StreamActive());
+  ASSERT_TRUE(StreamActive(*w));
   QWidget* panel = w->LyricPanel();
   QWidget* overlay = w->LyricOverlay();
   ASSERT_TRUE(panel->isVisible());
@@ -73,7 +74,7 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
   // Real ticks: the panel climbs one 20-pixel row per line as the song goes on.
   ASSERT_TRUE(QTest::qWaitFor([&] { return overlay->isVisible(); }, 1000));
   const int startTop = panel->y();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return modLrc::LrcCurrent >= 2; }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->Lyrics().LrcCurrent >= 2; }, 3000));
   EXPECT_LE(panel->y(), startTop - 20);
 
   // At chosen positions, paused: the highlight sits on its line's row, one row lower for the
@@ -81,14 +82,15 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
   Click(w->Button(1));
   ASSERT_TRUE(w->Paused());
   auto at = [&](double seconds) {
-    ModBass::SetPositionBytes(ModBass::CurrentStream, std::uint32_t(seconds * 176400));
+    ModBass::SetPositionBytes(w->audio().Library(), w->audio().CurrentStream,
+                              std::uint32_t(seconds * 176400));
     w->tmrLyrics_Timer();
   };
   at(0.25);
   const int top0 = panel->y(), row0 = overlay->y();
   const int plainWidth = overlay->width();
   at(0.75);
-  EXPECT_EQ(modLrc::LrcCurrent, 1);
+  EXPECT_EQ(w->Lyrics().LrcCurrent, 1);
   EXPECT_EQ(overlay->y(), row0 + modLrc::RowHeight);
   EXPECT_NEAR(panel->y(), top0 - modLrc::RowHeight, 1);
   EXPECT_GT(plainWidth, 0);
@@ -108,14 +110,14 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
 
   // Karaoke from the lyric menu (right button on the highlight): the red part grows across the
   // line as its time passes, and stays within the panel.
-  AnswerMenus(QStringLiteral("卡啦 OK 模式"));
+  AnswerMenus(*w, QStringLiteral("卡啦 OK 模式"));
   Click(overlay, QPoint(2, 5), Qt::RightButton);
-  ASSERT_TRUE(modLrc::KaraokeOn());
+  ASSERT_TRUE(w->Lyrics().KaraokeOn());
   EXPECT_EQ(settings.IniRead("Setting", "KaraOK", ""), "1");
   // At the start of a line the red part ends at the left edge of the centred text, as wide as
   // the window's own 8.25-point font measures it (not the row's larger bold one).
   at(0.5);
-  ASSERT_EQ(modLrc::LrcCurrent, 1);
+  ASSERT_EQ(w->Lyrics().LrcCurrent, 1);
   QFont small(QStringLiteral("Tahoma"));
   small.setPointSizeF(8.25);
   const double cx = QFontMetricsF(small).horizontalAdvance(QStringLiteral("second line"));
@@ -126,9 +128,9 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
   const int late = overlay->width();
   EXPECT_LT(early, late);
   EXPECT_LE(late, panel->width());
-  AnswerMenus(QStringLiteral("卡啦 OK 模式"));
+  AnswerMenus(*w, QStringLiteral("卡啦 OK 模式"));
   Click(overlay, QPoint(2, 5), Qt::RightButton);
-  EXPECT_FALSE(modLrc::KaraokeOn());
+  EXPECT_FALSE(w->Lyrics().KaraokeOn());
   EXPECT_EQ(settings.IniRead("Setting", "KaraOK", ""), "0");
 
   // The right button held over another row opens the lyric menu too, routed as the window
@@ -137,13 +139,13 @@ TEST_F(Player, LyricsScrollAndTheHighlightFollowsTheLine) {
   QWindow* win = w->windowHandle();
   const QPoint onRow0 = panel->mapTo(w.get(), QPoint(5, modLrc::RowHeight / 2));
   ASSERT_EQ(w->childAt(onRow0), panel);
-  const double offset = modLrc::LrcOffset;
-  AnswerMenus(QStringLiteral("提前半秒"));
+  const double offset = w->Lyrics().LrcOffset;
+  AnswerMenus(*w, QStringLiteral("提前半秒"));
   QTest::mousePress(win, Qt::RightButton, {}, onRow0);
   QTest::mouseMove(win, onRow0 + QPoint(3, 0));
   QTest::mouseRelease(win, Qt::RightButton, {}, onRow0 + QPoint(3, 0));
-  EXPECT_DOUBLE_EQ(modLrc::LrcOffset, offset + 0.5);
-  ModMenu::SetShowHook({});
+  EXPECT_DOUBLE_EQ(w->Lyrics().LrcOffset, offset + 0.5);
+  w->Menu().SetShowHook({});
 
   // A new layout of the panel (the song area resized) puts the highlight back at the next tick,
   // even when that tick shows the same line at the same place.
@@ -161,7 +163,7 @@ TEST_F(Player, TrayAndRestartKeepEverythingTheUserSet) {
   {
     auto w = Start();
     DropFiles(Rows(*w), {m + "01 alpha.wav", m + "02 beta.wav"});
-    AnswerMenus(QStringLiteral("新增播放清單"));
+    AnswerMenus(*w, QStringLiteral("新增播放清單"));
     Click(w->Tabs(), TabPoint(*w, 0), Qt::RightButton);
     ASSERT_EQ(w->PlayList()->Count(), 2);
     Click(w->Tabs(), TabPoint(*w, 1));
@@ -181,7 +183,7 @@ TEST_F(Player, TrayAndRestartKeepEverythingTheUserSet) {
     EXPECT_EQ(settings.IniRead("Setting", "SavedVolume", ""), QString::number(volume));
     ClickModeUntil(*w, 2);
     const ModEqualizer::Preset& preset = ModEqualizer::Presets()[4];
-    AnswerMenus(preset.text);
+    AnswerMenus(*w, preset.text);
     Click(w->Button(6));
     eq = preset.entry;
     EXPECT_EQ(settings.IndexEQ, eq);
@@ -189,12 +191,12 @@ TEST_F(Player, TrayAndRestartKeepEverythingTheUserSet) {
     EXPECT_EQ(activeTab, 1);
 
     // To the tray and back, the window keeps its place.
-    clsNotifyIcon::AvailableHook = [] { return true; };
+    w->TrayIcon()->AvailableHook = [] { return true; };
     DoubleClick(Rows(*w), RowPoint(*w, 0));
     const QRect placed = w->geometry();
     Click(w->Button(11));
     EXPECT_FALSE(w->isVisible());
-    EXPECT_TRUE(StreamActive());  // still playing in the tray
+    EXPECT_TRUE(StreamActive(*w));  // still playing in the tray
     emit w->TrayIcon()->LButtonDown();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->geometry(), placed);

@@ -20,7 +20,9 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-double PlaySeconds() { return ModBass::PositionSeconds(ModBass::CurrentStream); }
+double PlaySeconds(frmMain& w) {
+  return ModBass::PositionSeconds(w.audio().Library(), w.audio().CurrentStream);
+}
 
 // The song area as the screen shows it, once the window has painted what is pending.
 QImage Shown(frmMain& w) {
@@ -68,17 +70,17 @@ class SongText : public Player {
     auto w = Start();
     DropFiles(Rows(*w), {copy});
     DoubleClick(Rows(*w), RowPoint(*w, 0));
-    WaitForLyrics();
-    EXPECT_TRUE(StreamActive());
+    WaitForLyrics(*w);
+    EXPECT_TRUE(StreamActive(*w));
     return w;
   }
   static void At(frmMain& w, double seconds) {
-    ModBass::SetPositionBytes(ModBass::CurrentStream, std::uint32_t(seconds * 176400));
+    ModBass::SetPositionBytes(w.audio().Library(), w.audio().CurrentStream, std::uint32_t(seconds * 176400));
     w.tmrLyrics_Timer();
   }
-  static QStringList Lines() {
+  static QStringList Lines(frmMain& w) {
     QStringList out;
-    for (int i = 0; i < modLrc::LrcCount; ++i) out << modLrc::LrcLines[size_t(i)].LyricText;
+    for (int i = 0; i < w.Lyrics().LrcCount; ++i) out << w.Lyrics().LrcLines[size_t(i)].LyricText;
     return out;
   }
 };
@@ -90,13 +92,13 @@ TEST_F(SongText, PlainLyricsAreAStaticScrollableTextFromTheTop) {
   QWidget* panel = w->LyricPanel();
   const int h = w->SongArea()->height();
   ASSERT_TRUE(panel->isVisible());
-  EXPECT_EQ(modLrc::LrcSource.toStdString(), "file");
-  EXPECT_EQ(Lines().mid(0, 5), (QStringList{"first line", "second line", "", "third", "line 4"}));
+  EXPECT_EQ(w->Lyrics().LrcSource.toStdString(), "file");
+  EXPECT_EQ(Lines(*w).mid(0, 5), (QStringList{"first line", "second line", "", "third", "line 4"}));
   EXPECT_TRUE(w->ImageArea()->isHidden());  // the text has the song area to itself
 
   // The first line at the top; the song plays on and nothing moves or lights up.
   QTest::qWait(300);
-  EXPECT_GT(PlaySeconds(), 0.1);
+  EXPECT_GT(PlaySeconds(*w), 0.1);
   At(*w, 1.0);
   EXPECT_EQ(panel->y(), 0);
   EXPECT_FALSE(w->LyricOverlay()->isVisible());
@@ -109,9 +111,9 @@ TEST_F(SongText, PlainLyricsAreAStaticScrollableTextFromTheTop) {
   // A double click on a line does not seek.
   Click(w->Button(1));
   ASSERT_TRUE(w->Paused());
-  const double before = PlaySeconds();
+  const double before = PlaySeconds(*w);
   DoubleClick(panel, QPoint(5, 3 * modLrc::RowHeight + 5));
-  EXPECT_NEAR(PlaySeconds(), before, 0.02);
+  EXPECT_NEAR(PlaySeconds(*w), before, 0.02);
 
   // The wheel scrolls by whole rows down to the last line and back to the first.
   Wheel(panel, -1);
@@ -120,7 +122,7 @@ TEST_F(SongText, PlainLyricsAreAStaticScrollableTextFromTheTop) {
   EXPECT_TRUE(Lit(shown, 0, modLrc::RowHeight));  // "line 4"
   Wheel(panel, -5);
   const int inView = h / modLrc::RowHeight;
-  ASSERT_EQ(modLrc::LrcCount, 13);
+  ASSERT_EQ(w->Lyrics().LrcCount, 13);
   EXPECT_EQ(panel->y(), -(13 - inView) * modLrc::RowHeight);
   shown = Shown(*w);
   EXPECT_TRUE(Lit(shown, (inView - 1) * modLrc::RowHeight, inView * modLrc::RowHeight));  // "line 12"
@@ -132,8 +134,8 @@ TEST_F(SongText, PlainLyricsAreAStaticScrollableTextFromTheTop) {
 TEST_F(SongText, UntimedLyricsInTheTagsAreShownToo) {
   auto w = PlayWith(QStringLiteral(SV_TEST_DATA "/info/lyrics/untimed.mp3"), QByteArray());
   ASSERT_TRUE(w->LyricPanel()->isVisible());
-  EXPECT_EQ(modLrc::LrcSource.toStdString(), "uslt");
-  EXPECT_EQ(Lines(), (QStringList{"la la la", "la la"}));
+  EXPECT_EQ(w->Lyrics().LrcSource.toStdString(), "uslt");
+  EXPECT_EQ(Lines(*w), (QStringList{"la la la", "la la"}));
   EXPECT_EQ(w->LyricPanel()->y(), 0);
   const QImage shown = Shown(*w);
   EXPECT_TRUE(Lit(shown, 0, modLrc::RowHeight));
@@ -180,7 +182,7 @@ TEST_F(SongText, NamesAsTheTagsWriteThemUnlessTheOptionIsOff) {
   // The option sits in 選項, checked with no key in Setting.ini; choosing it turns it off and the
   // list shows the capitals at once.
   bool checked = false;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     for (QAction* a : m->actions())
       if (a->menu())
         for (QAction* o : a->menu()->actions())
@@ -198,6 +200,6 @@ TEST_F(SongText, NamesAsTheTagsWriteThemUnlessTheOptionIsOff) {
   EXPECT_EQ(settings.IniRead("Setting", "KeepTagCase", ""), "1");
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return w->PlayList()->ReadAhead().Idle() && title() == "hello world"; }, 5000));
-  ModMenu::SetShowHook({});
+  w->Menu().SetShowHook({});
   Exit(w);
 }

@@ -66,12 +66,12 @@ TEST_F(Player, FifosAndDevicesCountAsMissing) {
   QTest::qWait(50);  // the rows are drawn, and their details read
 
   DoubleClick(Rows(*w), RowPoint(*w, alpha));  // lyrics and picture beside it are FIFOs
-  EXPECT_TRUE(StreamActive());
+  EXPECT_TRUE(StreamActive(*w));
   EXPECT_EQ(Playing(*w), alpha);
   // The device does not decode, as any such file: it is passed over for the next song.
   DoubleClick(Rows(*w), RowPoint(*w, zero));
   EXPECT_EQ(Playing(*w), (zero + 1) % 4);
-  EXPECT_TRUE(StreamActive());
+  EXPECT_TRUE(StreamActive(*w));
 
   DropFiles(Rows(*w), {root + "/list.m3u"});
   EXPECT_EQ(Page(*w)->List().ListCount(), 4);

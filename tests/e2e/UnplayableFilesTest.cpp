@@ -40,9 +40,9 @@ TEST_F(Player, UnplayableFilesArePassedOverAndSayWhy) {
   // The first row is started: the first song that plays is the third.
   DoubleClick(Rows(*w), RowPoint(*w, 0));
   EXPECT_EQ(Playing(*w), 2);
-  EXPECT_TRUE(StreamActive());
+  EXPECT_TRUE(StreamActive(*w));
   EXPECT_TRUE(w->windowTitle().contains("03 low")) << w->windowTitle().toStdString();
-  const QStringList captions = ModTextMove::Captions;
+  const QStringList captions = w->TextMove().Captions;
   EXPECT_TRUE(captions.contains(QStringLiteral("略過 > 01.mp3：空的檔案，無法播放")))
       << captions.join('|').toStdString();
   EXPECT_TRUE(captions.contains(QStringLiteral("略過 > 02 x.mp3：無法解碼，不是可播放的歌曲")));
@@ -51,14 +51,14 @@ TEST_F(Player, UnplayableFilesArePassedOverAndSayWhy) {
 
   // At its end the broken fourth row is passed over for the fifth.
   ASSERT_TRUE(QTest::qWaitFor([&] { return Playing(*w) == 4; }, 3000));
-  EXPECT_TRUE(StreamActive());
+  EXPECT_TRUE(StreamActive(*w));
   EXPECT_FALSE(Page(*w)->UnplayableReason(folder + "/04 notes.mp3").isEmpty());
   EXPECT_TRUE(
-      ModTextMove::Captions.contains(QStringLiteral("略過 > 04 notes.mp3：無法解碼，不是可播放的歌曲")));
+      w->TextMove().Captions.contains(QStringLiteral("略過 > 04 notes.mp3：無法解碼，不是可播放的歌曲")));
   // No loop from here: the list stops at the end of this song.
   for (int i = 0; i < 2; ++i) Click(w->Button(5));  // 4, 1
   ASSERT_EQ(settings.LoopIndex, 1);
-  ASSERT_TRUE(QTest::qWaitFor([] { return !StreamActive(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !StreamActive(*w); }, 3000));
   Exit(w);
 
   // Heard: the low song whole, silence, the high song whole, and nothing else.

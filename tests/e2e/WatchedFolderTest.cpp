@@ -19,10 +19,10 @@ TEST_F(Player, TabFollowsAFolderWhileRunningAndAtStart) {
   const QStringList three{"01 alpha.wav", "02 beta.wav", "03 gamma.wav"};
   {
     auto w = Start();
-    AnswerMenus(QStringLiteral("同步資料夾…"));
+    AnswerMenus(*w, QStringLiteral("同步資料夾…"));
     AnswerFolderDialog(lib);
     Click(w->Tabs(), TabPoint(*w, 0), Qt::RightButton);
-    ModMenu::SetShowHook({});
+    w->Menu().SetShowHook({});
     EXPECT_TRUE(QTest::qWaitFor([&] { return Files(Page(*w)) == three; }, kPatienceMs))
         << Files(Page(*w)).join(",").toStdString();
     const QImage tabs = w->Tabs()->Image();
@@ -53,7 +53,7 @@ TEST_F(Player, TabFollowsAFolderWhileRunningAndAtStart) {
   w->Sync()->Refresh();
   ASSERT_TRUE(w->Sync()->Polling());
   QStringList notes;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     for (QAction* a : m->actions())
       if (!a->isEnabled()) notes << a->text();
     return 0;
@@ -62,9 +62,9 @@ TEST_F(Player, TabFollowsAFolderWhileRunningAndAtStart) {
   EXPECT_EQ(notes, QStringList{QStringLiteral("資料夾太多，無法即時監看：每 10 秒重新掃描")});
 
   // 停止同步 names the folder; choosing it ends the binding and keeps the songs.
-  AnswerMenus(lib);
+  AnswerMenus(*w, lib);
   Click(w->Tabs(), TabPoint(*w, 0), Qt::RightButton);
-  ModMenu::SetShowHook({});
+  w->Menu().SetShowHook({});
   EXPECT_TRUE(Page(*w)->Core().WatchedFolders.isEmpty());
   EXPECT_FALSE(QFile::exists(root + "/WatchedFolders.json"));
   QFile::copy(root + "/music/02 beta.wav", lib + "/02 beta.wav");

@@ -69,7 +69,9 @@ TEST(LoudnessStore, KeepsAnEntryWhileTheFileIsAsItWasMeasured) {
 }
 
 TEST(LoudnessStore, ReplayGainPlaysAMeasuredUntaggedSongAtItsGain) {
-  ASSERT_TRUE(AudioLibrary::Init(0, 44100));
+  AudioSession session;
+  AudioLibrary::Library& lib = session.Library();
+  ASSERT_TRUE(lib.Init(0, 44100));
   QTemporaryDir dir;
   const QString song = dir.path() + "/tone.wav";
   // 1 s of a stereo 1 kHz sine at 0.5: -6 LUFS, so -12 dB bring it to the reference.
@@ -101,27 +103,24 @@ TEST(LoudnessStore, ReplayGainPlaysAMeasuredUntaggedSongAtItsGain) {
   ASSERT_TRUE(store.Put(
       song, {t.lufs, t.truePeak, scan.Outcomes()[0].album->lufs, scan.Outcomes()[0].album->truePeak}));
 
-  AudioSession session;
   const auto peakOf = [&](int mode) {
     session.GainMode = mode;
-    const AudioLibrary::Handle h = AudioLibrary::StreamCreateFile(song);
+    const AudioLibrary::Handle h = lib.StreamCreateFile(song);
     ModBass::ApplyReplayGain(session, h, song);
     std::vector<std::int16_t> block(2 * 8192);
     int peak = 0;
-    for (int got; (got = AudioLibrary::ChannelRender(h, block.data(), 8192)) > 0;)
+    for (int got; (got = lib.ChannelRender(h, block.data(), 8192)) > 0;)
       for (int i = 0; i < 2 * got; ++i) peak = std::max(peak, std::abs(int(block[std::size_t(i)])));
-    AudioLibrary::StreamFree(h);
+    lib.StreamFree(h);
     return peak;
   };
-  ModBass::Hooks().measuredGains = [&](const QString& path, ReplayGain::Values& v) {
-    store.FillGains(path, v);
-  };
+  session.Hooks.measuredGains = [&](const QString& path, ReplayGain::Values& v) { store.FillGains(path, v); };
   const int off = peakOf(ReplayGain::Off), track = peakOf(ReplayGain::Track),
             album = peakOf(ReplayGain::Album);
-  ModBass::Hooks().measuredGains = nullptr;
+  session.Hooks.measuredGains = nullptr;
   const int untouched = peakOf(ReplayGain::Track);
   EXPECT_NEAR(20 * std::log10(double(track) / off), -12.0, 0.1);
   EXPECT_EQ(album, track);  // one song: its album is itself
   EXPECT_EQ(untouched, off);
-  AudioLibrary::Free();
+  lib.Free();
 }

@@ -20,16 +20,17 @@ const QString kData = QStringLiteral(SV_TEST_DATA "/");
 
 class SongInfoFiles : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { ASSERT_TRUE(AudioLibrary::Init(0, 44100)); }
-  static void TearDownTestSuite() { AudioLibrary::Free(); }
-  static clsItem Read(const QString& path) {
-    const AudioLibrary::Handle h = ModBass::OpenStream(path);
+  AudioLibrary::Library lib;
+  void SetUp() override { ASSERT_TRUE(lib.Init(0, 44100)); }
+  clsItem Read(const QString& path) {
+    const AudioLibrary::Handle h = ModBass::OpenStream(lib, path);
     EXPECT_NE(h, 0u) << qPrintable(path);
-    clsItem r = ModSongInfo::ReadSongInfo(h, path);
-    AudioLibrary::StreamFree(h);
+    clsItem r = ModSongInfo::ReadSongInfo(lib, h, path, tagCase);
+    lib.StreamFree(h);
     return r;
   }
-  void TearDown() override { ModSongInfo::KeepTagCase = 1; }
+  // As Setting.ini's KeepTagCase asks by default: the tags' own capitals.
+  ModSongInfo::TagCase tagCase = ModSongInfo::TagCase::AsTagged;
 };
 
 TagLib::String T(const char* utf8) { return TagLib::String(utf8, TagLib::String::UTF8); }
@@ -51,7 +52,7 @@ QString TaggedCopy(const QTemporaryDir& dir, const char* name, const char* album
 }
 
 TEST_F(SongInfoFiles, TagFieldsFromTheFirstBlockWithText) {
-  ModSongInfo::KeepTagCase = 0;  // the capitals of the tag format
+  tagCase = ModSongInfo::TagCase::Capitalised;  // the capitals of the tag format
   const struct {
     const char* file;
     const char* album;
@@ -103,11 +104,11 @@ TEST_F(SongInfoFiles, NamesKeepTheTagsCapitalsUnlessTheOptionIsOff) {
     const QString path =
         TaggedCopy(dir, QByteArray::number(++n).append(".mp3").constData(), c.text, c.text, c.text);
     for (int keep : {1, 0}) {
-      ModSongInfo::KeepTagCase = keep;
+      tagCase = ModSongInfo::TagCaseFor(keep);
       const std::string want = keep ? c.text : c.capitalised;
       clsItem drawn;  // the row's first drawing reads the file's blocks itself
       drawn.File = path;
-      ModSongInfo::LazyRead(drawn);
+      ModSongInfo::LazyRead(drawn, tagCase);
       for (const clsItem& r : {Read(path), drawn}) {
         EXPECT_EQ(r.Album.toStdString(), want) << c.text << " keep " << keep;
         EXPECT_EQ(r.Artist.toStdString(), want) << c.text << " keep " << keep;
@@ -121,10 +122,10 @@ TEST_F(SongInfoFiles, AValueHoldingTheSeparatorStaysInItsField) {
   QTemporaryDir dir;
   const QString path = TaggedCopy(dir, "sep.mp3", "A~*B", "art", "t~*i~*t", "3");
   for (int keep : {1, 0}) {
-    ModSongInfo::KeepTagCase = keep;
+    tagCase = ModSongInfo::TagCaseFor(keep);
     clsItem drawn;
     drawn.File = path;
-    ModSongInfo::LazyRead(drawn);
+    ModSongInfo::LazyRead(drawn, tagCase);
     for (const clsItem& r : {Read(path), drawn}) {
       EXPECT_EQ(r.Album.toStdString(), "A~*B") << keep;
       EXPECT_EQ(r.Artist.toStdString(), keep ? "art" : "Art");
@@ -154,13 +155,13 @@ TEST_F(SongInfoFiles, TheTypeIsTheFileNamesOwnExtension) {
   ASSERT_TRUE(QFile::copy(kData + "info/v23.mp3", song));
   clsItem read;
   read.File = song;
-  ModSongInfo::LazyRead(read);
+  ModSongInfo::LazyRead(read, tagCase);
   EXPECT_GT(read.Samples, 0);  // it did decode
   EXPECT_EQ(read.FileType, QString());
   EXPECT_TRUE(ModSongInfo::DetailsLine(read).startsWith(" :: 44.1KHz"));
   clsItem gone;
   gone.File = dir.filePath("vol.2/GONE");
-  ModSongInfo::LazyRead(gone);
+  ModSongInfo::LazyRead(gone, tagCase);
   EXPECT_EQ(gone.Title.toStdString(), "GONE");
   EXPECT_EQ(gone.FileType, QString());
 }
@@ -191,7 +192,7 @@ TEST_F(SongInfoFiles, LazyReadOfAMissingFileTakesTheNameAndIsNotRetried) {
   item.File = "/no/such/folder/My Song.flac";
   item.Artist = "kept";
   item.Cue = true;
-  ModSongInfo::LazyRead(item);
+  ModSongInfo::LazyRead(item, tagCase);
   EXPECT_EQ(item.Title.toStdString(), "My Song");
   EXPECT_EQ(item.FileType.toStdString(), "FLAC");
   EXPECT_EQ(item.Artist.toStdString(), "kept");
@@ -201,7 +202,7 @@ TEST_F(SongInfoFiles, LazyReadOfAMissingFileTakesTheNameAndIsNotRetried) {
   clsItem found;
   found.File = kData + "info/v23.mp3";
   found.Rating = 4;
-  ModSongInfo::LazyRead(found);
+  ModSongInfo::LazyRead(found, tagCase);
   EXPECT_EQ(found.Title.toStdString(), "hello world");  // as the tag writes it
   EXPECT_EQ(found.File, kData + "info/v23.mp3");
   EXPECT_EQ(found.Rating, 4);
@@ -248,7 +249,7 @@ TEST_F(SongInfoFiles, TagTextsAreCutToWhatTheDatabaseKeeps) {
   };
   const QString longer =
       write("long.mp3", {{"TIT2", QByteArray(200000, 'x')}, {"TPE1", pairAtTheLimit}, {"TALB", "Short"}});
-  for (const clsItem& r : {Read(longer), *ModSongInfo::ReadDetails(longer)}) {
+  for (const clsItem& r : {Read(longer), *ModSongInfo::ReadDetails(longer, tagCase)}) {
     EXPECT_EQ(r.Title.size(), kMax);
     EXPECT_TRUE(r.Title.startsWith("xxx")) << "the tag's text, as the tag writes it";
     EXPECT_EQ(r.Artist.toString(), QString(kMax - 1, u'y')) << "the pair is not cut in half";
@@ -262,7 +263,7 @@ TEST_F(SongInfoFiles, TagTextsAreCutToWhatTheDatabaseKeeps) {
        {write("huge.mp3", {{"TIT2", QByteArray(16 << 20, 'x')}, {"TPE1", "After"}}),
         write("huge22.mp3", {{"TT2", QByteArray(2 << 20, 'x')}, {"TP1", "After"}}, 2)}) {
     SCOPED_TRACE(huge.toStdString());
-    for (const clsItem& r : {Read(huge), *ModSongInfo::ReadDetails(huge)}) {
+    for (const clsItem& r : {Read(huge), *ModSongInfo::ReadDetails(huge, tagCase)}) {
       EXPECT_EQ(r.Title, QFileInfo(huge).completeBaseName());
       EXPECT_EQ(r.Artist, "After");
     }

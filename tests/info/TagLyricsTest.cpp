@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "info/LrcState.h"
 #include "info/TagLyrics.h"
-#include "info/modLrc.h"
 
 namespace {
 
@@ -15,9 +15,9 @@ const QString kLyrics = QStringLiteral(SV_TEST_DATA "/info/lyrics/");
 
 using TL = std::vector<std::pair<std::string, float>>;
 
-TL Timeline() {
+TL Timeline(const modLrc::LrcState& lrc) {
   TL out;
-  for (const modLrc::LrcLine& l : modLrc::LrcLines) out.emplace_back(l.LyricText.toStdString(), l.StartTime);
+  for (const modLrc::LrcLine& l : lrc.LrcLines) out.emplace_back(l.LyricText.toStdString(), l.StartTime);
   return out;
 }
 
@@ -28,9 +28,12 @@ std::string Words(const modLrc::LrcLine& line) {
   return out;
 }
 
-bool Load(const QString& song) { return modLrc::LoadLyrics(modLrc::LrcPathOf(song), song); }
+bool Load(modLrc::LrcState& lrc, const QString& song) {
+  return lrc.LoadLyrics(modLrc::LrcPathOf(song), song);
+}
 
 TEST(TagLyrics, EachTagKindGivesTheFirstTimedLyrics) {
+  modLrc::LrcState lyrics;
   const struct {
     const char* file;
     const char* source;
@@ -46,20 +49,21 @@ TEST(TagLyrics, EachTagKindGivesTheFirstTimedLyrics) {
       {"ape.mp3", "ape", {{"ape line", 5}, {"简体歌词", 7}, {"", 9}}},
       {"lyrics.m4a", "mp4", {{"mp4 line", 4}, {"", 14}}},
   };
-  modLrc::LrcTraditional = 0;
+  lyrics.LrcTraditional = 0;
   for (const auto& c : cases) {
-    EXPECT_TRUE(Load(kLyrics + c.file)) << c.file;
-    EXPECT_EQ(modLrc::LrcSource.toStdString(), c.source) << c.file;
-    EXPECT_EQ(Timeline(), c.timeline) << c.file;
+    EXPECT_TRUE(Load(lyrics, kLyrics + c.file)) << c.file;
+    EXPECT_EQ(lyrics.LrcSource.toStdString(), c.source) << c.file;
+    EXPECT_EQ(Timeline(lyrics), c.timeline) << c.file;
   }
-  EXPECT_FALSE(modLrc::LrcPlain);
+  EXPECT_FALSE(lyrics.LrcPlain);
   // A file that is not there has no lyrics.
-  EXPECT_FALSE(Load(kLyrics + "missing.mp3"));
-  EXPECT_FALSE(modLrc::LrcLoaded);
-  EXPECT_EQ(modLrc::LrcSource.toStdString(), "none");
+  EXPECT_FALSE(Load(lyrics, kLyrics + "missing.mp3"));
+  EXPECT_FALSE(lyrics.LrcLoaded);
+  EXPECT_EQ(lyrics.LrcSource.toStdString(), "none");
 }
 
 TEST(TagLyrics, TextWithoutTimesIsShownWhenNothingIsTimed) {
+  modLrc::LrcState lyrics;
   QTemporaryDir dir;
   auto songWith = [&](const char* name, const char* tagged, const QByteArray& lrc) {
     const QString song = dir.filePath(name);
@@ -89,16 +93,17 @@ TEST(TagLyrics, TextWithoutTimesIsShownWhenNothingIsTimed) {
       {songWith("d.mp3", "untimed.mp3", "[ti:x]\n\n[00:05]\n"), "uslt", true, {"la la la", "la la"}},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(Load(c.song)) << qPrintable(c.song);
-    EXPECT_EQ(modLrc::LrcSource.toStdString(), c.source) << qPrintable(c.song);
-    EXPECT_EQ(modLrc::LrcPlain, c.plain) << qPrintable(c.song);
+    ASSERT_TRUE(Load(lyrics, c.song)) << qPrintable(c.song);
+    EXPECT_EQ(lyrics.LrcSource.toStdString(), c.source) << qPrintable(c.song);
+    EXPECT_EQ(lyrics.LrcPlain, c.plain) << qPrintable(c.song);
     QStringList lines;
-    for (int i = 0; i < modLrc::LrcCount; ++i) lines << modLrc::LrcLines[size_t(i)].LyricText;
+    for (int i = 0; i < lyrics.LrcCount; ++i) lines << lyrics.LrcLines[size_t(i)].LyricText;
     EXPECT_EQ(lines, c.lines) << qPrintable(c.song);
   }
 }
 
 TEST(TagLyrics, ALyricsFileBesideTheSongComesFirst) {
+  modLrc::LrcState lyrics;
   QTemporaryDir dir;
   const QString song = dir.filePath("song.mp3");
   ASSERT_TRUE(QFile::copy(kLyrics + "sylt.mp3", song));
@@ -106,9 +111,9 @@ TEST(TagLyrics, ALyricsFileBesideTheSongComesFirst) {
   ASSERT_TRUE(lrc.open(QIODevice::WriteOnly));
   lrc.write("[00:02.00]from the file\n");
   lrc.close();
-  ASSERT_TRUE(Load(song));
-  EXPECT_EQ(modLrc::LrcSource.toStdString(), "file");
-  EXPECT_EQ(Timeline(), (TL{{"from the file", 2}, {"", 12}}));
+  ASSERT_TRUE(Load(lyrics, song));
+  EXPECT_EQ(lyrics.LrcSource.toStdString(), "file");
+  EXPECT_EQ(Timeline(lyrics), (TL{{"from the file", 2}, {"", 12}}));
 }
 
 TEST(TagLyrics, SyncedEntriesBecomeLines) {
@@ -122,6 +127,7 @@ TEST(TagLyrics, SyncedEntriesBecomeLines) {
 }
 
 TEST(EnhancedLrc, WordTimesLeaveTheShownTextAndStayWithTheLine) {
+  modLrc::LrcState lyrics;
   const struct {
     const char* line;
     const char* text;
@@ -137,13 +143,14 @@ TEST(EnhancedLrc, WordTimesLeaveTheShownTextAndStayWithTheLine) {
       {"[00:01.00]<3 you <b>", "<3 you <b>", ""},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(modLrc::LoadLrcLines({c.line})) << c.line;
-    EXPECT_EQ(modLrc::LrcLines[0].LyricText.toStdString(), c.text) << c.line;
-    EXPECT_EQ(Words(modLrc::LrcLines[0]), c.words) << c.line;
+    ASSERT_TRUE(lyrics.LoadLrcLines({c.line})) << c.line;
+    EXPECT_EQ(lyrics.LrcLines[0].LyricText.toStdString(), c.text) << c.line;
+    EXPECT_EQ(Words(lyrics.LrcLines[0]), c.words) << c.line;
   }
 }
 
 TEST(LrcTraditional, ShownTextsConvertAndWordsKeepTheirPlaces) {
+  modLrc::LrcState lyrics;
   QTemporaryDir dir;
   const QString song = dir.filePath("song.mp3");
   QFile lrc(dir.filePath("song.lrc"));
@@ -152,16 +159,16 @@ TEST(LrcTraditional, ShownTextsConvertAndWordsKeepTheirPlaces) {
   lrc.write(text);
   lrc.close();
 
-  modLrc::LrcTraditional = 1;
-  ASSERT_TRUE(Load(song));
-  EXPECT_EQ(Timeline(), (TL{{"開啟軟體", 1}, {"滑鼠 記憶體", 3}, {"", 5}}));  // Taiwan phrases
-  EXPECT_EQ(Words(modLrc::LrcLines[1]), "滑鼠@3[0+2] 記憶體@4[3+3] ");
+  lyrics.LrcTraditional = 1;
+  ASSERT_TRUE(Load(lyrics, song));
+  EXPECT_EQ(Timeline(lyrics), (TL{{"開啟軟體", 1}, {"滑鼠 記憶體", 3}, {"", 5}}));  // Taiwan phrases
+  EXPECT_EQ(Words(lyrics.LrcLines[1]), "滑鼠@3[0+2] 記憶體@4[3+3] ");
   // The offset survives switching back, which shows the file's own characters again.
-  modLrc::LrcOffset = 1.5;
-  modLrc::LrcTraditional = 0;
-  ASSERT_TRUE(modLrc::ReloadLyrics());
-  EXPECT_EQ(Timeline(), (TL{{"打开软件", 1}, {"鼠标 内存", 3}, {"", 5}}));
-  EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 1.5);
+  lyrics.LrcOffset = 1.5;
+  lyrics.LrcTraditional = 0;
+  ASSERT_TRUE(lyrics.ReloadLyrics());
+  EXPECT_EQ(Timeline(lyrics), (TL{{"打开软件", 1}, {"鼠标 内存", 3}, {"", 5}}));
+  EXPECT_DOUBLE_EQ(lyrics.LrcOffset, 1.5);
   QFile back(dir.filePath("song.lrc"));
   ASSERT_TRUE(back.open(QIODevice::ReadOnly));
   EXPECT_EQ(back.readAll(), text);
@@ -172,6 +179,7 @@ TEST(LrcTraditional, ShownTextsConvertAndWordsKeepTheirPlaces) {
 // Bilingual lyrics in a tag pair as a file's do, and the Traditional display converts the
 // translations as well.
 TEST(TagLyrics, BilingualTagLyricsPairAndConvertBoth) {
+  modLrc::LrcState lyrics;
   QTemporaryDir dir;
   const QString song = dir.filePath("two.ogg");
   ASSERT_TRUE(QFile::copy(kLyrics + "lyrics.ogg", song));
@@ -184,12 +192,10 @@ TEST(TagLyrics, BilingualTagLyricsPairAndConvertBoth) {
         "LYRICS", TagLib::String("[00:01]简体\n[00:01]汉字翻译\n[00:03]end\n", TagLib::String::UTF8), true);
     ASSERT_TRUE(f.save());
   }
-  const int saved = modLrc::LrcTraditional;
-  modLrc::LrcTraditional = 1;
-  ASSERT_TRUE(Load(song));
-  EXPECT_EQ(modLrc::LrcSource.toStdString(), "vorbis");
-  ASSERT_EQ(modLrc::LrcCount, 2);
-  EXPECT_EQ(modLrc::LrcLines[0].LyricText, QString::fromUtf8("簡體"));
-  EXPECT_EQ(modLrc::LrcLines[0].Translations, QStringList{QString::fromUtf8("漢字翻譯")});
-  modLrc::LrcTraditional = saved;
+  lyrics.LrcTraditional = 1;
+  ASSERT_TRUE(Load(lyrics, song));
+  EXPECT_EQ(lyrics.LrcSource.toStdString(), "vorbis");
+  ASSERT_EQ(lyrics.LrcCount, 2);
+  EXPECT_EQ(lyrics.LrcLines[0].LyricText, QString::fromUtf8("簡體"));
+  EXPECT_EQ(lyrics.LrcLines[0].Translations, QStringList{QString::fromUtf8("漢字翻譯")});
 }

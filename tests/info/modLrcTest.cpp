@@ -6,15 +6,15 @@
 #include <QTemporaryDir>
 #include <tuple>
 
-#include "info/modLrc.h"
+#include "info/LrcState.h"
 
 namespace {
 
 const QString kData = QStringLiteral(SV_TEST_DATA "/info/");
 
-std::vector<std::pair<std::string, float>> Timeline() {
+std::vector<std::pair<std::string, float>> Timeline(const modLrc::LrcState& lrc) {
   std::vector<std::pair<std::string, float>> out;
-  for (const modLrc::LrcLine& l : modLrc::LrcLines) out.emplace_back(l.LyricText.toStdString(), l.StartTime);
+  for (const modLrc::LrcLine& l : lrc.LrcLines) out.emplace_back(l.LyricText.toStdString(), l.StartTime);
   return out;
 }
 
@@ -42,19 +42,21 @@ TEST(LrcTime, TagTextToSeconds) {
 }
 
 TEST(LrcLoad, FileGivesSortedLinesAndItsEndMarker) {
-  ASSERT_TRUE(modLrc::LoadLrc(kData + "basic.lrc"));
-  EXPECT_TRUE(modLrc::LrcLoaded);
-  EXPECT_EQ(modLrc::LrcCount, 3);
+  modLrc::LrcState lrc;
+  ASSERT_TRUE(lrc.LoadLrc(kData + "basic.lrc"));
+  EXPECT_TRUE(lrc.LrcLoaded);
+  EXPECT_EQ(lrc.LrcCount, 3);
   // Metadata, the untagged line and the 0.4 s bare tag add nothing; the final bare tag ends the
   // last line.
-  EXPECT_EQ(Timeline(), (TL{{"twice", 1}, {"three", 3}, {"twice", 5}, {"", 8}}));
+  EXPECT_EQ(Timeline(lrc), (TL{{"twice", 1}, {"three", 3}, {"twice", 5}, {"", 8}}));
 
-  EXPECT_FALSE(modLrc::LoadLrc(kData + "missing.lrc"));
-  EXPECT_FALSE(modLrc::LrcLoaded);
-  EXPECT_EQ(modLrc::LrcCount, 0);
+  EXPECT_FALSE(lrc.LoadLrc(kData + "missing.lrc"));
+  EXPECT_FALSE(lrc.LrcLoaded);
+  EXPECT_EQ(lrc.LrcCount, 0);
 }
 
 TEST(LrcLoad, EndMarkerAndKeptEntries) {
+  modLrc::LrcState lrc;
   const struct {
     QStringList lines;
     TL expected;
@@ -72,16 +74,17 @@ TEST(LrcLoad, EndMarkerAndKeptEntries) {
       {{"[00:01]\ta\r", "no bracket", "plain] text"}, {{"a", 1}, {"", 11}}},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(modLrc::LoadLrcLines(c.lines)) << qPrintable(c.lines.join('|'));
-    EXPECT_EQ(Timeline(), c.expected) << qPrintable(c.lines.join('|'));
+    EXPECT_TRUE(lrc.LoadLrcLines(c.lines)) << qPrintable(c.lines.join('|'));
+    EXPECT_EQ(Timeline(lrc), c.expected) << qPrintable(c.lines.join('|'));
   }
   // Only bare tags: nothing to show, so no lyrics at all.
-  EXPECT_FALSE(modLrc::LoadLrcLines({"[ti:x]", "[00:05]"}));
-  EXPECT_FALSE(modLrc::LrcLoaded);
+  EXPECT_FALSE(lrc.LoadLrcLines({"[ti:x]", "[00:05]"}));
+  EXPECT_FALSE(lrc.LrcLoaded);
 }
 
 TEST(LrcFind, CurrentLineThroughPlaybackAndSeeks) {
-  ASSERT_TRUE(modLrc::LoadLrcLines({"[00:01]a", "[00:03]b", "[00:05]c", "[00:08]"}));
+  modLrc::LrcState lrc;
+  ASSERT_TRUE(lrc.LoadLrcLines({"[00:01]a", "[00:03]b", "[00:05]c", "[00:08]"}));
   const struct {
     double pos;
     int current;
@@ -93,17 +96,18 @@ TEST(LrcFind, CurrentLineThroughPlaybackAndSeeks) {
   };
   for (const auto& s : steps) {
     bool restart = false;
-    EXPECT_TRUE(modLrc::FindLrcLine(s.pos, restart));
-    EXPECT_EQ(modLrc::LrcCurrent, s.current) << s.pos;
+    EXPECT_TRUE(lrc.FindLrcLine(s.pos, restart));
+    EXPECT_EQ(lrc.LrcCurrent, s.current) << s.pos;
   }
-  modLrc::ResetLrc();
+  lrc.ResetLrc();
   bool restart = false;
-  EXPECT_FALSE(modLrc::FindLrcLine(1.0, restart));
+  EXPECT_FALSE(lrc.FindLrcLine(1.0, restart));
 }
 
 TEST(LrcGeometry, PanelAndOverlayForAPosition) {
-  ASSERT_TRUE(modLrc::LoadLrcLines({"[00:01]a", "[00:03]b", "[00:05]"}));
-  const modLrc::LrcLayout layout = modLrc::LayoutLrc(300, 200);
+  modLrc::LrcState lrc;
+  ASSERT_TRUE(lrc.LoadLrcLines({"[00:01]a", "[00:03]b", "[00:05]"}));
+  const modLrc::LrcLayout layout = lrc.LayoutLrc(300, 200);
   EXPECT_EQ(layout.panelTop, 200);
   EXPECT_EQ(layout.panelWidth, 300);
   EXPECT_EQ(layout.panelHeight, 40);
@@ -112,33 +116,33 @@ TEST(LrcGeometry, PanelAndOverlayForAPosition) {
   EXPECT_EQ(layout.rows[1].text.toStdString(), "b");
 
   auto measure = [](const QString& t) { return t == "a" ? 100.0 : 500.0; };
-  modLrc::KaraOK = 0;
-  EXPECT_FALSE(modLrc::ShowLrcAt(0.5, 300, 200, measure).has_value());  // before the first line
+  lrc.KaraOK = 0;
+  EXPECT_FALSE(lrc.ShowLrcAt(0.5, 300, 200, measure).has_value());  // before the first line
 
-  auto f = modLrc::ShowLrcAt(2.0, 300, 200, measure);
+  auto f = lrc.ShowLrcAt(2.0, 300, 200, measure);
   ASSERT_TRUE(f.has_value());
   EXPECT_EQ(f->current, 0);
   EXPECT_DOUBLE_EQ(f->panelTop, 90.0);  // middle, half a row up
   EXPECT_EQ(f->overlayTop, 0);
   EXPECT_DOUBLE_EQ(f->overlayWidth, 300.0);
 
-  modLrc::KaraOK = 1;
-  f = modLrc::ShowLrcAt(2.0, 300, 200, measure);
+  lrc.KaraOK = 1;
+  f = lrc.ShowLrcAt(2.0, 300, 200, measure);
   EXPECT_DOUBLE_EQ(f->overlayWidth, 0.5 * 100 * 1.4 + 100);
-  f = modLrc::ShowLrcAt(3.0, 300, 200, measure);  // still line 0, at its end
+  f = lrc.ShowLrcAt(3.0, 300, 200, measure);  // still line 0, at its end
   EXPECT_DOUBLE_EQ(f->overlayWidth, 1.4 * 100 + 100);
-  f = modLrc::ShowLrcAt(3.01, 300, 200, measure);  // line 1 is wider than the area
+  f = lrc.ShowLrcAt(3.01, 300, 200, measure);  // line 1 is wider than the area
   EXPECT_EQ(f->current, 1);
   EXPECT_EQ(f->overlayTop, 20);
   EXPECT_DOUBLE_EQ(f->overlayWidth, 0.0);
 
-  f = modLrc::ShowLrcAt(7.0, 300, 200, measure);  // past the end: 2 px a second upwards
+  f = lrc.ShowLrcAt(7.0, 300, 200, measure);  // past the end: 2 px a second upwards
   EXPECT_TRUE(f->endMarker);
   EXPECT_DOUBLE_EQ(f->panelTop, 100 - 40 - 20 * 0.2);
-  modLrc::KaraOK = 0;
 }
 
 TEST(LrcGeometry, OnlyRowsWhollyInsideTheAreaAreDrawn) {
+  modLrc::LrcState lrc;
   const struct {
     int panelTop, areaHeight, rows;
     int first, last;
@@ -151,36 +155,37 @@ TEST(LrcGeometry, OnlyRowsWhollyInsideTheAreaAreDrawn) {
       {-200, 129, 10, 10, 9}, {0, 10, 5, 0, -1},  // an area lower than a row
   };
   for (const auto& c : cases)
-    EXPECT_EQ(modLrc::WholeRows(c.panelTop, c.areaHeight, c.rows), std::make_pair(c.first, c.last))
+    EXPECT_EQ(lrc.WholeRows(c.panelTop, c.areaHeight, c.rows), std::make_pair(c.first, c.last))
         << c.panelTop << " " << c.areaHeight;
 }
 
 TEST(LrcPlain, LinesWithoutTimesStayPutFromTheTop) {
-  ASSERT_TRUE(modLrc::LoadPlainLines(
+  modLrc::LrcState lrc;
+  ASSERT_TRUE(lrc.LoadPlainLines(
       {"[ar:x]", "", "\tone\r", "  two  ", "", "", "[Chorus]", "3", "4", "5", "6", "7", "8", "9", ""}));
-  EXPECT_TRUE(modLrc::LrcPlain);
-  EXPECT_TRUE(modLrc::LrcLoaded);
-  EXPECT_EQ(Timeline(), (TL{{"one", 0},
-                            {"two", 0},
-                            {"", 0},
-                            {"[Chorus]", 0},
-                            {"3", 0},
-                            {"4", 0},
-                            {"5", 0},
-                            {"6", 0},
-                            {"7", 0},
-                            {"8", 0},
-                            {"9", 0},
-                            {"", 0}}));
-  EXPECT_EQ(modLrc::LrcCount, 11);
-  const modLrc::LrcLayout layout = modLrc::LayoutLrc(300, 129);
+  EXPECT_TRUE(lrc.LrcPlain);
+  EXPECT_TRUE(lrc.LrcLoaded);
+  EXPECT_EQ(Timeline(lrc), (TL{{"one", 0},
+                               {"two", 0},
+                               {"", 0},
+                               {"[Chorus]", 0},
+                               {"3", 0},
+                               {"4", 0},
+                               {"5", 0},
+                               {"6", 0},
+                               {"7", 0},
+                               {"8", 0},
+                               {"9", 0},
+                               {"", 0}}));
+  EXPECT_EQ(lrc.LrcCount, 11);
+  const modLrc::LrcLayout layout = lrc.LayoutLrc(300, 129);
   EXPECT_EQ(layout.panelTop, 0);
   EXPECT_EQ(layout.panelHeight, 220);
   // Never a current line, a highlight or a seek.
   bool restart = false;
-  EXPECT_FALSE(modLrc::FindLrcLine(5.0, restart));
-  EXPECT_FALSE(modLrc::ShowLrcAt(5.0, 300, 129, [](const QString&) { return 10.0; }).has_value());
-  EXPECT_FALSE(modLrc::SeekTimeOfRow(1).has_value());
+  EXPECT_FALSE(lrc.FindLrcLine(5.0, restart));
+  EXPECT_FALSE(lrc.ShowLrcAt(5.0, 300, 129, [](const QString&) { return 10.0; }).has_value());
+  EXPECT_FALSE(lrc.SeekTimeOfRow(1).has_value());
 
   // The wheel scrolls by whole rows, from the first line at the top to the last line in view.
   const struct {
@@ -189,71 +194,74 @@ TEST(LrcPlain, LinesWithoutTimesStayPutFromTheTop) {
       {0, -1, -60}, {-60, -1, -100}, {-100, 1, -40}, {-40, 5, 0}, {0, 1, 0}, {-37, 0, -40},
   };
   for (const auto& w : wheel)
-    EXPECT_EQ(modLrc::ScrolledPanelTop(w.top, w.notches, 129), w.expected) << w.top << " " << w.notches;
-  ASSERT_TRUE(modLrc::LoadPlainLines({"a", "b"}));
-  EXPECT_EQ(modLrc::ScrolledPanelTop(0, -1, 129), 0);  // all in view: nothing to scroll
+    EXPECT_EQ(lrc.ScrolledPanelTop(w.top, w.notches, 129), w.expected) << w.top << " " << w.notches;
+  ASSERT_TRUE(lrc.LoadPlainLines({"a", "b"}));
+  EXPECT_EQ(lrc.ScrolledPanelTop(0, -1, 129), 0);  // all in view: nothing to scroll
 
   // Nothing but tags and blanks is no text.
-  EXPECT_FALSE(modLrc::LoadPlainLines({"[ti:x]", "  ", "[00:01.00]"}));
-  EXPECT_FALSE(modLrc::LrcLoaded);
-  EXPECT_FALSE(modLrc::LrcPlain);
+  EXPECT_FALSE(lrc.LoadPlainLines({"[ti:x]", "  ", "[00:01.00]"}));
+  EXPECT_FALSE(lrc.LrcLoaded);
+  EXPECT_FALSE(lrc.LrcPlain);
   // Timed lyrics loaded after plain ones are timed again.
-  ASSERT_TRUE(modLrc::LoadLrcLines({"[00:01]a"}));
-  EXPECT_FALSE(modLrc::LrcPlain);
+  ASSERT_TRUE(lrc.LoadLrcLines({"[00:01]a"}));
+  EXPECT_FALSE(lrc.LrcPlain);
 }
 
 TEST(LrcMenu, OffsetAccumulatesUntilTheNextLoadAndKaraokeToggles) {
-  ASSERT_TRUE(modLrc::LoadLrcLines({"[00:01]a"}));
-  modLrc::RunMenuCommand(modLrc::CmdEarlier);
-  modLrc::RunMenuCommand(modLrc::CmdEarlier);
-  EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 1.0);
-  modLrc::RunMenuCommand(modLrc::CmdLater);
-  modLrc::RunMenuCommand(0);
-  EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 0.5);
-  modLrc::LoadLrcLines({"[00:01]a"});
-  EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 0.0);
-  modLrc::RunMenuCommand(modLrc::CmdLater);
-  modLrc::RunMenuCommand(modLrc::CmdResetShift);
-  EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 0.0);
+  modLrc::LrcState lrc;
+  ASSERT_TRUE(lrc.LoadLrcLines({"[00:01]a"}));
+  lrc.RunMenuCommand(modLrc::CmdEarlier);
+  lrc.RunMenuCommand(modLrc::CmdEarlier);
+  EXPECT_DOUBLE_EQ(lrc.LrcOffset, 1.0);
+  lrc.RunMenuCommand(modLrc::CmdLater);
+  lrc.RunMenuCommand(0);
+  EXPECT_DOUBLE_EQ(lrc.LrcOffset, 0.5);
+  lrc.LoadLrcLines({"[00:01]a"});
+  EXPECT_DOUBLE_EQ(lrc.LrcOffset, 0.0);
+  lrc.RunMenuCommand(modLrc::CmdLater);
+  lrc.RunMenuCommand(modLrc::CmdResetShift);
+  EXPECT_DOUBLE_EQ(lrc.LrcOffset, 0.0);
 
-  modLrc::KaraOK = 0;
-  modLrc::RunMenuCommand(modLrc::CmdKaraoke);
-  EXPECT_TRUE(modLrc::KaraokeOn());
-  modLrc::RunMenuCommand(modLrc::CmdKaraoke);
-  EXPECT_FALSE(modLrc::KaraokeOn());
+  lrc.KaraOK = 0;
+  lrc.RunMenuCommand(modLrc::CmdKaraoke);
+  EXPECT_TRUE(lrc.KaraokeOn());
+  lrc.RunMenuCommand(modLrc::CmdKaraoke);
+  EXPECT_FALSE(lrc.KaraokeOn());
 }
 
 TEST(LrcBadInput, HugeAndHostileFilesLoadWithoutHarm) {
+  modLrc::LrcState lrc;
   QStringList many;
   for (int i = 0; i < 100000; ++i) many << QString("[%1:%2]line %3").arg(i / 60).arg(i % 60).arg(i);
-  ASSERT_TRUE(modLrc::LoadLrcLines(many));
-  EXPECT_EQ(modLrc::LrcCount, 100000);  // every line kept, rows far beyond 16 bits
-  EXPECT_EQ(modLrc::LayoutLrc(300, 200).rows.back().top, 20 * 100000);
+  ASSERT_TRUE(lrc.LoadLrcLines(many));
+  EXPECT_EQ(lrc.LrcCount, 100000);  // every line kept, rows far beyond 16 bits
+  EXPECT_EQ(lrc.LayoutLrc(300, 200).rows.back().top, 20 * 100000);
   bool restart = false;
-  EXPECT_TRUE(modLrc::FindLrcLine(99998.5, restart));
-  EXPECT_EQ(modLrc::LrcCurrent, 99998);
+  EXPECT_TRUE(lrc.FindLrcLine(99998.5, restart));
+  EXPECT_EQ(lrc.LrcCurrent, 99998);
 
   QString ten;
   for (int i = 1; i <= 10; ++i) ten += QString("[00:%1]").arg(i, 2, 10, QChar('0'));
-  ASSERT_TRUE(modLrc::LoadLrcLines({ten + "chorus"}));
-  EXPECT_EQ(modLrc::LrcCount, 10);
+  ASSERT_TRUE(lrc.LoadLrcLines({ten + "chorus"}));
+  EXPECT_EQ(lrc.LrcCount, 10);
 
   // An offset of days is damage: left out, the lines keep their times.
-  ASSERT_TRUE(modLrc::LoadLrcLines({"[offset:-999999999]", "[00:01]a", "[00:02]b"}));
-  EXPECT_EQ(Timeline(), (TL{{"a", 1}, {"b", 2}, {"", 3}}));
+  ASSERT_TRUE(lrc.LoadLrcLines({"[offset:-999999999]", "[00:01]a", "[00:02]b"}));
+  EXPECT_EQ(Timeline(lrc), (TL{{"a", 1}, {"b", 2}, {"", 3}}));
   restart = false;
-  EXPECT_TRUE(modLrc::FindLrcLine(1.5, restart));
-  EXPECT_EQ(modLrc::LrcCurrent, 0);
-  EXPECT_TRUE(modLrc::ShowLrcAt(1.5, 300, 200, nullptr).has_value());
+  EXPECT_TRUE(lrc.FindLrcLine(1.5, restart));
+  EXPECT_EQ(lrc.LrcCurrent, 0);
+  EXPECT_TRUE(lrc.ShowLrcAt(1.5, 300, 200, nullptr).has_value());
 }
 
 // Bilingual files: the lines of one time are one entry, the original first, the others beneath it.
 TEST(LrcBilingual, LinesOfOneTimeAreALineAndItsTranslations) {
+  modLrc::LrcState lrc;
   using Entry = std::tuple<std::string, float, std::vector<std::string>>;
-  auto entries = [] {
+  auto entries = [&lrc] {
     std::vector<Entry> out;
-    for (int i = 0; i < modLrc::LrcCount; ++i) {
-      const modLrc::LrcLine& l = modLrc::LrcLines[size_t(i)];
+    for (int i = 0; i < lrc.LrcCount; ++i) {
+      const modLrc::LrcLine& l = lrc.LrcLines[size_t(i)];
       std::vector<std::string> t;
       for (const QString& x : l.Translations) t.push_back(x.toStdString());
       out.emplace_back(l.LyricText.toStdString(), l.StartTime, t);
@@ -281,48 +289,48 @@ TEST(LrcBilingual, LinesOfOneTimeAreALineAndItsTranslations) {
       {"two translations", {"[00:01]a", "[00:01]b", "[00:01]c"}, {{"a", 1, {"b", "c"}}}},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(modLrc::LoadLrcLines(c.lines)) << c.name;
+    ASSERT_TRUE(lrc.LoadLrcLines(c.lines)) << c.name;
     EXPECT_EQ(entries(), c.expected) << c.name;
   }
   // The highlight follows the originals only: a line and its translation are one current line.
-  ASSERT_TRUE(modLrc::LoadLrcLines({"[00:01]a", "[00:01]A", "[00:03]b", "[00:03]B", "[00:05]"}));
+  ASSERT_TRUE(lrc.LoadLrcLines({"[00:01]a", "[00:01]A", "[00:03]b", "[00:03]B", "[00:05]"}));
   bool restart = false;
-  ASSERT_TRUE(modLrc::FindLrcLine(3.5, restart));
-  EXPECT_EQ(modLrc::LrcCurrent, 1);
-  EXPECT_EQ(modLrc::SeekTimeOfRow(1), 3.0);
-  EXPECT_EQ(modLrc::PlainText().toStdString(), "a\nA\nb\nB");
+  ASSERT_TRUE(lrc.FindLrcLine(3.5, restart));
+  EXPECT_EQ(lrc.LrcCurrent, 1);
+  EXPECT_EQ(lrc.SeekTimeOfRow(1), 3.0);
+  EXPECT_EQ(lrc.PlainText().toStdString(), "a\nA\nb\nB");
 }
 
 TEST(LrcBilingual, TranslationRowsWidenThePitchWhileShown) {
-  const int saved = modLrc::ShowTranslation;
-  ASSERT_TRUE(modLrc::LoadLrcLines({"[00:01]a", "[00:01]A", "[00:03]b", "[00:05]"}));
-  modLrc::ShowTranslation = 1;
+  modLrc::LrcState lrc;
+  ASSERT_TRUE(lrc.LoadLrcLines({"[00:01]a", "[00:01]A", "[00:03]b", "[00:05]"}));
+  lrc.ShowTranslation = 1;
   const int pitch = modLrc::RowHeight + modLrc::TranslationHeight;
-  EXPECT_EQ(modLrc::RowPitch(), pitch);
-  modLrc::LrcLayout l = modLrc::LayoutLrc(300, 200);
+  EXPECT_EQ(lrc.RowPitch(), pitch);
+  modLrc::LrcLayout l = lrc.LayoutLrc(300, 200);
   EXPECT_EQ(l.panelHeight, 2 * pitch);
   EXPECT_EQ(l.rows[1].top, pitch);
   EXPECT_EQ(l.rows[0].translations, QStringList{"A"});
   // Halfway through the second line the panel has glided half a pitch; the highlight covers the
   // original's row only.
-  const auto f = modLrc::ShowLrcAt(4.0, 300, 200, nullptr);
+  const auto f = lrc.ShowLrcAt(4.0, 300, 200, nullptr);
   ASSERT_TRUE(f);
   EXPECT_DOUBLE_EQ(f->panelTop, 100.0 - pitch - pitch * 0.5);
   EXPECT_EQ(f->overlayTop, pitch);
   EXPECT_EQ(f->overlayHeight, modLrc::RowHeight);
-  EXPECT_EQ(modLrc::WholeRows(0, 2 * pitch - 1, 2), std::make_pair(0, 0));
+  EXPECT_EQ(lrc.WholeRows(0, 2 * pitch - 1, 2), std::make_pair(0, 0));
   // The tick wakes when the panel next moves a pixel: half a pixel of a pitch-high glide over 2 s.
-  EXPECT_NEAR(modLrc::SecondsToNextMove(4.0, 300, *f, nullptr), 0.5 / pitch * 2.0, 1e-9);
+  EXPECT_NEAR(lrc.SecondsToNextMove(4.0, 300, *f, nullptr), 0.5 / pitch * 2.0, 1e-9);
 
-  modLrc::ShowTranslation = 0;
-  EXPECT_EQ(modLrc::RowPitch(), modLrc::RowHeight);
-  l = modLrc::LayoutLrc(300, 200);
+  lrc.ShowTranslation = 0;
+  EXPECT_EQ(lrc.RowPitch(), modLrc::RowHeight);
+  l = lrc.LayoutLrc(300, 200);
   EXPECT_TRUE(l.rows[0].translations.isEmpty());
   EXPECT_EQ(l.rows[1].top, modLrc::RowHeight);
-  modLrc::ShowTranslation = saved;
 }
 
 TEST(LrcOffset, FileOffsetFollowsTheConvention) {
+  modLrc::LrcState lrc;
   const struct {
     QStringList lines;
     TL expected;
@@ -333,12 +341,12 @@ TEST(LrcOffset, FileOffsetFollowsTheConvention) {
       {{"[offset:x]", "[00:01]a"}, {{"a", 1}, {"", 11}}},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(modLrc::LoadLrcLines(c.lines)) << qPrintable(c.lines.join('|'));
-    EXPECT_EQ(Timeline(), c.expected) << qPrintable(c.lines.join('|'));
+    ASSERT_TRUE(lrc.LoadLrcLines(c.lines)) << qPrintable(c.lines.join('|'));
+    EXPECT_EQ(Timeline(lrc), c.expected) << qPrintable(c.lines.join('|'));
   }
-  ASSERT_TRUE(modLrc::LoadLrcLines({"[offset:250]", "[00:01]<00:01>a <00:01.50>b"}));
-  ASSERT_EQ(modLrc::LrcLines[0].Words.size(), 2u);
-  EXPECT_FLOAT_EQ(modLrc::LrcLines[0].Words[1].StartTime, 1.25f);
+  ASSERT_TRUE(lrc.LoadLrcLines({"[offset:250]", "[00:01]<00:01>a <00:01.50>b"}));
+  ASSERT_EQ(lrc.LrcLines[0].Words.size(), 2u);
+  EXPECT_FLOAT_EQ(lrc.LrcLines[0].Words[1].StartTime, 1.25f);
 }
 
 TEST(LrcPath, ExtensionOfTheLastComponentOnly) {

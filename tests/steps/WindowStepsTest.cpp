@@ -146,11 +146,11 @@ TEST_F(WindowSteps, LyricsOfAMillionLinesOrA16MegabyteTagArriveWithoutHoldingThe
     Page(*w)->Core().ClearFile();
     Page(*w)->Core().AddFile(c.file);
     const qint64 longest =
-        LongestWhile([&] { Page(*w)->PlayRow(0); }, [&] { return modLrc::LrcLoaded == (c.lines > 0); });
+        LongestWhile([&] { Page(*w)->PlayRow(0); }, [&] { return w->Lyrics().LrcLoaded == (c.lines > 0); });
     EXPECT_LT(longest, LongestStep::kLimitMs);
-    EXPECT_TRUE(StreamActive());
-    EXPECT_EQ(modLrc::LrcSource.toStdString(), c.source);
-    EXPECT_EQ(modLrc::LrcCount, c.lines);
+    EXPECT_TRUE(StreamActive(*w));
+    EXPECT_EQ(w->Lyrics().LrcSource.toStdString(), c.source);
+    EXPECT_EQ(w->Lyrics().LrcCount, c.lines);
     EXPECT_EQ(w->LyricPanel()->isVisible(), c.lines > 0);
     w->cmdPlay_Click(2);  // stop
   }

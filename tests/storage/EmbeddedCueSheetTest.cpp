@@ -10,6 +10,7 @@
 #include "storage/FolderSongs.h"
 #include "storage/ModCueSheet.h"
 #include "storage/PlaylistPage.h"
+#include "storage/SheetLooks.h"
 
 namespace {
 
@@ -120,6 +121,42 @@ class EmbeddedAdds : public ::testing::Test {
   QString root;
 };
 
+// Which songs of an add are opened: each of a few in a folder; of many, the first, and the
+// others only when it held a sheet.
+TEST(SheetLooks, AFolderOfManySongsIsToldByItsFirst) {
+  const QString many = "/a/1.flac /a/2.mp3 /a/3.ogg /a/4.flac /a/5.flac";
+  const struct {
+    QString files;  // space-separated; "-" is no song
+    QString holding;
+    QString looked;
+  } cases[] = {
+      {"/a/1.flac /a/2.flac /a/3.flac /a/4.flac", "", "/a/1.flac /a/2.flac /a/3.flac /a/4.flac"},
+      {many, "", "/a/1.flac"},
+      {many, "/a/1.flac", many},  // the discs of one set
+      {many, "/a/2.mp3", "/a/1.flac"},
+      // Names that cannot hold a sheet neither count nor end the folder's songs.
+      {"/a/1.flac /a/x.wav - /a/2.flac /a/3.flac /a/4.flac /a/5.flac /b/1.flac", "/b/1.flac",
+       "/a/1.flac /b/1.flac"},
+      // A folder met again further on is counted afresh.
+      {"/a/1.flac /a/2.flac /a/3.flac /b/1.flac /b/2.flac /b/3.flac /b/4.flac /b/5.flac /a/4.flac /a/5.flac",
+       "", "/a/1.flac /a/2.flac /a/3.flac /b/1.flac /a/4.flac /a/5.flac"},
+  };
+  for (const auto& c : cases) {
+    QStringList files = c.files.split(u' ');
+    for (QString& f : files)
+      if (f == "-") f.clear();
+    const QStringList holding = c.holding.split(u' ', Qt::SkipEmptyParts);
+    SheetLooks looks(files);
+    QStringList looked;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+      if (!looks.Look(i)) continue;
+      looked << files[i];
+      looks.Held(i, holding.contains(files[i]));
+    }
+    EXPECT_EQ(looked.join(u' '), c.looked) << c.files.toStdString();
+  }
+}
+
 TEST_F(EmbeddedAdds, TheImageAddsItsTracksOnceEverywhere) {
   const QStringList image = {"image.ogg#One", "image.ogg#Two", "image.ogg#Three"};
   PlaylistPage folder;
@@ -150,4 +187,40 @@ TEST_F(EmbeddedAdds, ASheetBesideTheImageWins) {
   PlaylistPage dropped;
   dropped.FilesDropped({root + "/image.ogg"});
   EXPECT_EQ(Rows(dropped), outside);
+}
+
+// Adds of more songs of one folder than SheetLooks::kFewSongs: a set of images splits image by
+// image; in a folder of tracks only the first is opened, so an image among them stays one row.
+TEST_F(EmbeddedAdds, ManySongsOfOneFolderAreToldByTheFirst) {
+  const int n = SheetLooks::kFewSongs + 1;
+  const QByteArray image = StorageTest::ReadAll(Embedded("comment.ogg"));
+  const QByteArray plain = StorageTest::ReadAll(QStringLiteral(SV_TEST_DATA "/audio/cbr.mp3"));
+  QStringList discs, set, album, tracks;
+  for (int i = 1; i <= n; ++i) {
+    const QString disc = QString("set/disc%1.ogg").arg(i), track = QString("album/%1.mp3").arg(i);
+    ASSERT_TRUE(StorageTest::WriteFile(root + u'/' + disc, image));
+    ASSERT_TRUE(StorageTest::WriteFile(root + u'/' + track, plain));
+    discs << root + u'/' + disc;
+    tracks << root + u'/' + track;
+    set << disc + "#One" << disc + "#Two" << disc + "#Three";
+    album << track;
+  }
+  ASSERT_TRUE(StorageTest::WriteFile(root + "/album/9 image.ogg", image));
+  tracks << root + "/album/9 image.ogg";
+  album << "album/9 image.ogg";
+
+  PlaylistPage folder;
+  folder.AddMediaFolder(root + "/set");
+  EXPECT_EQ(Rows(folder), set);
+  folder.AddMediaFolder(root + "/album");
+  EXPECT_EQ(Rows(folder), set + album);
+
+  PlaylistPage dropped;
+  dropped.FilesDropped(discs + tracks);
+  EXPECT_EQ(Rows(dropped), set + album);
+
+  ASSERT_TRUE(StorageTest::WriteFile(root + "/list.m3u", (discs + tracks).join("\r\n").toUtf8()));
+  PlaylistPage imported;
+  imported.AddPlayList(root + "/list.m3u");
+  EXPECT_EQ(Rows(imported), set + album);
 }

@@ -25,10 +25,7 @@ inline QByteArray ReadAll(const QString& path) {
 }
 
 // The built-in formats only: a plug-in folder that does not exist gives "mp2|mp3|ogg|wav".
-inline void UseBuiltInFormats() {
-  if (!AudioLibrary::IsInitialised()) AudioLibrary::Init(0, 44100);
-  ModBass::LoadPlugins(QStringLiteral("/nonexistent-plugin-folder"));
-}
+inline void UseBuiltInFormats() { ModBass::LoadPlugins(QStringLiteral("/nonexistent-plugin-folder")); }
 
 inline QString Fixture(const char* name) {
   return QStringLiteral(SV_TEST_DATA "/storage/") + QLatin1String(name);

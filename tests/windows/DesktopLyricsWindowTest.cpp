@@ -70,20 +70,20 @@ class DesktopLyricsWithPlayer : public ProgramFolderTest {
     frmPlayList* page = w.PlayList()->GetOne(0);
     page->Core().AddFile(song);
     page->PlayRow(page->List().ListCount() - 1);
-    ASSERT_NE(ModBass::CurrentStream, 0u);
+    ASSERT_NE(w.audio().CurrentStream, 0u);
     sysinput::Click(w.Button(1));
     ASSERT_TRUE(w.Paused());
   }
   static void Quit(std::unique_ptr<frmMain>& w) {
-    ModBass::Hooks().loadLyrics = nullptr;
+    w->audio().Hooks.loadLyrics = nullptr;
     w->ExitRequested = true;
     w->close();
     w.reset();
   }
-  // Chooses `id` in the next menu, and says what the menu held.
-  QStringList Choose(int id) {
+  // Chooses `id` in the next menu of `w`, and says what the menu held.
+  QStringList Choose(frmMain& w, int id) {
     auto entries = std::make_shared<QStringList>();
-    ModMenu::SetShowHook([id, entries](QMenu* m) {
+    w.Menu().SetShowHook([id, entries](QMenu* m) {
       for (QAction* a : m->actions()) *entries << a->text();
       return id;
     });
@@ -123,7 +123,6 @@ TEST_F(DesktopLyricsWithPlayer, SweepCoversWhatThePanelsHighlightCovers) {
       EXPECT_NEAR(desktopShare, panelShare, 0.02) << t;
     }
   }
-  modLrc::KaraOK = 0;
   Quit(w);
 }
 
@@ -149,11 +148,11 @@ TEST_F(DesktopLyricsWithPlayer, TranslationsBeneathTheirLinesUntilTurnedOff) {
   EXPECT_GT(lit, 20);
   EXPECT_EQ(white, 0);
 
-  Choose(MenuCommand::ShowTranslation);  // 選單 → 選項 → 顯示翻譯
+  Choose(*w, MenuCommand::ShowTranslation);  // 選單 → 選項 → 顯示翻譯
   w->ShowMainMenu();
   EXPECT_EQ(settings.ShowTranslation, 0);
   EXPECT_EQ(settings.IniRead("Setting", "ShowTranslation", ""), "0");
-  EXPECT_EQ(modLrc::RowPitch(), modLrc::RowHeight);
+  EXPECT_EQ(w->Lyrics().RowPitch(), modLrc::RowHeight);
   w->SeekTo(0.5);
   EXPECT_EQ(d->LineText(1), "second");
   Quit(w);
@@ -180,23 +179,23 @@ TEST_F(DesktopLyricsWithPlayer, PlaceLockAndShiftOutliveARestart) {
   QTest::mouseRelease(d->windowHandle(), Qt::LeftButton, {}, QPoint(70, 10) - (d->pos() - start));
   const QRect moved = d->geometry();
   ASSERT_EQ(moved.topLeft(), start + QPoint(-30, -10));
-  Choose(1);  // 鎖定桌面歌詞
+  Choose(*w, 1);  // 鎖定桌面歌詞
   QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), d->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(d, &menu);
   EXPECT_TRUE(d->Locked());
   EXPECT_TRUE(d->windowFlags().testFlag(Qt::WindowTransparentForInput));
 
-  Choose(modLrc::CmdEarlier);
+  Choose(*w, modLrc::CmdEarlier);
   QTest::mouseClick(w->windowHandle(), Qt::RightButton, {},
                     w->LyricOverlay()->isVisible()
                         ? w->LyricOverlay()->mapTo(w.get(), w->LyricOverlay()->rect().center())
                         : w->SongArea()->mapTo(w.get(), QPoint(10, w->SongArea()->height() / 2)));
-  if (modLrc::LrcOffset == 0) {  // the panel's first line not in view yet: the menu's own handler
+  if (w->Lyrics().LrcOffset == 0) {  // the panel's first line not in view yet: the menu's own handler
     w->SeekTo(0.5);
     QTest::mouseClick(w->windowHandle(), Qt::RightButton, {},
                       w->LyricOverlay()->mapTo(w.get(), w->LyricOverlay()->rect().center()));
   }
-  ASSERT_DOUBLE_EQ(modLrc::LrcOffset, 0.5);
+  ASSERT_DOUBLE_EQ(w->Lyrics().LrcOffset, 0.5);
   EXPECT_TRUE(lastMenu->contains("解除鎖定桌面歌詞"));  // locked, the lyrics' menu can unlock them
   Quit(w);
 
@@ -208,20 +207,103 @@ TEST_F(DesktopLyricsWithPlayer, PlaceLockAndShiftOutliveARestart) {
   EXPECT_FALSE(d->isVisible());  // nothing plays yet
   PlayPaused(*w, song);
   EXPECT_TRUE(d->isVisible());
-  EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 0.5);
+  EXPECT_DOUBLE_EQ(w->Lyrics().LrcOffset, 0.5);
   // The tray menu unlocks it.
-  Choose(frmMain::kUnlockDesktopLyricsId);
+  Choose(*w, frmMain::kUnlockDesktopLyricsId);
   w->ShowTrayMenu();
   EXPECT_TRUE(lastMenu->contains("解除鎖定桌面歌詞"));
   EXPECT_FALSE(d->Locked());
   // 重設時間 takes the shift away, for the next start too.
   w->SeekTo(0.5);
-  Choose(modLrc::CmdResetShift);
+  Choose(*w, modLrc::CmdResetShift);
   QTest::mouseClick(w->windowHandle(), Qt::RightButton, {},
                     w->LyricOverlay()->mapTo(w.get(), w->LyricOverlay()->rect().center()));
   EXPECT_TRUE(lastMenu->contains("重設時間"));
-  EXPECT_DOUBLE_EQ(modLrc::LrcOffset, 0.0);
+  EXPECT_DOUBLE_EQ(w->Lyrics().LrcOffset, 0.0);
   EXPECT_EQ(LyricShifts(root + "/" + LyricShifts::kFileName).ShiftOf(song), 0.0);
+  Quit(w);
+}
+
+// Locked, the lyrics show their unlock control once the lock is chosen and whenever a menu's
+// desktop lyrics entry is under the pointer; a click on it unlocks them for the next start too.
+TEST_F(DesktopLyricsWithPlayer, MenusBringUpTheUnlockControlOfLockedLyrics) {
+  auto w = Open();
+  w->ToggleDesktopLyrics();
+  PlayPaused(*w, Song("[00:00.10]one\n[00:02.00]two\n"));
+  DesktopLyrics* d = w->DesktopLyricsWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+  Choose(*w, 1);  // 鎖定桌面歌詞
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), d->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(d, &menu);
+  ASSERT_TRUE(d->Locked());
+  ASSERT_NE(d->UnlockControl(), nullptr);
+  d->UnlockControl()->hide();
+
+  for (const int entry : {int(MenuCommand::DesktopLyrics), int(MenuCommand::UnlockDesktopLyrics)}) {
+    w->Menu().SetShowHook([entry](QMenu* m) {
+      for (QAction* a : m->actions())
+        if (a->data().toInt() == entry) a->hover();
+      return 0;
+    });
+    w->ShowTrayMenu();
+    ASSERT_NE(d->UnlockControl(), nullptr) << entry;
+    d->UnlockControl()->hide();
+  }
+  w->Menu().SetShowHook([](QMenu*) { return 0; });
+  w->ShowTrayMenu();
+  EXPECT_EQ(d->UnlockControl(), nullptr) << "the other entries do not bring it up";
+
+  w->Menu().SetShowHook([](QMenu* m) {
+    for (QAction* a : m->actions())
+      if (a->data().toInt() == MenuCommand::DesktopLyrics) a->hover();
+    return 0;
+  });
+  w->ShowMainMenu();
+  QWidget* control = d->UnlockControl();
+  ASSERT_NE(control, nullptr);
+  const QString layout =
+      DesktopLyricsPlace::LayoutKey({QGuiApplication::primaryScreen()->availableGeometry()});
+  EXPECT_TRUE(DesktopLyricsPlace::Parse(settings.IniRead("DesktopLyrics", layout, "")).locked);
+  QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+  EXPECT_FALSE(d->Locked());
+  EXPECT_FALSE(DesktopLyricsPlace::Parse(settings.IniRead("DesktopLyrics", layout, "")).locked);
+  Quit(w);
+}
+
+// The tracks of one CUE image share its lyrics file but not their shifts.
+TEST_F(DesktopLyricsWithPlayer, EachCueTrackKeepsItsOwnShift) {
+  const QString image = Song("[00:00.10]one\n[00:01.00]two\n[00:02.00]three\n", "image");
+  QFile cue(dir.filePath("image.cue"));
+  ASSERT_TRUE(cue.open(QIODevice::WriteOnly));
+  cue.write(
+      "FILE \"image.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"one\"\n    INDEX 01 00:00:00\n"
+      "  TRACK 02 AUDIO\n    TITLE \"two\"\n    INDEX 01 00:01:50\n");
+  cue.close();
+  auto w = Open();
+  frmPlayList* page = w->PlayList()->GetOne(0);
+  page->Core().AddCueSheet(cue.fileName());
+  ASSERT_EQ(page->List().ListCount(), 2);
+  page->PlayRow(1);
+  ASSERT_TRUE(w->PlayingCue());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->Lyrics().LrcLoaded; }, 3000));
+  sysinput::Click(w->Button(1));  // paused, the track cannot end under the test
+  ASSERT_TRUE(w->Paused());
+  // The panel of a CUE track is not moved into view, so its menu is asked of it directly: a move
+  // with the right button held.
+  Choose(*w, modLrc::CmdLater);
+  QMouseEvent held(QEvent::MouseMove, QPointF(10, 10), QPointF(w->LyricPanel()->mapToGlobal(QPoint(10, 10))),
+                   Qt::NoButton, Qt::RightButton, {});
+  QApplication::sendEvent(w->LyricPanel(), &held);
+  ASSERT_TRUE(lastMenu->contains("延遲半秒"));
+  const double shift = w->Lyrics().LrcOffset;
+  ASSERT_NE(shift, 0.0);
+  page->PlayRow(0);
+  EXPECT_EQ(w->Lyrics().LrcOffset, 0.0);
+  page->PlayRow(1);
+  EXPECT_EQ(w->Lyrics().LrcOffset, shift);
+  const LyricShifts kept(root + "/" + LyricShifts::kFileName);
+  EXPECT_EQ(kept.ShiftOf(image, "00:01:50"), shift);
+  EXPECT_EQ(kept.ShiftOf(image), 0.0);
   Quit(w);
 }
 
@@ -256,7 +338,7 @@ TEST_F(DesktopLyricsWithPlayer, UntimedSongsShowTheirTextAndStoppedHides) {
   DesktopLyrics* d = w->DesktopLyricsWindow();
   EXPECT_FALSE(d->isVisible());
   PlayPaused(*w, Song(QByteArray(), "plain"));
-  ASSERT_FALSE(modLrc::LrcLoaded);
+  ASSERT_FALSE(w->Lyrics().LrcLoaded);
   EXPECT_TRUE(d->isVisible());
   EXPECT_TRUE(d->Dimmed());
   EXPECT_EQ(d->LineText(0), w->NowTitle.isEmpty() ? w->NowFullTitle : w->NowTitle);

@@ -5,6 +5,9 @@
 
 #include "app/Settings.h"
 #include "audio/AudioSession.h"
+#include "controls/ModMenu.h"
+#include "controls/ModTextMove.h"
+#include "windows/DialogSeams.h"
 #include "windows/IMainWindow.h"
 
 struct FakeMainWindow : IMainWindow {
@@ -13,6 +16,8 @@ struct FakeMainWindow : IMainWindow {
   Settings& settings() override { return stored; }
   AudioSession session;
   AudioSession& audio() override { return session; }
+  DialogSeams seams;
+  DialogSeams& dialogs() override { return seams; }
   void HideAlbumArt() override {}
   void SetPlayingCue(bool) override {}
   void ShowIdle() override {}
@@ -29,4 +34,8 @@ struct FakeMainWindow : IMainWindow {
   void ShowInformation(const QString& t) override { messages << t; }
   bool LyricsLoaded() const override { return false; }
   int PopupMenu(QWidget*, const QVector<std::pair<QString, int>>&) override { return 0; }
+  ModMenu menus;
+  ModMenu& Menu() override { return menus; }
+  ModTextMove caption;  // drawn nowhere
+  ModTextMove& TextMove() override { return caption; }
 };

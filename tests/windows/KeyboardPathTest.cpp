@@ -133,7 +133,7 @@ TEST_F(KeyboardPathTest, EnterAndSpacePressTheFocusedButton) {
       {4, Qt::Key_Space, [&] { return Playing() == 1; }},
       {3, Qt::Key_Enter, [&] { return Playing() == 0; }},
       {5, Qt::Key_Space, [&] { return settings.LoopIndex == 4; }},
-      {2, Qt::Key_Return, [&] { return ModBass::CurrentStream == 0; }},
+      {2, Qt::Key_Return, [&] { return w->audio().CurrentStream == 0; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
@@ -150,7 +150,7 @@ TEST_F(KeyboardPathTest, EnterAndSpacePressTheFocusedButton) {
   EXPECT_EQ(Focus(), w->Button(0));
   // A button with Space is pressed, not the window's play and pause.
   Key(Qt::Key_Space);
-  EXPECT_EQ(AudioLibrary::ChannelIsActive(ModBass::CurrentStream), AudioLibrary::Playing);
+  EXPECT_EQ(w->audio().Library().ChannelIsActive(w->audio().CurrentStream), AudioLibrary::Playing);
   EXPECT_EQ(Focus(), w->Button(1));
 }
 
@@ -189,9 +189,9 @@ TEST_F(KeyboardPathTest, TheBarsFollowTheArrows) {
   w->SetVolumeLevel(5000);
   w->VolumeBar()->hWnd()->setFocus(Qt::TabFocusReason);
   Key(Qt::Key_Left);
-  EXPECT_EQ(AudioLibrary::StreamVolume(), 4800);
+  EXPECT_EQ(w->audio().Library().StreamVolume(), 4800);
   Key(Qt::Key_PageUp);
-  EXPECT_EQ(AudioLibrary::StreamVolume(), 5800);
+  EXPECT_EQ(w->audio().Library().StreamVolume(), 5800);
 
   page->PlayRow(0);
   w->SeekBar()->hWnd()->setFocus(Qt::TabFocusReason);
@@ -205,7 +205,7 @@ TEST_F(KeyboardPathTest, TheBarsFollowTheArrows) {
 // or in an edit box, does not. On the tab strip the Menu key opens the strip's menu.
 TEST_F(KeyboardPathTest, F10OrAltAloneOpensTheMainMenu) {
   QStringList shown;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     shown << (m->actions().isEmpty() ? QString() : m->actions().first()->text());
     return 0;
   });
@@ -248,7 +248,7 @@ TEST_F(KeyboardPathTest, EscapeClosesMenusAndBoxes) {
     }
   });
   w->PlayList()->ClickID = 0;
-  ModMenu::SetShowHook([](QMenu*) { return 2; });  // 刪除播放清單, which asks first
+  w->Menu().SetShowHook([](QMenu*) { return 2; });  // 刪除播放清單, which asks first
   w->Tabs()->setFocus(Qt::TabFocusReason);
   Key(Qt::Key_Menu);
   EXPECT_TRUE(boxOpen);

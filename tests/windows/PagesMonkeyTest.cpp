@@ -67,12 +67,7 @@ void OnSanitizerDeath() {
 
 // Every hook the pages can reach, restored however the test ends.
 struct HookGuard {
-  ~HookGuard() {
-    ModMenu::SetShowHook({});
-    ModDesktop::SetHook({});
-    ModDialogs::SetPickerHooks({}, {});
-    SetMainWindow(nullptr);
-  }
+  ~HookGuard() { ModDesktop::SetHook({}); }
 };
 
 int EnvInt(const char* name, int fallback) {
@@ -168,9 +163,8 @@ TEST(PagesMonkey, RandomUseLosesNoSong) {
   main.settings().Load(settingsDir.filePath("Setting.ini"));
   Settings& settings = main.settings();
   settings.LoopIndex = 3;
-  SetMainWindow(&main);
   int desktopCalls = 0, menus = 0;
-  ModMenu::SetShowHook([&](QMenu* menu) {
+  main.Menu().SetShowHook([&](QMenu* menu) {
     ++menus;
     const int pos = m.Pick(-1, static_cast<int>(menu->actions().size()) - 1);
     return pos < 0 ? 0 : ModMenu::ItemId(menu, pos);
@@ -181,13 +175,12 @@ TEST(PagesMonkey, RandomUseLosesNoSong) {
   const std::vector<QString> fixtures = {audio + "/cbr.mp3",      audio + "/vbr.mp3",
                                          audio + "/mono48.ogg",   audio + "/stereo44.wav",
                                          audio + "/stereo44.mp2", audio + "/mono48.wav"};
-  ModDialogs::SetPickerHooks(
-      [&](const QString&, const QString&) {
-        QStringList out;
-        for (int k = m.Pick(0, 3); k > 0; --k) out << m.OneOf(fixtures);
-        return out;
-      },
-      [&](const QString&) { return m.Chance(70) ? audio : QString(); });
+  main.dialogs().FilesHook = [&](const QString&, const QString&) {
+    QStringList out;
+    for (int k = m.Pick(0, 3); k > 0; --k) out << m.OneOf(fixtures);
+    return out;
+  };
+  main.dialogs().FolderHook = [&](const QString&) { return m.Chance(70) ? audio : QString(); };
 
   QWidget area;
   area.resize(520, 480);
@@ -196,6 +189,7 @@ TEST(PagesMonkey, RandomUseLosesNoSong) {
   QWidget pageArea(&area);
   pageArea.setGeometry(0, 30, 520, 450);
   clsPlayList strip;
+  strip.SetMainWindow(&main);
   strip.Init(&pageArea, &tabs);
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(strip.Add());
   strip.Activate(0);

@@ -64,11 +64,7 @@ QPoint RowPoint(int row) { return QPoint(20, row * 38 + 19); }
 
 class Pages : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetMainWindow(&main);
-    main.settings().LoopIndex = 3;
-  }
-  void TearDown() override { SetMainWindow(nullptr); }
+  void SetUp() override { main.settings().LoopIndex = 3; }
   FakeMain main;
 };
 
@@ -76,6 +72,7 @@ class Pages : public ::testing::Test {
 
 TEST_F(Pages, ColumnLayoutAndHeaderHits) {
   frmPlayList page(nullptr);
+  page.SetMainWindow(&main);
   page.resize(500, 400);
   page.show();
   clsListViewControl* l = page.ListWindow();
@@ -94,6 +91,7 @@ TEST_F(Pages, ColumnLayoutAndHeaderHits) {
 
 TEST_F(Pages, FirstHeaderClickSortsDescendingThenAscending) {
   frmPlayList page(nullptr);
+  page.SetMainWindow(&main);
   page.resize(500, 400);
   Fill(page, {"b", "c", "a"});
   QTest::mouseClick(page.SortHeader(), Qt::LeftButton, {}, QPoint(10, 5));
@@ -123,6 +121,7 @@ TEST_F(Pages, DragReorderTable) {
   };
   for (const auto& c : cases) {
     frmPlayList page(nullptr);
+    page.SetMainWindow(&main);
     page.resize(500, 400);
     page.show();
     Fill(page, {"A", "B", "C", "D", "E"});
@@ -144,6 +143,7 @@ TEST_F(Pages, DragReorderTable) {
 
 TEST_F(Pages, ListEventsWrapClickBelowAndDrop) {
   frmPlayList page(nullptr);
+  page.SetMainWindow(&main);
   page.resize(500, 400);
   page.show();
   Fill(page, {"A", "B", "C"});
@@ -187,6 +187,7 @@ TEST_F(Pages, ListEventsWrapClickBelowAndDrop) {
 
 TEST_F(Pages, QueuedRowPlaysNextAndMovesTheSequence) {
   frmPlayList page(nullptr);
+  page.SetMainWindow(&main);
   for (int i = 0; i < 12; ++i) page.List().ArrAdd(Song(QString::number(i)));
   page.List().PlayingByIndex(2);
   page.List().followingByIndex(7);
@@ -207,6 +208,7 @@ TEST_F(Pages, AQueuedSongStartedByPreviousOrByHandLeavesTheQueue) {
     SCOPED_TRACE(mode);
     main.settings().LoopIndex = mode;
     frmPlayList page(nullptr);
+    page.SetMainWindow(&main);
     for (int i = 0; i < 12; ++i) page.List().ArrAdd(Song(QString::number(i)));
     page.PlayRow(5);
     page.List().QueueAdd(page.List().keyByIndex(4));
@@ -236,6 +238,7 @@ TEST_F(Pages, TabStripLimitDeleteAndHits) {
   PictureBox tabs;
   tabs.resize(303, 24);
   clsPlayList strip;
+  strip.SetMainWindow(&main);
   strip.Init(&area, &tabs);
   for (int i = 0; i < 15; ++i) ASSERT_TRUE(strip.Add());
   EXPECT_FALSE(strip.Add());
@@ -266,6 +269,7 @@ TEST_F(Pages, DetailsAreReadAheadAsTheFirstDrawingWouldFillThemAndSortsSeeThem) 
   PictureBox tabs;
   tabs.resize(300, 24);
   clsPlayList strip;
+  strip.SetMainWindow(&main);
   strip.Init(&area, &tabs);
   ASSERT_TRUE(strip.Add());
   frmPlayList* page = strip.GetOne(0);
@@ -286,7 +290,7 @@ TEST_F(Pages, DetailsAreReadAheadAsTheFirstDrawingWouldFillThemAndSortsSeeThem) 
   for (int i = 0; i < files.size(); ++i) {
     clsItem drawn;
     drawn.File = files[i];
-    ModSongInfo::LazyRead(drawn);
+    ModSongInfo::LazyRead(drawn, ModSongInfo::TagCase::AsTagged);
     EXPECT_EQ(bytes(*page->List().P_Full_Item(i)), bytes(drawn)) << files[i].toStdString();
   }
   page->List().QSort2(0, page->List().ListCount() - 1, true);
@@ -304,6 +308,7 @@ TEST_F(Pages, TabDragIsOneMove) {
   PictureBox tabs;
   tabs.resize(400, 24);
   clsPlayList strip;
+  strip.SetMainWindow(&main);
   strip.Init(&area, &tabs);
   for (int i = 0; i < 4; ++i) strip.Add();
   std::vector<frmPlayList*> before = strip.Tabs();
@@ -325,6 +330,7 @@ TEST_F(Pages, DeleteKeysAndDropOnTabWithCtrlCopies) {
   QWidget pageArea(&area);
   pageArea.setGeometry(0, 30, 500, 370);
   clsPlayList strip;
+  strip.SetMainWindow(&main);
   strip.Init(&pageArea, &tabs);
   strip.Add();
   strip.Add();
@@ -358,6 +364,7 @@ TEST_F(Pages, DeleteKeysAndDropOnTabWithCtrlCopies) {
 
 TEST_F(Pages, RowColoursByState) {
   frmPlayList page(nullptr);
+  page.SetMainWindow(&main);
   page.resize(500, 400);
   page.show();
   Fill(page, {"A", "B", "C", "D"});
@@ -429,6 +436,7 @@ TEST_F(Pages, ShuffleCoversTheRowsThePageHasNow) {
   } cases[] = {{0, 6}, {10, 4}, {3, 8}};
   for (const auto& c : cases) {
     frmPlayList page(nullptr);
+    page.SetMainWindow(&main);
     main.settings().LoopIndex = 4;
     page.PopuLationStart();
     Fill(page, QStringList(c.rowsInShuffleMode, "x"));
@@ -456,6 +464,7 @@ TEST_F(Pages, TabLooksRemainderAndDoubleClickedDrag) {
   PictureBox tabs;
   tabs.resize(300, 24);
   clsPlayList strip;
+  strip.SetMainWindow(&main);
   strip.Init(&area, &tabs);
   for (int i = 0; i < 3; ++i) strip.Add();
   for (int i = 0; i < 3; ++i) strip.SetName(i, QString());  // no caption over the pixels read
@@ -519,6 +528,7 @@ TEST_F(Pages, TabLooksRemainderAndDoubleClickedDrag) {
 
 TEST_F(Pages, ScrollBarPartsInTheDarkTheme) {
   frmPlayList page(nullptr);
+  page.SetMainWindow(&main);
   page.resize(500, 400);
   page.show();
   Fill(page, QStringList(100, "x"));
@@ -550,6 +560,7 @@ TEST_F(Pages, ScrollBarPartsInTheDarkTheme) {
 
 TEST_F(Pages, RowToolsPlacesAndClicks) {
   frmPlayList page(nullptr);
+  page.SetMainWindow(&main);
   page.resize(500, 400);
   page.show();
   Fill(page, QStringList{"A", "B", "C"} + QStringList(20, "x"));
@@ -591,7 +602,7 @@ TEST_F(Pages, RowToolsPlacesAndClicks) {
   QStringList opened;
   ModDesktop::SetHook([&](const QString& a) { opened << a; });
   int choice = 1;
-  ModMenu::SetShowHook([&](QMenu*) { return choice; });
+  main.Menu().SetShowHook([&](QMenu*) { return choice; });
   QTest::mousePress(page.Tool(2), Qt::LeftButton, {}, QPoint(10, 8));
   choice = 2;
   QTest::mousePress(page.Tool(2), Qt::LeftButton, {}, QPoint(10, 8));
@@ -603,7 +614,7 @@ TEST_F(Pages, RowToolsPlacesAndClicks) {
   QFile(file).open(QIODevice::WriteOnly);
   page.List().ArrItem(1)->File = file;
   QTest::mousePress(page.Tool(1), Qt::LeftButton, {}, QPoint(10, 8));
-  ModMenu::SetShowHook({});
+  main.Menu().SetShowHook({});
   ModDesktop::SetHook({});
   // The toolkit writes percent-encoded letters and digits as they stand (the same address); what
   // would change the query stays encoded.
@@ -626,6 +637,9 @@ TEST_F(Pages, RowToolsPlacesAndClicks) {
 
 TEST_F(Pages, TransfersKeepThePlayingMarkOnlyWhereTheSongStays) {
   frmPlayList from(nullptr), to(nullptr), full(nullptr);
+  from.SetMainWindow(&main);
+  to.SetMainWindow(&main);
+  full.SetMainWindow(&main);
   to.SetId(1);
   full.SetId(2);
   Fill(from, {"A", "B", "C"});
@@ -666,37 +680,36 @@ TEST_F(Pages, PickersStartAtFolderPathAndStoreTheFolder) {
   QString start, filter;
   QStringList files{"/music/a/1.mp3", "/music/a/2.mp3"};
   QString folder;
-  ModDialogs::SetPickerHooks(
-      [&](const QString& s, const QString& f) {
-        start = s, filter = f;
-        return files;
-      },
-      [&](const QString& s) {
-        start = s;
-        return folder;
-      });
+  DialogSeams seams;
+  seams.FilesHook = [&](const QString& s, const QString& f) {
+    start = s, filter = f;
+    return files;
+  };
+  seams.FolderHook = [&](const QString& s) {
+    start = s;
+    return folder;
+  };
 
-  EXPECT_EQ(ModDialogs::ShowOpenDialog(settings, nullptr), files);
+  EXPECT_EQ(ModDialogs::ShowOpenDialog(seams, settings, nullptr), files);
   EXPECT_EQ(start, "");  // no FolderPath yet
   EXPECT_EQ(filter, "All (*.mp3 *.ogg);;MP3 (*.mp3)");
   EXPECT_EQ(settings.IniRead("Setting", "FolderPath", ""), "/music/a/");
-  ModDialogs::ShowOpenDialog(settings, nullptr);
+  ModDialogs::ShowOpenDialog(seams, settings, nullptr);
   EXPECT_EQ(start, "/music/a/");
   files.clear();  // cancelled: the folder stays
-  EXPECT_TRUE(ModDialogs::ShowOpenDialog(settings, nullptr).isEmpty());
+  EXPECT_TRUE(ModDialogs::ShowOpenDialog(seams, settings, nullptr).isEmpty());
   EXPECT_EQ(settings.IniRead("Setting", "FolderPath", ""), "/music/a/");
 
   settings.Set(&Settings::FolderPath, QString());
   folder = "";
-  EXPECT_EQ(ModDialogs::BrowseForFolder(settings, nullptr), "");
+  EXPECT_EQ(ModDialogs::BrowseForFolder(seams, settings, nullptr), "");
   EXPECT_EQ(start, QDir::homePath());
   folder = dir.path();
-  EXPECT_EQ(ModDialogs::BrowseForFolder(settings, nullptr), dir.path());
+  EXPECT_EQ(ModDialogs::BrowseForFolder(seams, settings, nullptr), dir.path());
   EXPECT_EQ(settings.IniRead("Setting", "FolderPath", ""), dir.path());
-  ModDialogs::BrowseForFolder(settings, nullptr);
+  ModDialogs::BrowseForFolder(seams, settings, nullptr);
   EXPECT_EQ(start, dir.path());
 
-  ModDialogs::SetPickerHooks({}, {});
   ModBass::OpenFilter = savedFilter;
 }
 
@@ -720,9 +733,8 @@ struct RecordingMain : FakeMain {
 }  // namespace
 
 TEST(PagePlay, StartStepsAndTheFailureRules) {
-  ASSERT_TRUE(AudioLibrary::Init(0, 44100));
   RecordingMain main;
-  SetMainWindow(&main);
+  ASSERT_TRUE(main.audio().Library().Init(0, 44100));
   main.settings().LoopIndex = 3;
   main.settings().MSN = 0;
   main.settings().Vis = 0;
@@ -734,6 +746,7 @@ TEST(PagePlay, StartStepsAndTheFailureRules) {
     f.write("not a sound at all, only text");
   }
   frmPlayList page(nullptr);
+  page.SetMainWindow(&main);
   ItemPtr good = Song("good"), missing = Song("missing"), bad = Song("bad");
   good->File = SV_TEST_DATA "/audio/stereo44.wav";
   bad->File = broken;
@@ -742,7 +755,7 @@ TEST(PagePlay, StartStepsAndTheFailureRules) {
   page.List().ArrAdd(bad);
 
   page.PlayRow(0);
-  const AudioLibrary::Handle playing = ModBass::CurrentStream;
+  const AudioLibrary::Handle playing = main.audio().CurrentStream;
   ASSERT_NE(playing, 0u);
   const QString full = good->FullTitle;  // read afresh from the file
   EXPECT_EQ(main.calls,
@@ -756,7 +769,7 @@ TEST(PagePlay, StartStepsAndTheFailureRules) {
   page.nLoopSong();
   EXPECT_EQ(page.List().IndexOfPlaying(), 1);
   EXPECT_EQ(page.List().indexOfFollowing(), 2);
-  EXPECT_EQ(ModBass::CurrentStream, playing);
+  EXPECT_EQ(main.audio().CurrentStream, playing);
   EXPECT_TRUE(main.calls.isEmpty());
 
   // A file that does not decode is passed over: the next song in order starts in its place, and
@@ -764,8 +777,8 @@ TEST(PagePlay, StartStepsAndTheFailureRules) {
   page.nLoopSong();
   EXPECT_EQ(main.calls.mid(0, 3), (QStringList{"HideAlbumArt", "SetPlayingCue", "HideAlbumArt"}));
   EXPECT_EQ(page.List().IndexOfPlaying(), 0);
-  EXPECT_NE(ModBass::CurrentStream, 0u);
-  EXPECT_EQ(AudioLibrary::StreamFileName(ModBass::CurrentStream), good->File);
+  EXPECT_NE(main.audio().CurrentStream, 0u);
+  EXPECT_EQ(main.audio().Library().StreamFileName(main.audio().CurrentStream), good->File);
   EXPECT_FALSE(page.UnplayableReason(broken).isEmpty());
 
   // With nothing else that plays (a missing file is passed over too, once one has failed), the
@@ -774,10 +787,9 @@ TEST(PagePlay, StartStepsAndTheFailureRules) {
   page.List().PlayingByIndex(1);
   main.calls.clear();
   page.nPlaySoung();
-  EXPECT_EQ(ModBass::CurrentStream, 0u);
+  EXPECT_EQ(main.audio().CurrentStream, 0u);
   EXPECT_TRUE(main.calls.contains("ShowIdle"));
   EXPECT_EQ(page.UnplayableReason(missing->File), QStringLiteral("找不到檔案"));
 
-  SetMainWindow(nullptr);
-  AudioLibrary::Free();
+  main.audio().Library().Free();
 }

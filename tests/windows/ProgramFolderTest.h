@@ -9,8 +9,6 @@
 
 #include "app/Settings.h"
 #include "audio/ModBass.h"
-#include "controls/ModMenu.h"
-#include "controls/clsNotifyIcon.h"
 #include "windows/frmMainDialogs.h"
 
 class ProgramFolderTest : public ::testing::Test {
@@ -19,14 +17,6 @@ class ProgramFolderTest : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     root = dir.path();
     settings.Load(root + "/Setting.ini");
-    ModBass::CurrentStream = 0;
-  }
-  void TearDown() override {
-    ModMenu::SetShowHook({});
-    frmMainDialogs::MessageHook = {};
-    frmMainDialogs::SaveHook = {};
-    clsNotifyIcon::AvailableHook = {};
-    clsNotifyIcon::VisibleHook = {};
   }
 
   QTemporaryDir dir;

@@ -64,14 +64,14 @@ class RereadEncoding : public ProgramFolderTest {
   void Choose(const QString& answer) {
     clsListViewControl* list = page->ListWindow();
     sysinput::Click(list->viewport(), list->GetItemRect(0).center());
-    ModMenu::SetShowHook([&](QMenu* m) { return IdOf(m, answer); });
+    w->Menu().SetShowHook([&](QMenu* m) { return IdOf(m, answer); });
     QTest::keyClick(w->windowHandle(), Qt::Key_Menu);
-    ModMenu::SetShowHook({});
+    w->Menu().SetShowHook({});
   }
   QString Title() const { return page->List().ArrItem(0)->Title; }
   // The lyrics are read on a thread of their own; a slow reading shows them a moment later.
-  static void WaitForLyrics() {
-    (void)QTest::qWaitFor([] { return modLrc::LrcLoaded; }, 5000);
+  void WaitForLyrics() {
+    (void)QTest::qWaitFor([this] { return w->Lyrics().LrcLoaded; }, 5000);
   }
 
   const IconvModules iconvModules;  // as the player holds them
@@ -85,9 +85,9 @@ class RereadEncoding : public ProgramFolderTest {
 TEST_F(RereadEncoding, TheChosenEncodingIsUsedForTagsAndLyricsAndKept) {
   page->PlayRow(0);
   WaitForLyrics();
-  ASSERT_TRUE(modLrc::LrcLoaded);
+  ASSERT_TRUE(w->Lyrics().LrcLoaded);
   EXPECT_EQ(Title(), QStringLiteral("晴天"));
-  EXPECT_EQ(modLrc::LrcLines[0].LyricText, QStringLiteral("从前从前"));
+  EXPECT_EQ(w->Lyrics().LrcLines[0].LyricText, QStringLiteral("从前从前"));
 
   Choose(QStringLiteral("Big5"));
   WaitForLyrics();
@@ -95,14 +95,14 @@ TEST_F(RereadEncoding, TheChosenEncodingIsUsedForTagsAndLyricsAndKept) {
   ASSERT_NE(big5Title, QStringLiteral("晴天"));
   EXPECT_EQ(Title(), big5Title);
   EXPECT_EQ(page->List().ArrItem(0)->Artist, LegacyText::DecodeLegacyDetailed(kArtist, "Big5").text);
-  EXPECT_EQ(modLrc::LrcLines[0].LyricText, LegacyText::DecodeLegacyDetailed(kLyric, "Big5").text);
+  EXPECT_EQ(w->Lyrics().LrcLines[0].LyricText, LegacyText::DecodeLegacyDetailed(kLyric, "Big5").text);
   // Kept in the player's data, not in the song.
   EXPECT_EQ(EncodingChoices(root + "/" + kEncodingChoicesFile).Choice(song), QStringLiteral("Big5"));
   EXPECT_EQ(w->EncodingChoice(song), QStringLiteral("Big5"));
 
   // The menu marks the choice; another one replaces it.
   QStringList checked;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     for (QAction* a : m->actions())
       if (a->menu())
         for (QAction* s : a->menu()->actions())
@@ -114,7 +114,7 @@ TEST_F(RereadEncoding, TheChosenEncodingIsUsedForTagsAndLyricsAndKept) {
   Choose(QStringLiteral("GB18030"));
   WaitForLyrics();
   EXPECT_EQ(Title(), QStringLiteral("晴天"));
-  EXPECT_EQ(modLrc::LrcLines[0].LyricText, QStringLiteral("从前从前"));
+  EXPECT_EQ(w->Lyrics().LrcLines[0].LyricText, QStringLiteral("从前从前"));
   EXPECT_EQ(EncodingChoices(root + "/" + kEncodingChoicesFile).Choice(song), QStringLiteral("GB18030"));
 }
 

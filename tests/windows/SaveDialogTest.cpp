@@ -11,6 +11,7 @@
 
 #include "ProgramFolderTest.h"
 #include "app/Settings.h"
+#include "windows/DialogSeams.h"
 #include "windows/frmMainDialogs.h"
 
 namespace {
@@ -55,8 +56,9 @@ TEST_F(SaveDialogTest, ProposedNameComesBackUnchanged) {
     settings.FolderPath = root + QStringLiteral("/");
     int index = -1;
     AnswerDialog(c.accept);
-    const QString path = frmMainDialogs::ShowSaveDialog(
-        settings, nullptr, filter, QStringLiteral("儲存 ( x )"), QString::fromUtf8(c.name), &index);
+    const QString path =
+        frmMainDialogs::ShowSaveDialog(DialogSeams{}, settings, nullptr, filter, QStringLiteral("儲存 ( x )"),
+                                       QString::fromUtf8(c.name), &index);
     if (!c.accept) {
       EXPECT_TRUE(path.isEmpty());
       EXPECT_EQ(index, 0);
@@ -72,7 +74,7 @@ TEST_F(SaveDialogTest, TitleShowsTheTabsNameExactly) {
   QString shown;
   AnswerDialog(false, &shown);
   const QString title = QStringLiteral("儲存 ( A [*] B )");
-  frmMainDialogs::ShowSaveDialog(settings, nullptr, QStringLiteral("M3U8 (UTF-8)播放清單|*.m3u8"), title, "x",
-                                 nullptr);
+  frmMainDialogs::ShowSaveDialog(DialogSeams{}, settings, nullptr,
+                                 QStringLiteral("M3U8 (UTF-8)播放清單|*.m3u8"), title, "x", nullptr);
   EXPECT_EQ(shown, title);
 }

@@ -88,9 +88,9 @@ TEST_F(Screens, SortHeaderAndScrollBarsAre255Twips) {
   const Case& c = cases[ChildCase()];
   ASSERT_EQ(QGuiApplication::primaryScreen()->logicalDotsPerInchY(), c.dpi);
   FakeMainWindow main;
-  SetMainWindow(&main);
   {
     frmPlayList page(nullptr);
+    page.SetMainWindow(&main);
     page.resize(500, 400);
     page.show();
     for (int i = 0; i < 100; ++i) page.List().ArrAdd(Row());
@@ -106,7 +106,6 @@ TEST_F(Screens, SortHeaderAndScrollBarsAre255Twips) {
     ASSERT_TRUE(l->horizontalScrollBar()->isVisible());
     EXPECT_EQ(l->horizontalScrollBar()->height(), c.px);
   }
-  SetMainWindow(nullptr);
 }
 
 // A window saved on a larger screen, or at scale 1 and opened at scale 2, fits the screen; on a

@@ -23,7 +23,6 @@ TEST(SignalExit, TerminationSignalsEndThePlayerAsTheExitCommandDoes) {
     ASSERT_TRUE(dir.isValid());
     Settings settings;
     settings.Load(dir.filePath("Setting.ini"));
-    ModBass::CurrentStream = 0;
     auto w = std::make_unique<frmMain>(settings);
     ASSERT_TRUE(w->ok());
     w->show();

@@ -76,7 +76,7 @@ class SongEdit : public ProgramFolderTest {
   }
   // Chooses `entry` in the next row menu.
   void Choose(const QString& entry) {
-    ModMenu::SetShowHook([entry](QMenu* m) { return IdOf(m, entry); });
+    w->Menu().SetShowHook([entry](QMenu* m) { return IdOf(m, entry); });
     page->ShowRowMenu(true);
   }
   void Select(std::initializer_list<int> rows) {
@@ -113,8 +113,8 @@ TEST_F(SongEdit, MeasuredLoudnessIsKeptAtOnceAndWrittenIntoTheTagsOnRequest) {
   kept.Load();
   EXPECT_EQ(kept.Count(), 3) << kept.FilePath().toStdString();
   ReplayGain::Values v;
-  ASSERT_TRUE(ModBass::Hooks().measuredGains);
-  ModBass::Hooks().measuredGains(songs[0], v);
+  ASSERT_TRUE(w->audio().Hooks.measuredGains);
+  w->audio().Hooks.measuredGains(songs[0], v);
   ASSERT_TRUE(v.trackGain && v.albumGain);
   EXPECT_NEAR(*v.trackGain, -18 + 6.02, 0.1);  // a stereo sine at 0.5 is -6.02 LUFS
   // The album is the three songs of one folder and one album name (-6, -12 and -20 LUFS): one
@@ -122,7 +122,7 @@ TEST_F(SongEdit, MeasuredLoudnessIsKeptAtOnceAndWrittenIntoTheTagsOnRequest) {
   EXPECT_GT(*v.albumGain, *v.trackGain);
   EXPECT_LT(*v.albumGain, -18 + 20.0);
   ReplayGain::Values quietest;
-  ModBass::Hooks().measuredGains(songs[2], quietest);
+  w->audio().Hooks.measuredGains(songs[2], quietest);
   ASSERT_TRUE(quietest.albumGain);
   EXPECT_DOUBLE_EQ(*quietest.albumGain, *v.albumGain);
 
@@ -165,8 +165,8 @@ TEST_F(SongEdit, ACancelledMeasurementKeepsNothing) {
 
 TEST_F(SongEdit, AnEditOfManySongsChangesWhatWasTypedAndShowsAtOnce) {
   page->PlayRow(0);
-  ASSERT_NE(ModBass::CurrentStream, 0u);
-  const std::uint32_t playing = ModBass::CurrentStream;
+  ASSERT_NE(w->audio().CurrentStream, 0u);
+  const std::uint32_t playing = w->audio().CurrentStream;
   QSignalSpy changed(w.get(), &frmMain::PlayerChanged);
   QString shownTitle, shownAlbum;
   // The dialog, answered as a user would: the album they share is shown, the titles that differ
@@ -194,8 +194,8 @@ TEST_F(SongEdit, AnEditOfManySongsChangesWhatWasTypedAndShowsAtOnce) {
   }
   EXPECT_EQ((*TagEditor::Read(songs[2]))[TagEditor::Album], QStringLiteral("Same Album"));
   // The song that plays goes on playing, and the window and the desktop name it anew.
-  EXPECT_EQ(ModBass::CurrentStream, playing);
-  EXPECT_EQ(AudioLibrary::ChannelIsActive(playing), AudioLibrary::Playing);
+  EXPECT_EQ(w->audio().CurrentStream, playing);
+  EXPECT_EQ(w->audio().Library().ChannelIsActive(playing), AudioLibrary::Playing);
   EXPECT_EQ(w->NowArtist, QStringLiteral("新歌手"));
   // The full title names the artist, and the window's title is the full title.
   EXPECT_TRUE(w->windowTitle().contains(QStringLiteral("新歌手"))) << w->windowTitle().toStdString();
@@ -212,7 +212,7 @@ TEST_F(SongEdit, AReadOnlySongSaysSo) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }();
   QString message;
-  frmMainDialogs::MessageHook = [&](const QString& text, bool) {
+  w->dialogs().MessageHook = [&](const QString& text, bool) {
     message = text;
     return true;
   };

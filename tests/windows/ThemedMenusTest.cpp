@@ -17,7 +17,6 @@
 #include "controls/PictureBox.h"
 #include "controls/clsListViewControl.h"
 #include "controls/clsNotifyIcon.h"
-#include "info/modLrc.h"
 #include "support/MenuEntry.h"
 #include "windows/ProgramFolderTest.h"
 #include "windows/clsPlayList.h"
@@ -102,7 +101,6 @@ class Themed : public ProgramFolderTest {
     w->ExitRequested = true;
     w->close();
     w.reset();
-    modLrc::LrcLoaded = false;
     ProgramFolderTest::TearDown();
   }
   std::unique_ptr<frmMain> w;
@@ -122,14 +120,14 @@ TEST_F(Themed, EveryMenuIsDrawnInTheThemesColoursAndFont) {
   page->Core().AddFile(song);
   page->Core().AddFile(song);
   page->PlayRow(0);
-  ModBass::SetPositionBytes(ModBass::CurrentStream, 176400 * 3 / 5);
+  ModBass::SetPositionBytes(w->audio().Library(), w->audio().CurrentStream, 176400 * 3 / 5);
   sysinput::Click(w->Button(1));
   w->tmrLyrics_Timer();
   ASSERT_TRUE(w->LyricOverlay()->isVisible());
 
   std::vector<Look> looks;
   QString opening;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     LookAt(m, opening, looks);
     return 0;
   });
@@ -204,7 +202,7 @@ TEST_F(Themed, AnEmptyListShowsAHintThatNamesTheMenusEntries) {
   const QStringList entries = hint.mid(arrow + 1).split(u'/', Qt::SkipEmptyParts);
   ASSERT_FALSE(entries.isEmpty());
   QStringList missing;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     for (const QString& e : entries)
       if (IdOf(m, e.trimmed()) == 0) missing << e.trimmed();
     return 0;
@@ -215,7 +213,7 @@ TEST_F(Themed, AnEmptyListShowsAHintThatNamesTheMenusEntries) {
   page->Core().AddFile(QStringLiteral(SV_TEST_DATA "/audio/stereo44.wav"));
   page->PopuLationFinish();
   EXPECT_EQ(dimPixels(), 0);
-  ModMenu::SetShowHook([](QMenu* m) { return IdOf(m, QStringLiteral("全部清除")); });
+  w->Menu().SetShowHook([](QMenu* m) { return IdOf(m, QStringLiteral("全部清除")); });
   sysinput::Click(w->Button(7));
   ASSERT_EQ(list->ListCount(), 0);
   EXPECT_GT(dimPixels(), 20);

@@ -50,8 +50,8 @@ class TranslatedWindow : public ProgramFolderTest, public ::testing::WithParamIn
     ProgramFolderTest::SetUp();
     ASSERT_TRUE(language.Install(QString::fromLatin1(GetParam().code),
                                  QStringLiteral(SV_BIN_DIR "/../share/sonvale/translations")));
-    clsNotifyIcon::AvailableHook = [] { return true; };
     w = std::make_unique<frmMain>(settings);
+    w->TrayIcon()->AvailableHook = [] { return true; };
     ASSERT_TRUE(w->ok());
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -99,7 +99,7 @@ TEST_P(TranslatedWindow, EveryMenuFitsASmallScreenAndNamesEachEntryInFull) {
       if (a->menu()) collect(a->menu());
   };
   QStringList widths;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     collect(m);
     for (QMenu* menu : shown) {
       for (int scale : kScales)

@@ -33,7 +33,7 @@ QStringList Titles(frmPlayList& page) {
 class Undo : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetMainWindow(&main);
+    strip.SetMainWindow(&main);
     main.settings().LoopIndex = 3;
     area.resize(500, 400);
     tabs.setParent(&area);
@@ -47,7 +47,6 @@ class Undo : public ::testing::Test {
     page = strip.GetOne(0);
     list = page->ListWindow();
   }
-  void TearDown() override { SetMainWindow(nullptr); }
   void Fill(const QStringList& titles) {
     for (const QString& t : titles) page->List().ArrAdd(Song(t));
   }

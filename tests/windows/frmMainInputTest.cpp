@@ -53,7 +53,7 @@ class MainInput : public ProgramFolderTest {
     return w;
   }
   static void Quit(std::unique_ptr<frmMain>& w) {
-    ModBass::Hooks().loadLyrics = nullptr;
+    w->audio().Hooks.loadLyrics = nullptr;
     w->ExitRequested = true;
     w->close();
     w.reset();
@@ -83,8 +83,8 @@ TEST_F(MainInput, ADoubleClickActsOnceOnButtonsTabsRowsAndRowTools) {
   for (int i = 0; i < 4; ++i) page->Core().AddFile(kSong);
   page->PopuLationFinish();
   int starts = 0;
-  auto load = ModBass::Hooks().loadLyrics;
-  ModBass::Hooks().loadLyrics = [&](const QString& p, const QString& song) {
+  auto load = w->audio().Hooks.loadLyrics;
+  w->audio().Hooks.loadLyrics = [&](const QString& p, const QString& song) {
     ++starts;
     load(p, song);
   };
@@ -121,7 +121,7 @@ TEST_F(MainInput, ADoubleClickActsOnceOnButtonsTabsRowsAndRowTools) {
   QApplication::sendEvent(list->viewport(), &over);
   ASSERT_FALSE(page->Tool(2)->isHidden());
   int menus = 0;
-  ModMenu::SetShowHook([&](QMenu*) { return ++menus, 0; });
+  w->Menu().SetShowHook([&](QMenu*) { return ++menus, 0; });
   WidgetDoubleClick(page->Tool(2), {10, 8});
   EXPECT_EQ(menus, 1);
   Quit(w);
@@ -136,7 +136,7 @@ TEST_F(MainInput, EverySeekBarClickSeeksEvenOneThatCompletesADoubleClick) {
   page->Core().AddFile(song);
   page->PopuLationFinish();
   page->PlayRow(0);
-  ASSERT_NE(ModBass::CurrentStream, 0u);
+  ASSERT_NE(w->audio().CurrentStream, 0u);
   PictureBox* bar = w->SeekBar()->hWnd();
   const auto at = [&](double seconds) {
     return QPoint(int(bar->width() * seconds / 100.0), bar->height() / 2);
@@ -150,15 +150,16 @@ TEST_F(MainInput, EverySeekBarClickSeeksEvenOneThatCompletesADoubleClick) {
   for (const double second : {90.0, 10.0}) {
     send(QEvent::MouseButtonPress, at(45), Qt::LeftButton);
     send(QEvent::MouseButtonRelease, at(45), Qt::NoButton);
-    EXPECT_NEAR(ModBass::PositionSeconds(ModBass::CurrentStream), 45, 1);
+    EXPECT_NEAR(ModBass::PositionSeconds(w->audio().Library(), w->audio().CurrentStream), 45, 1);
     send(QEvent::MouseButtonDblClick, at(second), Qt::LeftButton);
     send(QEvent::MouseButtonRelease, at(second), Qt::NoButton);
-    EXPECT_NEAR(ModBass::PositionSeconds(ModBass::CurrentStream), second, 1) << "second click at " << second;
+    EXPECT_NEAR(ModBass::PositionSeconds(w->audio().Library(), w->audio().CurrentStream), second, 1)
+        << "second click at " << second;
     EXPECT_NEAR(w->SeekBar()->Value(), second, 1);
   }
   // Through the window system's own double-click detection: both presses land.
   sysinput::DoubleClick(bar, at(70));
-  EXPECT_NEAR(ModBass::PositionSeconds(ModBass::CurrentStream), 70, 1);
+  EXPECT_NEAR(ModBass::PositionSeconds(w->audio().Library(), w->audio().CurrentStream), 70, 1);
   w->ShowIdle();
   Quit(w);
 }
@@ -235,9 +236,7 @@ TEST_F(MainInput, MessageBoxesShowTheUsersTextAsPlainText) {
   w->PlayList()->SetName(0, name);
   QFile(dir.filePath(name + ".m3u8")).open(QIODevice::WriteOnly);
   QStringList answers = {dir.filePath(name + ".m3u8"), QString()};
-  frmMainDialogs::SaveHook = [&](const QString&, const QString&, const QString&) {
-    return answers.takeFirst();
-  };
+  w->dialogs().SaveHook = [&](const QString&, const QString&, const QString&) { return answers.takeFirst(); };
   struct Seen {
     QString text, label;
     Qt::TextFormat format, labelFormat;
@@ -401,8 +400,8 @@ TEST_F(MainInput, EscCancelsTheRename) {
 // The availability check said there is a tray, but no icon ever shows: the window must not be
 // lost. A tray that does show the icon keeps it hidden.
 TEST_F(MainInput, HiddenWithNoTrayIconShownTheWindowComesBackMinimised) {
-  clsNotifyIcon::AvailableHook = [] { return true; };
   auto w = Open();
+  w->TrayIcon()->AvailableHook = [] { return true; };
   w->setGeometry(40, 50, 700, 600);
   const double tpp = w->TwipsPerPixel();
   sysinput::Click(w->Button(11));
@@ -412,7 +411,7 @@ TEST_F(MainInput, HiddenWithNoTrayIconShownTheWindowComesBackMinimised) {
   EXPECT_FALSE(w->TrayIcon()->Shown());
 
   w->showNormal();
-  clsNotifyIcon::VisibleHook = [] { return true; };
+  w->TrayIcon()->VisibleHook = [] { return true; };
   w->close();  // the window manager's close, as the tray button does
   EXPECT_FALSE(w->isVisible());
   QTest::qWait(frmMain::kTrayCheckMs + 300);
@@ -421,7 +420,7 @@ TEST_F(MainInput, HiddenWithNoTrayIconShownTheWindowComesBackMinimised) {
   EXPECT_TRUE(w->isVisible());
 
   // Minimised in place of the tray, the exit saves the place the window had.
-  clsNotifyIcon::VisibleHook = [] { return false; };
+  w->TrayIcon()->VisibleHook = [] { return false; };
   sysinput::Click(w->Button(11));
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->isVisible(); }, 3 * frmMain::kTrayCheckMs));
   Quit(w);
@@ -503,11 +502,12 @@ TEST_F(MainInput, AResumedSongShowsWhatAStartedSongShows) {
     frmPlayList* page = w->PlayList()->GetOne(0);
     page->Core().AddFile(song);
     page->PlayRow(page->List().ListCount() - 1);  // the list keeps the songs of the cases before
-    ASSERT_NE(ModBass::CurrentStream, 0u);
+    ASSERT_NE(w->audio().CurrentStream, 0u);
     // Lyrics are read on a thread of their own and shown as soon as they are read.
     if (lyrics) (void)QTest::qWaitFor([&] { return w->LyricsLoaded(); }, 5000);
     ASSERT_EQ(w->LyricsLoaded(), lyrics);
-    ModBass::SetPositionBytes(ModBass::CurrentStream, 176400 * 6 / 5);  // 1.2 s: the line "three"
+    ModBass::SetPositionBytes(w->audio().Library(), w->audio().CurrentStream,
+                              176400 * 6 / 5);  // 1.2 s: the line "three"
     sysinput::Click(w->Button(1));
     w->tmrLyrics_Timer();  // the tick that came last before the pause
     const QImage started = w->SongArea()->grab().toImage();
@@ -531,7 +531,6 @@ TEST_F(MainInput, AResumedSongShowsWhatAStartedSongShows) {
     }
     w->ShowIdle();
     Quit(w);
-    modLrc::LrcLoaded = false;  // stopped, as a start of the player finds it
   }
 }
 
@@ -545,13 +544,13 @@ TEST_F(MainInput, ARightButtonMoveOverTheLyricsOpensTheirMenuOncePerPress) {
   page->PlayRow(0);
   (void)QTest::qWaitFor([&] { return w->LyricsLoaded(); }, 5000);  // read on a thread of its own
   ASSERT_TRUE(w->LyricsLoaded());
-  ModBass::SetPositionBytes(ModBass::CurrentStream, 176400 * 6 / 5);
+  ModBass::SetPositionBytes(w->audio().Library(), w->audio().CurrentStream, 176400 * 6 / 5);
   sysinput::Click(w->Button(1));  // paused: the lines stay where they are
   w->tmrLyrics_Timer();
   QWidget* overlay = w->LyricOverlay();
   ASSERT_TRUE(overlay->isVisible());
   int menus = 0;
-  ModMenu::SetShowHook([&](QMenu*) { return ++menus, 0; });
+  w->Menu().SetShowHook([&](QMenu*) { return ++menus, 0; });
   QWindow* win = w->windowHandle();
   const QPoint onHighlight = overlay->mapTo(w.get(), overlay->rect().center());
   const QPoint onLine = onHighlight - QPoint(0, modLrc::RowHeight);
@@ -566,7 +565,6 @@ TEST_F(MainInput, ARightButtonMoveOverTheLyricsOpensTheirMenuOncePerPress) {
   }
   w->ShowIdle();
   Quit(w);
-  modLrc::LrcLoaded = false;
 }
 
 // What the README tells a new user to choose is there under that name: every entry of the lyrics'
@@ -581,11 +579,11 @@ TEST_F(MainInput, TheReadmeNamesTheMenusEntriesAsTheyAre) {
   frmPlayList* page = w->PlayList()->GetOne(0);
   page->Core().AddFile(song);
   page->PlayRow(0);
-  ModBass::SetPositionBytes(ModBass::CurrentStream, 176400 * 6 / 5);
+  ModBass::SetPositionBytes(w->audio().Library(), w->audio().CurrentStream, 176400 * 6 / 5);
   sysinput::Click(w->Button(1));
   w->tmrLyrics_Timer();
   QStringList lyricEntries, mainEntries;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     for (QAction* a : m->actions())
       if (!a->isSeparator()) lyricEntries << a->text();
     return 0;
@@ -597,7 +595,7 @@ TEST_F(MainInput, TheReadmeNamesTheMenusEntriesAsTheyAre) {
   ASSERT_EQ(lyricEntries.size(), 5);
   for (const QString& e : lyricEntries) EXPECT_TRUE(readme.contains(e)) << e.toStdString();
 
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     std::function<void(QMenu*)> walk = [&](QMenu* menu) {
       for (QAction* a : menu->actions()) {
         mainEntries << a->text();
@@ -617,5 +615,4 @@ TEST_F(MainInput, TheReadmeNamesTheMenusEntriesAsTheyAre) {
   EXPECT_GE(named, 3);  // adding songs, adding a folder, taking a removal back
   w->ShowIdle();
   Quit(w);
-  modLrc::LrcLoaded = false;
 }

@@ -107,7 +107,7 @@ TEST_F(Keys, SongKeysWorkWhereverTheFocusIs) {
 TEST_F(Keys, TheMenuKeyOpensTheRowMenuWhereverTheFocusIs) {
   QStringList shown;
   int menus = 0;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     ++menus;
     shown = Texts(m);
     return 0;
@@ -166,7 +166,7 @@ TEST_F(Keys, ARemovalCanBeTakenBackAtOnceByKeyOrMenu) {
     QKeySequence shortcut;
   } undo;
   QString answer;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     undo = {};
     for (QAction* a : m->actions())
       if (a->text() == QStringLiteral("復原")) undo = {true, a->isEnabled(), a->shortcut()};

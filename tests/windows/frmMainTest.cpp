@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, MenuIdentifiersAndMarks) {
   QStringList texts;
   QList<int> ids;
   int answer = 0;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     shown = m;
     texts.clear();
     ids.clear();
@@ -204,28 +204,28 @@ TEST_F(MainWindowTest, MenuIdentifiersAndMarks) {
   };
 
   // Tray: volume submenu with its radio mark, then the commands 12..18.
-  ModBass::SetVolume(2000);
+  ModBass::SetVolume(w->audio(), 2000);
   answer = 6;  // "50 %"
   w->ShowTrayMenu();
   EXPECT_EQ(texts.first(), "設定音量");
   EXPECT_EQ(ids.mid(1), (QList<int>{12, 13, 14, 15, 16, 0, frmMain::kDesktopLyricsId, 0, 17, 18}));
   EXPECT_EQ(settings.SavedVolume, 5000);
   QList<int> volumeMarks;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     volumeMarks = checkedIn(m->actions()[0]->menu());
     return 0;
   });
   w->ShowTrayMenu();
   EXPECT_EQ(volumeMarks, QList<int>{5});
   // A drag to 1050 is no menu entry: the previous mark stays.
-  ModBass::SetVolume(1050);
+  ModBass::SetVolume(w->audio(), 1050);
   w->ShowTrayMenu();
   EXPECT_EQ(volumeMarks, QList<int>{5});
 
   // Equaliser: no mark at 0, then the entry IndexEQ - 1.
   QList<int> eqMarks;
   int eqCount = 0;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     eqMarks = checkedIn(m);
     eqCount = m->actions().size();
     return 0;
@@ -240,7 +240,7 @@ TEST_F(MainWindowTest, MenuIdentifiersAndMarks) {
 
   // Main menu with its options submenu; option 5 toggles the spectrum even while stopped.
   QList<int> optionMarks;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     ids.clear();
     for (int i = 0; i < m->actions().size(); ++i) ids << ModMenu::ItemId(m, i);
     QMenu* sub = m->actions().last()->menu();
@@ -271,13 +271,13 @@ TEST_F(MainWindowTest, SaveFlowKeepsAnExtensionTypedInCapitalsAndAsksBeforeRepla
   QStringList asked;
   QStringList titles, names;
   QStringList answers = {dir.filePath("rock.M3U8"), dir.filePath("rock.M3U8"), ""};
-  frmMainDialogs::SaveHook = [&](const QString& filter, const QString& title, const QString& name) {
+  w->dialogs().SaveHook = [&](const QString& filter, const QString& title, const QString& name) {
     EXPECT_EQ(filter, QStringLiteral("M3U8 (UTF-8)播放清單|*.m3u8"));
     titles << title;
     names << name;
     return answers.takeFirst();
   };
-  frmMainDialogs::MessageHook = [&](const QString& text, bool) {
+  w->dialogs().MessageHook = [&](const QString& text, bool) {
     asked << text;
     return false;  // No: back to the dialog
   };
@@ -362,8 +362,8 @@ TEST_F(MainWindowTest, ExitLeavesAnUnchangedDatabaseAloneAndSavesAChange) {
 }
 
 TEST_F(MainWindowTest, CloseWithoutExitHidesToTheTray) {
-  clsNotifyIcon::AvailableHook = [] { return true; };
   auto w = Open();
+  w->TrayIcon()->AvailableHook = [] { return true; };
   w->show();
   w->ExitRequested = false;
   w->close();
@@ -378,8 +378,8 @@ TEST_F(MainWindowTest, CloseWithoutExitHidesToTheTray) {
 // Hidden with no notification area there would be no way back: the window is minimised instead,
 // and the place it had is still what the exit saves.
 TEST_F(MainWindowTest, WithoutATrayTheTrayCommandsMinimiseAndThePlacementIsStillSaved) {
-  clsNotifyIcon::AvailableHook = [] { return false; };
   auto w = Open();
+  w->TrayIcon()->AvailableHook = [] { return false; };
   w->show();
   w->setGeometry(40, 50, 700, 600);
   const double tpp = w->TwipsPerPixel();
@@ -427,33 +427,33 @@ TEST_F(MainWindowTest, EndOfSongByPlayMode) {
     page->Core().AddFile(kSong);
     page->PopuLationFinish();
     page->PlayRow(0);
-    const auto first = ModBass::CurrentStream;
+    const auto first = w->audio().CurrentStream;
     ASSERT_NE(first, 0u);
     ASSERT_TRUE(w->SongTimer().isActive());
     if (c.emptyTab) w->PlayList()->Create(-1);
     const std::string want = c.want;
     if (want == "idle") {
-      EXPECT_TRUE(WaitFor([] { return ModBass::CurrentStream == 0; }));
+      EXPECT_TRUE(WaitFor([&] { return w->audio().CurrentStream == 0; }));
       EXPECT_FALSE(w->SongTimer().isActive());
       EXPECT_EQ(w->windowTitle(), "Sonvale");
     } else if (want == "next") {
       EXPECT_TRUE(WaitFor([&] { return page->Core().List.IndexOfPlaying() == 1; }));
-      EXPECT_NE(ModBass::CurrentStream, 0u);
+      EXPECT_NE(w->audio().CurrentStream, 0u);
     } else {
       // Played again without reopening: the same stream, the same row, active once more.
       QElapsedTimer t;
       t.start();
       while (t.elapsed() < 600) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      EXPECT_EQ(ModBass::CurrentStream, first);
+      EXPECT_EQ(w->audio().CurrentStream, first);
       EXPECT_EQ(page->Core().List.IndexOfPlaying(), 0);
       EXPECT_TRUE(w->SongTimer().isActive());
       if (want == "same") {
         // Each end restarts it: it keeps coming back to playing.
-        EXPECT_TRUE(
-            WaitFor([&] { return AudioLibrary::ChannelIsActive(first) == AudioLibrary::Playing; }, 300));
+        EXPECT_TRUE(WaitFor(
+            [&] { return w->audio().Library().ChannelIsActive(first) == AudioLibrary::Playing; }, 300));
       } else {
         // Never chosen a mode: the ended song stays shown, the seek bar at its end.
-        EXPECT_EQ(AudioLibrary::ChannelIsActive(first), AudioLibrary::Stopped);
+        EXPECT_EQ(w->audio().Library().ChannelIsActive(first), AudioLibrary::Stopped);
         EXPECT_NE(w->windowTitle(), "Sonvale");
         EXPECT_NEAR(w->SeekBar()->Value(), 0.1, 0.02);  // the fixture's length
       }
@@ -494,21 +494,21 @@ TEST_F(MainWindowTest, AFileThatDoesNotPlayIsSkippedInThePlayModesOrderOnceRound
     ASSERT_EQ(page->List().ListCount(), int(c.files.size()));
     if (!c.shuffle.empty()) page->SetShuffleOrder(c.shuffle);
     page->PlayRow(0);
-    const QStringList skips = ModTextMove::Captions.filter(QStringLiteral("略過 > "));
-    EXPECT_EQ(skips.size(), c.skipped) << ModTextMove::Captions.join(" | ").toStdString();
+    const QStringList skips = w->TextMove().Captions.filter(QStringLiteral("略過 > "));
+    EXPECT_EQ(skips.size(), c.skipped) << w->TextMove().Captions.join(" | ").toStdString();
     EXPECT_TRUE(skips.isEmpty() || skips.front().startsWith(QStringLiteral("略過 > 01.mp3：空的檔案")));
     EXPECT_FALSE(page->UnplayableReason(bad0).isEmpty());
     if (c.plays >= 0) {
       EXPECT_EQ(page->List().IndexOfPlaying(), c.plays);
-      ASSERT_NE(ModBass::CurrentStream, 0u);
-      EXPECT_EQ(AudioLibrary::StreamFileName(ModBass::CurrentStream), kSong);
+      ASSERT_NE(w->audio().CurrentStream, 0u);
+      EXPECT_EQ(w->audio().Library().StreamFileName(w->audio().CurrentStream), kSong);
       EXPECT_TRUE(w->SongTimer().isActive());
-      EXPECT_TRUE(ModTextMove::Captions.front().startsWith(QStringLiteral("播放 > ")));
+      EXPECT_TRUE(w->TextMove().Captions.front().startsWith(QStringLiteral("播放 > ")));
       EXPECT_TRUE(page->UnplayableReason(kSong).isEmpty());
     } else {
-      EXPECT_EQ(ModBass::CurrentStream, 0u);
+      EXPECT_EQ(w->audio().CurrentStream, 0u);
       EXPECT_EQ(w->windowTitle(), "Sonvale");
-      EXPECT_EQ(ModTextMove::Captions.size(), c.skipped);
+      EXPECT_EQ(w->TextMove().Captions.size(), c.skipped);
     }
     w->ShowIdle();
     Quit(w);
@@ -529,7 +529,7 @@ TEST_F(MainWindowTest, PlayingWakesAndRepaintsOnlyForWhatTheScreenShows) {
   page->Core().AddFile(song);
   page->PopuLationFinish();
   page->PlayRow(0);
-  ASSERT_NE(ModBass::CurrentStream, 0u);
+  ASSERT_NE(w->audio().CurrentStream, 0u);
   EXPECT_FALSE(w->LyricsTimer().isActive());  // no lyrics: nothing for the lyric tick to do
   clsProgress* seek = w->SeekBar();
   int ticks = 0, stale = 0, checks = 0, captionTicks = 0, steps = 0;
@@ -583,7 +583,7 @@ TEST_F(MainWindowTest, TabMenuNewDeleteWithItsQuestionAndRenameToEmpty) {
   QStringList texts;
   QList<int> ids;
   int answer = 1;
-  ModMenu::SetShowHook([&](QMenu* m) {
+  w->Menu().SetShowHook([&](QMenu* m) {
     texts.clear();
     ids.clear();
     for (int i = 0; i < m->actions().size(); ++i) {

@@ -73,12 +73,12 @@ class DesktopLyricsX11 : public ProgramFolderTest {
     frmPlayList* page = w.PlayList()->GetOne(0);
     page->Core().AddFile(song);
     page->PlayRow(page->List().ListCount() - 1);
-    ASSERT_NE(ModBass::CurrentStream, 0u);
+    ASSERT_NE(w.audio().CurrentStream, 0u);
     w.cmdPlay_Click(1);
     w.SeekTo(0.5);
   }
   static void Quit(std::unique_ptr<frmMain>& w) {
-    ModBass::Hooks().loadLyrics = nullptr;
+    w->audio().Hooks.loadLyrics = nullptr;
     w->ExitRequested = true;
     w->close();
     w.reset();
@@ -135,7 +135,7 @@ TEST_F(DesktopLyricsX11, DragResizeLockClickThroughUnlockAndReopen) {
   EXPECT_EQ(d->geometry(), locked);
 
   // Unlocked from the tray menu, it takes its clicks again.
-  ModMenu::SetShowHook([](QMenu*) { return frmMain::kUnlockDesktopLyricsId; });
+  w->Menu().SetShowHook([](QMenu*) { return frmMain::kUnlockDesktopLyricsId; });
   w->ShowTrayMenu();
   EXPECT_FALSE(d->Locked());
   ASSERT_TRUE(WaitUntil([&] { return d->isVisible() && d->windowHandle()->isExposed(); }));
@@ -143,6 +143,24 @@ TEST_F(DesktopLyricsX11, DragResizeLockClickThroughUnlockAndReopen) {
   Pointer({At(middle), "click 1"});
   QTest::qWait(200);
   EXPECT_EQ(below.presses, before);
+
+  // Locked again, the tray's entry under the pointer brings up the control that takes a click.
+  w->SetDesktopLyricsLocked(true);
+  ASSERT_TRUE(WaitUntil([&] { return d->isVisible() && d->windowHandle()->isExposed(); }));
+  w->Menu().SetShowHook([](QMenu* m) {
+    for (QAction* a : m->actions())
+      if (a->data().toInt() == frmMain::kDesktopLyricsId) a->hover();
+    return 0;
+  });
+  w->ShowTrayMenu();
+  QWidget* control = d->UnlockControl();
+  ASSERT_NE(control, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return control->windowHandle()->isExposed(); }));
+  const int throughBefore = below.presses;
+  Pointer({At(control->geometry().center()), "click 1"});
+  EXPECT_TRUE(WaitUntil([&] { return !d->Locked(); }));
+  EXPECT_EQ(below.presses, throughBefore);
+  ASSERT_TRUE(WaitUntil([&] { return d->isVisible() && d->windowHandle()->isExposed(); }));
   const QRect kept = d->geometry();
   Quit(w);
 

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "audio/AudioLibrary.h"
+#include "audio/AudioSession.h"
 #include "audio/ModBass.h"
 #include "controls/ModTextMove.h"
 #include "controls/ModTheme.h"
@@ -58,10 +59,14 @@ int main(int argc, char** argv) {
 
   QTimer timer1;
   timer1.setInterval(100);
-  QObject::connect(&timer1, &QTimer::timeout, [] { ModTextMove::CaptionTick(); });
-  ModTextMove::Init(picMain, &timer1);
+  ModTextMove caption;
+  QObject::connect(&timer1, &QTimer::timeout, [&caption] { caption.CaptionTick(); });
+  caption.Init(picMain, &timer1);
 
+  // Before the bars, whose spectrum reads its playing stream: it goes after them.
+  AudioSession session;
   clsProgress sliderH, sliderVolH;
+  sliderH.SetAudio(session);
   sliderH.SetTargetPictureBox(picSliderH);
   sliderH.Create();
   sliderH.SetProgressHeightDelta(0);
@@ -110,21 +115,21 @@ int main(int argc, char** argv) {
   });
 
   // The sound, looping through the default device (silent dummy output when there is none).
-  AudioLibrary::Init(-1, 44100);
-  AudioLibrary::Handle stream = AudioLibrary::StreamCreateFile(sound);
+  AudioLibrary::Library& lib = session.Library();
+  lib.Init(-1, 44100);
+  AudioLibrary::Handle stream = lib.StreamCreateFile(sound);
   if (!stream && !sound.isEmpty()) std::fprintf(stderr, "cannot play %s\n", qPrintable(sound));
-  ModBass::CurrentStream = stream;
-  AudioLibrary::ChannelPlay(stream, true);
-  sliderH.SetMAX(
-      std::max(1.0, AudioLibrary::ChannelBytes2Seconds(stream, AudioLibrary::ChannelGetLength(stream))));
-  sliderVolH.SetValue(AudioLibrary::StreamVolume());
+  session.CurrentStream = stream;
+  lib.ChannelPlay(stream, true);
+  sliderH.SetMAX(std::max(1.0, AudioLibrary::ChannelBytes2Seconds(stream, lib.ChannelGetLength(stream))));
+  sliderVolH.SetValue(lib.StreamVolume());
   QObject::connect(&sliderVolH, &clsProgress::PositionSet,
-                   [](double pos, double) { AudioLibrary::SetStreamVolume(static_cast<int>(pos)); });
+                   [&lib](double pos, double) { lib.SetStreamVolume(static_cast<int>(pos)); });
   QObject::connect(&sliderH, &clsProgress::PositionSetByMouse, [&](double pos) {
-    AudioLibrary::ChannelSetPosition(stream, AudioLibrary::ChannelSeconds2Bytes(stream, pos));
+    lib.ChannelSetPosition(stream, AudioLibrary::ChannelSeconds2Bytes(stream, pos));
   });
   QObject::connect(&sliderH, &clsProgress::PostRender, [&](bool) {
-    const double now = AudioLibrary::ChannelBytes2Seconds(stream, AudioLibrary::ChannelGetPosition(stream));
+    const double now = AudioLibrary::ChannelBytes2Seconds(stream, lib.ChannelGetPosition(stream));
     sliderH.text(QStringLiteral("%1 / %2").arg(ModBass::FormatTime(now), ModBass::FormatTime(sliderH.MAX())),
                  0, 0, true, 0x777777);
   });
@@ -132,19 +137,18 @@ int main(int argc, char** argv) {
   QTimer tmrSong;
   tmrSong.setInterval(30);
   QObject::connect(&tmrSong, &QTimer::timeout, [&] {
-    if (AudioLibrary::ChannelIsActive(stream) == AudioLibrary::Stopped)
-      AudioLibrary::ChannelPlay(stream, true);
+    if (lib.ChannelIsActive(stream) == AudioLibrary::Stopped) lib.ChannelPlay(stream, true);
     if (!sliderH.MouseDriving())
-      sliderH.SetValue(AudioLibrary::ChannelBytes2Seconds(stream, AudioLibrary::ChannelGetPosition(stream)));
+      sliderH.SetValue(AudioLibrary::ChannelBytes2Seconds(stream, lib.ChannelGetPosition(stream)));
   });
   tmrSong.start();
 
   const QString title = QFileInfo(sound).completeBaseName();
-  ModTextMove::ResetCaptions();
-  ModTextMove::ClearCaptions();
-  ModTextMove::AddCaption(
+  caption.ResetCaptions();
+  caption.ClearCaptions();
+  caption.AddCaption(
       QStringLiteral("播放 > ") + (title.isEmpty() ? QStringLiteral("晴天 - 範例歌手") : title), -1);
-  ModTextMove::AddCaption(
+  caption.AddCaption(
       QStringLiteral("下一首 > 一首名字很長很長的歌，長到標題列裡放不下，要左右滑動才看得完 - 某位歌手"), -1);
 
   window.show();
@@ -160,8 +164,8 @@ int main(int argc, char** argv) {
   const int rc = app.exec();
   sliderH.Terminate();
   sliderVolH.Terminate();
-  ModBass::CurrentStream = 0;
-  AudioLibrary::StreamFree(stream);
-  AudioLibrary::Free();
+  session.CurrentStream = 0;
+  lib.StreamFree(stream);
+  lib.Free();
   return rc;
 }

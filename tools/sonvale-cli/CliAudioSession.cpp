@@ -7,17 +7,17 @@
 #include "audio/ModBass.h"
 
 CliAudioSession::CliAudioSession() {
-  if (!AudioLibrary::Init(0, 44100)) CliInputError(QStringLiteral("the audio library does not start"));
+  if (!m_audio.Library().Init(0, 44100)) CliInputError(QStringLiteral("the audio library does not start"));
   ModBass::LoadPlugins(DataFolders::Locate(QCoreApplication::applicationFilePath()).pluginFolders());
 }
 
 CliAudioSession::~CliAudioSession() {
-  AudioLibrary::StreamFree(m_stream);
-  AudioLibrary::Free();
+  m_audio.Library().StreamFree(m_stream);
+  m_audio.Library().Free();
 }
 
 AudioLibrary::Handle CliAudioSession::Open(const QString& path) {
-  AudioLibrary::StreamFree(m_stream);
-  m_stream = ModBass::OpenStream(path);
+  m_audio.Library().StreamFree(m_stream);
+  m_stream = ModBass::OpenStream(m_audio.Library(), path);
   return m_stream;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "audio/AudioLibrary.h"
+#include "audio/AudioSession.h"
 
 class CliAudioSession {
  public:
@@ -15,7 +16,10 @@ class CliAudioSession {
 
   // Opens `path` as the session's one stream (freeing the one before); 0 when it does not decode.
   AudioLibrary::Handle Open(const QString& path);
+  AudioSession& Audio() { return m_audio; }
+  AudioLibrary::Library& Library() { return m_audio.Library(); }
 
  private:
+  AudioSession m_audio;
   AudioLibrary::Handle m_stream = 0;
 };

@@ -55,13 +55,13 @@ QByteArray WavHeader(quint32 dataBytes) {
 QJsonObject ProbeOf(CliAudioSession& lib, const QString& path) {
   const AudioLibrary::Handle h = lib.Open(path);
   if (h == 0) return QJsonObject{{"decodable", false}};
-  const std::uint64_t length = AudioLibrary::ChannelGetLength(h);
+  const std::uint64_t length = lib.Library().ChannelGetLength(h);
   return QJsonObject{{"decodable", true},
                      {"length_bytes", qint64(length)},
-                     {"seconds", ModBass::LengthSeconds(h)},
-                     {"freq", ModBass::SampleRate(h)},
-                     {"channels", AudioLibrary::ChannelGetChannels(h)},
-                     {"file_size", qint64(AudioLibrary::StreamGetFileSize(h))}};
+                     {"seconds", ModBass::LengthSeconds(lib.Library(), h)},
+                     {"freq", ModBass::SampleRate(lib.Library(), h)},
+                     {"channels", lib.Library().ChannelGetChannels(h)},
+                     {"file_size", qint64(lib.Library().StreamGetFileSize(h))}};
 }
 
 // Several files share one start of the tool: {"items": [...]}, one per file in order. Every file
@@ -117,20 +117,20 @@ QJsonValue Render(const QStringList& args) {
   if (h == 0) CliInputError(QStringLiteral("%1 does not decode").arg(path));
 
   // The same effect and volume code as playback, without storing them as the player's settings.
-  if (eq != 0) ModEqualizer::ApplyEqualizerTo(h, eq);
+  if (eq != 0) ModEqualizer(lib.Audio()).ApplyEqualizerTo(h, eq);
   if (gainMode != ReplayGain::Off) {
     const ReplayGain::Values v = ReplayGain::Read(path);
     const double preamp = CliSettings().ReplayGainPreamp;
-    AudioLibrary::ChannelSetGain(h, float(ReplayGain::Scale(v, gainMode, preamp)),
+    lib.Library().ChannelSetGain(h, float(ReplayGain::Scale(v, gainMode, preamp)),
                                  ReplayGain::NeedsLimiter(v, gainMode, preamp));
   }
-  AudioLibrary::SetStreamVolume(volume);
+  lib.Library().SetStreamVolume(volume);
 
   // Positions count whole frames of 4 bytes.
   from -= from % 4;
   std::int64_t framesLeft = to != 0 ? (to - from) / 4 : -1;
   bool atEnd = false;
-  if (from != 0) atEnd = !AudioLibrary::ChannelSetPosition(h, std::uint64_t(from));
+  if (from != 0) atEnd = !lib.Library().ChannelSetPosition(h, std::uint64_t(from));
 
   QFile out(outPath);
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -141,7 +141,7 @@ QJsonValue Render(const QStringList& args) {
   std::uint64_t bytes = 0;
   while (!atEnd && framesLeft != 0) {
     const int want = framesLeft < 0 ? kBlock : int(std::min<std::int64_t>(kBlock, framesLeft));
-    const int got = AudioLibrary::ChannelRender(h, block.data(), want);
+    const int got = lib.Library().ChannelRender(h, block.data(), want);
     if (got <= 0) break;
     if (framesLeft > 0) framesLeft -= got;
     if (bytes + std::uint64_t(got) * 4 > 0xFFFFFFFFull - 36) break;  // a WAV's sizes are 32-bit

@@ -9,6 +9,7 @@
 #include "CliCommand.h"
 #include "CliUsage.h"
 #include "ItemJson.h"
+#include "app/Settings.h"
 #include "info/LoudnessScan.h"
 #include "info/ModSongInfo.h"
 #include "info/TagEditor.h"
@@ -79,7 +80,7 @@ QJsonValue Tag(const QStringList& args) {
   CliAudioSession session;
   clsItem item;
   item.File = path;
-  ModSongInfo::LazyRead(item);
+  ModSongInfo::LazyRead(item, ModSongInfo::TagCaseFor(CliSettings().KeepTagCase));
   return ItemJson::ToJson(item);
 }
 

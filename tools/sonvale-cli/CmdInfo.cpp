@@ -9,13 +9,14 @@
 #include "CliCommand.h"
 #include "CliUsage.h"
 #include "ItemJson.h"
+#include "app/Settings.h"
 #include "audio/AudioLibrary.h"
 #include "audio/ModBass.h"
 #include "audio/ReplayGain.h"
 #include "audio/TagFormat.h"
+#include "info/LrcState.h"
 #include "info/ModSongInfo.h"
 #include "info/TagLyrics.h"
-#include "info/modLrc.h"
 #include "platform/IconvModules.h"
 #include "platform/ModSetting.h"
 #include "storage/ModTextFile.h"
@@ -32,7 +33,7 @@ void PutEncoding(QJsonObject& out, const QString& encoding, double confidence) {
 QJsonObject TagsOf(const QString& arg) {
   clsItem item;
   item.File = CliAbsolutePath(arg);
-  ModSongInfo::LazyRead(item);
+  ModSongInfo::LazyRead(item, ModSongInfo::TagCaseFor(CliSettings().KeepTagCase));
   QJsonObject out = ItemJson::ToJson(item);
   out[QStringLiteral("details")] = ModSongInfo::DetailsLine(item);
   out[QStringLiteral("length")] = ModSongInfo::LengthText(item);
@@ -80,10 +81,11 @@ QJsonValue Lrc(const QStringList& args) {
   }
   // A song stands for the lyrics file beside it, then for the lyrics in its tags, as the player
   // finds them.
-  modLrc::LoadLyrics(lrcFile ? path : modLrc::LrcPathOf(path), lrcFile ? QString() : path);
+  modLrc::LrcState lrc;
+  lrc.LoadLyrics(lrcFile ? path : modLrc::LrcPathOf(path), lrcFile ? QString() : path);
   QJsonArray lines;
-  for (int i = 0; modLrc::LrcLoaded && i <= modLrc::LrcCount; ++i) {
-    const modLrc::LrcLine& l = modLrc::LrcLines[size_t(i)];
+  for (int i = 0; lrc.LrcLoaded && i <= lrc.LrcCount; ++i) {
+    const modLrc::LrcLine& l = lrc.LrcLines[size_t(i)];
     QJsonObject line{{QStringLiteral("text"), l.LyricText}, {QStringLiteral("start"), double(l.StartTime)}};
     if (!l.Words.empty()) {
       QJsonArray words;
@@ -99,18 +101,18 @@ QJsonValue Lrc(const QStringList& args) {
   QJsonArray current;
   for (double pos : positions) {
     bool restart = false;
-    current.append(modLrc::FindLrcLine(pos, restart) ? modLrc::LrcCurrent : -1);
+    current.append(lrc.FindLrcLine(pos, restart) ? lrc.LrcCurrent : -1);
   }
-  QJsonObject out{{QStringLiteral("count"), modLrc::LrcLoaded ? modLrc::LrcCount : 0},
-                  {QStringLiteral("source"), modLrc::LrcSource},
+  QJsonObject out{{QStringLiteral("count"), lrc.LrcLoaded ? lrc.LrcCount : 0},
+                  {QStringLiteral("source"), lrc.LrcSource},
                   {QStringLiteral("lines"), lines},
                   {QStringLiteral("current"), current}};
-  if (modLrc::LrcSource == QStringLiteral("file")) {
+  if (lrc.LrcSource == QStringLiteral("file")) {
     const ModTextFile::TextLines file = ModTextFile::ReadTextFile(lrcFile ? path : modLrc::LrcPathOf(path));
     PutEncoding(out, file.encoding, file.confidence);
-  } else if (modLrc::LrcSource != QStringLiteral("none")) {
+  } else if (lrc.LrcSource != QStringLiteral("none")) {
     for (const TagLyrics::Candidate& c : TagLyrics::Read(path))
-      if (c.source == modLrc::LrcSource) {
+      if (c.source == lrc.LrcSource) {
         PutEncoding(out, c.encoding, c.confidence);
         break;
       }

@@ -50,7 +50,6 @@ Args ParseArgs(const QStringList& a, const QStringList& flags, const QStringList
 }
 
 void InitAudio(const QString& pluginFolder) {
-  if (!AudioLibrary::IsInitialised()) AudioLibrary::Init(0, 44100);
   if (pluginFolder.isEmpty())
     ModBass::LoadPlugins(DataFolders::Locate(QCoreApplication::applicationFilePath()).pluginFolders());
   else

@@ -21,7 +21,6 @@
 #include "app/CommandLine.h"
 #include "app/DataFolders.h"
 #include "app/Settings.h"
-#include "info/ModSongInfo.h"
 #include "platform/LegacyText.h"
 #include "platform/RawName.h"
 
@@ -102,7 +101,6 @@ extern "C" __attribute__((visibility("default"))) int sonvale_cli_run(int argc, 
   Settings settings;
   settings.Load(DataFolders::Locate(QCoreApplication::applicationFilePath()).settingsPath());
   LegacyText::SetCodePage(settings.CodePage);
-  ModSongInfo::KeepTagCase = settings.KeepTagCase;
   g_settings = &settings;
 
   try {
