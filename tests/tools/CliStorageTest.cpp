@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace {
 
@@ -171,9 +172,13 @@ TEST_F(CliStorage, Scan) {
 }
 
 TEST_F(CliStorage, SearchPrintsTheRowsThePlayersFilterKeeps) {
-  // The songs exist: loading a database drops the missing ones, as the player does.
-  auto item = [this](const char* title, const char* artist) {
-    const QString file = root + "/m/" + QString::fromUtf8(title) + ".mp3";
+  // The songs exist: loading a database drops the missing ones, as the player does. The filter
+  // reads the path too, so their folder's random name must not hold a text searched for below.
+  std::unique_ptr<QTemporaryDir> songs;
+  do songs = std::make_unique<QTemporaryDir>();
+  while (songs->path().toLower().contains("zjl") || songs->path().toLower().contains("hello"));
+  auto item = [&songs](const char* title, const char* artist) {
+    const QString file = songs->path() + "/" + QString::fromUtf8(title) + ".mp3";
     QFile(file).open(QIODevice::WriteOnly);
     return QJsonObject{
         {"File", file}, {"Title", QString::fromUtf8(title)}, {"Artist", QString::fromUtf8(artist)}};
