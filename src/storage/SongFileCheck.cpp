@@ -71,6 +71,11 @@ void SongFileCheck::Close() {
 bool SongFileCheck::List() {
   if (!m_readable) return false;
   m_readable = false;  // read once, whatever comes of it
+  // A folder whose own size is far past what one read takes is not read at all: the first read
+  // of a large hashed folder costs as much as looking up its songs, and each worker would pay it.
+  // The size only chooses the way; both judge every song alike.
+  struct stat st {};
+  if (::fstat(m_fd, &st) == 0 && st.st_size > kLargeFolderBytes) return false;
   m_names.clear();
   m_index.clear();
   // One read gives a folder of an album or a few; a folder that needs more is mostly not the

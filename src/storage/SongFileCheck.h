@@ -20,6 +20,9 @@ class SongFileCheck {
  public:
   // The most a folder's listing may take to be read as one: a larger folder's songs are looked up.
   static constexpr int kListBytes = 16384;
+  // A folder's own size past which its listing would not fit that read where the size counts the
+  // entries (ext4, tmpfs, btrfs, XFS).
+  static constexpr qint64 kLargeFolderBytes = 8 * kListBytes;
 
   SongFileCheck() = default;
   ~SongFileCheck();

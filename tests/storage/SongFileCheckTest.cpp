@@ -72,13 +72,34 @@ TEST_F(SongFiles, AFoldersSongsAreJudgedAsTheirWholePathsAre) {
 }
 
 TEST_F(SongFiles, AFolderTooLargeToListIsLookedUpSongBySong) {
-  QDir().mkpath(Path("many"));
-  const int files = SongFileCheck::kListBytes / 16;  // an entry takes 24 bytes at least
-  for (int i = 0; i < files; ++i) Touch(QStringLiteral("many/%1.mp3").arg(i));
-  const QByteArray last = QByteArray::number(files - 1) + ".mp3", past = QByteArray::number(files) + ".mp3";
-  SongFileCheck check;
-  Expect(check, Path("many"),
-         {{"1.mp3", true}, {last.constData(), true}, {past.constData(), false}, {"17.mp3", true}});
+  // One whose listing passes a read, and one whose own size says so before any read (long names
+  // get it there with fewer files).
+  const QString longName = QString(200, u'x') + QStringLiteral(" %1.mp3");
+  for (const auto& [folder, name] :
+       {std::pair{"many", QStringLiteral("%1.mp3")}, std::pair{"huge", longName}}) {
+    QDir().mkpath(Path(folder));
+    const auto file = [&](int i) { return QString::fromLatin1(folder) + u'/' + name.arg(i); };
+    int files = 0;
+    if (name == longName) {
+      struct stat st {};
+      while (::stat(QFile::encodeName(Path(folder)).constData(), &st) == 0 &&
+             st.st_size <= SongFileCheck::kLargeFolderBytes && files < 20000)
+        for (int i = 0; i < 64; ++i) Touch(file(files++));
+      if (st.st_size <= SongFileCheck::kLargeFolderBytes)
+        GTEST_SKIP() << "this file system does not count a folder's entries into its size";
+    } else {
+      files = SongFileCheck::kListBytes / 16;  // an entry takes 24 bytes at least
+      for (int i = 0; i < files; ++i) Touch(file(i));
+    }
+    const QByteArray first = name.arg(1).toUtf8(), last = name.arg(files - 1).toUtf8(),
+                     past = name.arg(files).toUtf8(), again = name.arg(17).toUtf8();
+    SongFileCheck check;
+    Expect(check, Path(folder),
+           {{first.constData(), true},
+            {last.constData(), true},
+            {past.constData(), false},
+            {again.constData(), true}});
+  }
 }
 
 }  // namespace
