@@ -40,8 +40,11 @@ bool LyricsTickRuns(bool active, bool windowShown, bool cue, bool lrcLoaded) {
 
 int LyricsTickMs(double seconds) {
   if (!(seconds > 0)) return LyricsIntervalMs;
-  // A millisecond past the move, so that the tick does not wake just before it.
-  const double ms = std::ceil(std::min(seconds, 1.0) * 1000.0) + 1.0;
+  // A little past the move: the heard position runs from the output's last block and lags the
+  // clock by a few milliseconds now and then, and a tick woken just before the move would find
+  // nothing to show and need another wake-up straight after.
+  constexpr double kPastMs = 12.0;
+  const double ms = std::ceil(std::min(seconds, 1.0) * 1000.0) + kPastMs;
   return std::clamp(int(ms), LyricsIntervalMs, LyricsLongestMs);
 }
 

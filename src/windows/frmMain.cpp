@@ -1075,6 +1075,11 @@ void frmMain::tmrSong_Timer() {
   if (!PlaybackClock::SongEnded(m_playingCue, StreamActive(m_audio), pos, m_audio.SegmentStart,
                                 ModBass::SongSeconds(m_audio))) {
     ScheduleSongTick();
+    // While the spectrum keeps this tick at its own pace, a lyric move due before the next one
+    // is shown by this wake-up instead of one of its own.
+    if (SongTickPacesLyrics() && m_tmrLyrics.isActive() &&
+        m_tmrLyrics.remainingTime() <= PlaybackClock::SongIntervalMs)
+      tmrLyrics_Timer();
     return;
   }
   switch (PlaybackClock::EndOfSong(ActiveListCount(), m_settings.LoopIndex, m_playingCue)) {
@@ -1167,8 +1172,10 @@ void frmMain::ShowLyricsFrame() {
     m_tmrLyrics.setInterval(PlaybackClock::LyricsTickMs(first ? *first + m_lrc.LrcOffset - pos : 0.0));
     return;
   }
-  m_tmrLyrics.setInterval(
-      PlaybackClock::LyricsTickMs(m_lrc.SecondsToNextMove(pos, m_picSong->width(), *frame, measure)));
+  const int wait =
+      PlaybackClock::LyricsTickMs(m_lrc.SecondsToNextMove(pos, m_picSong->width(), *frame, measure));
+  // The song tick shows the move; this one only stands in should that tick stop.
+  m_tmrLyrics.setInterval(SongTickPacesLyrics() ? wait + PlaybackClock::SongIntervalMs : wait);
   m_fraLrc->move(0, int(std::lround(frame->panelTop)));
   LrcOverlay* o = m_fraLrc->overlay;
   const int w = std::max(0, int(std::lround(frame->overlayWidth)));
@@ -1185,6 +1192,11 @@ void frmMain::ShowLyricsFrame() {
   o->setGeometry(frame->overlayLeft, frame->overlayTop, w, frame->overlayHeight);
   o->setVisible(shown);
   o->update();
+}
+
+bool frmMain::SongTickPacesLyrics() const {
+  return m_tmrSong.isActive() && m_tmrSong.interval() <= PlaybackClock::SongIntervalMs &&
+         m_sliderH->SpectrumShown();
 }
 
 void frmMain::LoadLyricsPanel() {

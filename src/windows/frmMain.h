@@ -267,6 +267,8 @@ class frmMain : public QWidget, public IMainWindow, public IDesktopPlayer {
   void LayoutLyrics();
   // The panel and the highlight at the play position, as a tick shows them (also when paused).
   void ShowLyricsFrame();
+  // The song tick runs at the spectrum's pace and shows the lyrics' moves too.
+  bool SongTickPacesLyrics() const;
   void LyricMouse(int button);
   void LyricDoubleClick(int row);
   // The song's lyric shift is the one the user left it with.

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include "controls/clsNotifyIcon.h"
 #include "controls/clsProgress.h"
 #include "controls/clsTextEdit.h"
+#include "info/modLrc.h"
 #include "model/clsItem.h"
 #include "playback/PlayMode.h"
 #include "windows/ProgramFolderTest.h"
@@ -574,6 +576,42 @@ TEST_F(MainWindowTest, PlayingWakesAndRepaintsOnlyForWhatTheScreenShows) {
   play(100);
   EXPECT_LE(play(2000), 8);
   EXPECT_LE(ticks, 10);
+  Quit(w);
+}
+
+TEST_F(MainWindowTest, WithTheSpectrumOnTheLyricScrollRidesOnTheSongTick) {
+  // A row every half second glides 40 pixels a second: with the spectrum keeping the song tick at
+  // its own pace, those moves are shown by that tick and the lyric tick never wakes by itself.
+  const QString song = dir.filePath("sung.wav");
+  ASSERT_TRUE(audiotest::WriteWav(song, 2000, 1, 2000 * 60, [](int, int) { return 0.0; }));
+  QByteArray lrc;
+  for (int i = 0; i < 100; ++i)
+    lrc += QStringLiteral("[00:%1]line %2\n").arg(0.5 * i, 5, 'f', 2, u'0').arg(i).toUtf8();
+  QFile f(modLrc::LrcPathOf(song));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(lrc);
+  f.close();
+  settings.Vis = 1;
+  auto w = Open();
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+  frmPlayList* page = w->PlayList()->GetOne(0);
+  page->Core().AddFile(song);
+  page->PopuLationFinish();
+  page->PlayRow(0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->Lyrics().LrcLoaded && w->LyricsTimer().isActive(); }, 3000));
+  ASSERT_TRUE(w->SeekBar()->SpectrumShown());
+  int songTicks = 0, lyricWakes = 0;
+  QSet<int> tops;
+  QObject::connect(&w->SongTimer(), &QTimer::timeout, w.get(), [&] {
+    ++songTicks;
+    tops.insert(w->LyricPanel()->y());
+  });
+  QObject::connect(&w->LyricsTimer(), &QTimer::timeout, w.get(), [&] { ++lyricWakes; });
+  QTest::qWait(1500);
+  EXPECT_GE(songTicks, 10);
+  EXPECT_GE(tops.size(), songTicks / 2);  // the panel moved on most song ticks
+  EXPECT_LE(lyricWakes * 5, songTicks);
   Quit(w);
 }
 
