@@ -4,13 +4,9 @@
 
 #include <optional>
 
-namespace {
+#include "audio/LibrarySymbol.h"
 
-template <typename F>
-bool Take(void* lib, const char* name, F& slot) {
-  slot = reinterpret_cast<F>(dlsym(lib, name));
-  return slot != nullptr;
-}
+namespace {
 
 std::optional<PulseApi> Load() {
   // Never closed: the library's own threads and atexit work may outlive any one device. A system
@@ -18,35 +14,38 @@ std::optional<PulseApi> Load() {
   void* lib = dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
   if (!lib) return std::nullopt;
   PulseApi api{};
-  const bool all =
-      Take(lib, "pa_threaded_mainloop_new", api.MainloopNew) &&
-      Take(lib, "pa_threaded_mainloop_free", api.MainloopFree) &&
-      Take(lib, "pa_threaded_mainloop_start", api.MainloopStart) &&
-      Take(lib, "pa_threaded_mainloop_stop", api.MainloopStop) &&
-      Take(lib, "pa_threaded_mainloop_lock", api.MainloopLock) &&
-      Take(lib, "pa_threaded_mainloop_unlock", api.MainloopUnlock) &&
-      Take(lib, "pa_threaded_mainloop_wait", api.MainloopWait) &&
-      Take(lib, "pa_threaded_mainloop_signal", api.MainloopSignal) &&
-      Take(lib, "pa_threaded_mainloop_get_api", api.MainloopGetApi) &&
-      Take(lib, "pa_context_new", api.ContextNew) && Take(lib, "pa_context_connect", api.ContextConnect) &&
-      Take(lib, "pa_context_disconnect", api.ContextDisconnect) &&
-      Take(lib, "pa_context_unref", api.ContextUnref) &&
-      Take(lib, "pa_context_get_state", api.ContextGetState) &&
-      Take(lib, "pa_context_set_state_callback", api.ContextSetStateCallback) &&
-      Take(lib, "pa_context_get_sink_info_list", api.ContextGetSinkInfoList) &&
-      Take(lib, "pa_operation_unref", api.OperationUnref) &&
-      Take(lib, "pa_operation_get_state", api.OperationGetState) &&
-      Take(lib, "pa_stream_new", api.StreamNew) && Take(lib, "pa_stream_unref", api.StreamUnref) &&
-      Take(lib, "pa_stream_connect_playback", api.StreamConnectPlayback) &&
-      Take(lib, "pa_stream_disconnect", api.StreamDisconnect) &&
-      Take(lib, "pa_stream_get_state", api.StreamGetState) &&
-      Take(lib, "pa_stream_set_state_callback", api.StreamSetStateCallback) &&
-      Take(lib, "pa_stream_set_write_callback", api.StreamSetWriteCallback) &&
-      Take(lib, "pa_stream_write", api.StreamWrite) && Take(lib, "pa_stream_flush", api.StreamFlush) &&
-      Take(lib, "pa_stream_cork", api.StreamCork) && Take(lib, "pa_stream_drain", api.StreamDrain) &&
-      Take(lib, "pa_stream_get_latency", api.StreamGetLatency) &&
-      Take(lib, "pa_stream_update_timing_info", api.StreamUpdateTimingInfo) &&
-      Take(lib, "pa_stream_get_timing_info", api.StreamGetTimingInfo);
+  const bool all = TakeSymbol(lib, "pa_threaded_mainloop_new", api.MainloopNew) &&
+                   TakeSymbol(lib, "pa_threaded_mainloop_free", api.MainloopFree) &&
+                   TakeSymbol(lib, "pa_threaded_mainloop_start", api.MainloopStart) &&
+                   TakeSymbol(lib, "pa_threaded_mainloop_stop", api.MainloopStop) &&
+                   TakeSymbol(lib, "pa_threaded_mainloop_lock", api.MainloopLock) &&
+                   TakeSymbol(lib, "pa_threaded_mainloop_unlock", api.MainloopUnlock) &&
+                   TakeSymbol(lib, "pa_threaded_mainloop_wait", api.MainloopWait) &&
+                   TakeSymbol(lib, "pa_threaded_mainloop_signal", api.MainloopSignal) &&
+                   TakeSymbol(lib, "pa_threaded_mainloop_get_api", api.MainloopGetApi) &&
+                   TakeSymbol(lib, "pa_context_new", api.ContextNew) &&
+                   TakeSymbol(lib, "pa_context_connect", api.ContextConnect) &&
+                   TakeSymbol(lib, "pa_context_disconnect", api.ContextDisconnect) &&
+                   TakeSymbol(lib, "pa_context_unref", api.ContextUnref) &&
+                   TakeSymbol(lib, "pa_context_get_state", api.ContextGetState) &&
+                   TakeSymbol(lib, "pa_context_set_state_callback", api.ContextSetStateCallback) &&
+                   TakeSymbol(lib, "pa_context_get_sink_info_list", api.ContextGetSinkInfoList) &&
+                   TakeSymbol(lib, "pa_operation_unref", api.OperationUnref) &&
+                   TakeSymbol(lib, "pa_operation_get_state", api.OperationGetState) &&
+                   TakeSymbol(lib, "pa_stream_new", api.StreamNew) &&
+                   TakeSymbol(lib, "pa_stream_unref", api.StreamUnref) &&
+                   TakeSymbol(lib, "pa_stream_connect_playback", api.StreamConnectPlayback) &&
+                   TakeSymbol(lib, "pa_stream_disconnect", api.StreamDisconnect) &&
+                   TakeSymbol(lib, "pa_stream_get_state", api.StreamGetState) &&
+                   TakeSymbol(lib, "pa_stream_set_state_callback", api.StreamSetStateCallback) &&
+                   TakeSymbol(lib, "pa_stream_set_write_callback", api.StreamSetWriteCallback) &&
+                   TakeSymbol(lib, "pa_stream_write", api.StreamWrite) &&
+                   TakeSymbol(lib, "pa_stream_flush", api.StreamFlush) &&
+                   TakeSymbol(lib, "pa_stream_cork", api.StreamCork) &&
+                   TakeSymbol(lib, "pa_stream_drain", api.StreamDrain) &&
+                   TakeSymbol(lib, "pa_stream_get_latency", api.StreamGetLatency) &&
+                   TakeSymbol(lib, "pa_stream_update_timing_info", api.StreamUpdateTimingInfo) &&
+                   TakeSymbol(lib, "pa_stream_get_timing_info", api.StreamGetTimingInfo);
   if (!all) return std::nullopt;
   return api;
 }

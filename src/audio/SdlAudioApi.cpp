@@ -5,13 +5,9 @@
 #include <cstdio>
 #include <optional>
 
-namespace {
+#include "audio/LibrarySymbol.h"
 
-template <typename F>
-bool Take(void* lib, const char* name, F& slot) {
-  slot = reinterpret_cast<F>(dlsym(lib, name));
-  return slot != nullptr;
-}
+namespace {
 
 std::optional<SdlAudioApi> Load() {
   // Never closed: SDL's threads and its atexit work outlive any one device.
@@ -21,18 +17,19 @@ std::optional<SdlAudioApi> Load() {
     return std::nullopt;
   }
   SdlAudioApi api{};
-  const bool all = Take(lib, "SDL_SetHint", api.SetHint) &&
-                   Take(lib, "SDL_SetHintWithPriority", api.SetHintWithPriority) &&
-                   Take(lib, "SDL_ResetHint", api.ResetHint) &&
-                   Take(lib, "SDL_InitSubSystem", api.InitSubSystem) &&
-                   Take(lib, "SDL_QuitSubSystem", api.QuitSubSystem) &&
-                   Take(lib, "SDL_WasInit", api.WasInit) && Take(lib, "SDL_GetError", api.GetError) &&
-                   Take(lib, "SDL_GetCurrentAudioDriver", api.GetCurrentAudioDriver) &&
-                   Take(lib, "SDL_OpenAudioDevice", api.OpenAudioDevice) &&
-                   Take(lib, "SDL_PauseAudioDevice", api.PauseAudioDevice) &&
-                   Take(lib, "SDL_CloseAudioDevice", api.CloseAudioDevice) &&
-                   Take(lib, "SDL_GetNumAudioDevices", api.GetNumAudioDevices) &&
-                   Take(lib, "SDL_GetAudioDeviceName", api.GetAudioDeviceName);
+  const bool all = TakeSymbol(lib, "SDL_SetHint", api.SetHint) &&
+                   TakeSymbol(lib, "SDL_SetHintWithPriority", api.SetHintWithPriority) &&
+                   TakeSymbol(lib, "SDL_ResetHint", api.ResetHint) &&
+                   TakeSymbol(lib, "SDL_InitSubSystem", api.InitSubSystem) &&
+                   TakeSymbol(lib, "SDL_QuitSubSystem", api.QuitSubSystem) &&
+                   TakeSymbol(lib, "SDL_WasInit", api.WasInit) &&
+                   TakeSymbol(lib, "SDL_GetError", api.GetError) &&
+                   TakeSymbol(lib, "SDL_GetCurrentAudioDriver", api.GetCurrentAudioDriver) &&
+                   TakeSymbol(lib, "SDL_OpenAudioDevice", api.OpenAudioDevice) &&
+                   TakeSymbol(lib, "SDL_PauseAudioDevice", api.PauseAudioDevice) &&
+                   TakeSymbol(lib, "SDL_CloseAudioDevice", api.CloseAudioDevice) &&
+                   TakeSymbol(lib, "SDL_GetNumAudioDevices", api.GetNumAudioDevices) &&
+                   TakeSymbol(lib, "SDL_GetAudioDeviceName", api.GetAudioDeviceName);
   if (!all) {
     std::fprintf(stderr, "sonvale: the SDL2 library lacks the audio calls the player uses\n");
     return std::nullopt;
