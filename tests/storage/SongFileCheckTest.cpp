@@ -78,7 +78,9 @@ TEST_F(SongFiles, AFolderTooLargeToListIsLookedUpSongBySong) {
   for (const auto& [folder, name] :
        {std::pair{"many", QStringLiteral("%1.mp3")}, std::pair{"huge", longName}}) {
     QDir().mkpath(Path(folder));
-    const auto file = [&](int i) { return QString::fromLatin1(folder) + u'/' + name.arg(i); };
+    const auto file = [folder = folder, name = name](int i) {
+      return QString::fromLatin1(folder) + u'/' + name.arg(i);
+    };
     int files = 0;
     if (name == longName) {
       struct stat st {};
