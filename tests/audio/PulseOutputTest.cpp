@@ -102,8 +102,11 @@ TEST_F(PulseOutputSink, PauseResumeAndSeekAreHeardAtOnceWhereThePositionSays) {
   const std::int64_t pausedAt = HeardFrame(lib, h);
   const auto pauseCall = SinkRecorder::Clock::now();
   ASSERT_TRUE(lib.ChannelPause(h));
+  // The sound went on for the moment the call took; from then on the position stands still.
+  const std::int64_t stoppedAt = HeardFrame(lib, h);
+  EXPECT_NEAR(stoppedAt, pausedAt, kPositionSlack);
   QThread::msleep(1300);
-  EXPECT_EQ(HeardFrame(lib, h), pausedAt);
+  EXPECT_EQ(HeardFrame(lib, h), stoppedAt);
   EXPECT_TRUE(SinkInputCorked());  // a player paused a while leaves the server alone
   ASSERT_TRUE(lib.ChannelPlay(h, false));
   QThread::msleep(600);
