@@ -53,24 +53,6 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-// The song area as the screen shows it, once the window has painted what is pending.
-QImage Shown(frmMain& w) {
-  QTest::qWait(20);
-  QWidget* area = w.SongArea();
-  const QPoint at = area->mapTo(&w, QPoint(0, 0));
-  return w.screen()->grabWindow(w.winId(), at.x(), at.y(), area->width(), area->height()).toImage();
-}
-
-// Rows y0 .. y1 - 1 hold text: some pixel far brighter than the lyric background.
-bool Lit(const QImage& img, int y0, int y1) {
-  for (int y = std::max(0, y0); y < std::min(img.height(), y1); ++y)
-    for (int x = 0; x < img.width(); ++x) {
-      const QColor c = img.pixelColor(x, y);
-      if (std::max({c.red(), c.green(), c.blue()}) > 150) return true;
-    }
-  return false;
-}
-
 bool Quiet(std::vector<int>::const_iterator from, std::vector<int>::const_iterator to) {
   return std::all_of(from, to, [](int v) { return std::abs(v) <= 2; });
 }

@@ -12,14 +12,17 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 
 #include "app/Settings.h"
@@ -47,6 +50,24 @@ inline void WaitForLyrics(frmMain& w) {
 }
 
 namespace e2e {
+
+// The song area as the screen shows it, once the window has painted what is pending.
+inline QImage Shown(frmMain& w) {
+  QTest::qWait(20);
+  QWidget* area = w.SongArea();
+  const QPoint at = area->mapTo(&w, QPoint(0, 0));
+  return w.screen()->grabWindow(w.winId(), at.x(), at.y(), area->width(), area->height()).toImage();
+}
+
+// Rows y0 .. y1 - 1 hold text: some pixel far brighter than the lyric background.
+inline bool Lit(const QImage& img, int y0, int y1) {
+  for (int y = std::max(0, y0); y < std::min(img.height(), y1); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const QColor c = img.pixelColor(x, y);
+      if (std::max({c.red(), c.green(), c.blue()}) > 150) return true;
+    }
+  return false;
+}
 
 inline void CopyTree(const QString& from, const QString& to) {
   QDir().mkpath(to);

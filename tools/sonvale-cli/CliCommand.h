@@ -34,5 +34,7 @@ struct CliRegistrar {
 [[noreturn]] void CliInputError(const QString& message);
 // Makes a path given on the command line absolute against the caller's working folder.
 QString CliAbsolutePath(const QString& path);
+// The same for a file the command reads: a readable regular file, or exit 1.
+QString CliReadableFile(const QString& path);
 // The player's settings, read once before the command runs.
 const Settings& CliSettings();

@@ -1,6 +1,5 @@
 // probe and render: a file through the player's own audio code, with no sound device.
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QtEndian>
@@ -17,13 +16,6 @@
 #include "playback/ModEqualizer.h"
 
 namespace {
-
-QString ReadableFile(const QString& arg) {
-  const QString path = CliAbsolutePath(arg);
-  QFileInfo info(path);
-  if (!info.isFile() || !info.isReadable()) CliInputError(QStringLiteral("cannot read %1").arg(path));
-  return path;
-}
 
 qint64 IntOption(const QString& name, const QString& value, qint64 min, qint64 max) {
   bool ok = false;
@@ -69,7 +61,7 @@ QJsonObject ProbeOf(CliAudioSession& lib, const QString& path) {
 QJsonValue Probe(const QStringList& args) {
   if (args.isEmpty()) CliUsageError(QStringLiteral("probe takes a FILE"));
   QStringList paths;
-  for (const QString& a : args) paths << ReadableFile(a);
+  for (const QString& a : args) paths << CliReadableFile(a);
   CliAudioSession lib;
   if (paths.size() == 1) return ProbeOf(lib, paths[0]);
   QJsonArray items;
@@ -110,7 +102,7 @@ QJsonValue Render(const QStringList& args) {
   // As for a cue track, an end of 0 means the end of the file.
   if (to != 0 && to <= from) CliUsageError(QStringLiteral("--to must lie after --from"));
 
-  const QString path = ReadableFile(plain[0]);
+  const QString path = CliReadableFile(plain[0]);
   const QString outPath = CliAbsolutePath(plain[1]);
   CliAudioSession lib;
   const AudioLibrary::Handle h = lib.Open(path);

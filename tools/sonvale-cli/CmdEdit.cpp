@@ -1,6 +1,5 @@
 // loudness and tag: a song's loudness measured and its tags written, by the player's own code.
 
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <cmath>
@@ -16,13 +15,6 @@
 
 namespace {
 
-QString ReadableFile(const QString& arg) {
-  const QString path = CliAbsolutePath(arg);
-  QFileInfo info(path);
-  if (!info.isFile() || !info.isReadable()) CliInputError(QStringLiteral("cannot read %1").arg(path));
-  return path;
-}
-
 // A silent song has no loudness and no peak: null.
 QJsonValue Finite(double v) { return std::isfinite(v) ? QJsonValue(v) : QJsonValue(QJsonValue::Null); }
 
@@ -30,7 +22,7 @@ QJsonValue Loudness(const QStringList& args) {
   if (args.isEmpty()) CliUsageError(QStringLiteral("loudness takes a FILE"));
   std::vector<LoudnessScan::Song> songs;
   // Every file of the command is one album, wherever it lies.
-  for (const QString& a : args) songs.push_back({ReadableFile(a), QStringLiteral("album")});
+  for (const QString& a : args) songs.push_back({CliReadableFile(a), QStringLiteral("album")});
   CliAudioSession session;  // the plug-ins
   LoudnessScan scan(songs);
   scan.Start();
@@ -71,7 +63,7 @@ QJsonValue Tag(const QStringList& args) {
     }
   }
   if (file.isEmpty() || !any) CliUsageError(QStringLiteral("tag takes a FILE and at least one --set"));
-  const QString path = ReadableFile(file);
+  const QString path = CliReadableFile(file);
   TagEditor editor;
   if (!editor.Write(path, values))
     CliInputError(editor.ReadOnly()

@@ -64,6 +64,13 @@ QString CliAbsolutePath(const QString& path) {
   return QDir::cleanPath(QDir(g_originalDir).absoluteFilePath(path));
 }
 
+QString CliReadableFile(const QString& path) {
+  const QString absolute = CliAbsolutePath(path);
+  const QFileInfo info(absolute);
+  if (!info.isFile() || !info.isReadable()) CliInputError(QStringLiteral("cannot read %1").arg(absolute));
+  return absolute;
+}
+
 extern "C" __attribute__((visibility("default"))) int sonvale_cli_run(int argc, char** argv) {
   // A file-size limit then fails the write, which is reported like a full disk, instead of
   // ending the process in the middle of a save.
