@@ -18,15 +18,9 @@ namespace {
 
 // A file manager's drop: file addresses whose escapes are the names' bytes.
 void DropAddresses(QWidget* target, const QStringList& paths) {
-  QMimeData mime;
   QList<QUrl> urls;
   for (const QString& p : paths) urls << QUrl(RawName::FileUrl(p));
-  mime.setUrls(urls);
-  const QPointF at = target->rect().center();
-  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
+  DropUrls(target, urls);
 }
 
 bool WriteRaw(const QByteArray& path, const QByteArray& bytes) {

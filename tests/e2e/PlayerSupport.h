@@ -110,17 +110,22 @@ inline void Drag(QWidget* w, QPoint from, QPoint to, Qt::KeyboardModifiers mods 
   Send(w, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, mods);
 }
 
-// Files dragged from a file manager and dropped on a list.
-inline void DropFiles(QWidget* target, const QStringList& paths) {
+// Addresses dropped on a list, as a file manager drops them.
+inline void DropUrls(QWidget* target, const QList<QUrl>& urls) {
   QMimeData mime;
-  QList<QUrl> urls;
-  for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
   mime.setUrls(urls);
   const QPointF at = target->rect().center();
   QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &enter);
   QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &drop);
+}
+
+// Files dragged from a file manager and dropped on a list.
+inline void DropFiles(QWidget* target, const QStringList& paths) {
+  QList<QUrl> urls;
+  for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
+  DropUrls(target, urls);
 }
 
 // Every following menu is answered with the entry of this text (dismissed when it has none).
