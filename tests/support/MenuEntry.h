@@ -1,5 +1,5 @@
 #pragma once
-// Finding a menu entry by its text, for tests that answer the player's menus.
+// Finding a menu entry and answering the player's menus, for tests.
 
 #include <QAction>
 #include <QMenu>
@@ -15,4 +15,13 @@ inline int IdOf(QMenu* m, const QString& text) {
       if (int id = IdOf(a->menu(), text)) return id;
   }
   return 0;
+}
+
+// A menu answer that puts the pointer over the entry of this identifier and then dismisses the menu.
+inline ModMenu::ShowHook HoverThenDismiss(int id) {
+  return [id](QMenu* m) {
+    for (QAction* a : m->actions())
+      if (a->data().toInt() == id) a->hover();
+    return 0;
+  };
 }

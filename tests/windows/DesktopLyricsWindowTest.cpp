@@ -17,6 +17,7 @@
 #include "controls/ModMenu.h"
 #include "info/LyricShifts.h"
 #include "info/modLrc.h"
+#include "support/MenuEntry.h"
 #include "windows/ProgramFolderTest.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
@@ -240,11 +241,7 @@ TEST_F(DesktopLyricsWithPlayer, MenusBringUpTheUnlockControlOfLockedLyrics) {
   d->UnlockControl()->hide();
 
   for (const int entry : {int(MenuCommand::DesktopLyrics), int(MenuCommand::UnlockDesktopLyrics)}) {
-    w->Menu().SetShowHook([entry](QMenu* m) {
-      for (QAction* a : m->actions())
-        if (a->data().toInt() == entry) a->hover();
-      return 0;
-    });
+    w->Menu().SetShowHook(HoverThenDismiss(entry));
     w->ShowTrayMenu();
     ASSERT_NE(d->UnlockControl(), nullptr) << entry;
     d->UnlockControl()->hide();
@@ -253,11 +250,7 @@ TEST_F(DesktopLyricsWithPlayer, MenusBringUpTheUnlockControlOfLockedLyrics) {
   w->ShowTrayMenu();
   EXPECT_EQ(d->UnlockControl(), nullptr) << "the other entries do not bring it up";
 
-  w->Menu().SetShowHook([](QMenu* m) {
-    for (QAction* a : m->actions())
-      if (a->data().toInt() == MenuCommand::DesktopLyrics) a->hover();
-    return 0;
-  });
+  w->Menu().SetShowHook(HoverThenDismiss(MenuCommand::DesktopLyrics));
   w->ShowMainMenu();
   QWidget* control = d->UnlockControl();
   ASSERT_NE(control, nullptr);

@@ -16,6 +16,7 @@
 #include "audio/ModBass.h"
 #include "controls/DesktopLyrics.h"
 #include "controls/ModMenu.h"
+#include "support/MenuEntry.h"
 #include "windows/ProgramFolderTest.h"
 #include "windows/clsPlayList.h"
 #include "windows/frmMain.h"
@@ -147,11 +148,7 @@ TEST_F(DesktopLyricsX11, DragResizeLockClickThroughUnlockAndReopen) {
   // Locked again, the tray's entry under the pointer brings up the control that takes a click.
   w->SetDesktopLyricsLocked(true);
   ASSERT_TRUE(WaitUntil([&] { return d->isVisible() && d->windowHandle()->isExposed(); }));
-  w->Menu().SetShowHook([](QMenu* m) {
-    for (QAction* a : m->actions())
-      if (a->data().toInt() == frmMain::kDesktopLyricsId) a->hover();
-    return 0;
-  });
+  w->Menu().SetShowHook(HoverThenDismiss(frmMain::kDesktopLyricsId));
   w->ShowTrayMenu();
   QWidget* control = d->UnlockControl();
   ASSERT_NE(control, nullptr);
